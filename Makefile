@@ -1,0 +1,33 @@
+# The two commands of the README. Both install what is missing first.
+BUILD_DIR      ?= build
+TEST_BUILD_DIR ?= build-test
+JOBS           ?= $(shell nproc)
+
+.PHONY: all run test deps build build-test clean
+
+all: build
+
+deps:
+	@tools/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+run: build
+	@if [ -x $(BUILD_DIR)/bin/Quibel ]; then \
+		$(BUILD_DIR)/bin/Quibel; \
+	else \
+		echo "The editor Quibel is not built yet: only its libraries exist so far." >&2; \
+		exit 1; \
+	fi
+
+build-test: deps
+	cmake -S . -B $(TEST_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUIBEL_SANITIZE=ON -DBUILD_TESTING=ON
+	cmake --build $(TEST_BUILD_DIR) -j $(JOBS)
+
+test: build-test
+	ctest --test-dir $(TEST_BUILD_DIR) --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR)

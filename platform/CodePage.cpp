@@ -1,0 +1,583 @@
+#include "platform/CodePage.h"
+
+#include "platform/Mbcs.h"
+#include "platform/WinError.h"
+
+#include <QString>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kTrailCount = 188;
+
+const char16_t kDoubleByteTable[60][kTrailCount] = {
+#include "platform/Cp932Table.inc"
+};
+
+constexpr char16_t kUndefinedCp932 = 0x30FB; // Windows' default character of 932
+constexpr char16_t kReplacement = 0xFFFD;
+
+int LeadIndex(unsigned char lead)
+{
+    if (lead >= 0x81 && lead <= 0x9F)
+        return lead - 0x81;
+    if (lead >= 0xE0 && lead <= 0xFC)
+        return lead - 0xE0 + 31;
+    return -1;
+}
+
+int TrailIndex(unsigned char trail)
+{
+    if (trail >= 0x40 && trail <= 0x7E)
+        return trail - 0x40;
+    if (trail >= 0x80 && trail <= 0xFC)
+        return trail - 0x80 + 63;
+    return -1;
+}
+
+char16_t SingleByteToUnicode(unsigned char b)
+{
+    if (b < 0x80)
+        return b;
+    if (b == 0x80)
+        return 0x0080;
+    if (b == 0xA0)
+        return 0xF8F0;
+    if (b >= 0xA1 && b <= 0xDF)
+        return static_cast<char16_t>(0xFF61 + (b - 0xA1));
+    if (b >= 0xFD)
+        return static_cast<char16_t>(0xF8F1 + (b - 0xFD));
+    return 0;
+}
+
+// Windows' choice among byte sequences that decode to the same character:
+// JIS X 0208 first, then the NEC row 13, then the IBM extensions, then the
+// NEC-selected IBM extensions.
+int EncodingRank(unsigned char lead)
+{
+    if (lead == 0x87)
+        return 1;
+    if (lead >= 0xFA && lead <= 0xFC)
+        return 2;
+    if (lead == 0xED || lead == 0xEE)
+        return 3;
+    return 0;
+}
+
+struct EncodeTable
+{
+    std::array<std::uint16_t, 0x10000> code{}; // 0: none; < 0x100 single byte
+
+    EncodeTable()
+    {
+        std::vector<int> rank(0x10000, 99);
+        for (int b = 1; b < 0x100; ++b) {
+            char16_t u = SingleByteToUnicode(static_cast<unsigned char>(b));
+            if (u != 0) {
+                code[u] = static_cast<std::uint16_t>(b);
+                rank[u] = -1;
+            }
+        }
+        for (int li = 0; li < 60; ++li) {
+            unsigned char lead = static_cast<unsigned char>(li < 31 ? 0x81 + li : 0xE0 + li - 31);
+            for (int ti = 0; ti < kTrailCount; ++ti) {
+                char16_t u = kDoubleByteTable[li][ti];
+                int r = EncodingRank(lead);
+                if (u == 0 || r >= rank[u])
+                    continue;
+                unsigned char trail = static_cast<unsigned char>(ti < 63 ? 0x40 + ti : 0x80 + ti - 63);
+                rank[u] = r;
+                code[u] = static_cast<std::uint16_t>((lead << 8) | trail);
+            }
+        }
+    }
+};
+
+const EncodeTable& Encoder()
+{
+    static const EncodeTable table;
+    return table;
+}
+
+UINT NormaliseCodePage(UINT codePage)
+{
+    switch (codePage) {
+    case CP_ACP:
+    case CP_OEMCP:
+    case CP_THREAD_ACP:
+    case CP_SHIFTJIS:
+        return CP_SHIFTJIS;
+    case CP_UTF8:
+        return CP_UTF8;
+    default:
+        return 0;
+    }
+}
+
+// Decodes code page 932 into UTF-16; `invalid` is set when a byte sequence has
+// no Unicode form.
+std::u16string DecodeCp932(const unsigned char* p, std::size_t n, bool& invalid)
+{
+    std::u16string out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        unsigned char b = p[i];
+        int li = LeadIndex(b);
+        if (li < 0) {
+            out.push_back(SingleByteToUnicode(b));
+            ++i;
+            continue;
+        }
+        int ti = i + 1 < n ? TrailIndex(p[i + 1]) : -1;
+        if (ti < 0) {
+            // A lead byte without a trail byte: the lead alone is undefined and
+            // the next byte is read again as a character of its own.
+            invalid = true;
+            out.push_back(kUndefinedCp932);
+            ++i;
+            continue;
+        }
+        char16_t u = kDoubleByteTable[li][ti];
+        if (u == 0) {
+            invalid = true;
+            u = kUndefinedCp932;
+        }
+        out.push_back(u);
+        i += 2;
+    }
+    return out;
+}
+
+// Decodes UTF-8 into UTF-16; invalid sequences become U+FFFD.
+std::u16string DecodeUtf8(const unsigned char* p, std::size_t n, bool& invalid)
+{
+    std::u16string out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        unsigned char b = p[i];
+        if (b < 0x80) {
+            out.push_back(b);
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1;
+            cp = b & 0x1F;
+            min = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2;
+            cp = b & 0x0F;
+            min = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3;
+            cp = b & 0x07;
+            min = 0x10000;
+        } else {
+            invalid = true;
+            out.push_back(kReplacement);
+            ++i;
+            continue;
+        }
+        std::size_t j = 1;
+        for (; j <= static_cast<std::size_t>(extra); ++j) {
+            if (i + j >= n || (p[i + j] & 0xC0) != 0x80)
+                break;
+            cp = (cp << 6) | (p[i + j] & 0x3F);
+        }
+        if (j <= static_cast<std::size_t>(extra) || cp < min || cp > 0x10FFFF
+            || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            invalid = true;
+            out.push_back(kReplacement);
+            i += (j <= static_cast<std::size_t>(extra)) ? j : static_cast<std::size_t>(extra) + 1;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+// Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
+std::string EncodeUtf8(const char16_t* p, std::size_t n, bool& invalid)
+{
+    std::string out;
+    out.reserve(n * 3);
+    for (std::size_t i = 0; i < n; ++i) {
+        char32_t u = p[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            u = 0x10000 + ((u - 0xD800) << 10) + (p[i + 1] - 0xDC00);
+            ++i;
+        } else if (u >= 0xD800 && u <= 0xDFFF) {
+            invalid = true;
+            u = kReplacement;
+        }
+        AppendUtf8(out, u);
+    }
+    return out;
+}
+
+bool IsCombiningMark(char16_t u)
+{
+    return QChar(u).category() == QChar::Mark_NonSpacing;
+}
+
+// The precomposed form of base + mark, or 0 when Unicode has none.
+char16_t Compose(char16_t base, char16_t mark)
+{
+    const QChar pair[2] = {QChar(base), QChar(mark)};
+    QString composed = QString(pair, 2).normalized(QString::NormalizationForm_C);
+    return composed.size() == 1 ? composed.at(0).unicode() : 0;
+}
+
+// Encodes UTF-16 as code page 932 with the Windows flags.
+std::string EncodeCp932(const char16_t* p, std::size_t n, DWORD flags, const std::string& defaultChar,
+                        bool& usedDefault)
+{
+    const EncodeTable& table = Encoder();
+    std::string out;
+    out.reserve(n * 2);
+    auto emit = [&](char16_t u) {
+        std::uint16_t code = table.code[u];
+        if (code == 0 && u != 0) {
+            usedDefault = true;
+            out += defaultChar;
+        } else if (code > 0xFF) {
+            out.push_back(static_cast<char>(code >> 8));
+            out.push_back(static_cast<char>(code & 0xFF));
+        } else {
+            out.push_back(static_cast<char>(code));
+        }
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        char16_t u = p[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
+            // One character outside the basic plane: one default character.
+            ++i;
+            usedDefault = true;
+            out += defaultChar;
+            continue;
+        }
+        if ((flags & WC_COMPOSITECHECK) && i + 1 < n && IsCombiningMark(p[i + 1])) {
+            char16_t composed = Compose(u, p[i + 1]);
+            if (composed != 0 && table.code[composed] != 0) {
+                emit(composed);
+                ++i;
+                continue;
+            }
+            if (flags & WC_DISCARDNS) {
+                emit(u);
+                ++i;
+                continue;
+            }
+            if (flags & WC_DEFAULTCHAR) {
+                usedDefault = true;
+                out += defaultChar;
+                ++i;
+                continue;
+            }
+        }
+        emit(u);
+    }
+    return out;
+}
+
+int CopyOut(const void* data, std::size_t count, std::size_t unit, void* target, int targetLength)
+{
+    if (count > 0x7FFFFFFF) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (targetLength == 0)
+        return static_cast<int>(count);
+    if (static_cast<std::size_t>(targetLength) < count) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (count > 0)
+        std::memcpy(target, data, count * unit);
+    return static_cast<int>(count);
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return c - 'a' + 10;
+}
+
+// A "%XX" at p that the file-name conversion decodes: "%25" and any byte
+// 0x80-0xFF, the only bytes the program side ever writes escaped.
+int EscapedByteAt(std::string_view text, std::size_t i)
+{
+    if (i + 2 >= text.size() || text[i] != '%' || !IsHexDigit(text[i + 1])
+        || !IsHexDigit(text[i + 2]))
+        return -1;
+    int value = HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]);
+    return (value == 0x25 || value >= 0x80) ? value : -1;
+}
+
+void AppendEscaped(std::string& out, unsigned char b)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    out.push_back('%');
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 0x0F]);
+}
+
+} // namespace
+
+int Cp932FromUnicode(char16_t unit, unsigned char out[2])
+{
+    if (unit == 0) {
+        out[0] = 0;
+        return 1;
+    }
+    std::uint16_t code = Encoder().code[unit];
+    if (code == 0)
+        return 0;
+    if (code > 0xFF) {
+        out[0] = static_cast<unsigned char>(code >> 8);
+        out[1] = static_cast<unsigned char>(code & 0xFF);
+        return 2;
+    }
+    out[0] = static_cast<unsigned char>(code);
+    return 1;
+}
+
+char16_t Cp932ToUnicode(const unsigned char* bytes, std::size_t length)
+{
+    if (length == 0)
+        return 0;
+    int li = LeadIndex(bytes[0]);
+    if (li < 0)
+        return length == 1 ? SingleByteToUnicode(bytes[0]) : 0;
+    if (length != 2)
+        return 0;
+    int ti = TrailIndex(bytes[1]);
+    return ti < 0 ? 0 : kDoubleByteTable[li][ti];
+}
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sourceLength,
+                        char16_t* target, int targetLength)
+{
+    UINT cp = NormaliseCodePage(codePage);
+    if (!source || sourceLength == 0 || sourceLength < -1 || targetLength < 0
+        || (targetLength > 0 && !target) || cp == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (cp == CP_UTF8) {
+        if (flags & ~MB_ERR_INVALID_CHARS) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+    } else if ((flags & MB_PRECOMPOSED) && (flags & MB_COMPOSITE)) {
+        SetLastError(ERROR_INVALID_FLAGS);
+        return 0;
+    }
+    std::size_t n = sourceLength == -1 ? std::strlen(source) + 1 : static_cast<std::size_t>(sourceLength);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(source);
+    bool invalid = false;
+    std::u16string wide = cp == CP_UTF8 ? DecodeUtf8(bytes, n, invalid) : DecodeCp932(bytes, n, invalid);
+    if (invalid && (flags & MB_ERR_INVALID_CHARS)) {
+        SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    return CopyOut(wide.data(), wide.size(), sizeof(char16_t), target, targetLength);
+}
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* source, int sourceLength,
+                        char* target, int targetLength, const char* defaultChar,
+                        BOOL* usedDefaultChar)
+{
+    UINT cp = NormaliseCodePage(codePage);
+    if (!source || sourceLength == 0 || sourceLength < -1 || targetLength < 0
+        || (targetLength > 0 && !target) || cp == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::size_t n = 0;
+    if (sourceLength == -1) {
+        while (source[n] != 0)
+            ++n;
+        ++n;
+    } else {
+        n = static_cast<std::size_t>(sourceLength);
+    }
+    std::string narrow;
+    if (cp == CP_UTF8) {
+        if (defaultChar || usedDefaultChar) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            return 0;
+        }
+        if (flags & ~WC_ERR_INVALID_CHARS) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+        bool invalid = false;
+        narrow = EncodeUtf8(source, n, invalid);
+        if (invalid && (flags & WC_ERR_INVALID_CHARS)) {
+            SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+            return 0;
+        }
+    } else {
+        const DWORD composite = WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR;
+        if ((flags & composite) && !(flags & WC_COMPOSITECHECK)) {
+            SetLastError(ERROR_INVALID_FLAGS);
+            return 0;
+        }
+        std::string def = "?";
+        if (defaultChar && *defaultChar) {
+            std::size_t len = Cp932CharLength(defaultChar, std::strlen(defaultChar));
+            def.assign(defaultChar, len);
+        }
+        bool used = false;
+        narrow = EncodeCp932(source, n, flags, def, used);
+        if (usedDefaultChar)
+            *usedDefaultChar = used ? TRUE : FALSE;
+    }
+    return CopyOut(narrow.data(), narrow.size(), 1, target, targetLength);
+}
+
+std::u16string Cp932ToUtf16(std::string_view text)
+{
+    bool invalid = false;
+    return DecodeCp932(reinterpret_cast<const unsigned char*>(text.data()), text.size(), invalid);
+}
+
+std::string Utf16ToCp932(std::u16string_view text)
+{
+    bool used = false;
+    return EncodeCp932(text.data(), text.size(), 0, "?", used);
+}
+
+std::u16string Utf8ToUtf16(std::string_view text)
+{
+    bool invalid = false;
+    return DecodeUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), invalid);
+}
+
+std::string Utf16ToUtf8(std::u16string_view text)
+{
+    bool invalid = false;
+    return EncodeUtf8(text.data(), text.size(), invalid);
+}
+
+std::string Cp932ToUtf8(std::string_view text)
+{
+    return Utf16ToUtf8(Cp932ToUtf16(text));
+}
+
+std::string Utf8ToCp932(std::string_view text)
+{
+    return Utf16ToCp932(Utf8ToUtf16(text));
+}
+
+std::string ToFileSystemPath(std::string_view path)
+{
+    std::string out;
+    out.reserve(path.size() * 3 / 2);
+    for (std::size_t i = 0; i < path.size();) {
+        int escaped = EscapedByteAt(path, i);
+        if (escaped >= 0) {
+            out.push_back(static_cast<char>(escaped));
+            i += 3;
+            continue;
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(path.data() + i);
+        std::size_t len = Cp932CharLength(path.data() + i, path.size() - i);
+        char16_t u = Cp932ToUnicode(p, len);
+        if (u == 0 && p[0] != 0) {
+            // No Unicode form: the bytes go to disk as they are, which the
+            // reverse conversion reads back as "%XX" escapes.
+            out.append(path.data() + i, len);
+        } else {
+            AppendUtf8(out, u);
+        }
+        i += len;
+    }
+    return out;
+}
+
+CString FromFileSystemPath(std::string_view name)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+    const std::size_t n = name.size();
+    std::string out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n;) {
+        if (p[i] == '%') {
+            out += EscapedByteAt(name, i) >= 0 ? "%25" : "%";
+            ++i;
+            continue;
+        }
+        // Length of one well-formed UTF-8 sequence at i, 0 when malformed.
+        std::size_t len = 0;
+        char32_t cp = 0;
+        if (p[i] < 0x80) {
+            len = 1;
+            cp = p[i];
+        } else {
+            bool invalid = false;
+            std::size_t want = p[i] >= 0xF0 ? 4 : p[i] >= 0xE0 ? 3 : 2;
+            if (i + want <= n) {
+                std::u16string wide = DecodeUtf8(p + i, want, invalid);
+                if (!invalid && wide.size() == 1) {
+                    len = want;
+                    cp = wide[0];
+                }
+            }
+        }
+        unsigned char bytes[2];
+        int encoded = (len > 0 && cp < 0x10000) ? Cp932FromUnicode(static_cast<char16_t>(cp), bytes) : 0;
+        if (encoded > 0 && Cp932ToUnicode(bytes, static_cast<std::size_t>(encoded)) == cp) {
+            out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(encoded));
+            i += len;
+            continue;
+        }
+        std::size_t count = len > 0 ? len : 1;
+        for (std::size_t k = 0; k < count; ++k)
+            AppendEscaped(out, p[i + k]);
+        i += count;
+    }
+    return CString(std::move(out));
+}

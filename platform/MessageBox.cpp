@@ -1,0 +1,163 @@
+#include "platform/MessageBox.h"
+
+#include "platform/QtText.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QThread>
+
+#include <cstdio>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::mutex g_mutex;
+MessageBoxHook g_hook;
+CString g_appTitle = "Quibel";
+
+struct ButtonSpec
+{
+    const char* label;
+    int answer;
+    QMessageBox::ButtonRole role;
+};
+
+std::vector<ButtonSpec> ButtonsFor(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+        return {{"OK", IDOK, QMessageBox::AcceptRole}, {"キャンセル", IDCANCEL, QMessageBox::RejectRole}};
+    case MB_ABORTRETRYIGNORE:
+        return {{"中止", IDABORT, QMessageBox::RejectRole},
+                {"再試行", IDRETRY, QMessageBox::AcceptRole},
+                {"無視", IDIGNORE, QMessageBox::AcceptRole}};
+    case MB_YESNOCANCEL:
+        return {{"はい", IDYES, QMessageBox::YesRole},
+                {"いいえ", IDNO, QMessageBox::NoRole},
+                {"キャンセル", IDCANCEL, QMessageBox::RejectRole}};
+    case MB_YESNO:
+        return {{"はい", IDYES, QMessageBox::YesRole}, {"いいえ", IDNO, QMessageBox::NoRole}};
+    case MB_RETRYCANCEL:
+        return {{"再試行", IDRETRY, QMessageBox::AcceptRole},
+                {"キャンセル", IDCANCEL, QMessageBox::RejectRole}};
+    default:
+        return {{"OK", IDOK, QMessageBox::AcceptRole}};
+    }
+}
+
+// The answer a box gives when it is closed without a button: Cancel where
+// there is one, otherwise the only sensible dismissal.
+int EscapeAnswer(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL:
+        return IDCANCEL;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDABORT;
+    default:
+        return IDOK;
+    }
+}
+
+int ShowOnThisThread(const MessageBoxRequest& request)
+{
+    QMessageBox box;
+    box.setWindowTitle(ToQString(request.caption));
+    box.setText(ToQString(request.text));
+    switch (request.type & MB_ICONMASK) {
+    case MB_ICONHAND:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONEXCLAMATION:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONASTERISK:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    std::vector<ButtonSpec> specs = ButtonsFor(request.type);
+    std::vector<QPushButton*> buttons;
+    for (const ButtonSpec& spec : specs)
+        buttons.push_back(box.addButton(ToQString(spec.label), spec.role));
+    std::size_t def = (request.type & MB_DEFMASK) >> 8;
+    if (def < buttons.size())
+        box.setDefaultButton(buttons[def]);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i])
+            return specs[i].answer;
+    }
+    return EscapeAnswer(request.type);
+}
+
+int Show(const MessageBoxRequest& request)
+{
+    MessageBoxHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        hook = g_hook;
+    }
+    if (hook)
+        return hook(request);
+
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || !qobject_cast<QApplication*>(app)) {
+        // No user interface to show it in: the text still reaches the user.
+        std::fprintf(stderr, "%s: %s\n", ToQString(request.caption).toLocal8Bit().constData(),
+                     ToQString(request.text).toLocal8Bit().constData());
+        return EscapeAnswer(request.type);
+    }
+    if (QThread::currentThread() == app->thread())
+        return ShowOnThisThread(request);
+    int answer = EscapeAnswer(request.type);
+    QMetaObject::invokeMethod(
+        app, [&] { answer = ShowOnThisThread(request); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+} // namespace
+
+void SetAppTitle(const char* title)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_appTitle = title ? title : "";
+}
+
+CString GetAppTitle()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_appTitle;
+}
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    std::swap(g_hook, hook);
+    return hook;
+}
+
+int MessageBox(HWND /*owner*/, const char* text, const char* caption, UINT type)
+{
+    MessageBoxRequest request;
+    request.text = text ? text : "";
+    request.caption = caption ? CString(caption) : GetAppTitle();
+    request.type = type;
+    return Show(request);
+}
+
+int AfxMessageBox(const char* text, UINT type, UINT /*helpId*/)
+{
+    return MessageBox(nullptr, text, nullptr, type);
+}

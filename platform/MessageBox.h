@@ -1,0 +1,29 @@
+// Message boxes with the Japanese buttons of the system, callable from any
+// thread (shown on the user-interface thread), and a hook through which tests
+// see what would have been shown and give the answer.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <functional>
+
+struct MessageBoxRequest
+{
+    CString caption;
+    CString text;
+    UINT type = MB_OK;
+};
+
+// The program's title, the caption of a box that names none.
+void SetAppTitle(const char* title);
+CString GetAppTitle();
+
+int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
+int AfxMessageBox(const char* text, UINT type = MB_OK, UINT helpId = 0);
+
+// While a hook is set, every box goes to it instead of the screen and its
+// result is the box's answer. An empty hook restores real boxes. Returns the
+// hook it replaces.
+using MessageBoxHook = std::function<int(const MessageBoxRequest&)>;
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook);

@@ -1,0 +1,158 @@
+#include "platform/CodePage.h"
+#include "platform/WinError.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CodePageTest, Cp932TableFollowsWindows)
+{
+    struct Case
+    {
+        const char* bytes;
+        char16_t unicode;
+    } cases[] = {
+        {"\x80", 0x0080},     {"\xA0", 0xF8F0},     {"\xFD", 0xF8F1},     {"\xFF", 0xF8F3},
+        {"\xB1", 0xFF71},     {"\x5C", 0x005C},     {"\x7E", 0x007E},     {"\x81\x60", 0xFF5E},
+        {"\x81\x5F", 0xFF3C}, {"\x87\x90", 0x2252}, {"\xED\x40", 0x7E8A}, {"\xFA\x40", 0x2170},
+        {"\xF0\x40", 0xE000}, {"\xF9\xFC", 0xE757}, {"\x95\x5C", 0x8868},
+    };
+    for (const Case& c : cases) {
+        std::u16string wide = Cp932ToUtf16(c.bytes);
+        ASSERT_EQ(wide.size(), 1u) << c.bytes;
+        EXPECT_EQ(static_cast<int>(wide[0]), static_cast<int>(c.unicode)) << c.bytes;
+    }
+}
+
+TEST(CodePageTest, DuplicatesEncodeAsWindowsDoes)
+{
+    // JIS X 0208 before NEC row 13, NEC row 13 before the IBM extensions, the
+    // IBM extensions before the NEC-selected ones.
+    struct Case
+    {
+        char16_t unicode;
+        const char* bytes;
+    } cases[] = {
+        {0x2252, "\x81\xE0"}, {0x2235, "\x81\xE6"}, {0x2160, "\x87\x54"},
+        {0x2170, "\xFA\x40"}, {0xFFE2, "\x81\xCA"}, {0x7E8A, "\xFA\x5C"},
+        {0xFF5E, "\x81\x60"}, {0x00A5, "?"},        {0x301C, "?"},
+    };
+    for (const Case& c : cases) {
+        std::u16string wide(1, c.unicode);
+        EXPECT_EQ(Utf16ToCp932(wide), c.bytes) << std::hex << static_cast<int>(c.unicode);
+    }
+}
+
+TEST(CodePageTest, EveryDecodedCharacterEncodesBackToAnEquivalentForm)
+{
+    for (int lead = 0x81; lead <= 0xFC; ++lead) {
+        if (lead > 0x9F && lead < 0xE0)
+            continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            if (trail == 0x7F)
+                continue;
+            const unsigned char bytes[2] = {static_cast<unsigned char>(lead), static_cast<unsigned char>(trail)};
+            char16_t u = Cp932ToUnicode(bytes, 2);
+            if (u == 0)
+                continue;
+            unsigned char back[2];
+            int n = Cp932FromUnicode(u, back);
+            ASSERT_GT(n, 0);
+            ASSERT_EQ(Cp932ToUnicode(back, static_cast<std::size_t>(n)), u);
+        }
+    }
+}
+
+TEST(CodePageTest, MultiByteToWideCharSizesAndErrors)
+{
+    const char* text = "表a";
+    EXPECT_EQ(MultiByteToWideChar(932, 0, text, -1, nullptr, 0), 3);
+    EXPECT_EQ(MultiByteToWideChar(932, 0, text, 3, nullptr, 0), 2);
+    char16_t small[1];
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(932, 0, text, -1, small, 1), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    char16_t out[3];
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, out, 3), 3);
+    EXPECT_EQ(out[0], 0x8868);
+    EXPECT_EQ(out[1], u'a');
+    EXPECT_EQ(out[2], 0);
+
+    // An undefined double-byte code and a lead byte at the end.
+    EXPECT_EQ(Cp932ToUtf16("\x85\x40"), std::u16string(1, 0x30FB));
+    EXPECT_EQ(Cp932ToUtf16("a\x81"), u"a\u30FB");
+    SetLastError(0);
+    EXPECT_EQ(MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, "\x85\x40", 2, nullptr, 0), 0);
+    EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+    EXPECT_EQ(MultiByteToWideChar(932, 0, text, 0, nullptr, 0), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, MB_PRECOMPOSED, "a", 1, nullptr, 0), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS);
+    EXPECT_EQ(MultiByteToWideChar(1252, 0, "a", 1, nullptr, 0), 0);
+}
+
+TEST(CodePageTest, WideCharToMultiByteDefaultCharacterAndCompositeCheck)
+{
+    BOOL used = FALSE;
+    char out[16];
+    const char16_t* snowman = u"a\u2603";
+    int n = WideCharToMultiByte(932, 0, snowman, 2, out, sizeof out, nullptr, &used);
+    EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), "a?");
+    EXPECT_TRUE(used);
+    n = WideCharToMultiByte(932, 0, snowman, 2, out, sizeof out, "*", &used);
+    EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), "a*");
+
+    // か followed by the combining voiced mark becomes が with the composite check.
+    const char16_t* decomposed = u"\u304B\u3099";
+    n = WideCharToMultiByte(932, WC_COMPOSITECHECK, decomposed, 2, out, sizeof out, nullptr, &used);
+    EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), "が");
+    EXPECT_FALSE(used);
+
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, u"a", 1, out, sizeof out, "?", nullptr), 0);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    const char16_t lone[] = {0xD800, 0};
+    EXPECT_EQ(WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, lone, 1, out, sizeof out, nullptr, nullptr), 0);
+    EXPECT_EQ(GetLastError(), ERROR_NO_UNICODE_TRANSLATION);
+    n = WideCharToMultiByte(CP_UTF8, 0, lone, 1, out, sizeof out, nullptr, nullptr);
+    EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), "\xEF\xBF\xBD");
+}
+
+TEST(CodePageTest, Utf8RoundTripAndInvalidSequences)
+{
+    const std::string utf8 = u8"ブックマーク \U0001F600";
+    EXPECT_EQ(Utf16ToUtf8(Utf8ToUtf16(utf8)), utf8);
+    EXPECT_EQ(Cp932ToUtf8("ブックマーク"), u8"ブックマーク");
+    EXPECT_EQ(Utf8ToCp932(u8"ブックマーク"), "ブックマーク");
+    EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");
+    EXPECT_EQ(Utf8ToUtf16("\xE3\x81"), u"\uFFFD");
+    EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD");
+}
+
+TEST(CodePageTest, FileSystemNamesAreExactAndReversible)
+{
+    struct Case
+    {
+        std::string program;
+        std::string disk;
+    } cases[] = {
+        {"/home/a/ブックマーク.qbd", u8"/home/a/ブックマーク.qbd"},
+        {"100%.txt", "100%.txt"},
+        {"a%20b", "a%20b"},
+        {"%25E3", "%E3"},
+        {"%E3%80%9C", "\xE3\x80\x9C"}, // WAVE DASH has no code page 932 form
+        {"x%FF", "x\xFF"},
+        {"表\\", u8"表\\"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ToFileSystemPath(c.program), c.disk) << c.program;
+        EXPECT_EQ(FromFileSystemPath(c.disk), CString(c.program)) << c.disk;
+    }
+    // A '%' that would read as an escape is escaped itself.
+    EXPECT_EQ(ToFileSystemPath("%25"), "%");
+    // Every name on disk survives the trip to the program and back.
+    const std::string disk[] = {"%41", "%25", "a%", "\xFF\xFE", u8"\u301C\u00E9", u8"x%E3"};
+    for (const std::string& name : disk)
+        EXPECT_EQ(ToFileSystemPath(FromFileSystemPath(name).Str()), name) << name;
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs what building and testing Quibel needs on a Debian machine.
+# Runs as root (or through sudo); skips packages that are already there.
+set -euo pipefail
+
+packages=(
+    build-essential g++ cmake ninja-build pkg-config
+    qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev
+    libcurl4-openssl-dev libonig-dev libboost-dev
+    libx11-dev libxtst-dev
+    fonts-noto-cjk
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xdg-utils locales
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then
+    sudo="sudo"
+fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update
+    $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# Tests check that dates and numbers never follow the user's locale, so they
+# need one non-C locale to switch to.
+if ! locale -a 2>/dev/null | grep -qix 'de_DE.utf8'; then
+    $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi
