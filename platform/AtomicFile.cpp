@@ -1,0 +1,188 @@
+#include "platform/AtomicFile.h"
+
+#include "platform/CodePage.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_hookMutex;
+AtomicWriteFailureHook g_failureHook;
+
+bool InjectedFailure(const CString& path)
+{
+    AtomicWriteFailureHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_failureHook;
+    }
+    return hook && hook(path);
+}
+
+// The file a write to `path` must replace: the path itself, or the file its
+// symbolic links lead to, so that replacing never turns a link into a file.
+std::string ResolveTarget(const std::string& path)
+{
+    std::string current = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        char buffer[PATH_MAX];
+        ssize_t n = readlink(current.c_str(), buffer, sizeof buffer - 1);
+        if (n < 0)
+            return current;
+        std::string link(buffer, static_cast<std::size_t>(n));
+        if (!link.empty() && link[0] == '/') {
+            current = link;
+        } else {
+            std::size_t slash = current.rfind('/');
+            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+        }
+    }
+    return current;
+}
+
+mode_t CurrentUmask()
+{
+    // umask() can only be read by setting it, which races with other threads;
+    // the kernel reports it in /proc instead.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    }
+    return 022;
+}
+
+} // namespace
+
+CAtomicFile::~CAtomicFile()
+{
+    Abort();
+}
+
+BOOL CAtomicFile::Open(const char* path)
+{
+    Abort();
+    m_errno = 0;
+    m_path = path ? path : "";
+    if (m_path.IsEmpty()) {
+        m_errno = ENOENT;
+        return FALSE;
+    }
+    m_target = ResolveTarget(ToFileSystemPath(m_path.Str()));
+    std::size_t slash = m_target.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    std::string pattern = folder + "." + name + ".XXXXXX";
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) {
+        m_errno = errno;
+        return FALSE;
+    }
+    m_fd = fd;
+    m_temporary = pattern;
+    return TRUE;
+}
+
+BOOL CAtomicFile::Write(const void* data, std::size_t size)
+{
+    if (m_fd < 0)
+        return FALSE;
+    if (m_errno != 0)
+        return FALSE;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        ssize_t n = ::write(m_fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            Fail(errno);
+            return FALSE;
+        }
+        p += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return TRUE;
+}
+
+BOOL CAtomicFile::Commit()
+{
+    if (m_fd < 0)
+        return FALSE;
+    if (m_errno != 0) {
+        Abort();
+        return FALSE;
+    }
+    struct stat st;
+    mode_t mode = (stat(m_target.c_str(), &st) == 0) ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0) {
+        Fail(errno);
+        Abort();
+        return FALSE;
+    }
+    int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0) {
+        m_errno = errno;
+        unlink(m_temporary.c_str());
+        m_temporary.clear();
+        return FALSE;
+    }
+    if (InjectedFailure(m_path)) {
+        m_errno = ENOSPC;
+        unlink(m_temporary.c_str());
+        m_temporary.clear();
+        return FALSE;
+    }
+    if (rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+        m_errno = errno;
+        unlink(m_temporary.c_str());
+        m_temporary.clear();
+        return FALSE;
+    }
+    m_temporary.clear();
+    return TRUE;
+}
+
+void CAtomicFile::Abort()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.empty()) {
+        unlink(m_temporary.c_str());
+        m_temporary.clear();
+    }
+}
+
+void CAtomicFile::Fail(int error)
+{
+    if (m_errno == 0)
+        m_errno = error;
+}
+
+BOOL WriteFileAtomically(const char* path, const void* data, std::size_t size)
+{
+    CAtomicFile file;
+    return file.Open(path) && file.Write(data, size) && file.Commit();
+}
+
+AtomicWriteFailureHook SetAtomicWriteFailureHook(AtomicWriteFailureHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    std::swap(g_failureHook, hook);
+    return hook;
+}

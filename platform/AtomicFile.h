@@ -1,0 +1,51 @@
+// The one way the program replaces a user's file: the new contents go to a
+// temporary file in the same folder, which is flushed and renamed over the
+// target, keeping the target's mode and following a symbolic link to the real
+// file. A failed write leaves the old file untouched and reports failure.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+class CAtomicFile
+{
+public:
+    CAtomicFile() = default;
+    // A file neither committed nor aborted is abandoned: the target stays as it was.
+    ~CAtomicFile();
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    // Starts replacing the file at `path` (code page 932).
+    BOOL Open(const char* path);
+    BOOL Write(const void* data, std::size_t size);
+    // Flushes and renames over the target; FALSE when anything failed since Open.
+    BOOL Commit();
+    void Abort();
+
+    BOOL IsOpen() const { return m_fd >= 0; }
+    // The errno of the first failure, 0 when none.
+    int GetErrno() const { return m_errno; }
+    const CString& GetPath() const { return m_path; }
+
+private:
+    void Fail(int error);
+
+    CString m_path;
+    std::string m_target;    // the real file on disk (a link resolved)
+    std::string m_temporary; // the file being written
+    int m_fd = -1;
+    int m_errno = 0;
+};
+
+// Replaces the file's whole contents in one step.
+BOOL WriteFileAtomically(const char* path, const void* data, std::size_t size);
+
+// Tests make chosen replacements fail (running as root, file modes never do):
+// while the hook returns true for a path, committing it fails with ENOSPC.
+using AtomicWriteFailureHook = std::function<bool(const CString& path)>;
+AtomicWriteFailureHook SetAtomicWriteFailureHook(AtomicWriteFailureHook hook);

@@ -1,0 +1,86 @@
+#include "platform/AtomicFile.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+std::size_t EntriesIn(const std::string& folder)
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+TEST(AtomicFileTest, ReplacesContentsAndKeepsTheMode)
+{
+    std::string folder = testenv::MakeTempFolder("atomic");
+    std::string path = folder + "/data.qbt";
+    testenv::WriteFileBytes(path, "old");
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(WriteFileAtomically(path.c_str(), "new contents", 12));
+    EXPECT_EQ(testenv::ReadFileBytes(path), "new contents");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(EntriesIn(folder), 1u);
+}
+
+TEST(AtomicFileTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
+{
+    std::string folder = testenv::MakeTempFolder("atomic");
+    std::string path = folder + "/data.qbt";
+    testenv::WriteFileBytes(path, "old");
+    AtomicWriteFailureHook previous = SetAtomicWriteFailureHook(
+        [&](const CString& p) { return p == path.c_str(); });
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_TRUE(file.Write("new", 3));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.GetErrno(), ENOSPC);
+    SetAtomicWriteFailureHook(previous);
+    EXPECT_EQ(testenv::ReadFileBytes(path), "old");
+    EXPECT_EQ(EntriesIn(folder), 1u);
+}
+
+TEST(AtomicFileTest, AbandonedWriteChangesNothing)
+{
+    std::string folder = testenv::MakeTempFolder("atomic");
+    std::string path = folder + "/data.qbt";
+    {
+        CAtomicFile file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        file.Write("x", 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(EntriesIn(folder), 0u);
+    EXPECT_FALSE(WriteFileAtomically((folder + "/missing/x").c_str(), "x", 1));
+}
+
+TEST(AtomicFileTest, WritingThroughALinkReplacesTheRealFile)
+{
+    std::string folder = testenv::MakeTempFolder("atomic");
+    std::string real = folder + "/real.qbd";
+    std::string link = folder + "/link.qbd";
+    testenv::WriteFileBytes(real, "old");
+    ASSERT_EQ(symlink("real.qbd", link.c_str()), 0);
+    ASSERT_TRUE(WriteFileAtomically(link.c_str(), "new", 3));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(testenv::ReadFileBytes(real), "new");
+}
+
+TEST(AtomicFileTest, JapaneseNamesReachTheDiskAsUtf8)
+{
+    std::string folder = testenv::MakeTempFolder("atomic");
+    CString path = CString(folder.c_str()) + "/ブックマーク.qbt";
+    ASSERT_TRUE(WriteFileAtomically(path, "x", 1));
+    EXPECT_TRUE(std::filesystem::exists(folder + u8"/ブックマーク.qbt"));
+}
+
+} // namespace
