@@ -1,0 +1,35 @@
+#include "platform/CLocale.h"
+
+#include <clocale>
+#include <cstdarg>
+#include <cstdlib>
+#include <locale.h>
+
+namespace {
+
+locale_t CLocaleObject()
+{
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+} // namespace
+
+CString FormatCLocale(const char* format, ...)
+{
+    locale_t previous = uselocale(CLocaleObject());
+    va_list args;
+    va_start(args, format);
+    CString text;
+    text.FormatV(format, args);
+    va_end(args);
+    uselocale(previous);
+    return text;
+}
+
+double WinAtof(const char* text)
+{
+    if (!text)
+        return 0.0;
+    return strtod_l(text, nullptr, CLocaleObject());
+}

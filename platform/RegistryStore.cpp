@@ -1,0 +1,675 @@
+#include "platform/RegistryStore.h"
+
+#include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
+#include "platform/FolderLock.h"
+#include "platform/Mbcs.h"
+#include "platform/SettingsFileIo.h"
+#include "platform/WinError.h"
+#include "platform/WinReg.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+
+// The file is UTF-8 text, one item a line:
+//
+//   [Software\Dorvane\Quibel Korvelle\Options]
+//   "DefaultFile"="/home/user/ブックマーク.qbd"
+//   "AutoSaveTime"=dword:0002bf20
+//   "BarState"=hex:0c,00,ff
+//   @="the key's default value"
+//
+// Texts are the program's code page 932 bytes: each character that converts
+// to Unicode and back unchanged is written as UTF-8, every other byte (and
+// '%', '"' and control bytes) as "%XX", so every value reads back exactly.
+
+namespace {
+
+std::mutex g_hookMutex;
+RegistryWriteFailureHook g_failureHook;
+
+bool InjectedFailure(const CString& keyPath, const CString& valueName)
+{
+    RegistryWriteFailureHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_failureHook;
+    }
+    return hook && hook(keyPath, valueName);
+}
+
+const char kFileName[] = "registry";
+const char kFolderName[] = "Dorvane";
+
+std::string ConfigHome()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config && config[0] == '/')
+        return config;
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return std::string(home) + "/.config";
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_dir
+        && found->pw_dir[0] == '/')
+        return std::string(found->pw_dir) + "/.config";
+    return std::string();
+}
+
+// --- Texts on disk ---------------------------------------------------------
+
+void AppendEscaped(std::string& out, unsigned char byte)
+{
+    char escape[4];
+    std::snprintf(escape, sizeof escape, "%%%02X", byte);
+    out += escape;
+}
+
+std::string EncodeText(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        std::size_t n = Cp932CharLength(text.data() + i, text.size() - i);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
+        if (n == 1 && bytes[0] < 0x80) {
+            unsigned char b = bytes[0];
+            if (b >= 0x20 && b < 0x7F && b != '%' && b != '"')
+                out += static_cast<char>(b);
+            else
+                AppendEscaped(out, b);
+        } else {
+            char16_t unit = Cp932ToUnicode(bytes, n);
+            unsigned char back[2] = {0, 0};
+            // Private-use characters (the user-defined area, the single bytes
+            // without a character) would be invisible in the file.
+            bool visible = unit >= 0xA0 && (unit < 0xE000 || unit > 0xF8FF);
+            bool exact = visible && Cp932FromUnicode(unit, back) == static_cast<int>(n)
+                && std::memcmp(back, bytes, n) == 0;
+            if (exact) {
+                out += Utf16ToUtf8(std::u16string(1, unit));
+            } else {
+                for (std::size_t k = 0; k < n; ++k)
+                    AppendEscaped(out, bytes[k]);
+            }
+        }
+        i += n;
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string DecodeText(const std::string& text)
+{
+    std::string out;
+    std::string run;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0
+            && HexDigit(text[i + 2]) >= 0) {
+            out += Utf8ToCp932(run);
+            run.clear();
+            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            run += text[i];
+        }
+    }
+    out += Utf8ToCp932(run);
+    return out;
+}
+
+// --- The registry in memory ------------------------------------------------
+
+std::vector<CString> SplitKeyPath(const CString& path)
+{
+    std::vector<CString> parts;
+    int start = 0;
+    for (;;) {
+        int slash = path.Find('\\', start);
+        if (slash < 0) {
+            parts.push_back(path.Mid(start));
+            break;
+        }
+        parts.push_back(path.Mid(start, slash - start));
+        start = slash + 1;
+    }
+    if (parts.size() == 1 && parts[0].IsEmpty())
+        parts.clear();
+    return parts;
+}
+
+CString JoinKeyPath(const std::vector<CString>& parts, std::size_t count)
+{
+    CString path;
+    for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
+        if (i > 0)
+            path += '\\';
+        path += parts[i];
+    }
+    return path;
+}
+
+int ComparePaths(const std::vector<CString>& a, const std::vector<CString>& b)
+{
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        int c = a[i].CompareNoCase(b[i]);
+        if (c != 0)
+            return c;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+struct Key
+{
+    std::vector<CString> parts;
+    std::vector<RegistryValue> values;
+
+    RegistryValue* FindValue(const CString& name)
+    {
+        for (RegistryValue& value : values) {
+            if (value.name.CompareNoCase(name) == 0)
+                return &value;
+        }
+        return nullptr;
+    }
+};
+
+class Registry
+{
+public:
+    void Parse(const std::string& bytes);
+    std::string Serialize() const;
+
+    Key* Find(const std::vector<CString>& parts)
+    {
+        auto it = LowerBound(parts);
+        return (it != m_keys.end() && ComparePaths(it->parts, parts) == 0) ? &*it : nullptr;
+    }
+
+    // The key, created with every missing key above it.
+    Key& Ensure(const std::vector<CString>& parts, bool* created = nullptr)
+    {
+        if (created)
+            *created = false;
+        for (std::size_t depth = 0; depth <= parts.size(); ++depth) {
+            std::vector<CString> prefix(parts.begin(), parts.begin() + static_cast<long>(depth));
+            auto it = LowerBound(prefix);
+            if (it == m_keys.end() || ComparePaths(it->parts, prefix) != 0) {
+                m_keys.insert(it, Key {prefix, {}});
+                if (created && depth == parts.size())
+                    *created = true;
+            }
+        }
+        return *Find(parts);
+    }
+
+    // The key itself and every key below it, in order.
+    std::pair<std::vector<Key>::iterator, std::vector<Key>::iterator> Subtree(
+        const std::vector<CString>& parts)
+    {
+        auto first = LowerBound(parts);
+        auto last = first;
+        while (last != m_keys.end() && IsInside(last->parts, parts))
+            ++last;
+        return {first, last};
+    }
+
+    void Erase(std::vector<Key>::iterator first, std::vector<Key>::iterator last)
+    {
+        m_keys.erase(first, last);
+    }
+
+    std::vector<CString> ChildNames(const std::vector<CString>& parts)
+    {
+        std::vector<CString> names;
+        auto range = Subtree(parts);
+        for (auto it = range.first; it != range.second; ++it) {
+            if (it->parts.size() == parts.size() + 1)
+                names.push_back(it->parts.back());
+        }
+        return names;
+    }
+
+private:
+    static bool IsInside(const std::vector<CString>& path, const std::vector<CString>& top)
+    {
+        if (path.size() < top.size())
+            return false;
+        for (std::size_t i = 0; i < top.size(); ++i) {
+            if (path[i].CompareNoCase(top[i]) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<Key>::iterator LowerBound(const std::vector<CString>& parts)
+    {
+        return std::lower_bound(
+            m_keys.begin(), m_keys.end(), parts, [](const Key& key, const std::vector<CString>& p) {
+                return ComparePaths(key.parts, p) < 0;
+            });
+    }
+
+    // Kept sorted by path; the root key (no parts) is always first.
+    std::vector<Key> m_keys {Key {}};
+};
+
+bool ParseQuoted(const std::string& line, std::size_t& pos, std::string& text)
+{
+    if (pos >= line.size() || line[pos] != '"')
+        return false;
+    std::size_t close = line.find('"', pos + 1);
+    if (close == std::string::npos)
+        return false;
+    text = DecodeText(line.substr(pos + 1, close - pos - 1));
+    pos = close + 1;
+    return true;
+}
+
+bool ParseHexBytes(const std::string& text, std::string& out)
+{
+    out.clear();
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (i + 1 >= text.size() || HexDigit(text[i]) < 0 || HexDigit(text[i + 1]) < 0)
+            return false;
+        out += static_cast<char>(HexDigit(text[i]) * 16 + HexDigit(text[i + 1]));
+        i += 2;
+        if (i < text.size()) {
+            if (text[i] != ',')
+                return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+bool ParseValueLine(const std::string& line, RegistryValue& value)
+{
+    std::size_t pos = 0;
+    std::string name;
+    if (line[0] == '@') {
+        pos = 1;
+    } else if (!ParseQuoted(line, pos, name)) {
+        return false;
+    }
+    if (pos >= line.size() || line[pos] != '=')
+        return false;
+    ++pos;
+    value.name = CString(name);
+    std::string rest = line.substr(pos);
+    if (!rest.empty() && rest[0] == '"') {
+        std::size_t p = 0;
+        std::string text;
+        if (!ParseQuoted(rest, p, text) || p != rest.size())
+            return false;
+        value.type = REG_SZ;
+        value.data = text;
+        return true;
+    }
+    if (rest.compare(0, 6, "dword:") == 0) {
+        std::string digits = rest.substr(6);
+        if (digits.size() != 8)
+            return false;
+        DWORD number = 0;
+        for (char c : digits) {
+            if (HexDigit(c) < 0)
+                return false;
+            number = number * 16 + static_cast<DWORD>(HexDigit(c));
+        }
+        value.type = REG_DWORD;
+        value.data.assign(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            value.data[static_cast<std::size_t>(i)] = static_cast<char>((number >> (8 * i)) & 0xFF);
+        return true;
+    }
+    if (rest.compare(0, 4, "hex:") == 0) {
+        value.type = REG_BINARY;
+        return ParseHexBytes(rest.substr(4), value.data);
+    }
+    if (rest.compare(0, 4, "hex(") == 0) {
+        std::size_t close = rest.find("):");
+        if (close == std::string::npos || close == 4)
+            return false;
+        DWORD type = 0;
+        for (std::size_t i = 4; i < close; ++i) {
+            if (HexDigit(rest[i]) < 0 || close - 4 > 8)
+                return false;
+            type = type * 16 + static_cast<DWORD>(HexDigit(rest[i]));
+        }
+        value.type = type;
+        if (!ParseHexBytes(rest.substr(close + 2), value.data))
+            return false;
+        // Texts are kept without their terminating zero.
+        if (type == REG_SZ || type == REG_EXPAND_SZ) {
+            std::size_t zero = value.data.find('\0');
+            if (zero != std::string::npos)
+                value.data.resize(zero);
+        }
+        return true;
+    }
+    return false;
+}
+
+void Registry::Parse(const std::string& bytes)
+{
+    m_keys.assign(1, Key {});
+    bool inKey = false;
+    std::vector<CString> current;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == ';')
+            continue;
+        if (line[0] == '[') {
+            inKey = false;
+            if (line.back() != ']')
+                continue;
+            current = SplitKeyPath(CString(DecodeText(line.substr(1, line.size() - 2))));
+            inKey = std::none_of(
+                current.begin(), current.end(), [](const CString& part) { return part.IsEmpty(); });
+            if (inKey)
+                Ensure(current);
+            continue;
+        }
+        RegistryValue value;
+        if (!inKey || !ParseValueLine(line, value))
+            continue; // a value that cannot be read is dropped
+        Key* key = Find(current);
+        // The first of two values with the same name wins.
+        if (!key->FindValue(value.name))
+            key->values.push_back(std::move(value));
+    }
+}
+
+std::string Registry::Serialize() const
+{
+    std::string out = "; HKEY_CURRENT_USER\n";
+    for (std::size_t i = 0; i < m_keys.size(); ++i) {
+        const Key& key = m_keys[i];
+        // A key without values that has keys below it exists through them.
+        if (key.values.empty() && i + 1 < m_keys.size() && IsInside(m_keys[i + 1].parts, key.parts))
+            continue;
+        out += "\n[";
+        out += EncodeText(JoinKeyPath(key.parts, key.parts.size()).Str());
+        out += "]\n";
+        for (const RegistryValue& value : key.values) {
+            if (value.name.IsEmpty()) {
+                out += '@';
+            } else {
+                out += '"';
+                out += EncodeText(value.name.Str());
+                out += '"';
+            }
+            out += '=';
+            char buffer[32];
+            if (value.type == REG_SZ) {
+                out += '"';
+                out += EncodeText(value.data);
+                out += '"';
+            } else if (value.type == REG_DWORD && value.data.size() == 4) {
+                DWORD number = 0;
+                for (int i = 3; i >= 0; --i)
+                    number = (number << 8)
+                        | static_cast<unsigned char>(value.data[static_cast<std::size_t>(i)]);
+                std::snprintf(buffer, sizeof buffer, "dword:%08x", number);
+                out += buffer;
+            } else {
+                if (value.type == REG_BINARY)
+                    std::snprintf(buffer, sizeof buffer, "hex:");
+                else
+                    std::snprintf(buffer, sizeof buffer, "hex(%x):", value.type);
+                out += buffer;
+                for (std::size_t i = 0; i < value.data.size(); ++i) {
+                    std::snprintf(buffer, sizeof buffer, i == 0 ? "%02x" : ",%02x",
+                        static_cast<unsigned char>(value.data[i]));
+                    out += buffer;
+                }
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+bool ValidPath(const CString& path, std::vector<CString>& parts)
+{
+    parts = SplitKeyPath(path);
+    return std::none_of(
+        parts.begin(), parts.end(), [](const CString& part) { return part.IsEmpty(); });
+}
+
+void Load(Registry& registry)
+{
+    std::string bytes;
+    // An unreadable registry reads as an empty one: every value has its default.
+    ReadSettingsFile(CRegistryStore::GetFilePath(), bytes);
+    registry.Parse(bytes);
+}
+
+// Result of a change that needs no write.
+constexpr LONG kUnchanged = -1;
+
+// One locked step: read the registry again, apply the change, replace the file.
+template <typename Change>
+LONG Modify(const CString& keyPath, const CString& valueName, Change change)
+{
+    std::string folder = CRegistryStore::GetFolderPath();
+    if (folder.empty())
+        return ERROR_PATH_NOT_FOUND;
+    if (int error = MakeSettingsFolders(folder))
+        return SettingsErrnoToError(error);
+    CFolderLock lock(folder);
+    if (!lock.IsLocked())
+        return SettingsErrnoToError(lock.GetErrno());
+    std::string file = CRegistryStore::GetFilePath();
+    std::string bytes;
+    int error = ReadSettingsFile(file, bytes);
+    // Writing what could not be read would erase every other value.
+    if (error != 0 && error != ENOENT)
+        return SettingsErrnoToError(error);
+    Registry registry;
+    registry.Parse(bytes);
+    LONG result = change(registry);
+    if (result == kUnchanged)
+        return ERROR_SUCCESS;
+    if (result != ERROR_SUCCESS)
+        return result;
+    std::string text = registry.Serialize();
+    CAtomicFile out;
+    if (!out.Open(FromFileSystemPath(file)) || !out.Write(text.data(), text.size()))
+        return SettingsErrnoToError(out.GetErrno());
+    if (InjectedFailure(keyPath, valueName)) {
+        out.Abort();
+        return ERROR_DISK_FULL;
+    }
+    if (!out.Commit())
+        return SettingsErrnoToError(out.GetErrno());
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
+std::string CRegistryStore::GetFolderPath()
+{
+    std::string home = ConfigHome();
+    return home.empty() ? std::string() : home + "/" + kFolderName;
+}
+
+std::string CRegistryStore::GetFilePath()
+{
+    std::string folder = GetFolderPath();
+    return folder.empty() ? std::string() : folder + "/" + kFileName;
+}
+
+BOOL CRegistryStore::KeyExists(const CString& path)
+{
+    std::vector<CString> parts;
+    if (!ValidPath(path, parts))
+        return FALSE;
+    Registry registry;
+    Load(registry);
+    return registry.Find(parts) != nullptr;
+}
+
+LONG CRegistryStore::CreateKey(const CString& path, BOOL* created)
+{
+    if (created)
+        *created = FALSE;
+    std::vector<CString> parts;
+    if (!ValidPath(path, parts))
+        return ERROR_INVALID_PARAMETER;
+    return Modify(path, CString(), [&](Registry& registry) -> LONG {
+        bool isNew = false;
+        registry.Ensure(parts, &isNew);
+        if (created)
+            *created = isNew ? TRUE : FALSE;
+        return isNew ? ERROR_SUCCESS : kUnchanged;
+    });
+}
+
+LONG CRegistryStore::DeleteKey(const CString& path, BOOL recursive)
+{
+    std::vector<CString> parts;
+    if (!ValidPath(path, parts) || parts.empty())
+        return ERROR_INVALID_PARAMETER;
+    return Modify(path, CString(), [&](Registry& registry) -> LONG {
+        if (!registry.Find(parts))
+            return ERROR_FILE_NOT_FOUND;
+        auto range = registry.Subtree(parts);
+        if (!recursive && range.second - range.first > 1)
+            return ERROR_ACCESS_DENIED;
+        registry.Erase(range.first, range.second);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG CRegistryStore::ClearKey(const CString& path)
+{
+    std::vector<CString> parts;
+    if (!ValidPath(path, parts))
+        return ERROR_INVALID_PARAMETER;
+    return Modify(path, CString(), [&](Registry& registry) -> LONG {
+        Key* key = registry.Find(parts);
+        if (!key)
+            return ERROR_FILE_NOT_FOUND;
+        key->values.clear();
+        auto range = registry.Subtree(parts);
+        registry.Erase(range.first + 1, range.second);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG CRegistryStore::QueryValue(const CString& path, const CString& name, RegistryValue& value)
+{
+    std::vector<CString> parts;
+    if (!ValidPath(path, parts))
+        return ERROR_INVALID_PARAMETER;
+    Registry registry;
+    Load(registry);
+    Key* key = registry.Find(parts);
+    RegistryValue* found = key ? key->FindValue(name) : nullptr;
+    if (!found)
+        return ERROR_FILE_NOT_FOUND;
+    value = *found;
+    return ERROR_SUCCESS;
+}
+
+LONG CRegistryStore::SetValue(const CString& path, const RegistryValue& value, BOOL createKey)
+{
+    std::vector<CString> parts;
+    if (!ValidPath(path, parts))
+        return ERROR_INVALID_PARAMETER;
+    return Modify(path, value.name, [&](Registry& registry) -> LONG {
+        Key* key = createKey ? &registry.Ensure(parts) : registry.Find(parts);
+        if (!key)
+            return ERROR_KEY_DELETED;
+        if (RegistryValue* existing = key->FindValue(value.name)) {
+            // The name keeps the spelling it was created with, as in the system.
+            existing->type = value.type;
+            existing->data = value.data;
+        } else {
+            key->values.push_back(value);
+        }
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG CRegistryStore::DeleteValue(const CString& path, const CString& name)
+{
+    std::vector<CString> parts;
+    if (!ValidPath(path, parts))
+        return ERROR_INVALID_PARAMETER;
+    return Modify(path, name, [&](Registry& registry) -> LONG {
+        Key* key = registry.Find(parts);
+        if (!key)
+            return ERROR_KEY_DELETED;
+        auto it = std::find_if(key->values.begin(), key->values.end(),
+            [&](const RegistryValue& v) { return v.name.CompareNoCase(name) == 0; });
+        if (it == key->values.end())
+            return ERROR_FILE_NOT_FOUND;
+        key->values.erase(it);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG CRegistryStore::EnumKeys(const CString& path, std::vector<CString>& names)
+{
+    names.clear();
+    std::vector<CString> parts;
+    if (!ValidPath(path, parts))
+        return ERROR_INVALID_PARAMETER;
+    Registry registry;
+    Load(registry);
+    if (!registry.Find(parts))
+        return ERROR_KEY_DELETED;
+    names = registry.ChildNames(parts);
+    return ERROR_SUCCESS;
+}
+
+LONG CRegistryStore::EnumValues(const CString& path, std::vector<RegistryValue>& values)
+{
+    values.clear();
+    std::vector<CString> parts;
+    if (!ValidPath(path, parts))
+        return ERROR_INVALID_PARAMETER;
+    Registry registry;
+    Load(registry);
+    Key* key = registry.Find(parts);
+    if (!key)
+        return ERROR_KEY_DELETED;
+    values = key->values;
+    return ERROR_SUCCESS;
+}
+
+RegistryWriteFailureHook SetRegistryWriteFailureHook(RegistryWriteFailureHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    std::swap(g_failureHook, hook);
+    return hook;
+}

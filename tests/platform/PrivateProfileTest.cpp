@@ -1,0 +1,243 @@
+#include "platform/PrivateProfile.h"
+#include "platform/WinError.h"
+#include "support/ScopedConfigHome.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+class PrivateProfileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_path = testenv::MakeTempFolder("ini") + "/plugin.ini"; }
+
+    std::string Get(
+        const char* section, const char* key, const char* def = "<default>", DWORD size = 260)
+    {
+        std::vector<char> buffer(size + 1, 'X');
+        DWORD n = GetPrivateProfileStringA(section, key, def, buffer.data(), size, m_path.c_str());
+        EXPECT_EQ(buffer[n], '\0');
+        return std::string(buffer.data(), n);
+    }
+
+    std::string m_path;
+};
+
+TEST_F(PrivateProfileTest, ValuesAreFoundWithTheSystemsMatchingTrimAndQuoteRules)
+{
+    testenv::WriteFileBytes(m_path,
+        "; comment\r\n"
+        "top=outside any section\r\n"
+        "[Options]\r\n"
+        "Plain=abc\r\n"
+        "  Spaced  =   two words  \r\n"
+        "Double=\"  kept blanks  \"\r\n"
+        "Single='x'\r\n"
+        "Mixed=\"x'\r\n"
+        "Inner=a\"b\"c\r\n"
+        "Twice=\"\"q\"\"\r\n"
+        "Empty=\r\n"
+        "NoEquals\r\n"
+        "Equals=a=b\r\n"
+        "plain=second\r\n"
+        ";Hidden=1\r\n"
+        "Lf=lf only\n"
+        "  [ Other ]  \r\n"
+        "Plain=other\r\n"
+        "[options]\r\n"
+        "Late=1\r\n"
+        "[Japanese]\r\n"
+        "表=値\r\n");
+    struct Case
+    {
+        const char* section;
+        const char* key;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Options", "Plain", "abc"},
+        {"OPTIONS", "PLAIN", "abc"}, // first occurrence wins, without case
+        {"Options", "Spaced", "two words"},
+        {"Options", "Double", "  kept blanks  "},
+        {"Options", "Single", "x"},
+        {"Options", "Mixed", "\"x'"},
+        {"Options", "Inner", "a\"b\"c"},
+        {"Options", "Twice", "\"q\""}, // one pair only
+        {"Options", "Empty", ""},
+        {"Options", "NoEquals", "<default>"},
+        {"Options", "Equals", "a=b"},
+        {"Options", "Hidden", "<default>"},
+        {"Options", ";Hidden", "<default>"},
+        {"Options", "Lf", "lf only"},
+        {"Options", "Late", "<default>"}, // a later section of the same name is not read
+        {"Other", "Plain", "other"},
+        {"Japanese", "表", "値"},
+        {"Missing", "Plain", "<default>"},
+        {"", "top", "<default>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Get(c.section, c.key), c.expected) << c.section << "/" << c.key;
+}
+
+TEST_F(PrivateProfileTest, DefaultsLoseTrailingBlanksAndAMissingFileGivesThem)
+{
+    EXPECT_EQ(Get("Options", "Plain", "dflt  \t "), "dflt");
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(Get("Options", "Plain", nullptr), "");
+    EXPECT_EQ(GetPrivateProfileIntA("Options", "Plain", -4, m_path.c_str()), static_cast<UINT>(-4));
+}
+
+TEST_F(PrivateProfileTest, ResultsAreCutToTheBufferNeverThroughADoubleByteCharacter)
+{
+    testenv::WriteFileBytes(m_path, "[S]\r\nAscii=abcdef\r\nKana=aあいう\r\n");
+    char buffer[8];
+    EXPECT_EQ(GetPrivateProfileStringA("S", "Ascii", "", buffer, 4, m_path.c_str()), 3u);
+    EXPECT_STREQ(buffer, "abc");
+    EXPECT_EQ(GetLastError(), ERROR_MORE_DATA);
+    // "a" and two double-byte characters fit in 5 bytes; 6 would split the third.
+    EXPECT_EQ(GetPrivateProfileStringA("S", "Kana", "", buffer, 7, m_path.c_str()), 5u);
+    EXPECT_STREQ(buffer, "aあい");
+    EXPECT_EQ(GetPrivateProfileStringA("S", "Kana", "", buffer, 8, m_path.c_str()), 7u);
+    EXPECT_STREQ(buffer, "aあいう");
+    EXPECT_EQ(GetPrivateProfileStringA("S", "Missing", "いろ", buffer, 4, m_path.c_str()), 2u);
+    EXPECT_STREQ(buffer, "い");
+    EXPECT_EQ(GetPrivateProfileStringA("S", "Ascii", "", buffer, 1, m_path.c_str()), 0u);
+    EXPECT_STREQ(buffer, "");
+}
+
+TEST_F(PrivateProfileTest, NullSectionOrKeyListsNamesEachEndedByAZero)
+{
+    testenv::WriteFileBytes(m_path, "[One]\r\na=1\r\nbb=2\r\n; note\r\n[Two]\r\n");
+    EXPECT_EQ(Get(nullptr, nullptr, ""), std::string("One\0Two\0", 8));
+    EXPECT_EQ(Get("one", nullptr, ""), std::string("a\0bb\0", 5));
+    EXPECT_EQ(Get("Two", nullptr, ""), "");
+    // Too small: the last name is cut and two zero bytes end the buffer.
+    char buffer[7];
+    std::memset(buffer, 'X', sizeof buffer);
+    EXPECT_EQ(GetPrivateProfileStringA(nullptr, nullptr, "", buffer, 7, m_path.c_str()), 5u);
+    EXPECT_EQ(std::string(buffer, 7), std::string("One\0T\0\0", 7));
+}
+
+TEST_F(PrivateProfileTest, IntegersAreSignedDecimalAndEmptyValuesGiveTheDefault)
+{
+    testenv::WriteFileBytes(
+        m_path, "[N]\r\nA=12\r\nB= -3 \r\nC=\r\nD=7x\r\nE=\"5\"\r\nF=x\r\nG=99999999999\r\n");
+    struct Case
+    {
+        const char* key;
+        int expected;
+    };
+    const Case cases[] = {{"A", 12}, {"B", -3}, {"C", 42}, {"D", 7}, {"E", 5}, {"F", 0},
+        {"G", 2147483647}, {"Missing", 42}};
+    for (const Case& c : cases)
+        EXPECT_EQ(
+            static_cast<int>(GetPrivateProfileIntA("N", c.key, 42, m_path.c_str())), c.expected)
+            << c.key;
+}
+
+TEST_F(PrivateProfileTest, WritesChangeOneLineAndKeepTheRestOfTheFile)
+{
+    testenv::WriteFileBytes(m_path,
+        "; kept comment\r\n"
+        "[Options]\r\n"
+        "First=1\r\n"
+        "Second = 2\n"
+        "\r\n"
+        "[Other]\r\n"
+        "First=x");
+    ASSERT_TRUE(WritePrivateProfileStringA("options", "second", "two", m_path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Options", "Third", "3", m_path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Other", "Last", "y", m_path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("New", "Key", "new value", m_path.c_str()));
+    EXPECT_EQ(testenv::ReadFileBytes(m_path),
+        "; kept comment\r\n"
+        "[Options]\r\n"
+        "First=1\r\n"
+        "Second=two\n"
+        "Third=3\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "First=x\r\n"
+        "Last=y\r\n"
+        "\r\n"
+        "[New]\r\n"
+        "Key=new value\r\n");
+
+    ASSERT_TRUE(WritePrivateProfileStringA("Options", "First", nullptr, m_path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Options", "Absent", nullptr, m_path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Other", nullptr, nullptr, m_path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileStringA("Absent", nullptr, nullptr, m_path.c_str()));
+    EXPECT_EQ(testenv::ReadFileBytes(m_path),
+        "; kept comment\r\n"
+        "[Options]\r\n"
+        "Second=two\n"
+        "Third=3\r\n"
+        "\r\n"
+        "[New]\r\n"
+        "Key=new value\r\n");
+}
+
+TEST_F(PrivateProfileTest, TheFileIsCreatedButItsFolderIsNot)
+{
+    std::string fresh = testenv::MakeTempFolder("ini") + "/new.ini";
+    ASSERT_TRUE(WritePrivateProfileStringA("Options", "Key", "値", fresh.c_str()));
+    EXPECT_EQ(testenv::ReadFileBytes(fresh), "[Options]\r\nKey=値\r\n");
+
+    std::string nowhere = testenv::MakeTempFolder("ini") + "/missing/new.ini";
+    EXPECT_FALSE(WritePrivateProfileStringA("Options", "Key", "x", nowhere.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+
+    // A relative name lives in the configuration folder.
+    CScopedConfigHome home;
+    std::filesystem::create_directory(home.Folder() + "/Dorvane");
+    ASSERT_TRUE(WritePrivateProfileStringA("S", "K", "v", "relative.ini"));
+    EXPECT_EQ(testenv::ReadFileBytes(home.Folder() + "/Dorvane/relative.ini"), "[S]\r\nK=v\r\n");
+    char buffer[8];
+    GetPrivateProfileStringA("S", "K", "", buffer, sizeof buffer, "relative.ini");
+    EXPECT_STREQ(buffer, "v");
+}
+
+TEST_F(PrivateProfileTest, LineBreaksInSectionKeyOrValueAreRefused)
+{
+    testenv::WriteFileBytes(m_path, "[Options]\r\nA=1\r\n");
+    const char* const bad[][3] = {
+        {"Options", "A", "x\r\nInjected=1"},
+        {"Options", "A", "x\ny"},
+        {"Options", "A\rB", "1"},
+        {"Opt\nions", "A", "1"},
+    };
+    for (const auto& args : bad) {
+        EXPECT_FALSE(WritePrivateProfileStringA(args[0], args[1], args[2], m_path.c_str()));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    }
+    EXPECT_EQ(testenv::ReadFileBytes(m_path), "[Options]\r\nA=1\r\n");
+}
+
+TEST_F(PrivateProfileTest, TheFailureHookFailsOnlyTheChosenKey)
+{
+    testenv::WriteFileBytes(m_path, "[Options]\r\nA=1\r\n");
+    PrivateProfileWriteFailureHook previous = SetPrivateProfileWriteFailureHook(
+        [&](const CString& file, const CString& section, const CString& key) {
+            return file == m_path.c_str() && section == "Options" && key == "B";
+        });
+    EXPECT_FALSE(WritePrivateProfileStringA("Options", "B", "2", m_path.c_str()));
+    EXPECT_EQ(GetLastError(), ERROR_DISK_FULL);
+    EXPECT_TRUE(WritePrivateProfileStringA("Options", "C", "3", m_path.c_str()));
+    SetPrivateProfileWriteFailureHook(previous);
+    EXPECT_EQ(testenv::ReadFileBytes(m_path), "[Options]\r\nA=1\r\nC=3\r\n");
+    // No temporary file is left behind.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry :
+        std::filesystem::directory_iterator(std::filesystem::path(m_path).parent_path()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+} // namespace

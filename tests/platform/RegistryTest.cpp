@@ -1,0 +1,343 @@
+#include "platform/RegistryStore.h"
+#include "platform/WinError.h"
+#include "platform/WinReg.h"
+#include "support/ScopedConfigHome.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each test gets its own configuration folder, so no registry is shared.
+class RegistryTest : public ::testing::Test
+{
+protected:
+    HKEY Create(const char* path)
+    {
+        HKEY key = nullptr;
+        EXPECT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        return key;
+    }
+
+    CScopedConfigHome m_home;
+    const std::string& m_config = m_home.Folder();
+};
+
+// The bytes of a literal, zero bytes inside it included.
+template <std::size_t N> std::string Bytes(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
+std::string Query(HKEY key, const char* name, DWORD& type)
+{
+    DWORD size = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return "<missing>";
+    std::string data(size, '\0');
+    EXPECT_EQ(
+        RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size),
+        ERROR_SUCCESS);
+    return data;
+}
+
+TEST_F(RegistryTest, ValuesOfEveryKindReadBackExactlyFromTheFile)
+{
+    std::string everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte += static_cast<char>(b);
+    struct Case
+    {
+        const char* name;
+        DWORD type;
+        std::string data; // as passed in
+        std::string back; // as read back
+    };
+    const std::vector<Case> cases = {
+        {"Japanese", REG_SZ, Bytes("ブックマーク\0"), Bytes("ブックマーク\0")},
+        // 0x5C, the path separator, as the second byte of a character.
+        {"SecondByteBackslash", REG_SZ, Bytes("ソ表\0"), Bytes("ソ表\0")},
+        {"Escapes", REG_SZ, Bytes("100% \"q\" \\ \t\r\n\0"), Bytes("100% \"q\" \\ \t\r\n\0")},
+        {"NoUnicodeForm", REG_SZ, Bytes("\x80\xA0\xFD\xFE\xFF\x81\0"),
+            Bytes("\x80\xA0\xFD\xFE\xFF\x81\0")},
+        {"CutAtZero", REG_SZ, Bytes("ab\0cd"), Bytes("ab\0")},
+        {"Expand", REG_EXPAND_SZ, Bytes("%HOME%/x\0"), Bytes("%HOME%/x\0")},
+        {"Number", REG_DWORD, Bytes("\x78\x56\x34\x12"), Bytes("\x78\x56\x34\x12")},
+        {"Bytes", REG_BINARY, everyByte, everyByte},
+        {"NoBytes", REG_BINARY, std::string(), std::string()},
+        {"OtherType", 7, Bytes("a\0b\0\0"), Bytes("a\0b\0\0")},
+        {"", REG_SZ, Bytes("default value\0"), Bytes("default value\0")},
+    };
+    HKEY key = Create("Software\\Dorvane\\Test");
+    for (const Case& c : cases) {
+        EXPECT_EQ(
+            RegSetValueExA(key, c.name, 0, c.type, reinterpret_cast<const BYTE*>(c.data.data()),
+                static_cast<DWORD>(c.data.size())),
+            ERROR_SUCCESS)
+            << c.name;
+    }
+    RegCloseKey(key);
+
+    ASSERT_TRUE(std::filesystem::exists(m_config + "/Dorvane/registry"));
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Dorvane\\Test", 0, KEY_READ, &key),
+        ERROR_SUCCESS);
+    for (const Case& c : cases) {
+        DWORD type = 0;
+        EXPECT_EQ(Query(key, c.name, type), c.back) << c.name;
+        EXPECT_EQ(type, c.type) << c.name;
+    }
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryTest, KeysAreCreatedEnumeratedAndDeleted)
+{
+    DWORD disposition = 0;
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Dorvane\\b", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, &disposition),
+        ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    RegCloseKey(key);
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "software\\DORVANE\\B", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, &disposition),
+        ERROR_SUCCESS);
+    EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+    RegCloseKey(key);
+    RegCloseKey(Create("Software\\Dorvane\\A\\deep\\er"));
+    RegCloseKey(Create("Software\\Dorvane\\c"));
+
+    HKEY dorvane = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Dorvane", 0, KEY_READ, &dorvane),
+        ERROR_SUCCESS);
+    std::vector<std::string> names;
+    for (DWORD i = 0;; ++i) {
+        char name[256];
+        DWORD length = sizeof name;
+        LONG error = RegEnumKeyExA(dorvane, i, name, &length, nullptr, nullptr, nullptr, nullptr);
+        if (error == ERROR_NO_MORE_ITEMS)
+            break;
+        ASSERT_EQ(error, ERROR_SUCCESS);
+        EXPECT_EQ(length, std::strlen(name));
+        names.push_back(name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string> {"A", "b", "c"}));
+    char tiny[1];
+    DWORD tinyLength = sizeof tiny;
+    EXPECT_EQ(RegEnumKeyExA(dorvane, 0, tiny, &tinyLength, nullptr, nullptr, nullptr, nullptr),
+        ERROR_MORE_DATA);
+
+    EXPECT_EQ(RegDeleteKeyA(dorvane, "A"), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteKeyA(dorvane, "b"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKeyA(dorvane, "b"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(RegDeleteTreeA(dorvane, "A"), ERROR_SUCCESS);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Dorvane\\A\\deep", 0, KEY_READ, &key),
+        ERROR_FILE_NOT_FOUND);
+    DWORD length = 256;
+    char name[256];
+    EXPECT_EQ(RegEnumKeyExA(dorvane, 0, name, &length, nullptr, nullptr, nullptr, nullptr),
+        ERROR_SUCCESS);
+    EXPECT_STREQ(name, "c");
+    EXPECT_EQ(RegEnumKeyExA(dorvane, 1, name, &length, nullptr, nullptr, nullptr, nullptr),
+        ERROR_NO_MORE_ITEMS);
+
+    EXPECT_EQ(RegCloseKey(dorvane), ERROR_SUCCESS);
+    // A closed handle stays invalid.
+    EXPECT_EQ(RegCloseKey(dorvane), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegDeleteKeyA(dorvane, "c"), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(
+        RegOpenKeyExA(HKEY_CURRENT_USER, "\\Software", 0, KEY_READ, &key), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\\\Dorvane", 0, KEY_READ, &key),
+        ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(RegistryTest, ClassesRootIsTheUsersSoftwareClasses)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CLASSES_ROOT, "Quibel.Document\\CurVer", 0, nullptr, 0,
+                  KEY_ALL_ACCESS, nullptr, &key, nullptr),
+        ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>("v2"), 3),
+        ERROR_SUCCESS);
+    RegCloseKey(key);
+    RegistryValue value;
+    ASSERT_EQ(CRegistryStore::QueryValue("Software\\Classes\\Quibel.Document\\CurVer", "", value),
+        ERROR_SUCCESS);
+    EXPECT_EQ(value.data, "v2");
+}
+
+TEST_F(RegistryTest, ValuesAreEnumeratedInStoredOrderAndNamesMatchWithoutCase)
+{
+    HKEY key = Create("Software\\Dorvane\\Values");
+    DWORD one = 1;
+    DWORD two = 2;
+    RegSetValueExA(key, "Zeta", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+    RegSetValueExA(key, "alpha", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+    // The same value under another spelling: replaced, keeping its name and place.
+    RegSetValueExA(key, "ZETA", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 4);
+    EXPECT_EQ(RegSetValueExA(key, "Bad", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&two), 2),
+        ERROR_INVALID_PARAMETER);
+
+    std::vector<std::pair<std::string, DWORD>> seen;
+    for (DWORD i = 0;; ++i) {
+        char name[32];
+        DWORD length = sizeof name;
+        DWORD type = 0;
+        DWORD data = 0;
+        DWORD size = sizeof data;
+        LONG error = RegEnumValueA(
+            key, i, name, &length, nullptr, &type, reinterpret_cast<BYTE*>(&data), &size);
+        if (error == ERROR_NO_MORE_ITEMS)
+            break;
+        ASSERT_EQ(error, ERROR_SUCCESS);
+        seen.emplace_back(name, data);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<std::string, DWORD>> {{"Zeta", 2}, {"alpha", 1}}));
+
+    // Buffer rules of a query: the size alone, then too small a buffer.
+    RegSetValueExA(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>("abcdef"), 7);
+    DWORD size = 0;
+    EXPECT_EQ(RegQueryValueExA(key, "text", nullptr, nullptr, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 7u);
+    char small[4];
+    size = sizeof small;
+    EXPECT_EQ(
+        RegQueryValueExA(key, "TEXT", nullptr, nullptr, reinterpret_cast<BYTE*>(small), &size),
+        ERROR_MORE_DATA);
+    EXPECT_EQ(size, 7u);
+
+    EXPECT_EQ(RegDeleteValueA(key, "alpha"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValueA(key, "alpha"), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        RegQueryValueExA(key, "alpha", nullptr, nullptr, nullptr, &size), ERROR_FILE_NOT_FOUND);
+
+    // A handle opened for reading cannot write.
+    HKEY readOnly = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Dorvane\\Values", 0, KEY_READ, &readOnly),
+        ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(readOnly, "x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+        ERROR_ACCESS_DENIED);
+    RegCloseKey(readOnly);
+
+    // A key deleted meanwhile is not brought back by a write through an old handle.
+    EXPECT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Dorvane\\Values"), ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExA(key, "x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4),
+        ERROR_KEY_DELETED);
+    EXPECT_FALSE(CRegistryStore::KeyExists("Software\\Dorvane\\Values"));
+    RegCloseKey(key);
+}
+
+RegistryValue Text(const char* name, const std::string& text)
+{
+    RegistryValue value;
+    value.name = name;
+    value.type = REG_SZ;
+    value.data = text;
+    return value;
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingDifferentValuesKeepBoth)
+{
+    constexpr int kWrites = 40;
+    const CString key = "Software\\Dorvane\\Quibel Korvelle\\Options";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int failures = 0;
+        for (int i = 0; i < kWrites; ++i) {
+            std::string name = "Child" + std::to_string(i);
+            failures
+                += CRegistryStore::SetValue(key, Text(name.c_str(), "c"), TRUE) != ERROR_SUCCESS;
+        }
+        _exit(failures == 0 ? 0 : 1);
+    }
+    for (int i = 0; i < kWrites; ++i) {
+        std::string name = "Parent" + std::to_string(i);
+        EXPECT_EQ(CRegistryStore::SetValue(key, Text(name.c_str(), "p"), TRUE), ERROR_SUCCESS);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::vector<RegistryValue> values;
+    ASSERT_EQ(CRegistryStore::EnumValues(key, values), ERROR_SUCCESS);
+    EXPECT_EQ(values.size(), 2u * kWrites);
+}
+
+TEST_F(RegistryTest, AFailedWriteChangesNothingAndOtherWritesGoOn)
+{
+    const CString key = "Software\\Dorvane\\Quibel Korvelle\\Options";
+    ASSERT_EQ(CRegistryStore::SetValue(key, Text("Kept", "old"), TRUE), ERROR_SUCCESS);
+    std::string before = testenv::ReadFileBytes(CRegistryStore::GetFilePath());
+    RegistryWriteFailureHook previous = SetRegistryWriteFailureHook(
+        [](const CString&, const CString& name) { return name == "Kept" || name == "New"; });
+    EXPECT_EQ(CRegistryStore::SetValue(key, Text("Kept", "new"), TRUE), ERROR_DISK_FULL);
+    EXPECT_EQ(CRegistryStore::SetValue(key, Text("New", "x"), TRUE), ERROR_DISK_FULL);
+    EXPECT_EQ(testenv::ReadFileBytes(CRegistryStore::GetFilePath()), before);
+    EXPECT_EQ(CRegistryStore::SetValue(key, Text("Other", "y"), TRUE), ERROR_SUCCESS);
+    SetRegistryWriteFailureHook(previous);
+
+    RegistryValue value;
+    ASSERT_EQ(CRegistryStore::QueryValue(key, "Kept", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.data, "old");
+    EXPECT_EQ(CRegistryStore::QueryValue(key, "New", value), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(CRegistryStore::QueryValue(key, "Other", value), ERROR_SUCCESS);
+    // No temporary file is left beside the registry.
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry :
+        std::filesystem::directory_iterator(CRegistryStore::GetFolderPath()))
+        ++entries;
+    EXPECT_EQ(entries, 1u);
+}
+
+TEST_F(RegistryTest, AnUnreadableRegistryReadsEmptyAndIsNeverOverwritten)
+{
+    // A folder where the file should be cannot be read, whoever runs the test.
+    ASSERT_EQ(mkdir((m_config + "/Dorvane").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(CRegistryStore::GetFilePath().c_str(), 0700), 0);
+    RegistryValue value;
+    EXPECT_EQ(CRegistryStore::QueryValue("Software", "x", value), ERROR_FILE_NOT_FOUND);
+    EXPECT_NE(CRegistryStore::SetValue("Software", Text("x", "y"), TRUE), ERROR_SUCCESS);
+    EXPECT_TRUE(std::filesystem::is_directory(CRegistryStore::GetFilePath()));
+}
+
+TEST_F(RegistryTest, LinesThatCannotBeReadAreSkipped)
+{
+    ASSERT_EQ(mkdir((m_config + "/Dorvane").c_str(), 0700), 0);
+    testenv::WriteFileBytes(CRegistryStore::GetFilePath(),
+        "[Software\\Dorvane]\n"
+        "\"Good\"=dword:0000002a\n"
+        "\"Short\"=dword:2a\n"
+        "garbage line\n"
+        "\"Hex\"=hex:0g\n"
+        "[Broken\n"
+        "\"Lost\"=\"x\"\n"
+        "[Software\\Dorvane\\Sub]\r\n"
+        "\"Text\"=\"%E3%81\"\r\n");
+    HKEY key = nullptr;
+    ASSERT_EQ(
+        RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Dorvane", 0, KEY_READ, &key), ERROR_SUCCESS);
+    DWORD type = 0;
+    EXPECT_EQ(Query(key, "Good", type), Bytes("\x2a\0\0\0"));
+    EXPECT_EQ(Query(key, "Short", type), "<missing>");
+    EXPECT_EQ(Query(key, "Hex", type), "<missing>");
+    EXPECT_EQ(Query(key, "Lost", type), "<missing>");
+    RegCloseKey(key);
+    RegistryValue value;
+    ASSERT_EQ(CRegistryStore::QueryValue("Software\\Dorvane\\Sub", "Text", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.data, "\xE3\x81");
+}
+
+} // namespace
