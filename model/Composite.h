@@ -1,0 +1,135 @@
+// The parent link and the ordered child list shared by every tree of the
+// program (bookmark nodes, page-save jobs). T is the derived node class.
+//
+// A container owns its children, but no destructor deletes them: whoever
+// deletes a subtree deletes the descendants first (DeleteDescendants).
+#pragma once
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+template <typename T> class CComposite
+{
+public:
+    using ChildVector = std::vector<T*>;
+
+    CComposite() = default;
+    virtual ~CComposite() = default;
+
+    // The child list; null for every node that cannot hold children. A
+    // const node hands out its list like its parent: the tree is a graph of
+    // pointers, constness does not travel along it.
+    virtual ChildVector* GetChildren() const { return nullptr; }
+    virtual void SetParent(T* node) { parent = node; }
+    virtual T* GetParent() const { return parent; }
+
+    // Inserts the parentless nodes, in list order, as one block in front of
+    // `before` (at the end when `before` is null or not a child). False, with
+    // nothing changed, when this node has no child list, the list is empty, a
+    // node already has a parent, a node is listed twice, or a node is this
+    // node or one of its ancestors (the tree would become a cycle).
+    bool InsertChildren(const std::vector<T*>& nodes, T* before)
+    {
+        ChildVector* children = GetChildren();
+        if (!children || nodes.empty())
+            return false;
+        std::unordered_set<const T*> seen;
+        for (T* node : nodes) {
+            if (!node || node->GetParent() || !seen.insert(node).second || IsSelfOrAncestor(node))
+                return false;
+        }
+        for (T* node : nodes)
+            node->SetParent(Self());
+        auto position = std::find(children->begin(), children->end(), before);
+        if (!before)
+            position = children->end();
+        children->insert(position, nodes.begin(), nodes.end());
+        return true;
+    }
+
+    bool InsertChild(T* node, T* before) { return InsertChildren(std::vector<T*> {node}, before); }
+
+    // Detaches the listed children (their parent cleared) without deleting
+    // them; the others keep their order. False, with nothing changed, when
+    // this node has no child list or a listed node's parent is not this node.
+    bool RemoveChildren(const std::vector<T*>& nodes)
+    {
+        ChildVector* children = GetChildren();
+        if (!children)
+            return false;
+        for (T* node : nodes) {
+            if (!node || node->GetParent() != Self())
+                return false;
+        }
+        for (T* node : nodes)
+            node->SetParent(nullptr);
+        std::unordered_set<const T*> removed(nodes.begin(), nodes.end());
+        children->erase(std::remove_if(children->begin(), children->end(),
+                            [&removed](T* child) { return removed.count(child) != 0; }),
+            children->end());
+        return true;
+    }
+
+    // Replaces the child order. False, with nothing changed, unless `order`
+    // is a permutation of the children: a shorter, longer or repeating list
+    // would lose children.
+    bool ReorderChildren(const std::vector<T*>& order)
+    {
+        ChildVector* children = GetChildren();
+        if (!children || order.size() != children->size())
+            return false;
+        std::unordered_set<const T*> current(children->begin(), children->end());
+        std::unordered_set<const T*> seen;
+        for (T* node : order) {
+            if (current.count(node) == 0 || !seen.insert(node).second)
+                return false;
+        }
+        *children = order;
+        return true;
+    }
+
+    // The child after `child`; null when there is none or `child` is not a child.
+    T* GetNextChild(const T* child) const
+    {
+        const ChildVector* children = GetChildren();
+        if (!children)
+            return nullptr;
+        auto position = std::find(children->begin(), children->end(), child);
+        if (position == children->end() || position + 1 == children->end())
+            return nullptr;
+        return *(position + 1);
+    }
+
+    // Position in the parent's child list; -1 without a parent or when the
+    // parent does not list this node (a clone still names its source's parent).
+    int GetIndex() const
+    {
+        const T* owner = GetParent();
+        const ChildVector* siblings = owner ? owner->GetChildren() : nullptr;
+        if (!siblings)
+            return -1;
+        auto position = std::find(siblings->begin(), siblings->end(), Self());
+        if (position == siblings->end())
+            return -1;
+        return static_cast<int>(position - siblings->begin());
+    }
+
+protected:
+    CComposite(const CComposite&) = default;
+    CComposite& operator=(const CComposite&) = default;
+
+    T* parent = nullptr;
+
+private:
+    T* Self() const { return static_cast<T*>(const_cast<CComposite*>(this)); }
+
+    bool IsSelfOrAncestor(const T* node) const
+    {
+        for (const T* p = Self(); p; p = p->GetParent()) {
+            if (p == node)
+                return true;
+        }
+        return false;
+    }
+};

@@ -1,0 +1,24 @@
+// The saved state of a folder tree: the selected folder and the expanded
+// folders. Data files keep their IDs.
+#pragma once
+
+#include "foundation/StringUtils.h"
+#include "model/QbObject.h"
+
+class CTreeState
+{
+public:
+    // -1 when no folder is selected.
+    std::int32_t GetSelectedFolderID() const;
+    // The IDs of the expanded folders, in stored order.
+    IntVector GetExpandedFolderIDs() const;
+    void SetSelectedFolder(CQbObject* folder);
+    void SetExpandedFolders(const CQbObjectVector& folders);
+
+    CQbObject* selectedFolder = nullptr;
+    CQbObjectVector expandedFolders;
+};
+
+// True for a node that can stand in a tree state: it holds children and has
+// been numbered.
+bool IsValidTreeStateFolder(const CQbObject* node);
