@@ -41,7 +41,8 @@ constexpr DWORD INTERNET_MAX_PORT_NUMBER_LENGTH = 5;
 constexpr DWORD INTERNET_MAX_PORT_NUMBER_VALUE = 65535;
 constexpr DWORD INTERNET_MAX_PATH_LENGTH = 2048;
 constexpr DWORD INTERNET_MAX_SCHEME_LENGTH = 32;
-constexpr DWORD INTERNET_MAX_URL_LENGTH = INTERNET_MAX_SCHEME_LENGTH + 3 + INTERNET_MAX_PATH_LENGTH;
+// sizeof("://"), as WinINet counts it: 2084.
+constexpr DWORD INTERNET_MAX_URL_LENGTH = INTERNET_MAX_SCHEME_LENGTH + 4 + INTERNET_MAX_PATH_LENGTH;
 
 // Canonicalising and combining: by default unsafe bytes are escaped and "."
 // and ".." path segments resolved.

@@ -11,7 +11,7 @@ namespace {
 // The canonical form, or "!" and the error number.
 std::string Canonical(const char* url, DWORD flags)
 {
-    char buffer[INTERNET_MAX_URL_LENGTH + 1];
+    char buffer[INTERNET_MAX_URL_LENGTH];
     DWORD length = sizeof buffer;
     if (!InternetCanonicalizeUrlA(url, buffer, &length, flags))
         return "!" + std::to_string(GetLastError());
@@ -21,7 +21,7 @@ std::string Canonical(const char* url, DWORD flags)
 
 std::string Combined(const char* base, const char* relative, DWORD flags)
 {
-    char buffer[INTERNET_MAX_URL_LENGTH + 1];
+    char buffer[INTERNET_MAX_URL_LENGTH];
     DWORD length = sizeof buffer;
     if (!InternetCombineUrlA(base, relative, buffer, &length, flags))
         return "!" + std::to_string(GetLastError());
