@@ -1,5 +1,5 @@
-#include "foundation/JapaneseCodeTables.h"
 #include "foundation/JapaneseCodes.h"
+#include "foundation/JapaneseCodeTables.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,7 @@ std::string Convert(Converter convert, const std::string& in)
     return out;
 }
 
-template <typename Entry>
-int CountUntil(const Entry* table, bool (*isEnd)(const Entry&))
+template <typename Entry> int CountUntil(const Entry* table, bool (*isEnd)(const Entry&))
 {
     int n = 0;
     while (!isEnd(table[n]))
@@ -34,7 +33,8 @@ char16_t Char(unsigned char first, unsigned char second)
 
 TEST(JapaneseCodesTest, GeneratedTablesHaveTheirSizes)
 {
-    auto pairEnd = [](const CodePair& p) { return p.from == kCodeTableEnd && p.to == kCodeTableEnd; };
+    auto pairEnd
+        = [](const CodePair& p) { return p.from == kCodeTableEnd && p.to == kCodeTableEnd; };
     auto rangeEnd = [](const CodeRange& r) { return r.start == kCodeTableEnd; };
     auto kanaEnd = [](const KanaPair& k) { return k.halfwidth == nullptr; };
     EXPECT_EQ(CountUntil<CodePair>(ShiftJISToJISExceptions, pairEnd), 398);
@@ -58,11 +58,13 @@ TEST(JapaneseCodesTest, EveryExceptionKeepsItsCharacter)
 {
     // A duplicate code becomes a JIS code that reads back as the same character.
     for (const CodePair* p = ShiftJISToJISExceptions; p->from != kCodeTableEnd; ++p) {
-        unsigned char a = static_cast<unsigned char>(p->from >> 8), b = static_cast<unsigned char>(p->from);
+        unsigned char a = static_cast<unsigned char>(p->from >> 8),
+                      b = static_cast<unsigned char>(p->from);
         ShiftJISToJISChar(a, b);
         ASSERT_EQ((a << 8) | b, static_cast<int>(p->to)) << std::hex << p->from;
         JISToShiftJISChar(a, b);
-        EXPECT_EQ(Char(a, b), Char(static_cast<unsigned char>(p->from >> 8), static_cast<unsigned char>(p->from)))
+        EXPECT_EQ(Char(a, b),
+            Char(static_cast<unsigned char>(p->from >> 8), static_cast<unsigned char>(p->from)))
             << std::hex << p->from;
     }
 }
@@ -76,12 +78,14 @@ TEST(JapaneseCodesTest, EveryCodePage932CharacterSurvivesEucJPAndJIS)
             char16_t u = Char(static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
             if (trail == 0x7F || u == 0)
                 continue;
-            const std::string sjis{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string sjis {static_cast<char>(lead), static_cast<char>(trail)};
             std::string viaEuc = Convert(EucJPToShiftJIS, Convert(ShiftJISToEucJP, sjis));
             std::string viaJis = Convert(JISToShiftJIS, Convert(ShiftJISToJIS, sjis));
             ASSERT_EQ(viaEuc.size(), 2u) << std::hex << lead << trail;
             ASSERT_EQ(viaJis, viaEuc) << std::hex << lead << trail;
-            EXPECT_EQ(Char(static_cast<unsigned char>(viaEuc[0]), static_cast<unsigned char>(viaEuc[1])), u)
+            EXPECT_EQ(
+                Char(static_cast<unsigned char>(viaEuc[0]), static_cast<unsigned char>(viaEuc[1])),
+                u)
                 << std::hex << lead << trail;
         }
     }
@@ -103,15 +107,16 @@ TEST(JapaneseCodesTest, ConversionCases)
         {ShiftJISToJIS, "user-defined", "\xF0\x40", "\x1B$B\x22\x2E\x1B(B"},
         {ShiftJISToJIS, "undefined past the last lead byte", "\xFC\xFC", "\x1B$B\x22\x2E\x1B(B"},
         {ShiftJISToEucJP, "user-defined", "\xF9\xFC", "\xA2\xAE"},
-        {ShiftJISToEucJP, "kana and a lone lead byte", "ｱa\x82", "\x8E\xB1" "a\x82"},
+        {ShiftJISToEucJP, "kana and a lone lead byte", "ｱa\x82", "\x8E\xB1\x61\x82"},
         {ShiftJISToEucJP, "NEC-selected duplicate of an IBM kanji", "\xFA\x5C", "\xF9\xA1"},
         {EucJPToShiftJIS, "kana", "\x8E\xB1\xA4\xA2", "ｱあ"},
         {EucJPToShiftJIS, "row 2 goes to the NEC row 13", "\xA2\xE2", "\x87\x90"},
-        {EucJPToShiftJIS, "a three-byte code is read as a pair after its lead", "\x8F\xB0\xA1", "\x8F\x88\x9F"},
+        {EucJPToShiftJIS, "a three-byte code is read as a pair after its lead", "\x8F\xB0\xA1",
+            "\x8F\x88\x9F"},
         {EucJPToJIS, "mixed", "a\xA4\xA2\x8E\xB1", "a\x1B$B$\"\x1B(I1\x1B(B"},
         {JISToShiftJIS, "old and new JIS X 0208", "\x1B$@$\"\x1B(Ja\x1B$B$$\x1B(B", "あaい"},
         {JISToShiftJIS, "JIS X 0213 plane 1", "\x1B$(O\x2D\x21\x1B(B", "①"},
-        {JISToShiftJIS, "shift out and in", "\x0E\x31\x0F" "1", "ｱ1"},
+        {JISToShiftJIS, "shift out and in", "\x0E\x31\x0F\x31", "ｱ1"},
         {JISToShiftJIS, "a space in katakana mode stays a space", "\x1B(I1 2\x1B(B", "ｱ ｲ"},
         {JISToShiftJIS, "an unknown escape is copied", "\x1B$A!", "\x1B$A!"},
         {JISToShiftJIS, "a line break inside double-byte mode", "\x1B$B$\"\n$$\x1B(B", "あ\nい"},

@@ -13,10 +13,14 @@ struct Span
 {
     int start;
     int length;
-    bool operator==(const Span& other) const { return start == other.start && length == other.length; }
+    bool operator==(const Span& other) const
+    {
+        return start == other.start && length == other.length;
+    }
 };
 
-std::vector<Span> Matches(const std::string& subject, const std::string& pattern, const char* options)
+std::vector<Span> Matches(
+    const std::string& subject, const std::string& pattern, const char* options)
 {
     CRegManager re;
     std::vector<Span> spans;
@@ -40,12 +44,12 @@ std::vector<Span> Matches(const std::string& subject, const std::string& pattern
 
 TEST(RegManagerTest, GlobalSearchStopsAtEmptyMatchesAndTheEnd)
 {
-    EXPECT_EQ(Matches("abc", "(?=c)", "g"), (std::vector<Span>{{2, 0}}));
-    EXPECT_EQ(Matches("aab", "a*", "g"), (std::vector<Span>{{0, 2}, {2, 0}}));
-    EXPECT_EQ(Matches("abab", "b", "g"), (std::vector<Span>{{1, 1}, {3, 1}}));
-    EXPECT_EQ(Matches("abab", "b", ""), (std::vector<Span>{{1, 1}}));
-    EXPECT_EQ(Matches("abab", "b", "G"), (std::vector<Span>{{1, 1}})); // case matters
-    EXPECT_EQ(Matches("abab", "x", "g"), std::vector<Span>{});
+    EXPECT_EQ(Matches("abc", "(?=c)", "g"), (std::vector<Span> {{2, 0}}));
+    EXPECT_EQ(Matches("aab", "a*", "g"), (std::vector<Span> {{0, 2}, {2, 0}}));
+    EXPECT_EQ(Matches("abab", "b", "g"), (std::vector<Span> {{1, 1}, {3, 1}}));
+    EXPECT_EQ(Matches("abab", "b", ""), (std::vector<Span> {{1, 1}}));
+    EXPECT_EQ(Matches("abab", "b", "G"), (std::vector<Span> {{1, 1}})); // case matters
+    EXPECT_EQ(Matches("abab", "x", "g"), std::vector<Span> {});
 }
 
 TEST(RegManagerTest, OptionLetters)
@@ -119,12 +123,12 @@ TEST(RegManagerTest, ReplacementFormats)
         const char* format;
         const char* expected;
     } cases[] = {
-        {"[$1]", "[b]"},   {"[$2]", "[]"},     {"[$9]", "[]"},        {"$$", "$$"},      {"$$1", "$b"},
-        {"$\\1", "$b"},    {"\\\\", "\\"},     {"$&$&", "abab"},      {"\\0", "ab"},     {"x$", "x$"},
-        {"x\\", "x\\"},    {"\\n", "\\n"},     {"\\$", "\\$"},        {"$a", "$a"},      {"$`", "<"},
-        {"$'", ">"},       {"$+", "b"},        {"\\1\\&", "bab"},
+        {"[$1]", "[b]"}, {"[$2]", "[]"}, {"[$9]", "[]"}, {"$$", "$$"}, {"$$1", "$b"},
+        {"$\\1", "$b"}, {"\\\\", "\\"}, {"$&$&", "abab"}, {"\\0", "ab"}, {"x$", "x$"},
+        {"x\\", "x\\"}, {"\\n", "\\n"}, {"\\$", "\\$"}, {"$a", "$a"}, {"$`", "<"}, {"$'", ">"},
+        {"$+", "b"}, {"\\1\\&", "bab"},
         // 0x5C as the second byte of a double-byte character is not an escape.
-        {"表1", "表1"},    {"$表1", "$表1"},   {"\\ソ\\1", "\\ソb"},
+        {"表1", "表1"}, {"$表1", "$表1"}, {"\\ソ\\1", "\\ソb"},
         {"\x82", "\x82"}, // a character cut off at the end
     };
     CRegManager re;
@@ -173,7 +177,9 @@ TEST(RegManagerTest, CallbackRewritesOneGroup)
     } upper;
     CRegManager re;
     std::string html = R"(<a href="x.html">x</a><img src='y/x.gif'>)";
-    EXPECT_EQ(re.ReplaceWithCallback(html, R"#(<(a|img)\s+\w+=(?:"([^"]*)"|'([^']*)'))#", upper, "gi"), 2);
+    EXPECT_EQ(
+        re.ReplaceWithCallback(html, R"#(<(a|img)\s+\w+=(?:"([^"]*)"|'([^']*)'))#", upper, "gi"),
+        2);
     EXPECT_EQ(html, R"(<a href="X.html">x</a><img src='y/X.gif'>)");
 }
 
@@ -200,7 +206,7 @@ TEST(RegManagerTest, BrokenMultibyteTextIsReadSafely)
 
 TEST(RegManagerTest, ThreadsSearchAtTheSameTime)
 {
-    std::atomic<int> failures{0};
+    std::atomic<int> failures {0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([t, &failures] {

@@ -32,7 +32,7 @@ TEST(TextEncodingTest, DetectionTable)
         {"Shift_JIS", kSjis, 2, ENCODING_SHIFTJIS},
         {"EUC-JP", kEuc, 3, ENCODING_EUCJP},
         {"UTF-8", kUtf8, 5, ENCODING_UTF8},
-        {"one half-width katakana between ASCII", "a\xB1" "b", 2, ENCODING_SHIFTJIS},
+        {"one half-width katakana between ASCII", "a\xB1\x62", 2, ENCODING_SHIFTJIS},
         // Shift_JIS and EUC-JP tie: undetermined although UTF-8 scores higher.
         {"tie", "\xE3\xA1\x81", 0, ENCODING_UNKNOWN},
         {"lone lead byte at the end", "abc\x82", 0, ENCODING_UNKNOWN},
@@ -71,11 +71,20 @@ TEST(TextEncodingTest, ConvertEncodingBetweenEveryPair)
         int target;
         std::string expected;
     } cases[] = {
-        {kSjis, ENCODING_EUCJP, kEuc},   {kSjis, ENCODING_JIS, kJis},   {kSjis, ENCODING_UTF8, kUtf8},
-        {kEuc, ENCODING_SHIFTJIS, kSjis}, {kEuc, ENCODING_JIS, kJis},   {kEuc, ENCODING_UTF8, kUtf8},
-        {kJis, ENCODING_SHIFTJIS, kSjis}, {kJis, ENCODING_EUCJP, kEuc}, {kJis, ENCODING_UTF8, kUtf8},
-        {kUtf8, ENCODING_SHIFTJIS, kSjis}, {kUtf8, ENCODING_EUCJP, kEuc}, {kUtf8, ENCODING_JIS, kJis},
-        {kSjis, ENCODING_SHIFTJIS, kSjis}, {"plain", ENCODING_UTF8, "plain"},
+        {kSjis, ENCODING_EUCJP, kEuc},
+        {kSjis, ENCODING_JIS, kJis},
+        {kSjis, ENCODING_UTF8, kUtf8},
+        {kEuc, ENCODING_SHIFTJIS, kSjis},
+        {kEuc, ENCODING_JIS, kJis},
+        {kEuc, ENCODING_UTF8, kUtf8},
+        {kJis, ENCODING_SHIFTJIS, kSjis},
+        {kJis, ENCODING_EUCJP, kEuc},
+        {kJis, ENCODING_UTF8, kUtf8},
+        {kUtf8, ENCODING_SHIFTJIS, kSjis},
+        {kUtf8, ENCODING_EUCJP, kEuc},
+        {kUtf8, ENCODING_JIS, kJis},
+        {kSjis, ENCODING_SHIFTJIS, kSjis},
+        {"plain", ENCODING_UTF8, "plain"},
     };
     for (const Case& c : cases) {
         std::string text = c.from;
@@ -103,9 +112,10 @@ TEST(TextEncodingTest, ConvertEncodingFailuresLeaveTheTextAlone)
         {"target outside 2-5", kSjis, 6, 0, FALSE},
         {"UTF-8 asked for ASCII", kUtf8, ENCODING_ASCII, 0, FALSE},
         {"given source ASCII", kSjis, ENCODING_EUCJP, ENCODING_ASCII, TRUE},
-        {"escape sequences only give an empty conversion", "\x1B$B\x1B(B", ENCODING_SHIFTJIS, 0, TRUE},
-        {"invalid code page 932 cannot become UTF-8", "\x82\xA0\x85\x40", ENCODING_UTF8, ENCODING_SHIFTJIS,
-         FALSE},
+        {"escape sequences only give an empty conversion", "\x1B$B\x1B(B", ENCODING_SHIFTJIS, 0,
+            TRUE},
+        {"invalid code page 932 cannot become UTF-8", "\x82\xA0\x85\x40", ENCODING_UTF8,
+            ENCODING_SHIFTJIS, FALSE},
         {"empty", "", ENCODING_UTF8, ENCODING_SHIFTJIS, TRUE},
     };
     for (const Case& c : cases) {
@@ -119,17 +129,18 @@ TEST(TextEncodingTest, ConvertEncodingFailuresLeaveTheTextAlone)
 TEST(TextEncodingTest, CodePageConversions)
 {
     EXPECT_EQ(Utf8ToShiftJIS(u8"a\U0001F600b"), "a b"); // no emoji in code page 932
-    EXPECT_EQ(Utf8ToShiftJIS(u8"\u304B\u3099"), "が");  // か + combining voiced mark
+    EXPECT_EQ(Utf8ToShiftJIS(u8"\u304B\u3099"), "が"); // か + combining voiced mark
     EXPECT_EQ(Utf8ToShiftJIS(u8"\u00E9t\u00E9"), " t ");
-    EXPECT_EQ(ShiftJISToUtf8("\x82\xA0\x85\x40"), "");  // 0x8540 is not in code page 932
+    EXPECT_EQ(ShiftJISToUtf8("\x82\xA0\x85\x40"), ""); // 0x8540 is not in code page 932
     EXPECT_EQ(ShiftJISToUtf8("ab\x82"), "");
     EXPECT_EQ(ShiftJISToUtf8("表示"), u8"表示");
     EXPECT_EQ(ShiftJISToWide("ｱ"), u"\uFF71");
     EXPECT_EQ(WideToShiftJIS(u"\u2252"), "≒");
     EXPECT_EQ(WideToUtf8(u"\u00E9"), u8"\u00E9");
     EXPECT_EQ(Utf8ToWide(std::string("a\0b", 3)), u"a"); // up to the first NUL
-    EXPECT_EQ(MultiByteToWide("x", 1252, 0), u"");        // a code page the platform lacks
-    EXPECT_EQ(WideToMultiByte(u"a\u00E9", CP_SHIFTJIS, WC_COMPOSITECHECK | WC_DEFAULTCHAR, "*"), "a*");
+    EXPECT_EQ(MultiByteToWide("x", 1252, 0), u""); // a code page the platform lacks
+    EXPECT_EQ(
+        WideToMultiByte(u"a\u00E9", CP_SHIFTJIS, WC_COMPOSITECHECK | WC_DEFAULTCHAR, "*"), "a*");
 }
 
 TEST(TextEncodingTest, WidthConversions)

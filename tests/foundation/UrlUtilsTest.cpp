@@ -180,7 +180,9 @@ TEST(UrlUtilsTest, CanonicalizeAndCombineFitTheUrlLimit)
     EXPECT_EQ(CombineUrl("mailto:x", "y", 0), "");
     // 2084 bytes with the terminating zero.
     const std::string prefix = "http://h/";
-    EXPECT_EQ(CanonicalizeUrl(CString(prefix + std::string(2083 - prefix.size(), 'x')), 0).GetLength(), 2083);
+    EXPECT_EQ(
+        CanonicalizeUrl(CString(prefix + std::string(2083 - prefix.size(), 'x')), 0).GetLength(),
+        2083);
     EXPECT_EQ(CanonicalizeUrl(CString(prefix + std::string(2084 - prefix.size(), 'x')), 0), "");
 }
 
