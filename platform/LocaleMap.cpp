@@ -31,7 +31,7 @@ struct WidthTables
 
     WidthTables()
     {
-        toHalf[0x3000] = u" ";
+        toHalf[0x3000] = std::u16string(1, u' ');
         toFull[u' '] = 0x3000;
         for (char16_t c = 0x21; c <= 0x7E; ++c) {
             char16_t wide = static_cast<char16_t>(c + 0xFEE0);
