@@ -1,5 +1,6 @@
 #include "platform/WinInetUrl.h"
 
+#include "platform/Mbcs.h"
 #include "platform/WinError.h"
 
 #include <algorithm>
@@ -277,11 +278,12 @@ std::string_view TrimUrl(std::string_view url, DWORD flags)
     return url;
 }
 
-// Browsers read a backslash as a slash in web URLs, up to the query.
+// Browsers read a backslash as a slash in web URLs, up to the query; the
+// second byte of a double-byte character is no backslash.
 void SlashBackslashes(std::string& url)
 {
     std::size_t end = std::min(url.find_first_of("?#"), url.size());
-    for (std::size_t i = 0; i < end; ++i) {
+    for (std::size_t i = 0; i < end; i += Cp932CharLength(url.data() + i, end - i)) {
         if (url[i] == '\\')
             url[i] = '/';
     }

@@ -54,6 +54,8 @@ TEST(WinInetUrlTest, CanonicalizeFollowsTheFlags)
         {"http://h/a%20b?q=%20", kCrackFlags, "http://h/a b?q=%20"},
         {"http:\\\\h\\a\\b?c\\d", 0, "http://h/a/b?c%5Cd"},
         {"file:///a\\b c", kCrackFlags, "file:///a\\b c"},
+        {"http://h/表\\ソ", 0, "http://h/%95%5C/%83%5C"}, // 0x5C as a second byte stays
+        {"http://h/表", kCrackFlags, "http://h/表"},
         {"about:blank", 0, "about:blank"},
         {"mailto:a@b", 0, "mailto:a@b"},
         // Decoding never yields a control character: no NUL can cut a part
@@ -109,6 +111,7 @@ TEST(WinInetUrlTest, CombineResolvesAgainstTheBase)
         {base, "", 0, "http://h/a/b/c.html?q"},
         {base, "https://x/y", 0, "https://x/y"},
         {base, "img\\a.gif", 0, "http://h/a/b/img/a.gif"},
+        {base, "表.html", kCrackFlags, "http://h/a/b/表.html"},
         {base, " a b.html ", 0, "http://h/a/b/a%20b.html"},
         {base, "../d", ICU_NO_META, "http://h/a/b/../d"},
         {"http://h", "x", 0, "http://h/x"},
