@@ -1,0 +1,89 @@
+#include "foundation/UrlParts.h"
+
+#include "foundation/UrlUtils.h"
+
+#include <vector>
+
+CUrlParts::CUrlParts() = default;
+
+CUrlParts::CUrlParts(const CString& text)
+    : url(text)
+{
+    valid = Crack();
+}
+
+BOOL CUrlParts::Crack()
+{
+    valid = FALSE;
+    if (url.IsEmpty())
+        return FALSE;
+    CString canonical = CanonicalizeUrl(
+        url, ICU_NO_ENCODE | ICU_DECODE | ICU_NO_META | ICU_ENCODE_SPACES_ONLY | ICU_BROWSER_MODE);
+    if (canonical.IsEmpty())
+        return FALSE;
+
+    const std::size_t size = static_cast<std::size_t>(canonical.GetLength()) + 1;
+    std::vector<char> schemeBuffer(size), hostBuffer(size), userBuffer(size), passwordBuffer(size),
+        pathBuffer(size), extraBuffer(size);
+    URL_COMPONENTSA components {};
+    components.dwStructSize = sizeof components;
+    components.lpszScheme = schemeBuffer.data();
+    components.dwSchemeLength = static_cast<DWORD>(size);
+    components.lpszHostName = hostBuffer.data();
+    components.dwHostNameLength = static_cast<DWORD>(size);
+    components.lpszUserName = userBuffer.data();
+    components.dwUserNameLength = static_cast<DWORD>(size);
+    components.lpszPassword = passwordBuffer.data();
+    components.dwPasswordLength = static_cast<DWORD>(size);
+    components.lpszUrlPath = pathBuffer.data();
+    components.dwUrlPathLength = static_cast<DWORD>(size);
+    components.lpszExtraInfo = extraBuffer.data();
+    components.dwExtraInfoLength = static_cast<DWORD>(size);
+    if (!InternetCrackUrlA(canonical, 0, 0, &components))
+        return FALSE;
+
+    scheme = schemeBuffer.data();
+    hostName = hostBuffer.data();
+    userName = userBuffer.data();
+    password = passwordBuffer.data();
+    urlPath = pathBuffer.data();
+    extraInfo = extraBuffer.data();
+    port = components.nPort;
+    schemeNumber = components.nScheme;
+    const bool needsHost = schemeNumber == INTERNET_SCHEME_FTP
+        || schemeNumber == INTERNET_SCHEME_HTTP || schemeNumber == INTERNET_SCHEME_HTTPS;
+    if (needsHost && hostName.IsEmpty())
+        return FALSE;
+    valid = TRUE;
+    return TRUE;
+}
+
+CString CUrlParts::Build() const
+{
+    CString folder = urlPath;
+    int slash = folder.ReverseFind('/');
+    if (slash >= 0 && slash != folder.GetLength() - 1)
+        folder = folder.Left(slash + 1);
+
+    auto value = [](const CString& text) {
+        return text.IsEmpty() ? nullptr : const_cast<LPSTR>(text.GetString());
+    };
+    URL_COMPONENTSA components {};
+    components.dwStructSize = sizeof components;
+    components.lpszScheme = value(scheme);
+    components.nScheme = schemeNumber;
+    components.lpszHostName = value(hostName);
+    components.nPort = port;
+    components.lpszUserName = value(userName);
+    components.lpszPassword = value(password);
+    components.lpszUrlPath = value(folder);
+
+    DWORD length = 0;
+    if (InternetCreateUrlA(&components, 0, nullptr, &length) || length == 0)
+        return CString();
+    std::vector<char> buffer(static_cast<std::size_t>(length) + 1);
+    DWORD capacity = length + 1;
+    if (!InternetCreateUrlA(&components, 0, buffer.data(), &capacity))
+        return CString();
+    return CString(buffer.data());
+}

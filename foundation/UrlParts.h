@@ -1,0 +1,40 @@
+// A URL and its parts as WinINet cracks them. The link checker knows the
+// same record as CCheckRequest.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinInetUrl.h"
+#include "platform/WinTypes.h"
+
+class CUrlParts
+{
+public:
+    // Empty and not valid.
+    CUrlParts();
+    // Stores the URL and cracks it; `valid` tells whether that succeeded.
+    explicit CUrlParts(const CString& url);
+
+    // Canonicalises the URL (percent escapes of the path decoded, nothing
+    // encoded, "." and ".." kept, the query and fragment left alone) and
+    // splits it. FALSE for an empty URL, a URL that cannot be split, one that
+    // decodes to a control character, and an FTP, HTTP or HTTPS URL without
+    // a host. The URL text itself stays as given.
+    BOOL Crack();
+    // The URL of the folder that holds the resource: scheme, user, password,
+    // host and port with the path cut after its last "/", without query or
+    // fragment; empty when it cannot be composed.
+    CString Build() const;
+
+    BOOL valid = FALSE;
+    CString url;
+    CString scheme;
+    CString hostName;
+    CString userName;
+    CString password;
+    CString urlPath;
+    CString extraInfo; // "?query#fragment"
+    INTERNET_PORT port = 0;
+    INTERNET_SCHEME schemeNumber = INTERNET_SCHEME_UNKNOWN;
+};
+
+using CCheckRequest = CUrlParts;

@@ -1,0 +1,33 @@
+// URL texts of bookmarks and fetched pages: canonicalising and combining,
+// fragments, percent escapes, folder URLs, file URLs of local paths and
+// relative links between http(s) URLs.
+#pragma once
+
+#include "foundation/UrlParts.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+// Through WinINet's rules (ICU_* flags) into 2084 bytes; empty when that
+// fails or the result is longer.
+CString CanonicalizeUrl(const CString& url, DWORD flags);
+CString CombineUrl(const CString& baseUrl, const CString& relativeUrl, DWORD flags);
+
+// The URL up to its last "#"; unchanged without one.
+CString RemoveUrlFragment(const CString& url);
+// ASCII letters and digits stay, a space becomes "+", every other byte "%XX".
+CString UrlEncode(const CString& text);
+// "%XX" escapes become bytes (a zero byte is dropped); "+" stays.
+CString UrlDecode(const CString& text);
+
+// The folder URL of the URL (see CUrlParts::Build); empty when it does not crack.
+CString CanonicalizeUrlText(const CString& url);
+// "file://" followed by the absolute path unchanged ("/a/b" gives
+// "file:///a/b"); a relative path gets "file:///" in front; empty for "".
+CString PathToFileUrl(const CString& path);
+// TRUE for "http://" or "https://" (case-sensitive) followed by something;
+// `rest` is the URL from the "/" before the host on.
+BOOL IsHttpUrl(const CString& url, CString& rest);
+// The link from the folder URL `baseUrl` (ending in "/") to `targetUrl`, both
+// http(s), with ".." steps where needed; a target ending in "/" means its
+// "index.html". Empty when either URL does not qualify.
+CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl);

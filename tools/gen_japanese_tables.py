@@ -1,0 +1,179 @@
+#!/usr/bin/env python3
+"""Writes foundation/JapaneseCodeTables.cpp: the data of the code converters
+between Shift_JIS (Windows code page 932), EUC-JP and JIS (ISO-2022-JP).
+
+Everything is derived from the published tables as Python's codecs hold them
+(cp932 for Windows code page 932, euc_jp for JIS X 0208, euc_jis_2004 for
+JIS X 0213 plane 1):
+
+- The code page 932 exceptions of the Shift_JIS to JIS conversion: every code
+  page 932 code whose character also has a code that ranks higher, JIS X 0208
+  first, then the NEC row 13, then the NEC-selected IBM extensions, the IBM
+  extensions (lead bytes 0xFA-0xFC) last. Such a code maps to the JIS code of
+  the higher-ranking code, so a duplicate becomes the character everyone reads.
+- The reverse exceptions: the JIS codes of those pairs whose Shift_JIS code is
+  not an IBM extension map back to the code page 932 code of the pair.
+- The JIS X 0213 ranges: the plane 1 codes of JIS X 0213:2000 that JIS X 0208
+  does not define, written under ESC $ ( O. The characters that the 2004
+  edition added need another escape sequence and stay out, and row 94 stays
+  out as the converters always had it.
+- The katakana pairs: every half-width katakana from U+FF9D down to U+FF61 with
+  its full-width form, each voiced or semi-voiced combination that code page
+  932 holds as one character placed before its base (semi-voiced first), in
+  Shift_JIS and in EUC-JP.
+
+Run it from the repository root; it prints the table sizes.
+"""
+import sys
+import unicodedata
+
+LEADS = list(range(0x81, 0xA0)) + list(range(0xE0, 0xFD))
+TRAILS = [t for t in range(0x40, 0xFD) if t != 0x7F]
+
+
+def cp932_char(code):
+    try:
+        text = bytes([code >> 8, code & 0xFF]).decode("cp932")
+    except UnicodeDecodeError:
+        return None
+    return text if len(text) == 1 else None
+
+
+def rank(code):
+    lead = code >> 8
+    if 0xFA <= lead <= 0xFC:
+        return 4  # IBM extensions
+    if lead in (0xED, 0xEE):
+        return 2  # NEC-selected IBM extensions
+    if lead == 0x87:
+        return 1  # NEC row 13
+    if 0xF0 <= lead <= 0xF9:
+        return 5  # user-defined area
+    return 0      # JIS X 0208
+
+
+def sjis_to_jis(code):
+    s1, s2 = code >> 8, code & 0xFF
+    j1 = (s1 - (0x70 if s1 <= 0x9F else 0xB0)) * 2
+    if s2 < 0x9F:
+        j1 -= 1
+        j2 = s2 - (0x1F if s2 < 0x7F else 0x20)
+    else:
+        j2 = s2 - 0x7E
+    return (j1 << 8) | j2
+
+
+def exception_pairs():
+    codes_of = {}
+    for lead in LEADS:
+        for trail in TRAILS:
+            code = (lead << 8) | trail
+            ch = cp932_char(code)
+            if ch is not None:
+                codes_of.setdefault(ch, []).append(code)
+    pairs = []
+    for codes in codes_of.values():
+        for code in codes:
+            better = [c for c in codes if rank(c) < rank(code)]
+            if better:
+                best = min(better, key=lambda c: (rank(c), c))
+                pairs.append((code, sjis_to_jis(best)))
+    return sorted(pairs)
+
+
+def decodes(codec, data):
+    try:
+        return data.decode(codec)
+    except UnicodeDecodeError:
+        return None
+
+
+# JIS X 0213:2004 additions to plane 1 (1-14-1, 1-15-94, 1-47-52, 1-47-94,
+# 1-84-7, 1-94-90 to 1-94-94).
+ADDED_IN_2004 = {0x2E21, 0x2F7E, 0x4F54, 0x4F7E, 0x7427, 0x7E7A, 0x7E7B, 0x7E7C, 0x7E7D, 0x7E7E}
+
+
+def jis0213_ranges():
+    codes = []
+    for row in range(0x21, 0x7E):  # row 94 (0x7E) stays out
+        for cell in range(0x21, 0x7F):
+            code = (row << 8) | cell
+            euc = bytes([row | 0x80, cell | 0x80])
+            if code in ADDED_IN_2004:
+                continue
+            if decodes("euc_jis_2004", euc) is not None and decodes("euc_jp", euc) is None:
+                codes.append(code)
+    ranges = []
+    for code in codes:
+        if ranges and ranges[-1][0] + ranges[-1][1] == code:
+            ranges[-1][1] += 1
+        else:
+            ranges.append([code, 1])
+    return ranges
+
+
+def kana_pairs():
+    pairs = []
+    for byte in range(0xDD, 0xA0, -1):
+        half = bytes([byte]).decode("cp932")
+        full = unicodedata.normalize("NFKC", half)
+        for mark_byte, mark in ((0xDF, "\u309a"), (0xDE, "\u3099")):
+            joined = unicodedata.normalize("NFC", full + mark)
+            if len(joined) == 1:
+                try:
+                    joined.encode("cp932")
+                except UnicodeEncodeError:
+                    continue
+                pairs.append((half + bytes([mark_byte]).decode("cp932"), joined))
+        pairs.append((half, full))
+    return pairs
+
+
+def c_bytes(data):
+    return '"' + "".join("\\x%02X" % b for b in data) + '"'
+
+
+def main():
+    out_path = sys.argv[1] if len(sys.argv) > 1 else "foundation/JapaneseCodeTables.cpp"
+    exceptions = exception_pairs()
+    reverse = sorted((jis, sjis) for sjis, jis in exceptions if (sjis >> 8) < 0xFA)
+    ranges = jis0213_ranges()
+    kana = kana_pairs()
+
+    lines = [
+        "// Generated by tools/gen_japanese_tables.py from the published code page 932,",
+        "// JIS X 0208 and JIS X 0213 tables; do not edit.",
+        '#include "foundation/JapaneseCodeTables.h"',
+        "",
+        "// %d pairs {Shift_JIS code, JIS code}, sorted by Shift_JIS code." % len(exceptions),
+        "const CodePair ShiftJISToJISExceptions[] = {",
+    ]
+    for sjis, jis in exceptions:
+        lines.append("    {0x%04X, 0x%04X}," % (sjis, jis))
+    lines += ["    {0xFFFF, 0xFFFF},", "};", ""]
+    lines.append("// %d pairs {JIS code, Shift_JIS code}, sorted by JIS code." % len(reverse))
+    lines.append("const CodePair JISToShiftJISExceptions[] = {")
+    for jis, sjis in reverse:
+        lines.append("    {0x%04X, 0x%04X}, // %s" % (jis, sjis, cp932_char(sjis)))
+    lines += ["    {0xFFFF, 0xFFFF},", "};", ""]
+    lines.append("// %d ranges {start code, number of codes}, sorted by start." % len(ranges))
+    lines.append("const CodeRange JIS0213Ranges[] = {")
+    for start, count in ranges:
+        lines.append("    {0x%04X, %d}," % (start, count))
+    lines += ["    {0xFFFF, 0},", "};", ""]
+    for name, codec, prefix in (("ShiftJISKanaPairs", "cp932", b""), ("EucJPKanaPairs", "euc_jp", b"\x8e")):
+        lines.append("// %d pairs {half-width, full-width}; the first match wins." % len(kana))
+        lines.append("const KanaPair %s[] = {" % name)
+        for half, full in kana:
+            half_bytes = b"".join(prefix + ch.encode("cp932") for ch in half)
+            lines.append("    {%s, %s}, // %s %s" % (c_bytes(half_bytes), c_bytes(full.encode(codec)),
+                                                  half, full))
+        lines += ["    {nullptr, nullptr},", "};", ""]
+    with open(out_path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines).rstrip("\n") + "\n")
+    print("exceptions %d, reverse %d, JIS X 0213 ranges %d, katakana pairs %d"
+          % (len(exceptions), len(reverse), len(ranges), len(kana)))
+
+
+if __name__ == "__main__":
+    main()
