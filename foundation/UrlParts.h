@@ -24,6 +24,9 @@ public:
     // host and port with the path cut after its last "/", without query or
     // fragment; empty when it cannot be composed.
     CString Build() const;
+    // What a request line or an FTP listing names: the path and the extra
+    // information after it.
+    CString GetObjectPath() const { return urlPath + extraInfo; }
 
     BOOL valid = FALSE;
     CString url;

@@ -1,3 +1,4 @@
+#include "foundation/UrlParts.h"
 #include "model/CheckResult.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +101,19 @@ TEST(CheckResultTest, CodesPrintByTheirNames)
     EXPECT_EQ(GetRequestKindName(REQUEST_HEAD), "REQUEST_HEAD");
     EXPECT_EQ(GetRequestKindName(REQUEST_POST), "REQUEST_POST");
     EXPECT_EQ(GetRequestKindName(9), "9");
+}
+
+TEST(CheckResultTest, RequestsCrackTheirUrlAtConstruction)
+{
+    const CCheckRequest empty("");
+    EXPECT_FALSE(empty.valid);
+    EXPECT_EQ(empty.schemeNumber, INTERNET_SCHEME_UNKNOWN);
+    EXPECT_EQ(empty.port, 0);
+    EXPECT_EQ(empty.GetObjectPath(), "");
+
+    const CCheckRequest request("http://h:8080/d/p.html?q=1#f");
+    EXPECT_TRUE(request.valid);
+    EXPECT_EQ(request.GetObjectPath(), "/d/p.html?q=1#f");
 }
 
 } // namespace
