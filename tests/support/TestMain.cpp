@@ -2,6 +2,7 @@
 // folders, Japan's time zone, the C locale and an offscreen Qt; a message box
 // that no test scripted fails the running test instead of blocking.
 #include "platform/CodePage.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "support/TestEnvironment.h"
 
@@ -63,6 +64,12 @@ int UnexpectedBox(const MessageBoxRequest& request)
     return (request.type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
 }
 
+FileDialogAnswer UnexpectedDialog(const FileDialogRequest& request)
+{
+    ADD_FAILURE() << "unexpected file dialog: " << Cp932ToUtf8(request.title.Str());
+    return FileDialogAnswer();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,7 +82,9 @@ int main(int argc, char** argv)
         // Qt adopts the user's locale; the program's C library never does.
         std::setlocale(LC_ALL, "C");
         SetMessageBoxHook(UnexpectedBox);
+        SetFileDialogHook(UnexpectedDialog);
         result = RUN_ALL_TESTS();
+        SetFileDialogHook({});
         SetMessageBoxHook({});
     }
     std::error_code ignored;
