@@ -33,7 +33,8 @@ const SystemMessage kSystemMessages[] = {
     {30, "システムは指定されたデバイスから読み取ることができません。\r\n"},
     {31, "システムに接続されたデバイスが機能していません。\r\n"},
     {32, "プロセスはファイルにアクセスできません。別のプロセスが使用中です。\r\n"},
-    {33, "プロセスはファイルにアクセスできません。別のプロセスがファイルの一部をロックしています。\r\n"},
+    {33, "プロセスはファイルにアクセスできません。"
+         "別のプロセスがファイルの一部をロックしています。\r\n"},
     {38, "ファイルの終わりに到達しました。\r\n"},
     {50, "要求はサポートされていません。\r\n"},
     {80, "ファイルがあります。\r\n"},
@@ -59,7 +60,8 @@ const SystemMessage kSystemMessages[] = {
     {995, "スレッドの終了またはアプリケーションの要求によって、I/O 処理は中止されました。\r\n"},
     {998, "メモリ ロケーションへのアクセスが無効です。\r\n"},
     {1004, "フラグが無効です。\r\n"},
-    {1113, "ターゲットのマルチバイト コード ページにユニコード文字のマッピングが存在しません。\r\n"},
+    {1113,
+        "ターゲットのマルチバイト コード ページにユニコード文字のマッピングが存在しません。\r\n"},
     {1117, "I/O デバイス エラーが発生したため、要求を実行できませんでした。\r\n"},
     {1155, "指定されたファイルに関連付けられたアプリケーションがありません。\r\n"},
     {1223, "ユーザーによって操作が取り消されました。\r\n"},
@@ -172,7 +174,8 @@ void SetLastErrorFromErrno(int error)
 
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes)
 {
-    void* block = (flags & LMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
+    void* block = (flags & LMEM_ZEROINIT) ? std::calloc(bytes ? bytes : 1, 1)
+                                          : std::malloc(bytes ? bytes : 1);
     if (!block)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return block;
@@ -185,10 +188,10 @@ HLOCAL LocalFree(HLOCAL memory)
 }
 
 DWORD FormatMessageA(DWORD flags, LPCVOID /*source*/, DWORD messageId, DWORD /*languageId*/,
-                     LPSTR buffer, DWORD size, va_list* /*arguments*/)
+    LPSTR buffer, DWORD size, va_list* /*arguments*/)
 {
-    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM) || (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE))
-        || !buffer) {
+    if (!(flags & FORMAT_MESSAGE_FROM_SYSTEM)
+        || (flags & (FORMAT_MESSAGE_FROM_STRING | FORMAT_MESSAGE_FROM_HMODULE)) || !buffer) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }

@@ -32,7 +32,10 @@ constexpr WORD LANG_NEUTRAL = 0x00;
 constexpr WORD LANG_JAPANESE = 0x11;
 constexpr WORD SUBLANG_NEUTRAL = 0x00;
 constexpr WORD SUBLANG_DEFAULT = 0x01;
-inline DWORD MAKELANGID(WORD primary, WORD sub) { return (static_cast<DWORD>(sub) << 10) | primary; }
+inline DWORD MAKELANGID(WORD primary, WORD sub)
+{
+    return (static_cast<DWORD>(sub) << 10) | primary;
+}
 
 // The Windows error number for an errno value. The path-aware form tells a
 // missing file (2) from a missing folder on the way to it (3), as Windows does.
@@ -54,4 +57,4 @@ HLOCAL LocalFree(HLOCAL memory);
 // and ERROR_MR_MID_NOT_FOUND. With FORMAT_MESSAGE_ALLOCATE_BUFFER, `buffer` is
 // an LPSTR* that receives a LocalAlloc block.
 DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
-                     DWORD size, va_list* arguments);
+    DWORD size, va_list* arguments);

@@ -171,7 +171,7 @@ BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists)
     {
         int fd;
         ~FdCloser() { ::close(fd); }
-    } closer{fd};
+    } closer {fd};
     struct stat st;
     if (fstat(fd, &st) != 0)
         return Fail(errno, source);
@@ -256,8 +256,8 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileNam
     }
 
     // Processes that start at the same time must not walk the same numbers.
-    static std::atomic<unsigned> counter{static_cast<unsigned>(getpid()) * 2654435761u
-                                         ^ static_cast<unsigned>(std::time(nullptr))};
+    static std::atomic<unsigned> counter {
+        static_cast<unsigned>(getpid()) * 2654435761u ^ static_cast<unsigned>(std::time(nullptr))};
     unsigned first = counter.fetch_add(1) % 0xFFFF;
     for (unsigned step = 0; step < 0xFFFF; ++step) {
         UINT number = (first + step) % 0xFFFF + 1;
@@ -267,12 +267,14 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileNam
         if (fd >= 0) {
             fchmod(fd, 0600);
             ::close(fd);
-            std::memcpy(tempFileName, name.GetString(), static_cast<std::size_t>(name.GetLength()) + 1);
+            std::memcpy(
+                tempFileName, name.GetString(), static_cast<std::size_t>(name.GetLength()) + 1);
             return number;
         }
         if (errno != EEXIST) {
             int error = errno;
-            SetLastError(error == ENOENT || error == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(error));
+            SetLastError(
+                error == ENOENT || error == ENOTDIR ? ERROR_DIRECTORY : ErrorFromErrno(error));
             return 0;
         }
     }

@@ -90,11 +90,12 @@ FileDialogAnswer ShowOnThisThread(const FileDialogRequest& request)
         if (request.kind == FileDialogRequest::Save) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
-            dialog.setOption(QFileDialog::DontConfirmOverwrite, !(request.flags & OFN_OVERWRITEPROMPT));
+            dialog.setOption(
+                QFileDialog::DontConfirmOverwrite, !(request.flags & OFN_OVERWRITEPROMPT));
         } else {
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode((request.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                                  : QFileDialog::AnyFile);
+                                                                   : QFileDialog::AnyFile);
         }
         if (!request.fileName.IsEmpty())
             dialog.selectFile(ToQtPath(request.fileName));
@@ -156,7 +157,8 @@ std::vector<CString> ConvertFileDialogFilter(const char* filter)
         }
         if (patterns.empty())
             continue;
-        result.push_back(CString(description + (description.empty() ? "(" : " (") + patterns + ")"));
+        result.push_back(
+            CString(description + (description.empty() ? "(" : " (") + patterns + ")"));
     }
     return result;
 }
@@ -169,11 +171,11 @@ FileDialogHook SetFileDialogHook(FileDialogHook hook)
 }
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExtension, LPCSTR fileName, DWORD flags,
-                         LPCSTR filter, CWnd* /*parent*/, DWORD /*size*/, BOOL /*vistaStyle*/)
-    : m_open(openFileDialog),
-      m_defaultExtension(defaultExtension ? defaultExtension : ""),
-      m_fileName(fileName ? fileName : ""),
-      m_filter(filter ? filter : "")
+    LPCSTR filter, CWnd* /*parent*/, DWORD /*size*/, BOOL /*vistaStyle*/)
+    : m_open(openFileDialog)
+    , m_defaultExtension(defaultExtension ? defaultExtension : "")
+    , m_fileName(fileName ? fileName : "")
+    , m_filter(filter ? filter : "")
 {
     m_ofn.Flags = flags | OFN_EXPLORER;
     if (!m_defaultExtension.IsEmpty() && m_defaultExtension[0] == '.')
@@ -184,7 +186,8 @@ INT_PTR CFileDialog::DoModal()
 {
     FileDialogRequest request;
     request.kind = m_open ? FileDialogRequest::Open : FileDialogRequest::Save;
-    request.title = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle) : CString(m_open ? "開く" : "名前を付けて保存");
+    request.title = m_ofn.lpstrTitle ? CString(m_ofn.lpstrTitle)
+                                     : CString(m_open ? "開く" : "名前を付けて保存");
     request.initialFolder = m_ofn.lpstrInitialDir ? m_ofn.lpstrInitialDir : "";
     request.fileName = m_fileName;
     request.defaultExtension = m_defaultExtension;

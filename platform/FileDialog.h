@@ -44,7 +44,7 @@ struct FileDialogRequest
     Kind kind = Open;
     CString title;
     CString initialFolder;
-    CString fileName;         // the proposed name
+    CString fileName; // the proposed name
     CString defaultExtension; // without the dot
     std::vector<CString> nameFilters;
     DWORD flags = 0;
@@ -67,8 +67,8 @@ public:
     // `parent` is accepted for the class library's form; the dialog belongs
     // to the active window.
     CFileDialog(BOOL openFileDialog, LPCSTR defaultExtension = nullptr, LPCSTR fileName = nullptr,
-                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr,
-                CWnd* parent = nullptr, DWORD size = 0, BOOL vistaStyle = TRUE);
+        DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr,
+        CWnd* parent = nullptr, DWORD size = 0, BOOL vistaStyle = TRUE);
     virtual ~CFileDialog() = default;
 
     // IDOK or IDCANCEL. A chosen name without an extension gets the default

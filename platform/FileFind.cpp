@@ -26,8 +26,8 @@ std::size_t CharLength(const std::string& s, std::size_t pos)
     return Cp932CharLength(s.data() + pos, s.size() - pos);
 }
 
-bool SameChar(const std::string& a, std::size_t i, std::size_t n, const std::string& b, std::size_t j,
-              std::size_t m)
+bool SameChar(const std::string& a, std::size_t i, std::size_t n, const std::string& b,
+    std::size_t j, std::size_t m)
 {
     if (n != m)
         return false;
@@ -81,7 +81,8 @@ DWORD AttributesOf(int folderFd, const char* name, ULONGLONG& length)
     if (S_ISLNK(st.st_mode)) {
         struct stat target;
         bool folder = fstatat(folderFd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
-        return FILE_ATTRIBUTE_REPARSE_POINT | (folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
+        return FILE_ATTRIBUTE_REPARSE_POINT
+            | (folder ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_ARCHIVE);
     }
     DWORD attributes = 0;
     if (S_ISDIR(st.st_mode)) {
@@ -152,7 +153,8 @@ BOOL CFileFind::FindFile(LPCSTR nameText, DWORD /*unused*/)
     std::string fsFolder = ToFileSystemPath(folder);
     int fd = open(fsFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        SetLastError(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        SetLastError(
+            errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
         return FALSE;
     }
 

@@ -42,7 +42,8 @@ int FindContaining(struct dl_phdr_info* info, size_t, void* data)
         if (query->address >= start && query->address < start + header.p_memsz) {
             query->found = true;
             query->object.base = info->dlpi_addr;
-            query->object.name = isProgram ? std::string() : std::string(info->dlpi_name ? info->dlpi_name : "");
+            query->object.name
+                = isProgram ? std::string() : std::string(info->dlpi_name ? info->dlpi_name : "");
             return 1;
         }
     }
@@ -87,7 +88,7 @@ HMODULE HandleFor(const LoadedObject& object)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_modules.empty())
-        g_modules.push_back(LoadedObject{});
+        g_modules.push_back(LoadedObject {});
     std::size_t index = 0;
     if (!object.name.empty()) {
         for (index = 1; index < g_modules.size(); ++index) {
@@ -151,12 +152,13 @@ std::string BaseName(const std::string& path)
 HMODULE GetModuleHandleA(LPCSTR moduleName)
 {
     if (!moduleName)
-        return HandleFor(LoadedObject{});
+        return HandleFor(LoadedObject {});
     std::string wanted = ToFileSystemPath(moduleName);
     for (const LoadedObject& object : LoadedObjects()) {
         if (object.name.empty())
             continue;
-        if (object.name == wanted || LibraryPath(object.name) == wanted || BaseName(object.name) == wanted)
+        if (object.name == wanted || LibraryPath(object.name) == wanted
+            || BaseName(object.name) == wanted)
             return HandleFor(object);
     }
     SetLastError(ERROR_MOD_NOT_FOUND);

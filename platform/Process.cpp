@@ -42,7 +42,8 @@ std::vector<CString> CommandLineToArguments(const char* commandLine)
     std::vector<CString> arguments;
     std::string text = commandLine ? commandLine : "";
     std::size_t i = 0;
-    auto charLength = [&](std::size_t pos) { return Cp932CharLength(text.data() + pos, text.size() - pos); };
+    auto charLength
+        = [&](std::size_t pos) { return Cp932CharLength(text.data() + pos, text.size() - pos); };
 
     while (i < text.size() && IsBlank(text[i]))
         ++i;
@@ -129,7 +130,8 @@ BOOL CChildProcess::Start(const std::vector<CString>& arguments)
 {
     std::vector<std::string> texts;
     for (std::size_t k = 0; k < arguments.size(); ++k)
-        texts.push_back(k == 0 ? ToFileSystemPath(arguments[k].Str()) : Cp932ToUtf8(arguments[k].Str()));
+        texts.push_back(
+            k == 0 ? ToFileSystemPath(arguments[k].Str()) : Cp932ToUtf8(arguments[k].Str()));
     return StartNative(texts);
 }
 
@@ -166,8 +168,9 @@ BOOL CChildProcess::StartNative(const std::vector<std::string>& arguments)
 
     pid_t pid = 0;
     bool searchPath = texts[0].find('/') == std::string::npos;
-    int error = searchPath ? posix_spawnp(&pid, texts[0].c_str(), &actions, &attributes, argv.data(), environ)
-                           : posix_spawn(&pid, texts[0].c_str(), &actions, &attributes, argv.data(), environ);
+    int error = searchPath
+        ? posix_spawnp(&pid, texts[0].c_str(), &actions, &attributes, argv.data(), environ)
+        : posix_spawn(&pid, texts[0].c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     if (error != 0) {
@@ -224,7 +227,6 @@ void CChildProcess::Detach()
     m_pid = 0;
     std::thread([pid] {
         int status;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     }).detach();
 }

@@ -23,7 +23,9 @@ bool IsUrl(const CString& text)
     std::size_t i = 0;
     if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0])))
         return false;
-    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '-' || s[i] == '.'))
+    while (i < s.size()
+        && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '-'
+            || s[i] == '.'))
         ++i;
     return i >= 2 && i < s.size() && s[i] == ':';
 }
@@ -76,11 +78,12 @@ BOOL ShellExecuteFile(const char* verbText, const char* file, CChildProcess* pro
         hook = g_hook;
     }
     if (hook)
-        return hook(ShellOpenRequest{verb, target});
+        return hook(ShellOpenRequest {verb, target});
 
     // The target is one argument; a URL goes as the UTF-8 text it stands for,
     // a file as its name on disk.
-    std::vector<std::string> arguments{"xdg-open", url ? Cp932ToUtf8(target.Str()) : ToFileSystemPath(target.Str())};
+    std::vector<std::string> arguments {
+        "xdg-open", url ? Cp932ToUtf8(target.Str()) : ToFileSystemPath(target.Str())};
     CChildProcess local;
     CChildProcess& child = process ? *process : local;
     if (!child.StartNative(arguments))

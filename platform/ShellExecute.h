@@ -11,7 +11,7 @@
 
 struct ShellOpenRequest
 {
-    CString verb;   // "" for the default verb
+    CString verb; // "" for the default verb
     CString target; // as the caller gave it
 };
 

@@ -74,7 +74,7 @@ int DeletePermanently(const std::string& path)
     int parentFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0)
         return errno;
-    FdGuard guard{parentFd};
+    FdGuard guard {parentFd};
     return RemoveEntry(parentFd, name.c_str());
 }
 
@@ -133,11 +133,12 @@ int MoveToTrash(const std::string& path)
         return error;
 
     std::string base = path.substr(path.rfind('/') + 1);
-    std::tm fields{};
+    std::tm fields {};
     LocalTime64(Time64(), &fields);
     char date[32];
     StrFTimeC(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &fields);
-    std::string info = "[Trash Info]\nPath=" + EscapeTrashPath(path) + "\nDeletionDate=" + date + "\n";
+    std::string info
+        = "[Trash Info]\nPath=" + EscapeTrashPath(path) + "\nDeletionDate=" + date + "\n";
 
     for (int attempt = 1; attempt < 10000; ++attempt) {
         std::string name = attempt == 1 ? base : base + "." + std::to_string(attempt);
@@ -223,7 +224,8 @@ int SHFileOperationA(LPSHFILEOPSTRUCTA operation)
             SetLastError(code);
             return static_cast<int>(code);
         }
-        int error = (operation->fFlags & FOF_ALLOWUNDO) ? MoveToTrash(path) : DeletePermanently(path);
+        int error
+            = (operation->fFlags & FOF_ALLOWUNDO) ? MoveToTrash(path) : DeletePermanently(path);
         if (error != 0) {
             DWORD code = ErrorFromErrno(error, path);
             SetLastError(code);

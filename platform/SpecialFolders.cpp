@@ -22,7 +22,8 @@ std::string Home()
 std::string DocumentsFolder(const std::string& home)
 {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    std::string config = (configHome && *configHome == '/') ? std::string(configHome) : home + "/.config";
+    std::string config
+        = (configHome && *configHome == '/') ? std::string(configHome) : home + "/.config";
     std::ifstream file(config + "/user-dirs.dirs");
     std::string line;
     while (std::getline(file, line)) {

@@ -128,7 +128,8 @@ bool CTextFileWriteBuffer::FlushText()
     const char* end = pptr();
     setp(m_text, m_text + sizeof m_text);
     while (p < end) {
-        const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        const char* lf
+            = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         const char* stop = lf ? lf : end;
         if (stop > p && !m_file.Write(p, static_cast<std::size_t>(stop - p)))
             return false;
@@ -179,12 +180,14 @@ void CTextFileWriteBuffer::Abort()
     m_file.Abort();
 }
 
-CTextFileInput::CTextFileInput() : std::istream(nullptr)
+CTextFileInput::CTextFileInput()
+    : std::istream(nullptr)
 {
     rdbuf(&m_buffer);
 }
 
-CTextFileInput::CTextFileInput(const char* path) : CTextFileInput()
+CTextFileInput::CTextFileInput(const char* path)
+    : CTextFileInput()
 {
     open(path);
 }
@@ -206,12 +209,14 @@ void CTextFileInput::close()
     m_buffer.Close();
 }
 
-CTextFileOutput::CTextFileOutput() : std::ostream(nullptr)
+CTextFileOutput::CTextFileOutput()
+    : std::ostream(nullptr)
 {
     rdbuf(&m_buffer);
 }
 
-CTextFileOutput::CTextFileOutput(const char* path) : CTextFileOutput()
+CTextFileOutput::CTextFileOutput(const char* path)
+    : CTextFileOutput()
 {
     open(path);
 }

@@ -10,8 +10,8 @@ namespace {
 std::string SystemText(DWORD code)
 {
     char buffer[512];
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code,
-                                  MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, sizeof buffer, nullptr);
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer, sizeof buffer, nullptr);
     return std::string(buffer, length);
 }
 
@@ -26,7 +26,8 @@ TEST(ErrorTextTest, SystemTextsAreTheJapaneseOnes)
         {ERROR_FILE_NOT_FOUND, "指定されたファイルが見つかりません。\r\n"},
         {ERROR_PATH_NOT_FOUND, "指定されたパスが見つかりません。\r\n"},
         {ERROR_ACCESS_DENIED, "アクセスが拒否されました。\r\n"},
-        {ERROR_SHARING_VIOLATION, "プロセスはファイルにアクセスできません。別のプロセスが使用中です。\r\n"},
+        {ERROR_SHARING_VIOLATION,
+            "プロセスはファイルにアクセスできません。別のプロセスが使用中です。\r\n"},
         {ERROR_FILE_EXISTS, "ファイルがあります。\r\n"},
         {ERROR_INVALID_PARAMETER, "パラメーターが間違っています。\r\n"},
         {ERROR_DISK_FULL, "ディスクに十分な空き領域がありません。\r\n"},
@@ -39,22 +40,25 @@ TEST(ErrorTextTest, SystemTextsAreTheJapaneseOnes)
 TEST(ErrorTextTest, BuffersFollowTheWindowsRules)
 {
     char* allocated = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM, nullptr,
-                                  ERROR_ACCESS_DENIED, 0, reinterpret_cast<LPSTR>(&allocated), 0, nullptr);
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM,
+        nullptr, ERROR_ACCESS_DENIED, 0, reinterpret_cast<LPSTR>(&allocated), 0, nullptr);
     ASSERT_NE(allocated, nullptr);
     EXPECT_EQ(std::string(allocated, length), "アクセスが拒否されました。\r\n");
     EXPECT_EQ(LocalFree(allocated), nullptr);
 
     char small[4];
-    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, small, sizeof small,
-                             nullptr),
-              0u);
+    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_ACCESS_DENIED, 0, small,
+                  sizeof small, nullptr),
+        0u);
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
 
     char buffer[64];
-    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 99999, 0, buffer, sizeof buffer, nullptr), 0u);
+    EXPECT_EQ(FormatMessageA(
+                  FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 99999, 0, buffer, sizeof buffer, nullptr),
+        0u);
     EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
-    EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_STRING, "x", 0, 0, buffer, sizeof buffer, nullptr), 0u);
+    EXPECT_EQ(
+        FormatMessageA(FORMAT_MESSAGE_FROM_STRING, "x", 0, 0, buffer, sizeof buffer, nullptr), 0u);
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 

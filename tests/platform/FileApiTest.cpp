@@ -1,6 +1,6 @@
+#include "platform/FileApi.h"
 #include "platform/AtomicFile.h"
 #include "platform/ErrorText.h"
-#include "platform/FileApi.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +58,10 @@ TEST(FileApiTest, AttributesDescribeTheEntryItself)
 
     EXPECT_EQ(GetFileAttributesA((folder + "/file").c_str()), FILE_ATTRIBUTE_ARCHIVE);
     EXPECT_EQ(GetFileAttributesA((folder + "/sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_EQ(GetFileAttributesA((folder + "/link").c_str()), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
-    EXPECT_EQ(GetFileAttributesA((folder + "/dangling").c_str()), FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(GetFileAttributesA((folder + "/link").c_str()),
+        FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesA((folder + "/dangling").c_str()),
+        FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_ARCHIVE);
 
     EXPECT_EQ(GetFileAttributesA((folder + "/missing").c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);

@@ -18,8 +18,10 @@ TEST(FileDialogTest, FiltersBecomeQtNameFilters)
     };
     const Case cases[] = {
         {"Text (*.txt;*.csv)|*.txt;*.csv||", {"Text (*.txt *.csv)"}},
-        {"Quibelデータファイル(*.qbd)|*.qbd|Quibelテキストデータファイル (*.qbt)|*.qbt|すべてのファイル (*.*)|*.*||",
-         {"Quibelデータファイル (*.qbd)", "Quibelテキストデータファイル (*.qbt)", "すべてのファイル (*)"}},
+        {"Quibelデータファイル(*.qbd)|*.qbd|Quibelテキストデータファイル "
+         "(*.qbt)|*.qbt|すべてのファイル (*.*)|*.*||",
+            {"Quibelデータファイル (*.qbd)", "Quibelテキストデータファイル (*.qbt)",
+                "すべてのファイル (*)"}},
         {"HTML|*.htm; *.html", {"HTML (*.htm *.html)"}},
         // "ポ" has '|' (0x7C) as its second byte: it is not a separator.
         {"ポ|*.txt||", {"ポ (*.txt)"}},
@@ -52,7 +54,7 @@ TEST(FileDialogTest, SaveDialogAddsTheDefaultExtension)
     EXPECT_EQ(shown[0].initialFolder, "/data");
     EXPECT_EQ(shown[0].fileName, "old.qbd");
     EXPECT_EQ(shown[0].defaultExtension, "qbd");
-    EXPECT_EQ(shown[0].nameFilters, std::vector<CString>{"Quibel (*.qbd)"});
+    EXPECT_EQ(shown[0].nameFilters, std::vector<CString> {"Quibel (*.qbd)"});
     EXPECT_TRUE(shown[0].flags & OFN_OVERWRITEPROMPT);
 }
 
@@ -77,7 +79,8 @@ TEST(FileDialogTest, FolderBrowserAndWorkerThreadsReachTheHook)
     CFileDialogScript script;
     script.Choose("/home/user/save/");
     CString folder;
-    std::thread worker([&] { EXPECT_TRUE(BrowseForFolderDialog("フォルダの選択", "/home", folder)); });
+    std::thread worker(
+        [&] { EXPECT_TRUE(BrowseForFolderDialog("フォルダの選択", "/home", folder)); });
     worker.join();
     EXPECT_EQ(folder, "/home/user/save");
     EXPECT_FALSE(BrowseForFolderDialog("フォルダの選択", "/home", folder));

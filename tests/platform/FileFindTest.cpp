@@ -1,5 +1,5 @@
-#include "platform/ErrorText.h"
 #include "platform/FileFind.h"
+#include "platform/ErrorText.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -62,10 +62,10 @@ TEST(FileFindTest, ListsDotsFirstThenNamesInByteOrder)
     mkdir((folder + "/sub").c_str(), 0755);
 
     std::vector<CString> all = Names(folder + "/*.*");
-    std::vector<CString> expected{".", "..", "-dash", "README", "a.TXT", "b.txt", "sub", "z"};
+    std::vector<CString> expected {".", "..", "-dash", "README", "a.TXT", "b.txt", "sub", "z"};
     EXPECT_EQ(all, expected);
-    EXPECT_EQ(Names(folder + "/*.txt"), (std::vector<CString>{"a.TXT", "b.txt"}));
-    EXPECT_EQ(Names(folder + "/README"), (std::vector<CString>{"README"}));
+    EXPECT_EQ(Names(folder + "/*.txt"), (std::vector<CString> {"a.TXT", "b.txt"}));
+    EXPECT_EQ(Names(folder + "/README"), (std::vector<CString> {"README"}));
     EXPECT_TRUE(Names(folder + "/readme").empty()); // a plain name keeps the file system's case
 }
 

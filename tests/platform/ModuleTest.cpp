@@ -1,5 +1,5 @@
-#include "platform/ErrorText.h"
 #include "platform/Module.h"
+#include "platform/ErrorText.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,8 @@ std::string RunningProgram()
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size()
+        && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 int FunctionOfTheProgram()
@@ -36,7 +37,7 @@ TEST(ModuleTest, ProgramModuleIsTheRunningExecutable)
 
     HMODULE fromAddress = nullptr;
     ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                                   reinterpret_cast<LPCSTR>(&FunctionOfTheProgram), &fromAddress));
+        reinterpret_cast<LPCSTR>(&FunctionOfTheProgram), &fromAddress));
     EXPECT_EQ(fromAddress, GetModuleHandleA(nullptr));
 }
 
@@ -44,7 +45,7 @@ TEST(ModuleTest, CodeInsideALibraryFindsTheLibrary)
 {
     HMODULE library = nullptr;
     ASSERT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
-                                   reinterpret_cast<LPCSTR>(&GetModuleFileNameA), &library));
+        reinterpret_cast<LPCSTR>(&GetModuleFileNameA), &library));
     EXPECT_NE(library, GetModuleHandleA(nullptr));
     char path[MAX_PATH];
     ASSERT_GT(GetModuleFileNameA(library, path, MAX_PATH), 0u);

@@ -1,13 +1,13 @@
-#include "platform/ErrorText.h"
 #include "platform/Process.h"
+#include "platform/ErrorText.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -16,7 +16,9 @@ namespace {
 std::string MakeEchoScript(const std::string& folder)
 {
     std::string script = folder + "/echo-args";
-    testenv::WriteFileBytes(script, "#!/bin/sh\nout=\"$1\"; shift\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out\"\nexit 7\n");
+    testenv::WriteFileBytes(script,
+        "#!/bin/sh\nout=\"$1\"; shift\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > "
+        "\"$out\"\nexit 7\n");
     chmod(script.c_str(), 0755);
     return script;
 }
@@ -49,7 +51,8 @@ TEST(ProcessTest, RunsAProgramWithItsArgumentsAndGivesTheExitCode)
     std::string script = MakeEchoScript(folder);
     std::string out = folder + "/out";
     CChildProcess process;
-    ASSERT_TRUE(process.Start({CString(script), CString(out), "a b", "$(touch x)", "x;touch y", "表示"}));
+    ASSERT_TRUE(
+        process.Start({CString(script), CString(out), "a b", "$(touch x)", "x;touch y", "表示"}));
     EXPECT_TRUE(process.IsStarted());
     DWORD code = 0;
     ASSERT_TRUE(process.Wait(&code));

@@ -1,5 +1,5 @@
-#include "platform/ErrorText.h"
 #include "platform/ShellExecute.h"
+#include "platform/ErrorText.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

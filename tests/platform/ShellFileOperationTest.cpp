@@ -1,5 +1,5 @@
-#include "platform/ErrorText.h"
 #include "platform/ShellFileOperation.h"
+#include "platform/ErrorText.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -60,8 +60,8 @@ TEST(ShellFileOperationTest, RefusesPathsThatDoNotNameOneItem)
     testenv::WriteFileBytes(folder + "/file", "x");
     std::string up = folder + "/sub/../file";
     std::filesystem::create_directories(folder + "/sub");
-    for (const std::string& path : {std::string(), std::string("/"), std::string("//"), std::string("file"),
-                                    std::string("./file"), up}) {
+    for (const std::string& path : {std::string(), std::string("/"), std::string("//"),
+             std::string("file"), std::string("./file"), up}) {
         EXPECT_EQ(Delete(path), static_cast<int>(ERROR_INVALID_PARAMETER)) << path;
     }
     EXPECT_TRUE(std::filesystem::exists(folder + "/file"));
@@ -99,7 +99,8 @@ TEST(ShellFileOperationTest, UndoableDeleteMovesToTheTrash)
     EXPECT_FALSE(std::filesystem::exists(item));
     EXPECT_EQ(testenv::ReadFileBytes(trash + "/files/bookmarks/a.url"), "x");
     std::string info = testenv::ReadFileBytes(trash + "/info/bookmarks.trashinfo");
-    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + folder + "/bookmarks\nDeletionDate=", 0), 0u) << info;
+    EXPECT_EQ(info.rfind("[Trash Info]\nPath=" + folder + "/bookmarks\nDeletionDate=", 0), 0u)
+        << info;
 
     // A second item of the same name gets a name of its own in the trash.
     std::filesystem::create_directories(item);

@@ -30,8 +30,10 @@ TEST(SpecialFoldersTest, DocumentsFolderFollowsTheUserDirectorySettings)
 {
     std::string config = std::getenv("XDG_CONFIG_HOME");
     testenv::WriteFileBytes(config + "/user-dirs.dirs",
-                            "# written by the desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                            "XDG_DOCUMENTS_DIR=\"$HOME/" u8"書類" "\"\n");
+        "# written by the desktop\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+        "XDG_DOCUMENTS_DIR=\"$HOME/"
+        u8"書類"
+        "\"\n");
     char path[MAX_PATH];
     ASSERT_TRUE(SHGetSpecialFolderPathA(nullptr, path, CSIDL_PERSONAL, TRUE));
     EXPECT_EQ(CString(path), CString(Home() + "/書類"));

@@ -1,5 +1,5 @@
-#include "platform/AtomicFile.h"
 #include "platform/TextFileStream.h"
+#include "platform/AtomicFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,11 @@ TEST(TextFileStreamTest, ReadingTurnsWindowsLineEndsIntoLineFeeds)
         {"a\rb\r\n", {"a\rb"}},
         {"a\r", {"a\r"}},
         {"\r\r\n", {"\r"}},
-        {"a\x1A" "b\r\nc", {"a\x1A" "b", "c"}},
+        {"a\x1A"
+         "b\r\nc",
+            {"a\x1A"
+             "b",
+                "c"}},
         {"", {}},
         {"\r\n\r\n", {"", ""}},
     };

@@ -2,7 +2,8 @@
 
 CFileDialogScript::CFileDialogScript()
 {
-    m_previous = SetFileDialogHook([this](const FileDialogRequest& request) { return Handle(request); });
+    m_previous
+        = SetFileDialogHook([this](const FileDialogRequest& request) { return Handle(request); });
 }
 
 CFileDialogScript::~CFileDialogScript()
@@ -13,13 +14,13 @@ CFileDialogScript::~CFileDialogScript()
 void CFileDialogScript::Choose(const CString& path)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_answers.push_back(FileDialogAnswer{TRUE, path});
+    m_answers.push_back(FileDialogAnswer {TRUE, path});
 }
 
 void CFileDialogScript::Cancel()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_answers.push_back(FileDialogAnswer{});
+    m_answers.push_back(FileDialogAnswer {});
 }
 
 std::vector<FileDialogRequest> CFileDialogScript::Shown() const
