@@ -80,6 +80,12 @@ TEST(FileUtilsTest, FailedTreeKeepsTheFoldersMadeBeforeTheFailure)
     EXPECT_FALSE(CreateDirectoryTree(C(folder + "/made/" + tooLong + "/never")));
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/made"));
     EXPECT_TRUE(std::filesystem::is_empty(folder + "/made"));
+
+    // The chain climbs back through a new folder to a file.
+    testenv::WriteFileBytes(folder + "/file", "x");
+    EXPECT_FALSE(CreateDirectoryTree(C(folder + "/new/../file/inner")));
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/new"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/file"));
 }
 
 TEST(FileUtilsTest, RemovingFolders)
@@ -115,6 +121,14 @@ TEST(FileUtilsTest, DeletingATreeLeavesWhatItsLinksLeadTo)
     EXPECT_EQ(testenv::ReadFileBytes(outside + "/keep"), "keep");
     EXPECT_FALSE(DeleteFolderTree("/"));
     EXPECT_FALSE(DeleteFolderTree(""));
+
+    std::filesystem::create_directories(folder + "/relative");
+    std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    BOOL deleted = DeleteFolderTree("relative");
+    std::filesystem::current_path(saved);
+    EXPECT_FALSE(deleted);
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/relative"));
 }
 
 TEST(FileUtilsTest, DeletingFiles)

@@ -1,9 +1,11 @@
 // The main of every test program. Each run gets fresh HOME, XDG and TMPDIR
 // folders, Japan's time zone, the C locale and an offscreen Qt; a message box
-// that no test scripted fails the running test instead of blocking.
+// or file dialog that no test scripted fails the running test instead of
+// blocking, and so does handing a document to the desktop's opener.
 #include "platform/CodePage.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/ShellExecute.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -70,6 +72,12 @@ FileDialogAnswer UnexpectedDialog(const FileDialogRequest& request)
     return FileDialogAnswer();
 }
 
+BOOL UnexpectedShellOpen(const ShellOpenRequest& request)
+{
+    ADD_FAILURE() << "unexpected open of " << Cp932ToUtf8(request.target.Str());
+    return FALSE;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -83,7 +91,9 @@ int main(int argc, char** argv)
         std::setlocale(LC_ALL, "C");
         SetMessageBoxHook(UnexpectedBox);
         SetFileDialogHook(UnexpectedDialog);
+        SetShellOpenHook(UnexpectedShellOpen);
         result = RUN_ALL_TESTS();
+        SetShellOpenHook({});
         SetFileDialogHook({});
         SetMessageBoxHook({});
     }
