@@ -1,8 +1,15 @@
 #include "platform/FileDialog.h"
+#include "platform/CodePage.h"
 #include "support/FileDialogScript.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <string>
 #include <thread>
@@ -89,6 +96,50 @@ TEST(FileDialogTest, FolderBrowserAndWorkerThreadsReachTheHook)
     EXPECT_EQ(shown[0].kind, FileDialogRequest::Folder);
     EXPECT_EQ(shown[0].title, "フォルダの選択");
     EXPECT_EQ(shown[0].initialFolder, "/home");
+}
+
+} // namespace
+
+namespace {
+
+// Drives the real Qt dialog: once it is up, `act` works on it.
+void WhenTheDialogOpens(std::function<void(QFileDialog*)> act)
+{
+    QTimer::singleShot(50, [act] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        act(dialog);
+    });
+}
+
+TEST(FileDialogTest, RealDialogOpensWhereAskedAndGivesTheChoice)
+{
+    std::string folder = testenv::MakeTempFolder(u8"実ダイアログ");
+    testenv::WriteFileBytes(folder + "/a.qbd", "");
+    FileDialogHook guard = SetFileDialogHook({});
+
+    QString shownFolder;
+    QStringList shownFilters;
+    WhenTheDialogOpens([&](QFileDialog* dialog) {
+        shownFolder = dialog->directory().absolutePath();
+        shownFilters = dialog->nameFilters();
+        dialog->selectFile(QString::fromUtf8((folder + "/new").c_str()));
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    CFileDialog save(
+        FALSE, "qbd", nullptr, OFN_OVERWRITEPROMPT, "Quibelデータファイル(*.qbd)|*.qbd||");
+    // The folder's name on disk is UTF-8; the program's name for it is code page 932.
+    CString initial = FromFileSystemPath(folder);
+    save.m_ofn.lpstrInitialDir = initial;
+    EXPECT_EQ(save.DoModal(), IDOK);
+    EXPECT_EQ(save.GetPathName(), initial + "/new.qbd");
+    EXPECT_EQ(shownFolder, QString::fromUtf8(folder.c_str()));
+    EXPECT_EQ(shownFilters, QStringList {QString::fromUtf8(u8"Quibelデータファイル (*.qbd)")});
+
+    WhenTheDialogOpens([](QFileDialog* dialog) { dialog->reject(); });
+    CString chosen;
+    EXPECT_FALSE(BrowseForFolderDialog("フォルダの選択", initial, chosen));
+    SetFileDialogHook(guard);
 }
 
 } // namespace
