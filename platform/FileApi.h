@@ -78,8 +78,8 @@ BOOL DeleteFileA(LPCSTR path);
 // The target is replaced atomically (a failed copy leaves it as it was).
 BOOL CopyFileA(LPCSTR existingPath, LPCSTR newPath, BOOL failIfExists);
 
-// "/" is the only drive root and a fixed drive; every other text (and no
-// text, the current folder's drive, is "/") has no root folder.
+// "/" is the only drive root and a fixed drive; every other text has no root
+// folder. No text asks for the current folder's drive, which is "/".
 UINT GetDriveTypeA(LPCSTR rootPath);
 
 // Both return the length without the terminating zero, or the size needed

@@ -66,9 +66,12 @@ BOOL ShellExecuteFile(const char* verbText, const char* file, CChildProcess* pro
             return FALSE;
         }
         if (verb.IsEmpty() && S_ISREG(st.st_mode) && access(fsPath.c_str(), X_OK) == 0) {
+            // The very file that was checked: a bare name is never looked for on PATH.
+            if (fsPath.find('/') == std::string::npos)
+                fsPath = "./" + fsPath;
             CChildProcess local;
             CChildProcess& child = process ? *process : local;
-            return child.Start({target});
+            return child.StartNative({fsPath});
         }
     }
 

@@ -75,6 +75,19 @@ TEST(ShellExecuteTest, DefaultVerbStartsAnExecutableItself)
     EXPECT_TRUE(std::filesystem::exists(folder + "/ran"));
     EXPECT_TRUE(recorder.requests.empty());
 
+    // A bare name is the file in the current folder, not a program on PATH.
+    std::string sh = folder + "/sh";
+    testenv::WriteFileBytes(sh, "#!/bin/sh\ntouch \"$(dirname \"$0\")/local-sh\"\n");
+    chmod(sh.c_str(), 0755);
+    std::filesystem::path saved = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    CChildProcess local;
+    BOOL started = ShellExecuteFile(nullptr, "sh", &local);
+    std::filesystem::current_path(saved);
+    ASSERT_TRUE(started);
+    local.Wait();
+    EXPECT_TRUE(std::filesystem::exists(folder + "/local-sh"));
+
     // "open" never runs a program: it is a document for the opener.
     EXPECT_TRUE(ShellExecuteFile("open", program.c_str(), nullptr));
     EXPECT_EQ(recorder.requests.size(), 1u);
