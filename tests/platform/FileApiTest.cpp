@@ -48,6 +48,17 @@ TEST(FileApiTest, StatusGivesWindowsModeBits)
     EXPECT_EQ(status.st_mode, 0);
 }
 
+TEST(FileApiTest, StatusOfAFileOverTwoGigabytes)
+{
+    // A 32-bit size would make the status query (and every existence test) fail.
+    std::string path = Folder("large") + "/large.bin";
+    testenv::WriteFileBytes(path, "");
+    ASSERT_EQ(truncate(path.c_str(), 3LL << 30), 0);
+    WinStatRecord status;
+    ASSERT_EQ(WinStatPath(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_size, 3LL << 30);
+}
+
 TEST(FileApiTest, AttributesDescribeTheEntryItself)
 {
     std::string folder = Folder("attributes");
