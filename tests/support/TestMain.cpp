@@ -1,8 +1,11 @@
 // The main of every test program. Each run gets fresh HOME, XDG and TMPDIR
 // folders, Japan's time zone, the C locale and an offscreen Qt; a message box
-// that no test scripted fails the running test instead of blocking.
+// or file dialog that no test scripted fails the running test instead of
+// blocking, and so does handing a document to the desktop's opener.
 #include "platform/CodePage.h"
+#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/ShellExecute.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -63,6 +66,18 @@ int UnexpectedBox(const MessageBoxRequest& request)
     return (request.type & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
 }
 
+FileDialogAnswer UnexpectedDialog(const FileDialogRequest& request)
+{
+    ADD_FAILURE() << "unexpected file dialog: " << Cp932ToUtf8(request.title.Str());
+    return FileDialogAnswer();
+}
+
+BOOL UnexpectedShellOpen(const ShellOpenRequest& request)
+{
+    ADD_FAILURE() << "unexpected open of " << Cp932ToUtf8(request.target.Str());
+    return FALSE;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,7 +90,11 @@ int main(int argc, char** argv)
         // Qt adopts the user's locale; the program's C library never does.
         std::setlocale(LC_ALL, "C");
         SetMessageBoxHook(UnexpectedBox);
+        SetFileDialogHook(UnexpectedDialog);
+        SetShellOpenHook(UnexpectedShellOpen);
         result = RUN_ALL_TESTS();
+        SetShellOpenHook({});
+        SetFileDialogHook({});
         SetMessageBoxHook({});
     }
     std::error_code ignored;
