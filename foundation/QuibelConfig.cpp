@@ -1,8 +1,7 @@
 #include "foundation/QuibelConfig.h"
 
 #include "foundation/ConfigDefaults.h"
-#include "foundation/ConfigRanges.h"
-#include "foundation/DefaultSaveFolder.h"
+#include "foundation/AppPaths.h"
 #include "foundation/DefaultSearchStates.h"
 #include "foundation/GeneralError.h"
 #include "foundation/IniFile.h"

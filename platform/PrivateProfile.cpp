@@ -6,6 +6,7 @@
 #include "platform/Mbcs.h"
 #include "platform/Numbers.h"
 #include "platform/RegistryStore.h"
+#include "platform/ErrorText.h"
 #include "platform/SettingsFileIo.h"
 #include "platform/WinError.h"
 
@@ -332,14 +333,14 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     }
     CFolderLock lock(slash == 0 ? std::string("/") : path.substr(0, slash));
     if (!lock.IsLocked()) {
-        SetLastError(static_cast<DWORD>(SettingsErrnoToError(lock.GetErrno())));
+        SetLastError(ErrorFromErrno(lock.GetErrno(), path));
         return FALSE;
     }
     std::string bytes;
     int error = ReadSettingsFile(path, bytes);
     // Writing what could not be read would erase the rest of the file.
     if (error != 0 && error != ENOENT) {
-        SetLastError(static_cast<DWORD>(SettingsErrnoToError(error)));
+        SetLastError(ErrorFromErrno(error, path));
         return FALSE;
     }
     std::vector<Line> lines = SplitLines(bytes);
@@ -384,7 +385,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::string text = JoinLines(lines);
     CAtomicFile out;
     if (!out.Open(FromFileSystemPath(path)) || !out.Write(text.data(), text.size())) {
-        SetLastError(static_cast<DWORD>(SettingsErrnoToError(out.GetErrno())));
+        SetLastError(ErrorFromErrno(out.GetErrno(), path));
         return FALSE;
     }
     if (InjectedFailure(CString(fileName), CString(section), CString(key))) {
@@ -393,7 +394,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         return FALSE;
     }
     if (!out.Commit()) {
-        SetLastError(static_cast<DWORD>(SettingsErrnoToError(out.GetErrno())));
+        SetLastError(ErrorFromErrno(out.GetErrno(), path));
         return FALSE;
     }
     return TRUE;

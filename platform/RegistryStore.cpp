@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/FolderLock.h"
 #include "platform/Mbcs.h"
+#include "platform/ErrorText.h"
 #include "platform/SettingsFileIo.h"
 #include "platform/WinError.h"
 #include "platform/WinReg.h"
@@ -483,16 +484,16 @@ LONG Modify(const CString& keyPath, const CString& valueName, Change change)
     if (folder.empty())
         return ERROR_PATH_NOT_FOUND;
     if (int error = MakeSettingsFolders(folder))
-        return SettingsErrnoToError(error);
+        return ErrorFromErrno(error);
     CFolderLock lock(folder);
     if (!lock.IsLocked())
-        return SettingsErrnoToError(lock.GetErrno());
+        return ErrorFromErrno(lock.GetErrno());
     std::string file = CRegistryStore::GetFilePath();
     std::string bytes;
     int error = ReadSettingsFile(file, bytes);
     // Writing what could not be read would erase every other value.
     if (error != 0 && error != ENOENT)
-        return SettingsErrnoToError(error);
+        return ErrorFromErrno(error);
     Registry registry;
     registry.Parse(bytes);
     LONG result = change(registry);
@@ -503,13 +504,13 @@ LONG Modify(const CString& keyPath, const CString& valueName, Change change)
     std::string text = registry.Serialize();
     CAtomicFile out;
     if (!out.Open(FromFileSystemPath(file)) || !out.Write(text.data(), text.size()))
-        return SettingsErrnoToError(out.GetErrno());
+        return ErrorFromErrno(out.GetErrno());
     if (InjectedFailure(keyPath, valueName)) {
         out.Abort();
         return ERROR_DISK_FULL;
     }
     if (!out.Commit())
-        return SettingsErrnoToError(out.GetErrno());
+        return ErrorFromErrno(out.GetErrno());
     return ERROR_SUCCESS;
 }
 

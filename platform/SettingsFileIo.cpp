@@ -45,23 +45,3 @@ int MakeSettingsFolders(const std::string& path)
         return errno;
     return 0;
 }
-
-LONG SettingsErrnoToError(int error)
-{
-    switch (error) {
-    case 0:
-        return ERROR_SUCCESS;
-    case ENOENT:
-    case ENOTDIR:
-        return ERROR_PATH_NOT_FOUND;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return ERROR_ACCESS_DENIED;
-    case ENOSPC:
-    case EDQUOT:
-        return ERROR_DISK_FULL;
-    default:
-        return ERROR_WRITE_FAULT;
-    }
-}

@@ -1,6 +1,5 @@
-// File steps shared by the registry and the INI files: whole-file reads,
-// folder creation for the configuration folder, and the Windows error number
-// of a failed file call.
+// File steps shared by the registry and the INI files: whole-file reads and
+// folder creation for the configuration folder.
 #pragma once
 
 #include "platform/WinTypes.h"
@@ -12,5 +11,3 @@ int ReadSettingsFile(const std::string& path, std::string& out);
 // Creates the folder and the missing folders above it with mode 0700; the
 // errno of a failure, 0 when the folder exists.
 int MakeSettingsFolders(const std::string& path);
-// ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_DISK_FULL or ERROR_WRITE_FAULT.
-LONG SettingsErrnoToError(int error);
