@@ -1,5 +1,6 @@
 #include "foundation/PathUtils.h"
 
+#include "foundation/StringUtils.h"
 #include "platform/Mbcs.h"
 
 #include <cerrno>
@@ -12,11 +13,6 @@ namespace {
 
 // Relative-path results must fit a 260-byte buffer with its terminating zero.
 constexpr std::size_t kPathBuffer = 260;
-
-bool IsWhitespaceByte(unsigned char b)
-{
-    return b == ' ' || (b >= 0x09 && b <= 0x0D);
-}
 
 std::size_t CharLen(const std::string& s, std::size_t pos)
 {
@@ -129,18 +125,9 @@ std::vector<CString> ListPathAndParents(const CString& path)
 
 CString SanitizeFileName(const CString& text, const CString& invalidChars)
 {
-    const std::string& s = text.Str();
-    std::size_t begin = 0;
-    while (begin < s.size() && IsWhitespaceByte(static_cast<unsigned char>(s[begin])))
-        ++begin;
-    std::size_t end = begin;
-    for (std::size_t pos = begin; pos < s.size();) {
-        std::size_t n = CharLen(s, pos);
-        if (n != 1 || !IsWhitespaceByte(static_cast<unsigned char>(s[pos])))
-            end = pos + n;
-        pos += n;
-    }
-    std::string out = s.substr(begin, end - begin);
+    CString trimmed = text;
+    TrimWhitespace(trimmed);
+    std::string out = trimmed.Str();
     const std::string& invalid = invalidChars.Str();
     for (std::size_t pos = 0; pos < out.size();) {
         std::size_t n = CharLen(out, pos);
