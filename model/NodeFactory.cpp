@@ -10,8 +10,8 @@
 
 #include <unordered_map>
 
-CQbObject* NewObjectOfType(std::int32_t type, const CString& title, const CString& url,
-    std::int32_t method)
+CQbObject* NewObjectOfType(
+    std::int32_t type, const CString& title, const CString& url, std::int32_t method)
 {
     CQbObject* node = nullptr;
     const char* defaultTitle = "";
@@ -87,7 +87,8 @@ CQbObjectVector CopyObjects(const CQbObjectVector& nodes, BOOL retarget)
     return copies;
 }
 
-CQbObjectVector CopyObjects(const CQbObjectVector& nodes, const CQbDoc* source, const CQbDoc* target)
+CQbObjectVector CopyObjects(
+    const CQbObjectVector& nodes, const CQbDoc* source, const CQbDoc* target)
 {
     return CopyObjects(nodes, source != target);
 }

@@ -15,8 +15,8 @@ constexpr const char ROOT_FOLDER_TITLE[] = "ブックマーク";
 // A new node of type 1 (favorite), 2 (folder), 4 (separator) or 5 (virtual
 // folder), added and modified now, titled `title` or, when that is empty,
 // with the kind's default title; null for any other type. The caller owns it.
-CQbObject* NewObjectOfType(std::int32_t type, const CString& title, const CString& url,
-    std::int32_t method);
+CQbObject* NewObjectOfType(
+    std::int32_t type, const CString& title, const CString& url, std::int32_t method);
 // A new folder titled "ブックマーク" with the ID 0.
 CQbObject* CreateRootFolder();
 
@@ -26,7 +26,8 @@ CQbObject* CreateRootFolder();
 CQbObjectVector CopyObjects(const CQbObjectVector& nodes, BOOL retarget);
 // The copies for another document re-aim their aliases; within one
 // document they keep them.
-CQbObjectVector CopyObjects(const CQbObjectVector& nodes, const CQbDoc* source, const CQbDoc* target);
+CQbObjectVector CopyObjects(
+    const CQbObjectVector& nodes, const CQbDoc* source, const CQbDoc* target);
 // One new unlinked alias per node, aimed at the node's target (an alias of
 // an alias thus stands for the final node; an unlinked alias gives an alias
 // without target).

@@ -10,13 +10,13 @@ CQbEventVisitor::CQbEventVisitor(CQbListViewFace* listView, std::int32_t value)
 {
 }
 
-void CQbEventVisitor::VisitURL(CQbObject&) {}
+void CQbEventVisitor::VisitURL(CQbObject&) { }
 
-void CQbEventVisitor::VisitFolder(CQbObject&) {}
+void CQbEventVisitor::VisitFolder(CQbObject&) { }
 
-void CQbEventVisitor::VisitLink(CQbObject&) {}
+void CQbEventVisitor::VisitLink(CQbObject&) { }
 
-void CQbEventVisitor::VisitSeparator(CQbObject&) {}
+void CQbEventVisitor::VisitSeparator(CQbObject&) { }
 
 void CQbEventVisitor::VisitVirtualFolder(CQbObject& node)
 {

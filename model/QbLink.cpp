@@ -370,7 +370,8 @@ int CQbLink::CheckOriginal(const CQbObjectVector& nodes)
 {
     // The kind is looked at only once the pointer is known to be present:
     // an unlinked alias may still name a node that has been deleted.
-    const bool present = pOriginal && std::find(nodes.begin(), nodes.end(), pOriginal) != nodes.end();
+    const bool present
+        = pOriginal && std::find(nodes.begin(), nodes.end(), pOriginal) != nodes.end();
     SetCheckedOriginal(present && CanBeOriginal(pOriginal));
     return static_cast<int>(nodes.size());
 }

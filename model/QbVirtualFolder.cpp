@@ -146,7 +146,6 @@ CQbObjectVector CollectResultLinks(CQbObject* root)
 
 bool AreAllVirtualFolders(const CQbObjectVector& nodes)
 {
-    return std::all_of(nodes.begin(), nodes.end(), [](const CQbObject* node) {
-        return node && node->GetType() == OBJECT_TYPE_VIRTUALFOLDER;
-    });
+    return std::all_of(nodes.begin(), nodes.end(),
+        [](const CQbObject* node) { return node && node->GetType() == OBJECT_TYPE_VIRTUALFOLDER; });
 }
