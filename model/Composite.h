@@ -71,6 +71,23 @@ public:
         return true;
     }
 
+    // Puts the parentless `node` where `oldChild` stood; `oldChild` is
+    // detached, not deleted. False, with nothing changed, when this node has
+    // no child list, `node` is null, has a parent or is this node or one of
+    // its ancestors, or `oldChild` is not a child.
+    bool ReplaceChild(T* oldChild, T* node)
+    {
+        ChildVector* children = GetChildren();
+        if (!children || !node || node->GetParent() || IsSelfOrAncestor(node))
+            return false;
+        if (std::find(children->begin(), children->end(), oldChild) == children->end())
+            return false;
+        T* following = GetNextChild(oldChild);
+        if (!RemoveChildren(std::vector<T*> {oldChild}))
+            return false;
+        return InsertChild(node, following);
+    }
+
     // Replaces the child order. False, with nothing changed, unless `order`
     // is a permutation of the children: a shorter, longer or repeating list
     // would lose children.

@@ -1,8 +1,9 @@
 #include "model/QbLink.h"
 
+#include "model/NodeLists.h"
 #include "model/QbVisitor.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 CQbLink::CQbLink(const CString& title, const CString& url, const CString& comment,
     std::int32_t addTime, std::int32_t modifyTime, std::int32_t updateTime, std::int32_t visitTime,
@@ -358,43 +359,39 @@ void CQbLink::StoreOriginalID()
         OriginalID = pOriginal->GetID();
 }
 
+bool CQbLink::CanBeOriginal(const CQbObject* node) const
+{
+    // An alias standing for an alias (itself included) would send every
+    // attribute look-up round in a circle.
+    return node && node != this && !dynamic_cast<const CQbLink*>(node);
+}
+
 int CQbLink::CheckOriginal(const CQbObjectVector& nodes)
 {
-    bool found = false;
-    for (const CQbObject* node : nodes) {
-        if (pOriginal && node == pOriginal) {
-            found = true;
-            break;
-        }
-    }
+    // The kind is looked at only once the pointer is known to be present:
+    // an unlinked alias may still name a node that has been deleted.
+    const bool present
+        = pOriginal && std::find(nodes.begin(), nodes.end(), pOriginal) != nodes.end();
+    SetCheckedOriginal(present && CanBeOriginal(pOriginal));
+    return static_cast<int>(nodes.size());
+}
+
+int CQbLink::CheckOriginalInSet(const CQbObjectSet& nodes)
+{
+    SetCheckedOriginal(pOriginal && nodes.count(pOriginal) != 0 && CanBeOriginal(pOriginal));
+    return static_cast<int>(nodes.size());
+}
+
+void CQbLink::SetCheckedOriginal(bool found)
+{
     linked = found ? 1 : 0;
     if (!found)
         pOriginal = nullptr;
-    return static_cast<int>(nodes.size());
 }
 
 int CQbLink::CheckOriginalInTrees(const CQbObjectVector& roots)
 {
-    // Each root once, followed by its descendants, depth first.
-    CQbObjectVector nodes;
-    std::unordered_set<const CQbObject*> taken;
-    for (CQbObject* root : roots) {
-        if (!root || !taken.insert(root).second)
-            continue;
-        nodes.push_back(root);
-        CQbObjectVector pending;
-        if (const CQbObjectVector* children = root->GetChildren())
-            pending.assign(children->rbegin(), children->rend());
-        while (!pending.empty()) {
-            CQbObject* node = pending.back();
-            pending.pop_back();
-            nodes.push_back(node);
-            taken.insert(node);
-            if (const CQbObjectVector* children = node->GetChildren())
-                pending.insert(pending.end(), children->rbegin(), children->rend());
-        }
-    }
-    return CheckOriginal(nodes);
+    return CheckOriginal(AppendWithDescendants(roots));
 }
 
 int CQbLink::CheckOriginalInTree(CQbObject* root)

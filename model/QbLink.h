@@ -6,6 +6,10 @@
 
 #include "model/QbObject.h"
 
+#include <unordered_set>
+
+using CQbObjectSet = std::unordered_set<const CQbObject*>;
+
 // The own title of aliases made by the program, shown when the target is gone.
 constexpr const char BROKEN_LINK_TITLE[] = "リンク先が取得できません";
 
@@ -81,9 +85,10 @@ public:
     void SetOriginalID(std::int32_t id);
     // Takes the target's current ID while linked.
     void StoreOriginalID();
-    // Linked when the target is one of the nodes; otherwise unlinked and
-    // without target. Answers the number of nodes given.
+    // Linked when the target is one of the nodes and is no alias; otherwise
+    // unlinked and without target. Answers the number of nodes given.
     int CheckOriginal(const CQbObjectVector& nodes);
+    int CheckOriginalInSet(const CQbObjectSet& nodes);
     // The same against the roots and all their descendants.
     int CheckOriginalInTrees(const CQbObjectVector& roots);
     int CheckOriginalInTree(CQbObject* root);
@@ -94,6 +99,8 @@ protected:
 private:
     // The node that attribute operations go to: the target while linked.
     CQbObject* Forward() const;
+    bool CanBeOriginal(const CQbObject* node) const;
+    void SetCheckedOriginal(bool found);
 
     CQbObject* pOriginal = nullptr;
     std::int32_t linked = 0;

@@ -22,3 +22,11 @@ public:
 // True for a node that can stand in a tree state: it holds children and has
 // been numbered.
 bool IsValidTreeStateFolder(const CQbObject* node);
+
+// The state of a loaded tree from the stored IDs; empty unless `roots` holds
+// exactly one node. The selected folder is the numbered container with
+// `selectedID` (the root when there is none); the expanded list takes, for
+// each ID in order, the first numbered container with that ID. When no
+// expanded ID is found the state stays empty, selection included.
+CTreeState BuildTreeState(
+    const CQbObjectVector& roots, std::int32_t selectedID, const IntVector& expandedIDs);

@@ -3,6 +3,7 @@
 #include "model/QbObjectColumnComparator.h"
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
+#include "model/QbVirtualFolder.h"
 
 #include "NodeFixture.h"
 
@@ -35,7 +36,7 @@ TEST(ComparatorTest, KindGroupsComeFirstAndTurnRoundWhenDescending)
     favorite->SetRank(5);
     CQbObject* folder = AddChild(root.get(), new CQbFolder("folder"));
     folder->SetRank(9);
-    AddChild(root.get(), new CFakeVirtualFolder("virtual"));
+    AddChild(root.get(), new CQbVirtualFolder("virtual"));
     const CQbObjectVector children = *root->GetChildren();
 
     EXPECT_EQ(Titles(Sorted(8, true, children)), (Strings {"virtual", "folder", "fav"}));

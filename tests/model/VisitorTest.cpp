@@ -4,6 +4,7 @@
 #include "model/QbOperationVisitor.h"
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
+#include "model/QbVirtualFolder.h"
 
 #include "NodeFixture.h"
 
@@ -36,7 +37,7 @@ protected:
         favorite = AddChild(root.get(), new CQbURL("fav", "http://fav/"));
         folder = AddChild(root.get(), new CQbFolder("folder", "http://folder/"));
         separator = AddChild(root.get(), new CQbSeparator("sep", "http://sep/"));
-        virtualFolder = AddChild(root.get(), new CFakeVirtualFolder("virtual"));
+        virtualFolder = AddChild(root.get(), new CQbVirtualFolder("virtual"));
         linked = AddChild(root.get(), new CQbLink(BROKEN_LINK_TITLE));
         linked->SetOriginal(favorite);
         linked->SetLinked(true);

@@ -1,0 +1,182 @@
+#include "model/LinkManager.h"
+
+#include "model/NodeLists.h"
+#include "model/QbLink.h"
+
+#include <unordered_map>
+
+namespace {
+
+void SplitAliases(const CQbObjectVector& nodes, CQbLinkVector& aliases, CQbObjectVector& others)
+{
+    for (CQbObject* node : AppendWithDescendants(nodes)) {
+        if (CQbLink* link = dynamic_cast<CQbLink*>(node))
+            aliases.push_back(link);
+        else
+            others.push_back(node);
+    }
+}
+
+// The registered aliases by the node they are aimed at, each list in
+// registration order: one pass over the register instead of one per node.
+using CLinkIndex = std::unordered_map<const CQbObject*, CQbLinkVector>;
+
+CLinkIndex IndexByOriginal(const CQbLinkVector& links)
+{
+    CLinkIndex index;
+    for (CQbLink* link : links) {
+        if (const CQbObject* original = link->GetOriginal())
+            index[original].push_back(link);
+    }
+    return index;
+}
+
+// GetLinksTo through the index; the nodes here are never aliases, so each
+// one is its own target.
+void AppendLinksTo(const CLinkIndex& index, const CQbObject* node, bool linked, CQbLinkVector& out)
+{
+    auto found = index.find(node);
+    if (found == index.end())
+        return;
+    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) {
+        (*it)->SetLinked(linked);
+        out.push_back(*it);
+    }
+}
+
+} // namespace
+
+CLinkManager::CLinkManager(CQbObject* root)
+    : root(root)
+{
+}
+
+CLinkManager::~CLinkManager()
+{
+    links.clear();
+    root = nullptr;
+}
+
+void CLinkManager::SetRoot(CQbObject* node)
+{
+    root = node;
+}
+
+void CLinkManager::Rebuild()
+{
+    ResolveLinks(root);
+    links = CollectLinks(root);
+}
+
+CQbLinkVector CLinkManager::ObjectsInserted(const CQbObjectVector& nodes, BOOL resolve)
+{
+    CQbLinkVector aliases;
+    CQbObjectVector others;
+    SplitAliases(nodes, aliases, others);
+
+    if (resolve && !aliases.empty()) {
+        const CQbObjectVector tree = GetObjectAndDescendants(root);
+        const CQbObjectSet document(tree.begin(), tree.end());
+        for (CQbLink* alias : aliases)
+            alias->CheckOriginalInSet(document);
+    }
+    links.insert(links.end(), aliases.begin(), aliases.end());
+
+    CQbLinkVector relinked;
+    if (others.empty())
+        return relinked;
+    const CLinkIndex index = IndexByOriginal(links);
+    for (const CQbObject* node : others)
+        AppendLinksTo(index, node, true, relinked);
+    return relinked;
+}
+
+CQbLinkVector CLinkManager::ObjectsRemoved(const CQbObjectVector& nodes)
+{
+    CQbLinkVector aliases;
+    CQbObjectVector others;
+    SplitAliases(nodes, aliases, others);
+
+    CQbLinkVector broken;
+    if (!others.empty()) {
+        const CLinkIndex index = IndexByOriginal(links);
+        for (const CQbObject* node : others)
+            AppendLinksTo(index, node, false, broken);
+    }
+
+    // Each listed alias takes out its first registration; counting them lets
+    // one pass over the register do it for a virtual folder's many results.
+    std::unordered_map<const CQbLink*, int> pending;
+    for (const CQbLink* alias : aliases)
+        ++pending[alias];
+    if (!pending.empty()) {
+        CQbLinkVector kept;
+        kept.reserve(links.size());
+        for (CQbLink* link : links) {
+            auto found = pending.find(link);
+            if (found != pending.end() && found->second > 0)
+                --found->second;
+            else
+                kept.push_back(link);
+        }
+        links.swap(kept);
+    }
+    return broken;
+}
+
+CQbLinkVector CLinkManager::GetLinksTo(const CQbObject* node) const
+{
+    CQbLinkVector result;
+    const CQbObject* target = node ? node->GetTarget() : nullptr;
+    if (!target)
+        return result;
+    for (auto it = links.rbegin(); it != links.rend(); ++it) {
+        if ((*it)->GetOriginal() == target)
+            result.push_back(*it);
+    }
+    return result;
+}
+
+void ResolveLinks(const CQbObjectVector& nodes)
+{
+    const CQbObjectVector all = AppendWithDescendants(nodes);
+    // The first node of each ID that can be an original: never an alias, so
+    // a damaged file cannot make an alias stand for itself or another alias.
+    std::unordered_map<std::int32_t, CQbObject*> originals;
+    CQbLinkVector aliases;
+    for (CQbObject* node : all) {
+        if (CQbLink* link = dynamic_cast<CQbLink*>(node))
+            aliases.push_back(link);
+        else
+            originals.emplace(node->GetID(), node);
+    }
+    const CQbObjectSet present(all.begin(), all.end());
+    for (CQbLink* alias : aliases) {
+        const std::int32_t id = alias->GetOriginalID();
+        if (id != -1) {
+            auto found = originals.find(id);
+            alias->SetOriginal(found != originals.end() ? found->second : nullptr);
+        }
+        alias->CheckOriginalInSet(present);
+    }
+}
+
+void ResolveLinks(CQbObject* node)
+{
+    ResolveLinks(CQbObjectVector {node});
+}
+
+CQbLinkVector CollectLinks(const CQbObjectVector& nodes)
+{
+    CQbLinkVector result;
+    for (CQbObject* node : AppendWithDescendants(nodes)) {
+        if (CQbLink* link = dynamic_cast<CQbLink*>(node))
+            result.push_back(link);
+    }
+    return result;
+}
+
+CQbLinkVector CollectLinks(CQbObject* node)
+{
+    return CollectLinks(CQbObjectVector {node});
+}

@@ -1,0 +1,183 @@
+#include "model/NodeLists.h"
+#include "model/QbOperationVisitor.h"
+
+#include <unordered_set>
+
+namespace {
+
+enum class Depth
+{
+    Children,
+    AllDescendants,
+    ClonedDescendants,
+};
+
+bool Descends(const CQbObject* node, Depth depth)
+{
+    return depth != Depth::ClonedDescendants || node->GetType() != OBJECT_TYPE_VIRTUALFOLDER;
+}
+
+// Appends the descendants of `node` to `out` and records them in `seen`. An
+// explicit stack: a deep tree read from a damaged file must not exhaust the
+// call stack.
+void AppendBelow(const CQbObject* node, Depth depth, CQbObjectVector& out,
+    std::unordered_set<const CQbObject*>* seen)
+{
+    const CQbObjectVector* children = node->GetChildren();
+    if (!children || !Descends(node, depth))
+        return;
+    if (depth == Depth::Children) {
+        for (CQbObject* child : *children) {
+            out.push_back(child);
+            if (seen)
+                seen->insert(child);
+        }
+        return;
+    }
+    CQbObjectVector pending(children->rbegin(), children->rend());
+    while (!pending.empty()) {
+        CQbObject* current = pending.back();
+        pending.pop_back();
+        out.push_back(current);
+        if (seen)
+            seen->insert(current);
+        const CQbObjectVector* below = current->GetChildren();
+        if (below && Descends(current, depth))
+            pending.insert(pending.end(), below->rbegin(), below->rend());
+    }
+}
+
+CQbObjectVector AppendWith(const CQbObjectVector& nodes, Depth depth)
+{
+    CQbObjectVector result;
+    std::unordered_set<const CQbObject*> seen;
+    for (CQbObject* node : nodes) {
+        if (!node || !seen.insert(node).second)
+            continue;
+        result.push_back(node);
+        AppendBelow(node, depth, result, &seen);
+    }
+    return result;
+}
+
+} // namespace
+
+CQbObjectVector GetDescendants(const CQbObject* node)
+{
+    CQbObjectVector result;
+    if (node)
+        AppendBelow(node, Depth::AllDescendants, result, nullptr);
+    return result;
+}
+
+CQbObjectVector GetObjectAndDescendants(CQbObject* node)
+{
+    CQbObjectVector result;
+    if (!node)
+        return result;
+    result.push_back(node);
+    AppendBelow(node, Depth::AllDescendants, result, nullptr);
+    return result;
+}
+
+CQbObjectVector AppendWithDescendants(const CQbObjectVector& nodes)
+{
+    return AppendWith(nodes, Depth::AllDescendants);
+}
+
+CQbObjectVector AppendWithChildren(const CQbObjectVector& nodes)
+{
+    return AppendWith(nodes, Depth::Children);
+}
+
+CQbObjectVector AppendWithClonedDescendants(const CQbObjectVector& nodes)
+{
+    return AppendWith(nodes, Depth::ClonedDescendants);
+}
+
+CQbObjectVector ExpandObjects(const CQbObjectVector& nodes, int scope)
+{
+    switch (scope) {
+    case SCOPE_OBJECTS:
+        return nodes;
+    case SCOPE_CHILDREN:
+        return AppendWithChildren(nodes);
+    case SCOPE_DESCENDANTS:
+        return AppendWithDescendants(nodes);
+    default:
+        return {};
+    }
+}
+
+void GetPersistentChildren(const CQbObject* node, CQbObjectVector& children, int& count)
+{
+    children.clear();
+    count = -1;
+    const CQbObjectVector* all = node ? node->GetChildren() : nullptr;
+    if (!all || node->GetType() == OBJECT_TYPE_VIRTUALFOLDER)
+        return;
+    children = FilterPersistent(*all);
+    count = static_cast<int>(children.size());
+}
+
+CQbObjectVector FilterPersistent(const CQbObjectVector& nodes)
+{
+    CQbObjectVector result;
+    for (CQbObject* node : nodes) {
+        if (node && node->IsPersistent())
+            result.push_back(node);
+    }
+    return result;
+}
+
+CQbObjectVector::const_iterator FindFolderByID(
+    CQbObjectVector::const_iterator first, CQbObjectVector::const_iterator last, std::int32_t id)
+{
+    for (; first != last; ++first) {
+        const CQbObject* node = *first;
+        if (node && node->GetID() == id && node->GetChildren() && id >= 0)
+            return first;
+    }
+    return last;
+}
+
+CQbObjectVector::const_iterator FindFolderByID(const CQbObjectVector& range, std::int32_t id)
+{
+    return FindFolderByID(range.begin(), range.end(), id);
+}
+
+CQbObject* GetFirstChild(const CQbObject* node)
+{
+    const CQbObjectVector* children = node ? node->GetChildren() : nullptr;
+    if (!children || children->empty())
+        return nullptr;
+    return children->front();
+}
+
+bool IsInVirtualFolder(const CQbObject* node)
+{
+    const CQbObject* parent = node ? node->GetParent() : nullptr;
+    return parent && parent->GetType() == OBJECT_TYPE_VIRTUALFOLDER;
+}
+
+CQbObject* GetBrowsableTarget(CQbObject* node)
+{
+    CQbObject* target = node ? node->GetTarget() : nullptr;
+    if (!target)
+        return nullptr;
+    CQbOperationVisitor operations;
+    target->Accept(operations);
+    return operations.hasURL ? target : nullptr;
+}
+
+CQbObjectVector GetBrowsableTargets(const CQbObjectVector& nodes)
+{
+    CQbObjectVector targets;
+    std::unordered_set<const CQbObject*> seen;
+    for (CQbObject* node : nodes) {
+        CQbObject* target = GetBrowsableTarget(node);
+        if (target && seen.insert(target).second)
+            targets.push_back(target);
+    }
+    return targets;
+}

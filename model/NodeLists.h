@@ -1,0 +1,59 @@
+// Node lists gathered from the tree: a node with its descendants, lists
+// expanded by scope, the nodes that data files keep, folders found by ID.
+// The nodes are never copied; every function returns a new vector.
+//
+// Traversal order everywhere: each listed node, then its descendants depth
+// first in child order.
+#pragma once
+
+#include "model/QbObject.h"
+
+#include <cstdint>
+
+// Every descendant, depth first; empty for a node without a child list.
+CQbObjectVector GetDescendants(const CQbObject* node);
+// The node followed by GetDescendants of it.
+CQbObjectVector GetObjectAndDescendants(CQbObject* node);
+// Each listed node that is not yet in the result, followed by all its
+// descendants. A node already in the result (listed twice, or below an
+// earlier listed node) is skipped with its subtree; descendants are appended
+// without that test, so a node listed before its ancestor comes twice.
+// Null entries are skipped.
+CQbObjectVector AppendWithDescendants(const CQbObjectVector& nodes);
+// The same with each node's direct children only.
+CQbObjectVector AppendWithChildren(const CQbObjectVector& nodes);
+// The same with the descendants a Clone carries: a virtual folder's
+// generated results are left out, because its copy has none.
+CQbObjectVector AppendWithClonedDescendants(const CQbObjectVector& nodes);
+
+// Selection scopes of the check commands and the search.
+constexpr int SCOPE_OBJECTS = 0;
+constexpr int SCOPE_CHILDREN = 1;
+constexpr int SCOPE_DESCENDANTS = 2;
+
+// Scope 0 a copy of the list, 1 AppendWithChildren, 2 AppendWithDescendants;
+// any other scope an empty list.
+CQbObjectVector ExpandObjects(const CQbObjectVector& nodes, int scope);
+
+// The children that data files keep, and their number. A node without a
+// child list and a virtual folder (whose children are generated) give an
+// empty list and the count -1.
+void GetPersistentChildren(const CQbObject* node, CQbObjectVector& children, int& count);
+CQbObjectVector FilterPersistent(const CQbObjectVector& nodes);
+
+// The first node of the range that is a numbered container with the ID;
+// `last` when there is none.
+CQbObjectVector::const_iterator FindFolderByID(
+    CQbObjectVector::const_iterator first, CQbObjectVector::const_iterator last, std::int32_t id);
+CQbObjectVector::const_iterator FindFolderByID(const CQbObjectVector& range, std::int32_t id);
+
+// Null for a null node, a node without a child list or an empty folder.
+CQbObject* GetFirstChild(const CQbObject* node);
+// True for a generated result: a node whose parent is a virtual folder.
+bool IsInVirtualFolder(const CQbObject* node);
+
+// The node's target when that target has an address to open; null otherwise
+// (an unlinked alias, a folder, a separator).
+CQbObject* GetBrowsableTarget(CQbObject* node);
+// The browsable targets of the nodes, in order, each once.
+CQbObjectVector GetBrowsableTargets(const CQbObjectVector& nodes);

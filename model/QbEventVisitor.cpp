@@ -1,0 +1,32 @@
+#include "model/QbEventVisitor.h"
+
+#include "model/QbListViewFace.h"
+#include "model/QbVirtualFolder.h"
+#include "platform/WaitCursor.h"
+
+CQbEventVisitor::CQbEventVisitor(CQbListViewFace* listView, std::int32_t value)
+    : value(value)
+    , listView(listView)
+{
+}
+
+void CQbEventVisitor::VisitURL(CQbObject&) { }
+
+void CQbEventVisitor::VisitFolder(CQbObject&) { }
+
+void CQbEventVisitor::VisitLink(CQbObject&) { }
+
+void CQbEventVisitor::VisitSeparator(CQbObject&) { }
+
+void CQbEventVisitor::VisitVirtualFolder(CQbObject& node)
+{
+    CQbVirtualFolder* folder = dynamic_cast<CQbVirtualFolder*>(&node);
+    if (!folder)
+        return;
+    CWaitCursor wait;
+    // A view without a document leaves the folder's own: dropping it would
+    // keep the current results out of their link manager's sight.
+    if (CQbDoc* document = listView ? listView->GetQbDoc() : nullptr)
+        folder->SetDocument(document);
+    folder->Refresh();
+}
