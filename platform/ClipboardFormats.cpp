@@ -10,6 +10,7 @@
 #include <QList>
 #include <QMimeData>
 #include <QString>
+#include <QStringList>
 #include <QStringDecoder>
 #include <QUrl>
 
@@ -122,7 +123,12 @@ bool IsFileUrl(const QByteArray& url)
 
 BOOL TextFromMime(const QMimeData& mime, std::string* bytes)
 {
-    if (!mime.hasText())
+    // Only plain text: QMimeData would also make text of a list of URLs.
+    const QStringList formats = mime.formats();
+    bool plain = std::any_of(formats.begin(), formats.end(), [](const QString& format) {
+        return format == QLatin1String("text/plain") || format.startsWith(QLatin1String("text/plain;"));
+    });
+    if (!plain)
         return FALSE;
     *bytes = WithZero(FromQString(mime.text()).Str());
     return TRUE;
