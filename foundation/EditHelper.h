@@ -11,7 +11,10 @@ class CEditHelper
 {
 public:
     // A negative limit means no limit.
-    explicit CEditHelper(int lineLimit = -1) : m_lineLimit(lineLimit) {}
+    explicit CEditHelper(int lineLimit = -1)
+        : m_lineLimit(lineLimit)
+    {
+    }
     virtual ~CEditHelper() = default;
     // The edit control window the helper works on.
     virtual HWND GetEdit() = 0;

@@ -7,7 +7,10 @@
 class CGlobalMemGuard
 {
 public:
-    explicit CGlobalMemGuard(HGLOBAL block) : m_block(block) {}
+    explicit CGlobalMemGuard(HGLOBAL block)
+        : m_block(block)
+    {
+    }
     // GlobalFree of the block; a null block is harmless.
     ~CGlobalMemGuard();
     CGlobalMemGuard(const CGlobalMemGuard&) = delete;

@@ -10,7 +10,10 @@ constexpr DWORD kLeaveTimeout = 1000;
 
 } // namespace
 
-CThread::CThread() : m_startedEvent(new CEvent(FALSE, TRUE)) {}
+CThread::CThread()
+    : m_startedEvent(new CEvent(FALSE, TRUE))
+{
+}
 
 CThread::~CThread()
 {
@@ -46,7 +49,8 @@ HANDLE CThread::Create()
     if (!Stop())
         return nullptr;
     DeleteThreadObject();
-    CWinThread* thread = AfxBeginThread(ThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+    CWinThread* thread
+        = AfxBeginThread(ThreadProc, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     if (!thread)
         return nullptr;
     thread->m_bAutoDelete = FALSE;

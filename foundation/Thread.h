@@ -28,8 +28,8 @@ public:
 
     // The virtual operations, in the order the design gives them.
     virtual UINT Run();
-    virtual void OnThreadBegin() {}
-    virtual void OnThreadEnd() {}
+    virtual void OnThreadBegin() { }
+    virtual void OnThreadEnd() { }
     // The work; its result becomes the thread's exit code.
     virtual UINT Main() = 0;
     // For the thread's own code: FALSE once a stop was requested, the thread
@@ -68,7 +68,7 @@ protected:
 private:
     // Atomic as well, because a thread marked terminated cannot wait for a
     // lock that is held elsewhere and then goes on without it.
-    std::atomic<int> m_state{kIdle};
+    std::atomic<int> m_state {kIdle};
     CMutex m_stateLock;
     CEvent* m_startedEvent;
     CWinThread* m_thread = nullptr;

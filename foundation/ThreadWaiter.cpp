@@ -10,12 +10,15 @@ constexpr DWORD kPollInterval = 10;
 
 DWORD WaitAll(const std::vector<HANDLE>& handles, DWORD timeout)
 {
-    return WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, timeout);
+    return WaitForMultipleObjects(
+        static_cast<DWORD>(handles.size()), handles.data(), TRUE, timeout);
 }
 
 } // namespace
 
-CThreadWaiter::CThreadWaiter(HWND receiver, UINT message) : m_receiver(receiver), m_message(message)
+CThreadWaiter::CThreadWaiter(HWND receiver, UINT message)
+    : m_receiver(receiver)
+    , m_message(message)
 {
     m_stopTimeout = kWaiterStopTimeout;
 }
@@ -52,8 +55,8 @@ BOOL CSingleThreadWaiter::WaitPolling()
     }
 }
 
-CMultiThreadWaiter::CMultiThreadWaiter(const std::vector<HANDLE>& handles, HWND receiver,
-                                       UINT message)
+CMultiThreadWaiter::CMultiThreadWaiter(
+    const std::vector<HANDLE>& handles, HWND receiver, UINT message)
     : CThreadWaiter(receiver, message)
     , m_handles(handles)
 {

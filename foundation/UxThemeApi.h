@@ -11,8 +11,20 @@
 
 using HTHEME = HANDLE;
 
-enum THEMESIZE { TS_MIN, TS_TRUE, TS_DRAW };
-enum PROPERTYORIGIN { PO_STATE, PO_PART, PO_CLASS, PO_GLOBAL, PO_NOTFOUND };
+enum THEMESIZE
+{
+    TS_MIN,
+    TS_TRUE,
+    TS_DRAW
+};
+enum PROPERTYORIGIN
+{
+    PO_STATE,
+    PO_PART,
+    PO_CLASS,
+    PO_GLOBAL,
+    PO_NOTFOUND
+};
 
 struct MARGINS
 {
@@ -57,54 +69,54 @@ public:
 
     // Fallback E_FAIL.
     HRESULT CloseThemeData(HTHEME theme);
-    HRESULT DrawThemeBackground(HTHEME theme, HDC dc, int part, int state, LPCRECT rect,
-                                LPCRECT clip);
+    HRESULT DrawThemeBackground(
+        HTHEME theme, HDC dc, int part, int state, LPCRECT rect, LPCRECT clip);
     HRESULT DrawThemeEdge(HTHEME theme, HDC dc, int part, int state, LPCRECT destination, UINT edge,
-                          UINT flags, LPRECT content);
-    HRESULT DrawThemeIcon(HTHEME theme, HDC dc, int part, int state, LPCRECT rect,
-                          HIMAGELIST images, int image);
+        UINT flags, LPRECT content);
+    HRESULT DrawThemeIcon(
+        HTHEME theme, HDC dc, int part, int state, LPCRECT rect, HIMAGELIST images, int image);
     HRESULT DrawThemeParentBackground(HWND window, HDC dc, const RECT* rect);
     HRESULT DrawThemeText(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int length,
-                          DWORD flags, DWORD flags2, LPCRECT rect);
+        DWORD flags, DWORD flags2, LPCRECT rect);
     HRESULT EnableThemeDialogTexture(HWND window, DWORD flags);
     HRESULT EnableTheming(BOOL enable);
     HRESULT GetCurrentThemeName(LPWSTR fileName, int fileNameLength, LPWSTR color, int colorLength,
-                                LPWSTR size, int sizeLength);
-    HRESULT GetThemeBackgroundContentRect(HTHEME theme, HDC dc, int part, int state,
-                                          LPCRECT bounds, LPRECT content);
-    HRESULT GetThemeBackgroundExtent(HTHEME theme, HDC dc, int part, int state, LPCRECT content,
-                                     LPRECT extent);
-    HRESULT GetThemeBackgroundRegion(HTHEME theme, HDC dc, int part, int state, LPCRECT rect,
-                                     HRGN* region);
+        LPWSTR size, int sizeLength);
+    HRESULT GetThemeBackgroundContentRect(
+        HTHEME theme, HDC dc, int part, int state, LPCRECT bounds, LPRECT content);
+    HRESULT GetThemeBackgroundExtent(
+        HTHEME theme, HDC dc, int part, int state, LPCRECT content, LPRECT extent);
+    HRESULT GetThemeBackgroundRegion(
+        HTHEME theme, HDC dc, int part, int state, LPCRECT rect, HRGN* region);
     HRESULT GetThemeBool(HTHEME theme, int part, int state, int property, BOOL* value);
     HRESULT GetThemeColor(HTHEME theme, int part, int state, int property, COLORREF* color);
-    HRESULT GetThemeDocumentationProperty(LPCWSTR themeName, LPCWSTR propertyName, LPWSTR value,
-                                          int valueLength);
+    HRESULT GetThemeDocumentationProperty(
+        LPCWSTR themeName, LPCWSTR propertyName, LPWSTR value, int valueLength);
     HRESULT GetThemeEnumValue(HTHEME theme, int part, int state, int property, int* value);
-    HRESULT GetThemeFilename(HTHEME theme, int part, int state, int property, LPWSTR fileName,
-                             int fileNameLength);
+    HRESULT GetThemeFilename(
+        HTHEME theme, int part, int state, int property, LPWSTR fileName, int fileNameLength);
     HRESULT GetThemeFont(HTHEME theme, HDC dc, int part, int state, int property, LOGFONTW* font);
     HRESULT GetThemeInt(HTHEME theme, int part, int state, int property, int* value);
     HRESULT GetThemeIntList(HTHEME theme, int part, int state, int property, INTLIST* list);
-    HRESULT GetThemeMargins(HTHEME theme, HDC dc, int part, int state, int property, LPRECT rect,
-                            MARGINS* margins);
+    HRESULT GetThemeMargins(
+        HTHEME theme, HDC dc, int part, int state, int property, LPRECT rect, MARGINS* margins);
     HRESULT GetThemeMetric(HTHEME theme, HDC dc, int part, int state, int property, int* value);
-    HRESULT GetThemePartSize(HTHEME theme, HDC dc, int part, int state, LPCRECT rect,
-                             THEMESIZE size, SIZE* result);
+    HRESULT GetThemePartSize(
+        HTHEME theme, HDC dc, int part, int state, LPCRECT rect, THEMESIZE size, SIZE* result);
     HRESULT GetThemePosition(HTHEME theme, int part, int state, int property, POINT* point);
-    HRESULT GetThemePropertyOrigin(HTHEME theme, int part, int state, int property,
-                                   PROPERTYORIGIN* origin);
+    HRESULT GetThemePropertyOrigin(
+        HTHEME theme, int part, int state, int property, PROPERTYORIGIN* origin);
     HRESULT GetThemeRect(HTHEME theme, int part, int state, int property, LPRECT rect);
-    HRESULT GetThemeString(HTHEME theme, int part, int state, int property, LPWSTR buffer,
-                           int bufferLength);
+    HRESULT GetThemeString(
+        HTHEME theme, int part, int state, int property, LPWSTR buffer, int bufferLength);
     HRESULT GetThemeSysFont(HTHEME theme, int font, LOGFONTW* result);
     HRESULT GetThemeSysInt(HTHEME theme, int index, int* value);
     HRESULT GetThemeSysString(HTHEME theme, int index, LPWSTR buffer, int bufferLength);
     HRESULT GetThemeTextExtent(HTHEME theme, HDC dc, int part, int state, LPCWSTR text, int length,
-                               DWORD flags, LPCRECT bounds, LPRECT extent);
+        DWORD flags, LPCRECT bounds, LPRECT extent);
     HRESULT GetThemeTextMetricsA(HTHEME theme, HDC dc, int part, int state, TEXTMETRICA* metrics);
     HRESULT HitTestThemeBackground(HTHEME theme, HDC dc, int part, int state, DWORD options,
-                                   LPCRECT rect, HRGN region, POINT test, WORD* hitTestCode);
+        LPCRECT rect, HRGN region, POINT test, WORD* hitTestCode);
     HRESULT SetWindowTheme(HWND window, LPCWSTR subAppName, LPCWSTR subIdList);
 
     // Fallback 0, FALSE or null.
@@ -126,8 +138,7 @@ public:
     COLORREF GetThemeSysColor(HTHEME theme, int color);
 
 private:
-    template <class Function>
-    Function Find(const char* name) const;
+    template <class Function> Function Find(const char* name) const;
 
     HMODULE m_module;
 };

@@ -35,7 +35,7 @@ CString CommasToPoints(const CString& text)
 } // namespace
 
 CVersionInfo::CVersionInfo(const CString& description, const CString& version, const CString& build,
-                           const CString& copyright)
+    const CString& copyright)
     : m_description(description)
     , m_version(version)
     , m_build(build)
@@ -47,7 +47,7 @@ CString CVersionInfo::Format() const
 {
     CString text;
     text.Format("%s version %s build %s %s\n", m_description.GetString(), m_version.GetString(),
-                m_build.GetString(), m_copyright.GetString());
+        m_build.GetString(), m_copyright.GetString());
     return text;
 }
 

@@ -10,7 +10,7 @@ class CVersionInfo
 public:
     CVersionInfo() = default;
     CVersionInfo(const CString& description, const CString& version, const CString& build,
-                 const CString& copyright);
+        const CString& copyright);
 
     // "<description> version <version> build <build> <copyright>\n".
     CString Format() const;

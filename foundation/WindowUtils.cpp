@@ -75,9 +75,10 @@ void CenterWindowOver(QWidget* window, QWidget* other)
     else
         return;
     const QRect frame = window->frameGeometry();
-    const CRect target(over.left(), over.top(), over.left() + over.width(), over.top() + over.height());
-    const CRect moved(frame.left(), frame.top(), frame.left() + frame.width(),
-                      frame.top() + frame.height());
+    const CRect target(
+        over.left(), over.top(), over.left() + over.width(), over.top() + over.height());
+    const CRect moved(
+        frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height());
     POINT centre = target.CenterPoint();
     window->move(centre.x - moved.Width() / 2, centre.y - moved.Height() / 2);
     window->update();

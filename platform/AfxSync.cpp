@@ -37,7 +37,8 @@ BOOL CEvent::ResetEvent()
     return ::ResetEvent(m_hObject);
 }
 
-CSingleLock::CSingleLock(CSyncObject* object, BOOL initialLock) : m_object(object)
+CSingleLock::CSingleLock(CSyncObject* object, BOOL initialLock)
+    : m_object(object)
 {
     if (initialLock)
         Lock();

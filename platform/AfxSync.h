@@ -29,7 +29,8 @@ class CMutex : public CSyncObject
 {
 public:
     // A name is not supported (the object is then not created).
-    explicit CMutex(BOOL initiallyOwn = FALSE, LPCSTR name = nullptr, LPVOID securityAttributes = nullptr);
+    explicit CMutex(
+        BOOL initiallyOwn = FALSE, LPCSTR name = nullptr, LPVOID securityAttributes = nullptr);
     // FALSE when the calling thread does not own the mutex.
     BOOL Unlock() override;
 };
@@ -38,7 +39,7 @@ class CEvent : public CSyncObject
 {
 public:
     explicit CEvent(BOOL initiallyOwn = FALSE, BOOL manualReset = FALSE, LPCSTR name = nullptr,
-                    LPVOID securityAttributes = nullptr);
+        LPVOID securityAttributes = nullptr);
     BOOL SetEvent();
     BOOL ResetEvent();
     BOOL Unlock() override { return TRUE; }

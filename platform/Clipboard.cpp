@@ -27,7 +27,7 @@ struct ClipboardState
     std::mutex mutex;
     DWORD openThread = 0;
     HWND openOwner = nullptr;
-    Clock::time_point heldUntil{};
+    Clock::time_point heldUntil {};
     bool failEmpty = false;
     // What this opening put on the clipboard, published when it closes:
     // `pending` alone after EmptyClipboard, otherwise over the content that
@@ -303,7 +303,7 @@ BOOL ChangeClipboardChain(HWND remove, HWND next)
     }
     if (head)
         SendMessage(head, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(remove),
-                    reinterpret_cast<LPARAM>(next));
+            reinterpret_cast<LPARAM>(next));
     return TRUE;
 }
 

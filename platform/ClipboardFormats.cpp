@@ -10,8 +10,8 @@
 #include <QList>
 #include <QMimeData>
 #include <QString>
-#include <QStringList>
 #include <QStringDecoder>
+#include <QStringList>
 #include <QUrl>
 
 #include <algorithm>
@@ -27,7 +27,18 @@ const char* const kMozUrlMime = "text/x-moz-url";
 const char* const kMozUrlPrivMime = "text/x-moz-url-priv";
 const char* const kHtmlMime = "text/html";
 
-enum class Kind { None, Text, HDrop, Quibel, QuibelDD, Url, FileGroup, FileGroupW, Html };
+enum class Kind
+{
+    None,
+    Text,
+    HDrop,
+    Quibel,
+    QuibelDD,
+    Url,
+    FileGroup,
+    FileGroupW,
+    Html
+};
 
 Kind Classify(UINT format)
 {
@@ -126,7 +137,8 @@ BOOL TextFromMime(const QMimeData& mime, std::string* bytes)
     // Only plain text: QMimeData would also make text of a list of URLs.
     const QStringList formats = mime.formats();
     bool plain = std::any_of(formats.begin(), formats.end(), [](const QString& format) {
-        return format == QLatin1String("text/plain") || format.startsWith(QLatin1String("text/plain;"));
+        return format == QLatin1String("text/plain")
+            || format.startsWith(QLatin1String("text/plain;"));
     });
     if (!plain)
         return FALSE;
@@ -144,13 +156,15 @@ BOOL DropFilesFromMime(const QMimeData& mime, std::string* bytes)
         if (path.isEmpty())
             continue;
         QByteArray utf8 = path.toUtf8();
-        names += FromFileSystemPath(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()))).Str();
+        names += FromFileSystemPath(
+            std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())))
+                     .Str();
         names.push_back('\0');
     }
     if (names.empty())
         return FALSE;
     names.push_back('\0');
-    DROPFILES header{};
+    DROPFILES header {};
     header.pFiles = sizeof(DROPFILES);
     bytes->assign(reinterpret_cast<const char*>(&header), sizeof header);
     *bytes += names;
@@ -173,7 +187,7 @@ BOOL DropFilesToMime(const std::string& bytes, QMimeData* mime)
             std::u16string name;
             while (pos + 1 < bytes.size()) {
                 char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[pos])
-                                                      | (static_cast<unsigned char>(bytes[pos + 1]) << 8));
+                    | (static_cast<unsigned char>(bytes[pos + 1]) << 8));
                 pos += 2;
                 if (unit == 0)
                     break;
@@ -223,7 +237,8 @@ BOOL UrlFromMime(const QMimeData& mime, std::string* bytes)
     }
     for (const QByteArray& entry : UriList(mime)) {
         if (!IsFileUrl(entry)) {
-            *bytes = WithZero(std::string(entry.constData(), static_cast<std::size_t>(entry.size())));
+            *bytes
+                = WithZero(std::string(entry.constData(), static_cast<std::size_t>(entry.size())));
             return TRUE;
         }
     }
@@ -248,7 +263,6 @@ QString ShortcutBaseName(const QMimeData& mime)
     return title.isEmpty() ? url : title;
 }
 
-
 // One descriptor named after the link, cut to fit MAX_PATH with ".url" kept.
 BOOL FileGroupFromMime(const QMimeData& mime, bool wide, std::string* bytes)
 {
@@ -259,8 +273,8 @@ BOOL FileGroupFromMime(const QMimeData& mime, bool wide, std::string* bytes)
     bytes->assign(4 + (wide ? kFileDescriptorSizeW : kFileDescriptorSizeA), '\0');
     (*bytes)[0] = 1;
     if (wide) {
-        std::u16string name(reinterpret_cast<const char16_t*>(base.utf16()),
-                            static_cast<std::size_t>(base.size()));
+        std::u16string name(
+            reinterpret_cast<const char16_t*>(base.utf16()), static_cast<std::size_t>(base.size()));
         std::size_t room = MAX_PATH - 1 - 4;
         if (name.size() > room) {
             name.resize(room);
@@ -294,7 +308,8 @@ BOOL HtmlFromMime(const QMimeData& mime, std::string* bytes)
     QByteArray html = DecodeBrowserText(mime.data(QString::fromLatin1(kHtmlMime))).toUtf8();
     QByteArray source;
     if (mime.hasFormat(QString::fromLatin1(kMozUrlPrivMime))) {
-        source = FirstLine(DecodeBrowserText(mime.data(QString::fromLatin1(kMozUrlPrivMime)))).toUtf8();
+        source = FirstLine(DecodeBrowserText(mime.data(QString::fromLatin1(kMozUrlPrivMime))))
+                     .toUtf8();
         source.replace('\r', "").replace('\n', "");
     }
     const char* const prefix = "<html><body>\r\n<!--StartFragment-->";
@@ -305,9 +320,9 @@ BOOL HtmlFromMime(const QMimeData& mime, std::string* bytes)
                       std::size_t endFragment) {
         char buffer[160];
         std::snprintf(buffer, sizeof buffer,
-                      "Version:0.9\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\n"
-                      "StartFragment:%010zu\r\nEndFragment:%010zu\r\n",
-                      startHtml, endHtml, startFragment, endFragment);
+            "Version:0.9\r\nStartHTML:%010zu\r\nEndHTML:%010zu\r\n"
+            "StartFragment:%010zu\r\nEndFragment:%010zu\r\n",
+            startHtml, endHtml, startFragment, endFragment);
         std::string text = buffer;
         if (!source.isEmpty())
             text += "SourceURL:" + source.toStdString() + "\r\n";
@@ -383,7 +398,7 @@ BOOL ClipboardBytesToMime(UINT format, const std::string& bytes, QMimeData* mime
 {
     auto raw = [&](const char* type) {
         mime->setData(QString::fromLatin1(type),
-                      QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+            QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
         return TRUE;
     };
     switch (Classify(format)) {

@@ -45,7 +45,10 @@ constexpr std::size_t kFileDescriptorSizeW = kFileDescriptorNameOffset + 2 * MAX
 
 // Shares the numbers of RegisterWindowMessage; 0 for an empty name.
 UINT RegisterClipboardFormatA(LPCSTR name);
-inline UINT RegisterClipboardFormat(LPCSTR name) { return RegisterClipboardFormatA(name); }
+inline UINT RegisterClipboardFormat(LPCSTR name)
+{
+    return RegisterClipboardFormatA(name);
+}
 // The name of a registered format cut to the buffer; 0 for a predefined or
 // unknown format.
 int GetClipboardFormatNameA(UINT format, LPSTR buffer, int bufferSize);

@@ -54,7 +54,7 @@ HMODULE LoadLibraryA(LPCSTR path)
         }
     }
     std::uintptr_t value = kHandleTag | (table.next++ << 2);
-    table.modules.emplace(value, Module{library, 1});
+    table.modules.emplace(value, Module {library, 1});
     return reinterpret_cast<HMODULE>(value);
 }
 

@@ -12,7 +12,10 @@ using FARPROC = void (*)();
 // The path is a program path (code page 932); a name without '/' is looked
 // for on the library path. Null (ERROR_MOD_NOT_FOUND) when it cannot be loaded.
 HMODULE LoadLibraryA(LPCSTR path);
-inline HMODULE LoadLibrary(LPCSTR path) { return LoadLibraryA(path); }
+inline HMODULE LoadLibrary(LPCSTR path)
+{
+    return LoadLibraryA(path);
+}
 // Null (ERROR_PROC_NOT_FOUND) when the library exports no such name.
 FARPROC GetProcAddress(HMODULE module, LPCSTR name);
 // FALSE (ERROR_INVALID_HANDLE) for a handle that is not loaded.

@@ -20,8 +20,8 @@ constexpr int kBreakBytes = 2;
 
 std::string Narrow(const QString& text)
 {
-    return Utf16ToCp932(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()),
-                                            static_cast<std::size_t>(text.size())));
+    return Utf16ToCp932(std::u16string_view(
+        reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
 // The control's text as the widget takes it: each kind of line break becomes
@@ -150,7 +150,8 @@ int CopyText(const std::string& text, char* buffer, std::size_t room)
 
 } // namespace
 
-CEditControl::CEditControl(QPlainTextEdit* edit) : m_edit(edit)
+CEditControl::CEditControl(QPlainTextEdit* edit)
+    : m_edit(edit)
 {
     CreateWindowHandle("Edit");
 }
@@ -209,8 +210,8 @@ LRESULT CEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(start);
         if (lParam)
             *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(end);
-        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min(start, 0xFFFF)),
-                                             static_cast<WORD>(std::min(end, 0xFFFF))));
+        return static_cast<LRESULT>(MAKELONG(
+            static_cast<WORD>(std::min(start, 0xFFFF)), static_cast<WORD>(std::min(end, 0xFFFF))));
     }
     case EM_SETSEL: {
         int start = static_cast<int>(wParam);

@@ -60,7 +60,7 @@ struct KernelObject : std::enable_shared_from_this<KernelObject>
     // Takes a signalled object for `thread` (resets an auto-reset event, owns
     // a mutex); true when the object was an abandoned mutex.
     virtual bool Acquire(ThreadContext& /*thread*/) { return false; }
-    virtual void OnLastHandleClosed() {}
+    virtual void OnLastHandleClosed() { }
 
     std::vector<ThreadContext*> waiters;
 };
@@ -73,7 +73,6 @@ void WakeWaiters(KernelObject& object);
 // Waits for the objects as WaitForMultipleObjects does; `lock` holds
 // SyncMutex() on entry and on return.
 DWORD WaitLocked(std::unique_lock<std::mutex>& lock,
-                 const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll,
-                 DWORD milliseconds);
+    const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll, DWORD milliseconds);
 
 } // namespace quibel_platform

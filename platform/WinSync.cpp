@@ -96,15 +96,14 @@ bool IsNamed(LPCSTR name)
     return name && *name;
 }
 
-template <class T>
-std::shared_ptr<T> Lookup(HANDLE handle)
+template <class T> std::shared_ptr<T> Lookup(HANDLE handle)
 {
     return std::dynamic_pointer_cast<T>(LookupHandle(handle));
 }
 
 // Takes what the wait asks for when it can be had now.
 bool TrySatisfy(const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll,
-                ThreadContext& self, DWORD* result)
+    ThreadContext& self, DWORD* result)
 {
     if (waitAll) {
         for (const auto& object : objects) {
@@ -190,8 +189,7 @@ void WakeWaiters(KernelObject& object)
 }
 
 DWORD WaitLocked(std::unique_lock<std::mutex>& lock,
-                 const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll,
-                 DWORD milliseconds)
+    const std::vector<std::shared_ptr<KernelObject>>& objects, bool waitAll, DWORD milliseconds)
 {
     std::shared_ptr<ThreadContext> self = CurrentThreadContext();
     const auto deadline = SyncClock::now() + std::chrono::milliseconds(milliseconds);

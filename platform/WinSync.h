@@ -50,5 +50,4 @@ BOOL CloseHandle(HANDLE handle);
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 // WAIT_FAILED (ERROR_INVALID_PARAMETER) for no handles, more than
 // MAXIMUM_WAIT_OBJECTS, or a handle given twice to a wait for all.
-DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll,
-                             DWORD milliseconds);
+DWORD WaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds);

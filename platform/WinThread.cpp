@@ -189,7 +189,7 @@ BOOL TerminateThread(HANDLE handle, DWORD exitCode)
             entry.second();
     }
     std::unique_lock<std::mutex> lock(SyncMutex());
-    std::vector<std::shared_ptr<KernelObject>> objects{thread};
+    std::vector<std::shared_ptr<KernelObject>> objects {thread};
     if (WaitLocked(lock, objects, false, kTerminateThreadWaitMilliseconds) == WAIT_OBJECT_0)
         return TRUE;
     SetLastError(ERROR_TIMEOUT);
@@ -205,7 +205,7 @@ BOOL IsCurrentThreadTerminated()
 
 int AddThreadAbortHandler(std::function<void()> handler)
 {
-    static std::atomic<int> nextId{0};
+    static std::atomic<int> nextId {0};
     std::shared_ptr<ThreadContext> self = CurrentThreadContext();
     std::lock_guard<std::mutex> lock(self->abortMutex);
     int id = ++nextId;

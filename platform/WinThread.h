@@ -45,8 +45,7 @@ public:
 // The priority and stack size are not applied; the security attributes are
 // ignored. Null when no thread can be made.
 CWinThread* AfxBeginThread(AFX_THREADPROC proc, LPVOID param, int priority = THREAD_PRIORITY_NORMAL,
-                           UINT stackSize = 0, DWORD createFlags = 0,
-                           LPVOID securityAttributes = nullptr);
+    UINT stackSize = 0, DWORD createFlags = 0, LPVOID securityAttributes = nullptr);
 
 DWORD ResumeThread(HANDLE thread);
 BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);

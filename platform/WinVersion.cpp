@@ -63,7 +63,7 @@ bool ReadAt(int fd, std::uint64_t fileSize, std::uint64_t offset, void* out, std
 bool ReadVersionSection(const std::string& path, std::string* bytes, DWORD* error)
 {
     *error = ERROR_RESOURCE_TYPE_NOT_FOUND;
-    FileCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    FileCloser file {open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     struct stat info;
     if (file.fd < 0 || fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         *error = ERROR_FILE_NOT_FOUND;
@@ -72,9 +72,9 @@ bool ReadVersionSection(const std::string& path, std::string* bytes, DWORD* erro
     const std::uint64_t fileSize = static_cast<std::uint64_t>(info.st_size);
     Elf64_Ehdr header;
     if (!ReadAt(file.fd, fileSize, 0, &header, sizeof header)
-        || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64
-        || header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_shentsize != sizeof(Elf64_Shdr)
-        || header.e_shoff == 0)
+        || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
+        || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB
+        || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shoff == 0)
         return false;
     Elf64_Shdr first;
     if (!ReadAt(file.fd, fileSize, header.e_shoff, &first, sizeof first))
@@ -127,7 +127,8 @@ bool ParseHex(const std::string& text, unsigned* value)
 }
 
 // The query paths and values of the section; false when it is malformed.
-bool ParseSection(const std::string& section, std::vector<std::pair<std::string, std::string>>* entries)
+bool ParseSection(
+    const std::string& section, std::vector<std::pair<std::string, std::string>>* entries)
 {
     std::size_t pos = sizeof kSectionMagic;
     if (section.size() < pos || std::memcmp(section.data(), kSectionMagic, pos) != 0)
@@ -162,8 +163,8 @@ bool ParseSection(const std::string& section, std::vector<std::pair<std::string,
     entries->emplace_back("\\VarFileInfo\\Translation", pair);
     for (auto& text : texts) {
         text.second.push_back('\0');
-        entries->emplace_back("\\StringFileInfo\\" + translation + "\\" + text.first,
-                              std::move(text.second));
+        entries->emplace_back(
+            "\\StringFileInfo\\" + translation + "\\" + text.first, std::move(text.second));
     }
     return true;
 }
@@ -177,8 +178,8 @@ std::string BuildBlock(const std::vector<std::pair<std::string, std::string>>& e
 {
     std::string block(kHeaderSize, '\0');
     for (const auto& entry : entries) {
-        DWORD lengths[2] = {static_cast<DWORD>(entry.first.size() + 1),
-                            static_cast<DWORD>(entry.second.size())};
+        DWORD lengths[2]
+            = {static_cast<DWORD>(entry.first.size() + 1), static_cast<DWORD>(entry.second.size())};
         block.append(reinterpret_cast<const char*>(lengths), sizeof lengths);
         std::string key = entry.first;
         key.resize(Padded(key.size() + 1), '\0');

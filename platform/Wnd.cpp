@@ -58,7 +58,14 @@ std::uintptr_t Key(HWND window)
 // A message sent across threads. Guarded by SyncMutex().
 struct SentMessage
 {
-    enum State { Pending, Taken, Done, Dropped, Withdrawn };
+    enum State
+    {
+        Pending,
+        Taken,
+        Done,
+        Dropped,
+        Withdrawn
+    };
     State state = Pending;
     LRESULT result = 0;
     std::shared_ptr<ThreadContext> sender;
@@ -81,8 +88,8 @@ QEvent::Type MessageEventType()
 class CMessageEvent : public QEvent
 {
 public:
-    CMessageEvent(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                  std::shared_ptr<SentMessage> sent)
+    CMessageEvent(
+        HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::shared_ptr<SentMessage> sent)
         : QEvent(MessageEventType())
         , window(window)
         , message(message)
@@ -141,7 +148,10 @@ LRESULT CallGuarded(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam)
 class CWindowTarget : public QObject
 {
 public:
-    explicit CWindowTarget(HWND window) : m_window(window) {}
+    explicit CWindowTarget(HWND window)
+        : m_window(window)
+    {
+    }
 
     int SetTimer(UINT_PTR id, UINT elapse, TIMERPROC proc)
     {
@@ -149,7 +159,7 @@ public:
         int qtId = startTimer(static_cast<int>(std::clamp<UINT>(elapse, 10, 0x7FFFFFFF)));
         if (qtId == 0)
             return 0;
-        m_timers[id] = Timer{qtId, proc};
+        m_timers[id] = Timer {qtId, proc};
         return qtId;
     }
     bool KillTimer(UINT_PTR id)
@@ -253,8 +263,8 @@ bool FindRecord(HWND window, WindowRecord* out)
 }
 
 // Queues a message on the window's target; FALSE when the window is gone.
-bool Queue(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-           std::shared_ptr<SentMessage> sent)
+bool Queue(
+    HWND window, UINT message, WPARAM wParam, LPARAM lParam, std::shared_ptr<SentMessage> sent)
 {
     WindowTable& table = Windows();
     std::lock_guard<std::mutex> lock(table.mutex);
@@ -263,15 +273,21 @@ bool Queue(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
         return false;
     // The table lock keeps the target alive while the event is queued: a
     // target is deleted only after its record left the table.
-    QCoreApplication::postEvent(it->second.target,
-                                new CMessageEvent(window, message, wParam, lParam, std::move(sent)));
+    QCoreApplication::postEvent(
+        it->second.target, new CMessageEvent(window, message, wParam, lParam, std::move(sent)));
     return true;
 }
 
-enum class SendResult { Handled, WindowGone, TimedOut, Aborted };
+enum class SendResult
+{
+    Handled,
+    WindowGone,
+    TimedOut,
+    Aborted
+};
 
-SendResult SendAcrossThreads(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                             DWORD timeout, LRESULT* result)
+SendResult SendAcrossThreads(
+    HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result)
 {
     std::shared_ptr<ThreadContext> self = CurrentThreadContext();
     auto sent = std::make_shared<SentMessage>();
@@ -310,8 +326,8 @@ SendResult SendAcrossThreads(HWND window, UINT message, WPARAM wParam, LPARAM lP
 }
 
 // Common path of SendMessage and SendMessageTimeout.
-SendResult Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout,
-                LRESULT* result)
+SendResult Send(
+    HWND window, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result)
 {
     *result = 0;
     if (IsCurrentThreadTerminated())
@@ -463,8 +479,8 @@ LRESULT SendMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     return result;
 }
 
-LRESULT SendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT,
-                           UINT timeout, DWORD_PTR* result)
+LRESULT SendMessageTimeout(
+    HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT, UINT timeout, DWORD_PTR* result)
 {
     LRESULT value;
     SendResult outcome = Send(window, message, wParam, lParam, timeout, &value);

@@ -56,7 +56,7 @@ public:
 protected:
     // Called after the window's last message (WM_NCDESTROY), when m_hWnd is
     // already null.
-    virtual void PostNcDestroy() {}
+    virtual void PostNcDestroy() { }
 
     friend BOOL DestroyWindow(HWND window);
 };
@@ -77,16 +77,19 @@ inline LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 // `result`; 0 with ERROR_TIMEOUT when it was withdrawn at the time-out.
 // SMTO_ABORTIFHUNG is not looked at: the time-out bounds every wait.
 LRESULT SendMessageTimeout(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT flags,
-                           UINT timeout, DWORD_PTR* result);
+    UINT timeout, DWORD_PTR* result);
 inline LRESULT SendMessageTimeoutA(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                   UINT flags, UINT timeout, DWORD_PTR* result)
+    UINT flags, UINT timeout, DWORD_PTR* result)
 {
     return SendMessageTimeout(window, message, wParam, lParam, flags, timeout, result);
 }
 
 // One number per name from 0xC000 up, shared with the clipboard formats.
 UINT RegisterWindowMessageA(LPCSTR name);
-inline UINT RegisterWindowMessage(LPCSTR name) { return RegisterWindowMessageA(name); }
+inline UINT RegisterWindowMessage(LPCSTR name)
+{
+    return RegisterWindowMessageA(name);
+}
 
 // Timers deliver WM_TIMER (wParam the timer id) on the owner thread, or call
 // `proc` when one is given. Only the owner thread sets and kills them; a

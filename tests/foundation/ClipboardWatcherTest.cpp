@@ -34,7 +34,7 @@ public:
             ++ticks;
         return CClipboardWatcher::WindowProc(message, wParam, lParam);
     }
-    std::atomic<int> ticks{0};
+    std::atomic<int> ticks {0};
 };
 
 // A viewer that keeps the chain as viewers must.

@@ -11,12 +11,15 @@ namespace {
 class CTestLog : public CEditHelper
 {
 public:
-    explicit CTestLog(int limit) : CEditHelper(limit) {}
+    explicit CTestLog(int limit)
+        : CEditHelper(limit)
+    {
+    }
     HWND GetEdit() override { return control.m_hWnd; }
     int Lines() { return static_cast<int>(SendMessage(control.m_hWnd, EM_GETLINECOUNT, 0, 0)); }
 
     QPlainTextEdit widget;
-    CEditControl control{&widget};
+    CEditControl control {&widget};
 };
 
 TEST(EditHelperTest, LimitOfThreeKeepsTheLastTwoEntries)

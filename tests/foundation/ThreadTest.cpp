@@ -13,7 +13,10 @@ namespace {
 class CTestThread : public CThread
 {
 public:
-    explicit CTestThread(std::function<UINT(CTestThread&)> body) : m_body(std::move(body)) {}
+    explicit CTestThread(std::function<UINT(CTestThread&)> body)
+        : m_body(std::move(body))
+    {
+    }
     // Every test ends its thread before the object goes.
     ~CTestThread() override = default;
 
@@ -29,8 +32,8 @@ public:
     }
 
     using CThread::m_threadLock;
-    std::atomic<int> begins{0};
-    std::atomic<int> ends{0};
+    std::atomic<int> begins {0};
+    std::atomic<int> ends {0};
 
 private:
     std::function<UINT(CTestThread&)> m_body;
@@ -98,7 +101,7 @@ TEST(ThreadTest, StartReturnsAfterTheBeginHookAndTheEndHookFollowsMain)
 
 TEST(ThreadTest, ThreadIsReusableAndKnowsItsId)
 {
-    std::atomic<DWORD> seen{0};
+    std::atomic<DWORD> seen {0};
     CTestThread thread([&](CTestThread& self) {
         seen = GetCurrentThreadId();
         return Cooperative(self);
@@ -132,10 +135,9 @@ TEST(ThreadTest, ThreadThatIgnoresItsStopIsTerminated)
 
 TEST(ThreadTest, TerminateFailsForAThreadThatCannotBeStoppedAndLeavesTheState)
 {
-    std::atomic<bool> release{false};
+    std::atomic<bool> release {false};
     CTestThread thread([&](CTestThread&) {
-        while (!release) {
-        }
+        while (!release) { }
         return 0u;
     });
     ASSERT_TRUE(thread.CreateAndStart());

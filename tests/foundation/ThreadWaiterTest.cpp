@@ -24,7 +24,7 @@ public:
         WaitForSingleObject(release, INFINITE);
         return 0;
     }
-    CEvent release{FALSE, TRUE};
+    CEvent release {FALSE, TRUE};
 };
 
 struct Workers

@@ -24,13 +24,14 @@ TEST(VersionInfoTest, ProgramReadsBackTheTextsTheBuildWrote)
     EXPECT_EQ(info.m_version, version.c_str());
     EXPECT_EQ(info.m_build, (" " + dotted.substr(last + 1)).c_str());
     EXPECT_EQ(info.m_copyright, "Copyright (C) Dorvane");
-    EXPECT_EQ(info.Format(), "Quibel 基盤テスト version " + CString(version) + " build "
-                                 + CString(" " + dotted.substr(last + 1)) + " Copyright (C) Dorvane\n");
+    EXPECT_EQ(info.Format(),
+        "Quibel 基盤テスト version " + CString(version) + " build "
+            + CString(" " + dotted.substr(last + 1)) + " Copyright (C) Dorvane\n");
 }
 
 TEST(VersionInfoTest, LibraryCarriesItsOwnDescription)
 {
-    Dl_info where{};
+    Dl_info where {};
     ASSERT_NE(dladdr(reinterpret_cast<void*>(&VerQueryValueA), &where), 0);
     CVersionInfo info = ReadVersionInfo(FromFileSystemPath(where.dli_fname));
     EXPECT_EQ(info.m_description, "Quibel プラットフォームライブラリ");
@@ -53,11 +54,9 @@ TEST(VersionInfoTest, FileVersionSplitsAtItsLastPoint)
         {"", "", ""},
     };
     for (const Case& test : cases) {
-        std::string path = testenv::WriteElfWithVersion(
-            "split", testenv::VersionSection({{"Translation", "041103A4"},
-                                              {"FileDescription", "d"},
-                                              {"FileVersion", test.fileVersion},
-                                              {"LegalCopyright", "c"}}));
+        std::string path = testenv::WriteElfWithVersion("split",
+            testenv::VersionSection({{"Translation", "041103A4"}, {"FileDescription", "d"},
+                {"FileVersion", test.fileVersion}, {"LegalCopyright", "c"}}));
         CVersionInfo info = ReadVersionInfo(path.c_str());
         EXPECT_EQ(info.m_version, test.version) << test.fileVersion;
         EXPECT_EQ(info.m_build, test.build) << test.fileVersion;
@@ -75,14 +74,13 @@ TEST(VersionInfoTest, MissingTextsGiveEmptyTexts)
     };
     expectEmpty(ReadVersionInfo(QUIBEL_TEST_MODULE), "a library without version texts");
     expectEmpty(ReadVersionInfo("/no/such/file"), "a missing file");
-    expectEmpty(ReadVersionInfo(testenv::WriteElfWithVersion(
-                    "untranslated", testenv::VersionSection({{"FileVersion", "1,2"}}))
-                                    .c_str()),
-                "no translation table");
-    CVersionInfo partial = ReadVersionInfo(
-        testenv::WriteElfWithVersion("partial", testenv::VersionSection({{"Translation", "041103A4"},
-                                                                         {"FileVersion", "1,2"}}))
-            .c_str());
+    expectEmpty(ReadVersionInfo(testenv::WriteElfWithVersion("untranslated",
+                    testenv::VersionSection({{"FileVersion",
+                        "1,2"}})).c_str()),
+        "no translation table");
+    CVersionInfo partial = ReadVersionInfo(testenv::WriteElfWithVersion("partial",
+        testenv::VersionSection({{"Translation", "041103A4"},
+            {"FileVersion", "1,2"}})).c_str());
     EXPECT_EQ(partial.m_version, "1");
     EXPECT_EQ(partial.m_build, "2");
     EXPECT_EQ(partial.m_description, "");

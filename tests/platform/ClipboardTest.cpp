@@ -1,5 +1,5 @@
-#include "platform/AfxSync.h"
 #include "platform/Clipboard.h"
+#include "platform/AfxSync.h"
 #include "platform/GlobalMemory.h"
 #include "platform/WinError.h"
 #include "platform/WinSync.h"
@@ -82,7 +82,7 @@ std::string Names(std::initializer_list<const char*> names)
 
 std::string DropFiles(const std::string& names, bool wide)
 {
-    DROPFILES header{};
+    DROPFILES header {};
     header.pFiles = sizeof header;
     header.fWide = wide;
     return std::string(reinterpret_cast<const char*>(&header), sizeof header) + names;
@@ -138,7 +138,7 @@ TEST(ClipboardTest, OwnFormatsKeepTheirBytes)
     const std::string bytes("a\0b\xFF\0", 5);
     Put(RegisterClipboardFormatA("Quibel"), bytes);
     EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("application/x-quibel"),
-              QByteArray(bytes.data(), 5));
+        QByteArray(bytes.data(), 5));
     EXPECT_EQ(Read(RegisterClipboardFormatA("Quibel")), bytes);
     EXPECT_EQ(Read(RegisterClipboardFormatA("QuibelDD")), "<none>");
     EXPECT_FALSE(IsClipboardFormatAvailable(RegisterClipboardFormatA("QuibelDD")));
@@ -151,8 +151,9 @@ TEST(ClipboardTest, BrowserFormatsAreBuiltFromTheirLinuxForms)
     const UINT group = RegisterClipboardFormatA("FileGroupDescriptor");
     const UINT groupW = RegisterClipboardFormatA("FileGroupDescriptorW");
 
-    CopyFromOutside({{"text/x-moz-url", Utf16(QString::fromUtf8(u8"https://example.com/a\n日本の頁"))},
-                     {"text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/%E3%81%82.txt\r\n"}});
+    CopyFromOutside(
+        {{"text/x-moz-url", Utf16(QString::fromUtf8(u8"https://example.com/a\n日本の頁"))},
+            {"text/uri-list", "file:///tmp/a%20b.txt\r\nfile:///tmp/%E3%81%82.txt\r\n"}});
     EXPECT_EQ(Read(url), std::string("https://example.com/a") + '\0');
     EXPECT_EQ(Read(CF_HDROP), DropFiles(Names({"/tmp/a b.txt", "/tmp/あ.txt"}), false));
 
@@ -163,10 +164,11 @@ TEST(ClipboardTest, BrowserFormatsAreBuiltFromTheirLinuxForms)
     std::string wide = Read(groupW);
     ASSERT_EQ(wide.size(), 4 + kFileDescriptorSizeW);
     EXPECT_EQ(QString::fromUtf16(reinterpret_cast<const char16_t*>(wide.data() + 76)),
-              QString::fromUtf8(u8"日本の頁.url"));
+        QString::fromUtf8(u8"日本の頁.url"));
 
     // Without text/x-moz-url the URL is the first one that names no file.
-    CopyFromOutside({{"text/uri-list", "# comment\r\nfile:///x\r\nhttp://h/p?q=1\r\nhttp://h/2\r\n"}});
+    CopyFromOutside(
+        {{"text/uri-list", "# comment\r\nfile:///x\r\nhttp://h/p?q=1\r\nhttp://h/2\r\n"}});
     EXPECT_EQ(Read(url), std::string("http://h/p?q=1") + '\0');
     EXPECT_EQ(Read(CF_HDROP), DropFiles(Names({"/x"}), false));
     EXPECT_EQ(Read(group), "<none>");
@@ -207,9 +209,9 @@ TEST(ClipboardTest, HtmlFormatCarriesOffsetsAndTheSourceUrl)
     };
     const Case cases[] = {
         {"UTF-8", QByteArray(u8"<p>日本</p>"), Utf16("http://h/page\nTitle"),
-         std::string(u8"<p>日本</p>"), "SourceURL:http://h/page\r\n"},
-        {"UTF-16 with a byte-order mark", "\xFF\xFE" + Utf16("<b>x</b>"), "http://h/",
-         "<b>x</b>", "SourceURL:http://h/\r\n"},
+            std::string(u8"<p>日本</p>"), "SourceURL:http://h/page\r\n"},
+        {"UTF-16 with a byte-order mark", "\xFF\xFE" + Utf16("<b>x</b>"), "http://h/", "<b>x</b>",
+            "SourceURL:http://h/\r\n"},
         {"no source", "<i>y</i>", QByteArray(), "<i>y</i>", ""},
     };
     for (const Case& test : cases) {
@@ -230,7 +232,8 @@ TEST(ClipboardTest, HtmlFormatCarriesOffsetsAndTheSourceUrl)
         EXPECT_EQ(endHtml, static_cast<long>(block.size())) << test.name;
         EXPECT_EQ(block.substr(startFragment, endFragment - startFragment), test.fragment)
             << test.name;
-        EXPECT_EQ(block.find("SourceURL:") != std::string::npos, !test.sourceLine.empty()) << test.name;
+        EXPECT_EQ(block.find("SourceURL:") != std::string::npos, !test.sourceLine.empty())
+            << test.name;
         if (!test.sourceLine.empty()) {
             EXPECT_NE(block.find(test.sourceLine), std::string::npos) << test.name;
         }
@@ -264,7 +267,8 @@ TEST(ClipboardTest, RefusedBlocksStayWithTheCaller)
         std::string bytes;
     };
     const Case cases[] = {
-        {"DROPFILES past its block", CF_HDROP, std::string("\xFF\0\0\0", 4) + std::string(16, '\0')},
+        {"DROPFILES past its block", CF_HDROP,
+            std::string("\xFF\0\0\0", 4) + std::string(16, '\0')},
         {"no Linux form", RegisterClipboardFormatA("Netscape Bookmark"), "x"},
         {"read-only synthesis", RegisterClipboardFormatA("HTML Format"), "Version:0.9"},
     };

@@ -35,7 +35,8 @@ TEST(DynamicLibraryTest, SecondLoadGivesTheSameHandleAndCountsIt)
 
 TEST(DynamicLibraryTest, MissingLibraryGivesNull)
 {
-    for (const char* name : {"UxTheme.dll", "/no/such/library.so", "", static_cast<const char*>(nullptr)}) {
+    for (const char* name :
+        {"UxTheme.dll", "/no/such/library.so", "", static_cast<const char*>(nullptr)}) {
         SetLastError(0);
         EXPECT_EQ(LoadLibraryA(name), nullptr);
         EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);

@@ -31,12 +31,13 @@ protected:
         char buffer[64] = {};
         WORD room = sizeof buffer;
         std::memcpy(buffer, &room, sizeof room);
-        LRESULT copied = Send(EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer));
+        LRESULT copied
+            = Send(EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer));
         return std::string(buffer, static_cast<std::size_t>(copied));
     }
 
     QPlainTextEdit widget;
-    CEditControl control{&widget};
+    CEditControl control {&widget};
 };
 
 TEST_F(EditControlTest, CountsLinesAsTheEditControlDoes)

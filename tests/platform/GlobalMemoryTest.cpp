@@ -1,5 +1,5 @@
-#include "platform/DynamicLibrary.h"
 #include "platform/GlobalMemory.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/WinError.h"
 
 #include <gtest/gtest.h>
@@ -104,7 +104,8 @@ TEST(GlobalMemoryTest, BlocksPassBetweenLibrariesOfTheProcess)
     using Make = HGLOBAL (*)(const char*);
     using ReadAndFree = int (*)(HGLOBAL, char*, int);
     auto make = reinterpret_cast<Make>(GetProcAddress(module, "QuibelTestMakeBlock"));
-    auto readAndFree = reinterpret_cast<ReadAndFree>(GetProcAddress(module, "QuibelTestReadAndFree"));
+    auto readAndFree
+        = reinterpret_cast<ReadAndFree>(GetProcAddress(module, "QuibelTestReadAndFree"));
     ASSERT_TRUE(make && readAndFree);
 
     HGLOBAL fromModule = make("made in the library");

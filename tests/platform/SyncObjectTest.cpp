@@ -79,7 +79,7 @@ TEST(SyncObjectTest, WaitForMultipleObjectsRefusesBadHandleLists)
     const Case cases[] = {
         {"no handles", 0, handles.data(), FALSE, WAIT_FAILED, ERROR_INVALID_PARAMETER},
         {"65 handles", MAXIMUM_WAIT_OBJECTS + 1, handles.data(), TRUE, WAIT_FAILED,
-         ERROR_INVALID_PARAMETER},
+            ERROR_INVALID_PARAMETER},
         {"64 handles", MAXIMUM_WAIT_OBJECTS, handles.data(), TRUE, WAIT_OBJECT_0, 0},
         {"one handle twice, all", 2, twice, TRUE, WAIT_FAILED, ERROR_INVALID_PARAMETER},
         {"one handle twice, any", 2, twice, FALSE, WAIT_OBJECT_0, 0},
@@ -148,7 +148,10 @@ TEST(SyncObjectTest, SingleLockUnlocksOnlyWhatItHolds)
     EXPECT_TRUE(lock.Unlock());
     EXPECT_FALSE(lock.IsLocked());
     // One Unlock released it completely.
-    std::thread other([&] { EXPECT_TRUE(mutex.Lock(0)); mutex.Unlock(); });
+    std::thread other([&] {
+        EXPECT_TRUE(mutex.Lock(0));
+        mutex.Unlock();
+    });
     other.join();
 }
 

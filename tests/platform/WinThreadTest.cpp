@@ -1,7 +1,7 @@
+#include "platform/WinThread.h"
 #include "platform/AfxSync.h"
 #include "platform/WinError.h"
 #include "platform/WinSync.h"
-#include "platform/WinThread.h"
 #include "platform/Wnd.h"
 #include "support/RecordingWindow.h"
 
@@ -48,8 +48,8 @@ DWORD ExitCode(HANDLE thread)
 
 TEST(WinThreadTest, SuspendedThreadRunsOnlyAfterResume)
 {
-    std::atomic<bool> ran{false};
-    Job job{[&] {
+    std::atomic<bool> ran {false};
+    Job job {[&] {
         ran = true;
         return 7u;
     }};
@@ -69,7 +69,7 @@ TEST(WinThreadTest, SuspendedThreadRunsOnlyAfterResume)
 TEST(WinThreadTest, ThreadIdIsTheOneTheThreadSees)
 {
     DWORD seen = 0;
-    Job job{[&] {
+    Job job {[&] {
         seen = GetCurrentThreadId();
         return 0u;
     }};
@@ -82,7 +82,7 @@ TEST(WinThreadTest, ThreadIdIsTheOneTheThreadSees)
 TEST(WinThreadTest, AutoDeletedThreadObjectGoesWithItsThread)
 {
     CEvent done(FALSE, TRUE);
-    Job job{[&] {
+    Job job {[&] {
         done.SetEvent();
         return 0u;
     }};
@@ -107,17 +107,17 @@ TEST(WinThreadTest, TerminateThreadEndsBlockingCallsAtOnce)
     const Case cases[] = {
         {"wait", [&] { return WaitForSingleObject(never, INFINITE) == WAIT_FAILED; }},
         {"sleep",
-         [&] {
-             Sleep(INFINITE);
-             return true;
-         }},
+            [&] {
+                Sleep(INFINITE);
+                return true;
+            }},
         {"send", [&] { return SendMessage(window, WM_APP, 0, 0) == 0; }},
     };
     for (const Case& test : cases) {
         CEvent blocked(FALSE, TRUE);
-        std::atomic<bool> failed{false};
-        std::atomic<bool> postFailed{false};
-        Job job{[&] {
+        std::atomic<bool> failed {false};
+        std::atomic<bool> postFailed {false};
+        Job job {[&] {
             blocked.SetEvent();
             failed = test.call();
             postFailed = !PostMessage(window, WM_APP, 0, 0);
@@ -135,10 +135,10 @@ TEST(WinThreadTest, TerminateThreadEndsBlockingCallsAtOnce)
 
 TEST(WinThreadTest, TerminateThreadFailsWhileTheThreadKeepsRunning)
 {
-    std::atomic<bool> release{false};
-    std::atomic<bool> sawTerminated{false};
+    std::atomic<bool> release {false};
+    std::atomic<bool> sawTerminated {false};
     CEvent running(FALSE, TRUE);
-    Job job{[&] {
+    Job job {[&] {
         running.SetEvent();
         while (!release)
             sawTerminated = IsCurrentThreadTerminated() != FALSE;
@@ -160,8 +160,8 @@ TEST(WinThreadTest, TerminateThreadFailsWhileTheThreadKeepsRunning)
 
 TEST(WinThreadTest, TerminatedSuspendedThreadNeverRuns)
 {
-    std::atomic<bool> ran{false};
-    Job job{[&] {
+    std::atomic<bool> ran {false};
+    Job job {[&] {
         ran = true;
         return 0u;
     }};
@@ -175,15 +175,14 @@ TEST(WinThreadTest, TerminateRunsTheAbortHandlersOfTheBlockedCall)
 {
     CEvent registered(FALSE, TRUE);
     CEvent aborted(FALSE, TRUE);
-    std::atomic<int> staleRuns{0};
-    Job job{[&] {
+    std::atomic<int> staleRuns {0};
+    Job job {[&] {
         int stale = AddThreadAbortHandler([&] { ++staleRuns; });
         RemoveThreadAbortHandler(stale);
         int id = AddThreadAbortHandler([&] { aborted.SetEvent(); });
         registered.SetEvent();
         // A call blocked outside the platform's waits, ended by its handler.
-        while (WaitForSingleObject(aborted, 0) != WAIT_OBJECT_0) {
-        }
+        while (WaitForSingleObject(aborted, 0) != WAIT_OBJECT_0) { }
         RemoveThreadAbortHandler(id);
         return 0u;
     }};
@@ -197,7 +196,7 @@ TEST(WinThreadTest, ThreadCannotTerminateItselfAndStaleHandlesFail)
 {
     BOOL result = TRUE;
     HANDLE self = nullptr;
-    Job job{[&] {
+    Job job {[&] {
         result = TerminateThread(self, 1);
         return 0u;
     }};

@@ -1,6 +1,6 @@
+#include "platform/WinVersion.h"
 #include "platform/CodePage.h"
 #include "platform/WinError.h"
-#include "platform/WinVersion.h"
 #include "support/ElfFixture.h"
 #include "support/TestEnvironment.h"
 
@@ -17,7 +17,7 @@ namespace {
 // The path of the platform library, as the program finds its own modules.
 std::string PlatformLibraryPath()
 {
-    Dl_info info{};
+    Dl_info info {};
     EXPECT_NE(dladdr(reinterpret_cast<void*>(&VerQueryValueA), &info), 0);
     return FromFileSystemPath(info.dli_fname).Str();
 }
@@ -64,10 +64,10 @@ TEST(WinVersionTest, LibraryCarriesTheTextsTheBuildWrote)
     EXPECT_EQ(pair[0], 0x0411);
     EXPECT_EQ(pair[1], 932);
     EXPECT_EQ(Query(block, "\\StringFileInfo\\041103A4\\FileDescription"),
-              std::string("Quibel プラットフォームライブラリ") + '\0');
+        std::string("Quibel プラットフォームライブラリ") + '\0');
     EXPECT_EQ(Query(block, "\\StringFileInfo\\041103A4\\FileVersion"), FileVersionText() + '\0');
     EXPECT_EQ(Query(block, "\\stringfileinfo\\041103a4\\legalcopyright"),
-              std::string("Copyright (C) Dorvane") + '\0');
+        std::string("Copyright (C) Dorvane") + '\0');
     EXPECT_EQ(Query(block, "\\StringFileInfo\\041103A4\\ProductName"), "<none>");
     EXPECT_EQ(Query(block, "\\"), "<none>");
 }
@@ -76,7 +76,7 @@ TEST(WinVersionTest, ProgramCarriesItsOwnTexts)
 {
     std::vector<char> block = Block("/proc/self/exe");
     EXPECT_EQ(Query(block, "\\StringFileInfo\\041103A4\\FileDescription"),
-              std::string("Quibel プラットフォームテスト") + '\0');
+        std::string("Quibel プラットフォームテスト") + '\0');
 }
 
 TEST(WinVersionTest, FilesWithoutVersionTextsGiveSizeZero)
@@ -106,11 +106,11 @@ TEST(WinVersionTest, FilesWithoutVersionTextsGiveSizeZero)
         {"a missing file", folder + "/missing.so", ERROR_FILE_NOT_FOUND},
         {"a folder", folder, ERROR_FILE_NOT_FOUND},
         {"a malformed section", testenv::WriteElfWithVersion("malformed", "QUIBELVERSION1"),
-         ERROR_RESOURCE_TYPE_NOT_FOUND},
+            ERROR_RESOURCE_TYPE_NOT_FOUND},
         {"no translation",
-         testenv::WriteElfWithVersion("untranslated",
-                                      testenv::VersionSection({{"FileVersion", "1"}})),
-         ERROR_RESOURCE_TYPE_NOT_FOUND},
+            testenv::WriteElfWithVersion(
+                "untranslated", testenv::VersionSection({{"FileVersion", "1"}})),
+            ERROR_RESOURCE_TYPE_NOT_FOUND},
     };
     for (const Case& test : cases) {
         SetLastError(0);

@@ -22,7 +22,10 @@ constexpr UINT kMarker = WM_APP + 2;
 // An event handle closed at the end of the test.
 struct Event
 {
-    explicit Event(BOOL manual = TRUE) : handle(CreateEventA(nullptr, manual, FALSE, nullptr)) {}
+    explicit Event(BOOL manual = TRUE)
+        : handle(CreateEventA(nullptr, manual, FALSE, nullptr))
+    {
+    }
     ~Event() { CloseHandle(handle); }
     HANDLE handle;
 };
@@ -59,7 +62,7 @@ TEST(WindowMessageTest, SendMessageOnTheOwnerThreadCallsTheWindowDirectly)
 TEST(WindowMessageTest, CrossThreadSendMessageBlocksUntilHandled)
 {
     CRecordingWindow window;
-    std::atomic<bool> senderReturned{false};
+    std::atomic<bool> senderReturned {false};
     bool returnedBeforeHandler = true;
     window.handler = [&](UINT message, WPARAM wParam, LPARAM) -> LRESULT {
         if (message == kTest)
@@ -106,7 +109,7 @@ TEST(WindowMessageTest, SendMessageTimeoutThatTimesOutIsNeverDeliveredLater)
 TEST(WindowMessageTest, TakenMessageWaitsForItsHandlerWhateverTheTimeOut)
 {
     CRecordingWindow window;
-    std::atomic<bool> handlerDone{false};
+    std::atomic<bool> handlerDone {false};
     window.handler = [&](UINT message, WPARAM, LPARAM) -> LRESULT {
         if (message != kTest)
             return 0;
@@ -116,7 +119,7 @@ TEST(WindowMessageTest, TakenMessageWaitsForItsHandlerWhateverTheTimeOut)
         return 7;
     };
     HWND hwnd = window.m_hWnd;
-    std::atomic<bool> finished{false};
+    std::atomic<bool> finished {false};
     LRESULT ok = 0;
     DWORD_PTR result = 0;
     bool handlerDoneAtReturn = false;
@@ -154,7 +157,7 @@ TEST(WindowMessageTest, SenderIsReleasedWhenTheWindowGoesBeforeItsMessageIsHandl
 {
     auto window = std::make_unique<CRecordingWindow>();
     HWND hwnd = window->m_hWnd;
-    std::atomic<bool> finished{false};
+    std::atomic<bool> finished {false};
     LRESULT result = 1;
     DWORD error = 0;
     std::thread worker([&] {
@@ -175,7 +178,11 @@ TEST(WindowMessageTest, SenderIsReleasedWhenTheWindowGoesBeforeItsMessageIsHandl
 class CSelfDeletingWindow : public CWnd
 {
 public:
-    explicit CSelfDeletingWindow(int* handled) : m_handled(handled) { CreateMessageWindow(this); }
+    explicit CSelfDeletingWindow(int* handled)
+        : m_handled(handled)
+    {
+        CreateMessageWindow(this);
+    }
     ~CSelfDeletingWindow() override { DestroyWindow(); }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {

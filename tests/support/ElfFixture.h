@@ -30,9 +30,9 @@ inline std::string VersionSection(const std::vector<std::pair<std::string, std::
 
 inline std::string ElfWithSection(const std::string& name, const std::string& contents)
 {
-    const std::string names = std::string("\0", 1) + name + std::string("\0", 1) + ".shstrtab"
-        + std::string("\0", 1);
-    Elf64_Ehdr header{};
+    const std::string names
+        = std::string("\0", 1) + name + std::string("\0", 1) + ".shstrtab" + std::string("\0", 1);
+    Elf64_Ehdr header {};
     std::memcpy(header.e_ident, ELFMAG, SELFMAG);
     header.e_ident[EI_CLASS] = ELFCLASS64;
     header.e_ident[EI_DATA] = ELFDATA2LSB;
@@ -47,7 +47,7 @@ inline std::string ElfWithSection(const std::string& name, const std::string& co
     std::size_t contentsOffset = sizeof(Elf64_Ehdr);
     std::size_t namesOffset = contentsOffset + contents.size();
     header.e_shoff = namesOffset + names.size();
-    Elf64_Shdr sections[3]{};
+    Elf64_Shdr sections[3] {};
     sections[1].sh_name = 1;
     sections[1].sh_type = SHT_PROGBITS;
     sections[1].sh_offset = contentsOffset;
