@@ -272,9 +272,13 @@ bool Queue(
     if (it == table.windows.end())
         return false;
     // The table lock keeps the target alive while the event is queued: a
-    // target is deleted only after its record left the table.
+    // target is deleted only after its record left the table. Messages sent
+    // from other threads go before posted ones, as the system handles them
+    // first.
+    int priority = sent ? Qt::HighEventPriority : Qt::NormalEventPriority;
     QCoreApplication::postEvent(
-        it->second.target, new CMessageEvent(window, message, wParam, lParam, std::move(sent)));
+        it->second.target, new CMessageEvent(window, message, wParam, lParam, std::move(sent)),
+        priority);
     return true;
 }
 

@@ -13,6 +13,7 @@
 //   for good. Once the receiver has taken the message the sender waits for the
 //   handler whatever the time-out, since the handler may read the sender's
 //   stack.
+// - Messages sent from other threads are handled before posted ones.
 // - A sender never handles messages while it waits.
 #pragma once
 
