@@ -22,3 +22,53 @@ function(quibel_test_program name)
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                          PROPERTIES TIMEOUT 120)
 endfunction()
+
+# The legal notice every program and library carries in its version texts.
+set(QUIBEL_LEGAL_COPYRIGHT "Copyright (C) Dorvane")
+
+# quibel_version_info(<target> DESCRIPTION <text> [COPYRIGHT <text>]
+#                     [VERSION <a.b.c.d>]): writes the target's version texts
+# (translation Japanese / code page 932, FileDescription, FileVersion as
+# "a, b, c, d", LegalCopyright) into the ELF section that
+# GetFileVersionInfoSize, GetFileVersionInfo and VerQueryValue read back by
+# file name. For programs and shared or module libraries; the version defaults
+# to the project's, the notice to QUIBEL_LEGAL_COPYRIGHT.
+function(quibel_version_info target)
+    cmake_parse_arguments(ARG "" "DESCRIPTION;COPYRIGHT;VERSION" "" ${ARGN})
+    if(NOT ARG_VERSION)
+        set(ARG_VERSION ${PROJECT_VERSION})
+    endif()
+    if(NOT DEFINED ARG_COPYRIGHT)
+        set(ARG_COPYRIGHT "${QUIBEL_LEGAL_COPYRIGHT}")
+    endif()
+    string(REPLACE "." ";" parts "${ARG_VERSION}")
+    list(LENGTH parts count)
+    while(count LESS 4)
+        list(APPEND parts 0)
+        math(EXPR count "${count} + 1")
+    endwhile()
+    list(SUBLIST parts 0 4 parts)
+    list(JOIN parts ", " file_version)
+    # The texts become C string literals.
+    foreach(name DESCRIPTION COPYRIGHT)
+        string(REPLACE "\\" "\\\\" text "${ARG_${name}}")
+        string(REPLACE "\"" "\\\"" text "${text}")
+        string(REPLACE "\n" "\\n" text "${text}")
+        set(VERSION_${name} "${text}")
+    endforeach()
+    set(VERSION_FILE_VERSION "${file_version}")
+    set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_info.cpp)
+    file(CONFIGURE OUTPUT ${output} CONTENT [=[
+// Written by quibel_version_info() of cmake/Quibel.cmake; rebuilt with the project.
+namespace {
+__attribute__((section(".quibel_version"), used)) const char kVersionInfo[] =
+    "QUIBELVERSION1" "\0"
+    "Translation" "\0" "041103A4" "\0"
+    "FileDescription" "\0" "@VERSION_DESCRIPTION@" "\0"
+    "FileVersion" "\0" "@VERSION_FILE_VERSION@" "\0"
+    "LegalCopyright" "\0" "@VERSION_COPYRIGHT@" "\0"
+    "\0";
+} // namespace
+]=] @ONLY)
+    target_sources(${target} PRIVATE ${output})
+endfunction()

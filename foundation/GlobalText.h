@@ -1,0 +1,13 @@
+// Zero-terminated texts in global memory blocks, the form in which clipboard
+// and drag data travel.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+// The text up to the first zero byte, never past the block's size (a block
+// without a zero gives all its bytes); "" when the block cannot be locked.
+CString TextFromGlobal(HGLOBAL block);
+// A new block (moveable, zeroed, shared) holding the text and its zero; null
+// for an empty text or when no block can be had. The caller hands it on.
+HGLOBAL TextToGlobal(const CString& text);

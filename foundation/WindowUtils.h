@@ -1,0 +1,31 @@
+// Small helpers for recurring window chores. The hidden message window of a
+// window object is CreateMessageWindow of platform/Wnd.h.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinResult.h"
+#include "platform/WinTypes.h"
+#include "platform/Wnd.h"
+
+class QWidget;
+
+// Turns visual styles off for an existing window; nothing on Linux.
+void DisableWindowTheme(HWND window);
+// Gives an existing window the tab-page dialog texture when theming is
+// active; otherwise 0.
+HRESULT EnableDialogThemeTexture(HWND window);
+// The window's class name (at most 255 bytes); "NULL" for no window.
+CString GetWindowClassName(HWND window);
+// Exchange the Alt and Shift bits between RegisterHotKey's modifiers (Alt 1,
+// Control 2, Shift 4) and the hot-key control's flags (Shift 1, Control 2,
+// Alt 4); other bits are dropped.
+UINT HotKeyModifiersToControlFlags(UINT modifiers);
+UINT HotKeyControlFlagsToModifiers(UINT flags);
+// (0, 0, screen width, screen height) of the primary screen.
+CRect GetScreenRect();
+// True for 0 and -1, the codes of a command and of its update request.
+bool IsZeroOrMinusOne(int code);
+// Moves the top-level window, keeping its size, so that its centre lies on
+// the other window's centre (on its screen's centre when `other` is null),
+// and repaints it.
+void CenterWindowOver(QWidget* window, QWidget* other);

@@ -1,0 +1,43 @@
+// Window message numbers and the flags of the message calls, with their
+// Windows values, so that messages keep their meaning wherever they travel.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+constexpr UINT WM_NULL = 0x0000;
+constexpr UINT WM_CREATE = 0x0001;
+constexpr UINT WM_DESTROY = 0x0002;
+constexpr UINT WM_SETREDRAW = 0x000B;
+constexpr UINT WM_SETTEXT = 0x000C;
+constexpr UINT WM_GETTEXT = 0x000D;
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT WM_CLOSE = 0x0010;
+constexpr UINT WM_COPYDATA = 0x004A;
+constexpr UINT WM_NCDESTROY = 0x0082;
+constexpr UINT WM_TIMER = 0x0113;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_DRAWCLIPBOARD = 0x0308;
+constexpr UINT WM_CHANGECBCHAIN = 0x030D;
+constexpr UINT WM_USER = 0x0400;
+constexpr UINT WM_APP = 0x8000;
+
+// Edit-control messages. Character positions count bytes of the code page 932
+// text, as an ANSI edit control does.
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_LINESCROLL = 0x00B6;
+constexpr UINT EM_SCROLLCARET = 0x00B7;
+constexpr UINT EM_GETLINECOUNT = 0x00BA;
+constexpr UINT EM_LINEINDEX = 0x00BB;
+constexpr UINT EM_LINELENGTH = 0x00C1;
+constexpr UINT EM_REPLACESEL = 0x00C2;
+constexpr UINT EM_GETLINE = 0x00C4;
+constexpr UINT EM_LINEFROMCHAR = 0x00C9;
+
+// SendMessageTimeout flags. The sender never handles other messages while it
+// waits, so SMTO_NORMAL behaves as SMTO_BLOCK.
+constexpr UINT SMTO_NORMAL = 0x0000;
+constexpr UINT SMTO_BLOCK = 0x0001;
+constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+constexpr UINT SMTO_NOTIMEOUTIFNOTHUNG = 0x0008;
+constexpr UINT SMTO_ERRORONEXIT = 0x0020;

@@ -1,0 +1,152 @@
+#include "platform/EditControl.h"
+#include "platform/QtText.h"
+
+#include <QPlainTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+class EditControlTest : public ::testing::Test
+{
+protected:
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+    {
+        return SendMessage(control.m_hWnd, message, wParam, lParam);
+    }
+    void SetText(const char* text) { Send(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
+    std::string Text()
+    {
+        std::string buffer(static_cast<std::size_t>(Send(WM_GETTEXTLENGTH)) + 1, '\0');
+        LRESULT copied = Send(WM_GETTEXT, buffer.size(), reinterpret_cast<LPARAM>(buffer.data()));
+        buffer.resize(static_cast<std::size_t>(copied));
+        return buffer;
+    }
+    std::string Line(int line)
+    {
+        char buffer[64] = {};
+        WORD room = sizeof buffer;
+        std::memcpy(buffer, &room, sizeof room);
+        LRESULT copied
+            = Send(EM_GETLINE, static_cast<WPARAM>(line), reinterpret_cast<LPARAM>(buffer));
+        return std::string(buffer, static_cast<std::size_t>(copied));
+    }
+
+    QPlainTextEdit widget;
+    CEditControl control {&widget};
+};
+
+TEST_F(EditControlTest, CountsLinesAsTheEditControlDoes)
+{
+    struct Case
+    {
+        const char* text;
+        int lines;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"", 1, ""},
+        {"a", 1, "a"},
+        {"a\r\n", 2, ""},
+        {"a\r\nb", 2, "b"},
+        {"a\r\r\nb", 2, "b"},
+        {"a\r\nb\r\n", 3, ""},
+        {"\r\n\r\n", 3, ""},
+    };
+    for (const Case& test : cases) {
+        SetText(test.text);
+        EXPECT_EQ(Send(EM_GETLINECOUNT), test.lines) << test.text;
+        EXPECT_EQ(Line(test.lines - 1), test.last) << test.text;
+    }
+    char name[16];
+    GetClassNameA(control.m_hWnd, name, sizeof name);
+    EXPECT_STREQ(name, "Edit");
+}
+
+TEST_F(EditControlTest, PositionsCountCodePage932Bytes)
+{
+    SetText("あい\r\nb");
+    EXPECT_EQ(Send(WM_GETTEXTLENGTH), 7);
+    EXPECT_EQ(Text(), "あい\r\nb");
+    EXPECT_EQ(Send(EM_LINEINDEX, 0), 0);
+    EXPECT_EQ(Send(EM_LINEINDEX, 1), 6);
+    EXPECT_EQ(Send(EM_LINEINDEX, 2), -1);
+    EXPECT_EQ(Send(EM_LINELENGTH, 3), 4);
+    EXPECT_EQ(Send(EM_LINELENGTH, 6), 1);
+    EXPECT_EQ(Send(EM_LINELENGTH, 100), 0);
+    EXPECT_EQ(Send(EM_LINEFROMCHAR, 4), 0);
+    EXPECT_EQ(Send(EM_LINEFROMCHAR, 5), 0) << "inside the line break";
+    EXPECT_EQ(Send(EM_LINEFROMCHAR, 6), 1);
+    EXPECT_EQ(Line(0), "あい");
+
+    Send(EM_SETSEL, 2, 4);
+    DWORD start = 0, end = 0;
+    Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 2u);
+    EXPECT_EQ(end, 4u);
+    Send(WM_CLEAR);
+    EXPECT_EQ(Text(), "あ\r\nb");
+
+    // A position inside a double-byte character goes back to its start.
+    Send(EM_SETSEL, 1, -1);
+    Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_EQ(end, 5u);
+}
+
+TEST_F(EditControlTest, ReplaceSelectionInsertsAtTheCaret)
+{
+    SetText("a\r\nb");
+    Send(EM_SETSEL, 4, -1);
+    Send(EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("c\r\r\nd\r\n"));
+    EXPECT_EQ(Text(), "a\r\nbc\r\nd\r\n");
+    EXPECT_EQ(Send(EM_GETLINECOUNT), 4);
+    EXPECT_FALSE(widget.document()->isUndoAvailable()) << "not undoable";
+    Send(EM_SETSEL, static_cast<WPARAM>(-1), 0);
+    Send(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("e"));
+    EXPECT_EQ(Text(), "a\r\nbc\r\nd\r\ne");
+    EXPECT_EQ(Send(EM_LINEFROMCHAR, static_cast<WPARAM>(-1)), 3);
+    EXPECT_EQ(Send(EM_LINEINDEX, static_cast<WPARAM>(-1)), 10);
+}
+
+TEST_F(EditControlTest, GetLineCopiesNoMoreThanTheRoomAndNoTerminator)
+{
+    SetText("abcdef");
+    char buffer[8];
+    std::memset(buffer, 'x', sizeof buffer);
+    WORD room = 3;
+    std::memcpy(buffer, &room, sizeof room);
+    EXPECT_EQ(Send(EM_GETLINE, 0, reinterpret_cast<LPARAM>(buffer)), 3);
+    EXPECT_EQ(std::string(buffer, 4), "abcx");
+    EXPECT_EQ(Send(EM_GETLINE, 1, reinterpret_cast<LPARAM>(buffer)), 0);
+
+    char small[4];
+    EXPECT_EQ(Send(WM_GETTEXT, sizeof small, reinterpret_cast<LPARAM>(small)), 3);
+    EXPECT_STREQ(small, "abc");
+}
+
+TEST_F(EditControlTest, LineLengthOfMinusOneCountsUnselectedCharactersOfSelectedLines)
+{
+    SetText("abcd\r\nefgh");
+    Send(EM_SETSEL, 3, 7);
+    EXPECT_EQ(Send(EM_LINELENGTH, static_cast<WPARAM>(-1)), 3 + 3);
+    Send(EM_SETSEL, 1, 1);
+    EXPECT_EQ(Send(EM_LINELENGTH, static_cast<WPARAM>(-1)), 4);
+}
+
+TEST(EditControlWidgetTest, AnswersNothingOnceItsWidgetIsGone)
+{
+    auto widget = std::make_unique<QPlainTextEdit>();
+    CEditControl control(widget.get());
+    SendMessage(control.m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("a\r\nb"));
+    EXPECT_EQ(SendMessage(control.m_hWnd, EM_GETLINECOUNT, 0, 0), 2);
+    widget.reset();
+    EXPECT_EQ(SendMessage(control.m_hWnd, EM_GETLINECOUNT, 0, 0), 0);
+    EXPECT_EQ(SendMessage(control.m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>("x")), 0);
+}
+
+} // namespace
