@@ -1,33 +1,34 @@
 #include "platform/DynamicLibrary.h"
 
 #include "platform/CodePage.h"
+#include "platform/ModuleTable.h"
 #include "platform/WinError.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <mutex>
 #include <unordered_map>
 
 namespace {
 
-constexpr std::uintptr_t kHandleTag = std::uintptr_t(0x4D) << 40;
-
-struct Module
+// What LoadLibrary holds of a library: the dynamic linker's handle and how
+// many loads FreeLibrary must still give back.
+struct LoadCount
 {
     void* library = nullptr;
     int loads = 0;
 };
 
-struct ModuleTable
+struct LoadTable
 {
     std::mutex mutex;
-    std::unordered_map<std::uintptr_t, Module> modules;
-    std::uintptr_t next = 1;
+    std::unordered_map<HMODULE, LoadCount> loads;
 };
 
-ModuleTable& Modules()
+LoadTable& Loads()
 {
-    static ModuleTable* table = new ModuleTable;
+    static LoadTable* table = new LoadTable;
     return *table;
 }
 
@@ -40,35 +41,44 @@ HMODULE LoadLibraryA(LPCSTR path)
         return nullptr;
     }
     void* library = dlopen(ToFileSystemPath(path).c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
+    struct link_map* map = nullptr;
+    if (!library || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map) {
+        if (library)
+            dlclose(library);
         SetLastError(ERROR_MOD_NOT_FOUND);
         return nullptr;
     }
-    ModuleTable& table = Modules();
+    HMODULE module = ModuleHandleFor(LoadedModule {map->l_addr, map->l_name ? map->l_name : ""});
+    LoadTable& table = Loads();
     std::lock_guard<std::mutex> lock(table.mutex);
-    for (auto& entry : table.modules) {
-        if (entry.second.library == library) {
-            // dlopen counted this load too; FreeLibrary gives it back.
-            ++entry.second.loads;
-            return reinterpret_cast<HMODULE>(entry.first);
-        }
-    }
-    std::uintptr_t value = kHandleTag | (table.next++ << 2);
-    table.modules.emplace(value, Module {library, 1});
-    return reinterpret_cast<HMODULE>(value);
+    LoadCount& count = table.loads[module];
+    // dlopen counted this load too; FreeLibrary gives each one back.
+    count.library = library;
+    ++count.loads;
+    return module;
 }
 
 FARPROC GetProcAddress(HMODULE module, LPCSTR name)
 {
-    ModuleTable& table = Modules();
+    LoadTable& table = Loads();
     // Held across dlsym so that no FreeLibrary unloads the library meanwhile.
     std::lock_guard<std::mutex> lock(table.mutex);
-    auto it = table.modules.find(reinterpret_cast<std::uintptr_t>(module));
-    if (it == table.modules.end()) {
+    void* library = nullptr;
+    auto it = table.loads.find(module);
+    LoadedModule loaded;
+    if (it != table.loads.end()) {
+        library = it->second.library;
+    } else if (ModuleFor(module, loaded)) {
+        // A module found by GetModuleHandle: look it up without loading it again.
+        library = dlopen(loaded.name.empty() ? nullptr : loaded.name.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    }
+    if (!library) {
         SetLastError(ERROR_INVALID_HANDLE);
         return nullptr;
     }
-    void* symbol = name ? dlsym(it->second.library, name) : nullptr;
+    void* symbol = name ? dlsym(library, name) : nullptr;
+    if (it == table.loads.end())
+        dlclose(library);
     if (!symbol) {
         SetLastError(ERROR_PROC_NOT_FOUND);
         return nullptr;
@@ -80,16 +90,16 @@ BOOL FreeLibrary(HMODULE module)
 {
     void* library = nullptr;
     {
-        ModuleTable& table = Modules();
+        LoadTable& table = Loads();
         std::lock_guard<std::mutex> lock(table.mutex);
-        auto it = table.modules.find(reinterpret_cast<std::uintptr_t>(module));
-        if (it == table.modules.end()) {
+        auto it = table.loads.find(module);
+        if (it == table.loads.end()) {
             SetLastError(ERROR_INVALID_HANDLE);
             return FALSE;
         }
         library = it->second.library;
         if (--it->second.loads == 0)
-            table.modules.erase(it);
+            table.loads.erase(it);
     }
     dlclose(library);
     return TRUE;

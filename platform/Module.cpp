@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/ErrorText.h"
+#include "platform/ModuleTable.h"
 
 #include <climits>
 #include <cstdlib>
@@ -14,12 +15,7 @@
 
 namespace {
 
-// One loaded object of the process: the program has the empty name.
-struct LoadedObject
-{
-    ElfW(Addr) base = 0;
-    std::string name;
-};
+using LoadedObject = LoadedModule;
 
 struct AddressQuery
 {
@@ -84,7 +80,9 @@ constexpr std::uintptr_t kHandleStep = 0x10;
 std::mutex g_mutex;
 std::vector<LoadedObject> g_modules; // index 0 is the program
 
-HMODULE HandleFor(const LoadedObject& object)
+} // namespace
+
+HMODULE ModuleHandleFor(const LoadedObject& object)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (g_modules.empty())
@@ -101,7 +99,7 @@ HMODULE HandleFor(const LoadedObject& object)
     return reinterpret_cast<HMODULE>(kHandleBase + index * kHandleStep);
 }
 
-bool ObjectFor(HMODULE module, LoadedObject& object)
+bool ModuleFor(HMODULE module, LoadedObject& object)
 {
     auto value = reinterpret_cast<std::uintptr_t>(module);
     if (value < kHandleBase || (value - kHandleBase) % kHandleStep != 0)
@@ -121,6 +119,8 @@ bool ObjectFor(HMODULE module, LoadedObject& object)
     }
     return false;
 }
+
+namespace {
 
 std::string ProgramPath()
 {
@@ -152,14 +152,14 @@ std::string BaseName(const std::string& path)
 HMODULE GetModuleHandleA(LPCSTR moduleName)
 {
     if (!moduleName)
-        return HandleFor(LoadedObject {});
+        return ModuleHandleFor(LoadedObject {});
     std::string wanted = ToFileSystemPath(moduleName);
     for (const LoadedObject& object : LoadedObjects()) {
         if (object.name.empty())
             continue;
         if (object.name == wanted || LibraryPath(object.name) == wanted
             || BaseName(object.name) == wanted)
-            return HandleFor(object);
+            return ModuleHandleFor(object);
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
@@ -183,7 +183,7 @@ BOOL GetModuleHandleExA(DWORD flags, LPCSTR moduleNameOrAddress, HMODULE* module
         SetLastError(ERROR_MOD_NOT_FOUND);
         return FALSE;
     }
-    *module = HandleFor(query.object);
+    *module = ModuleHandleFor(query.object);
     return TRUE;
 }
 
@@ -192,7 +192,7 @@ DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
     LoadedObject object;
     if (!module)
         module = GetModuleHandleA(nullptr);
-    if (!ObjectFor(module, object)) {
+    if (!ModuleFor(module, object)) {
         SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }

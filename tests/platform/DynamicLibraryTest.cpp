@@ -1,4 +1,5 @@
 #include "platform/DynamicLibrary.h"
+#include "platform/Module.h"
 #include "platform/WinError.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,24 @@ TEST(DynamicLibraryTest, MissingLibraryGivesNull)
         EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     }
     EXPECT_FALSE(FreeLibrary(nullptr));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DynamicLibraryTest, LoadedLibrariesAndModuleLookUpsShareOneHandle)
+{
+    HMODULE loaded = LoadLibraryA(QUIBEL_TEST_MODULE);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(GetModuleHandleA(QUIBEL_TEST_MODULE), loaded);
+    char path[4096];
+    ASSERT_GT(GetModuleFileNameA(loaded, path, sizeof path), 0u);
+    EXPECT_EQ(CString(path), CString(QUIBEL_TEST_MODULE));
+    // A handle from a look-up finds exports as well.
+    HMODULE program = GetModuleHandleA(nullptr);
+    EXPECT_NE(GetProcAddress(program, "malloc"), nullptr);
+    EXPECT_TRUE(FreeLibrary(loaded));
 }
 
 } // namespace
