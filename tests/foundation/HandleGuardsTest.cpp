@@ -39,12 +39,16 @@ TEST(HandleGuardsTest, LoadOverAHeldLibraryFreesItFirst)
     ASSERT_NE(first, nullptr);
     HMODULE second = module.Load(QUIBEL_TEST_MODULE);
     ASSERT_NE(second, nullptr);
-    // Had the first load been kept, the second would share its handle.
-    EXPECT_NE(second, first);
-    EXPECT_FALSE(FreeLibrary(first));
+    // Only the second load is left to give back: had the first been kept,
+    // a load would remain after the holder frees its own.
+    EXPECT_NE(module.Free(), 0);
+    EXPECT_FALSE(FreeLibrary(second)) << "the first load was kept";
+
+    HMODULE held = module.Load(QUIBEL_TEST_MODULE);
+    ASSERT_NE(held, nullptr);
     EXPECT_EQ(module.Load("/no/such/library.so"), nullptr);
     EXPECT_EQ(module.Get(), nullptr);
-    EXPECT_FALSE(FreeLibrary(second)) << "freed before the failed load";
+    EXPECT_FALSE(FreeLibrary(held)) << "freed before the failed load";
 }
 
 TEST(HandleGuardsTest, DllModuleFreesWhenItGoes)
