@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -193,6 +194,34 @@ TEST_F(QuibelConfigTest, SavedSettingsLoadBackUnchanged)
     CQuibelConfig loaded;
     loaded.Load();
     ExpectSameSettings(loaded, saved);
+}
+
+// Profiles written by earlier versions are read by these names, odd spellings
+// included, so a name must never change; a first save also shows the order.
+TEST_F(QuibelConfigTest, SavingAFreshProfileWritesTheStoredNamesInOrder)
+{
+    CQuibelConfig config;
+    config.Load();
+    config.Save();
+    std::vector<RegistryValue> values;
+    ASSERT_EQ(CRegistryStore::EnumValues(kOptionsPath, values), ERROR_SUCCESS);
+    std::vector<std::string> names;
+    for (const RegistryValue& value : values)
+        names.push_back(value.name.Str());
+    const std::vector<std::string> expected = {"DefaultFile", "File0", "File1", "File2", "File3",
+        "File4", "MainWindowLeft", "MainWindowTop", "MainWindowRight", "MainWindowBottom",
+        "MainWindowState", "SearchWindowLeft", "SearchWindowTop", "SearchWindowRight",
+        "SearchWindowBottom", "ResultWindowLeft", "ResultWindowTop", "ResultWindowRight",
+        "ResultWindowBottom", "ListViewWidth", "ListViewHeight", "HtmlFrameHeight", "TreeViewWidth",
+        "AutoSaveTime", "InitialFileType", "ShowTitleTip", "EditLabel", "ShowTaskTray",
+        "SortColumn", "UseProxy", "ProxyAddress", "PorxyPort", "CheckThreadCount",
+        "SaveThreadCount", "Timeout", "CheckMethod", "UserAgent", "AllowMultipleInstance",
+        "MinScoreColor", "MaxScoreColor", "SeparatorColor", "ShowHtmlView", "ColumnIDs",
+        "MainListWidth0", "MainListWidth1", "MainListWidth2", "MainListWidth5", "MainListWidth9",
+        "ToolBarIndexes", "SaveTreeState", "ConvertDrop", "CommandLimit", "SearchTargetColumnIDs",
+        "SearchStates", "SearchOptions", "RenumberID", "SaveDirPath", "SaveKey", "SaveSelKey",
+        "SaveURLKey", "PasswordKey"};
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(QuibelConfigTest, ValidationRepairsOnlyItsOwnValues)
