@@ -82,6 +82,15 @@ BOOL CAtomicFile::Open(const char* path)
         return FALSE;
     }
     m_target = ResolveTarget(ToFileSystemPath(m_path.Str()));
+    // Renaming over a file needs no write access to the file itself, so a
+    // file that an ordinary open could not write (read-only, or not ours to
+    // write) is refused here rather than silently replaced.
+    struct stat existing;
+    if (stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+        && (!(existing.st_mode & S_IWUSR) || access(m_target.c_str(), W_OK) != 0)) {
+        m_errno = EACCES;
+        return FALSE;
+    }
     std::size_t slash = m_target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);

@@ -1,7 +1,9 @@
 // The one way the program replaces a user's file: the new contents go to a
 // temporary file in the same folder, which is flushed and renamed over the
 // target, keeping the target's mode and following a symbolic link to the real
-// file. A failed write leaves the old file untouched and reports failure.
+// file. A failed write leaves the old file untouched and reports failure, and
+// a read-only file (no owner write bit) or one this user may not write is
+// never replaced.
 #pragma once
 
 #include "platform/CString.h"

@@ -247,6 +247,11 @@ TEST(FileUtilsTest, WritingTextReplacesTheFileOrKeepsTheOldOne)
     EXPECT_EQ(testenv::ReadFileBytes(path), "a\r\nb");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
     EXPECT_FALSE(WriteTextLines((folder + "/missing/x").c_str(), CStringVector {"x"}));
+
+    // A read-only file cannot be opened for writing, so it is not replaced.
+    chmod(path.c_str(), 0444);
+    EXPECT_FALSE(WriteTextLines(path.c_str(), CStringVector {"lost"}));
+    EXPECT_EQ(testenv::ReadFileBytes(path), "a\r\nb");
 }
 
 TEST(FileUtilsTest, SafeSaveKeepsABackupAndNoTemporaryCopy)

@@ -63,6 +63,28 @@ TEST(AtomicFileTest, AbandonedWriteChangesNothing)
     EXPECT_FALSE(WriteFileAtomically((folder + "/missing/x").c_str(), "x", 1));
 }
 
+TEST(AtomicFileTest, ReadOnlyFileIsNeverReplaced)
+{
+    std::string folder = testenv::MakeTempFolder("atomic");
+    std::string path = folder + "/data.qbd";
+    std::string link = folder + "/link.qbd";
+    testenv::WriteFileBytes(path, "old");
+    chmod(path.c_str(), 0444);
+    ASSERT_EQ(symlink("data.qbd", link.c_str()), 0);
+    for (const std::string& target : {path, link}) {
+        CAtomicFile file;
+        EXPECT_FALSE(file.Open(target.c_str())) << target;
+        EXPECT_EQ(file.GetErrno(), EACCES) << target;
+        EXPECT_FALSE(WriteFileAtomically(target.c_str(), "new", 3)) << target;
+    }
+    EXPECT_EQ(testenv::ReadFileBytes(path), "old");
+    EXPECT_EQ(EntriesIn(folder), 2u);
+
+    chmod(path.c_str(), 0644);
+    EXPECT_TRUE(WriteFileAtomically(path.c_str(), "new", 3));
+    EXPECT_EQ(testenv::ReadFileBytes(path), "new");
+}
+
 TEST(AtomicFileTest, WritingThroughALinkReplacesTheRealFile)
 {
     std::string folder = testenv::MakeTempFolder("atomic");

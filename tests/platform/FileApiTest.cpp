@@ -138,6 +138,12 @@ TEST(FileApiTest, CopyReplacesItsTargetAtomically)
     EXPECT_EQ(testenv::ReadFileBytes(target), "new contents");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
 
+    // A read-only target is refused as Windows refuses it.
+    chmod(target.c_str(), 0444);
+    EXPECT_FALSE(CopyFileA(source.c_str(), target.c_str(), FALSE));
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+    chmod(target.c_str(), 0644);
+
     EXPECT_FALSE(CopyFileA((folder + "/missing").c_str(), target.c_str(), FALSE));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
     EXPECT_FALSE(CopyFileA(folder.c_str(), target.c_str(), FALSE));
