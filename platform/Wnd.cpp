@@ -177,13 +177,15 @@ public:
             killTimer(timer.second.qtId);
         m_timers.clear();
     }
-    // The window is gone: the target goes as soon as it is not delivering.
+    // The window is gone: the target goes now, or when the outermost
+    // delivery still running on it returns. Not deleteLater: a modal loop
+    // inside a handler would run the deferred deletion while that handler
+    // is still on the stack.
     void Release()
     {
         KillAllTimers();
-        if (m_delivering > 0)
-            deleteLater();
-        else
+        m_released = true;
+        if (m_delivering == 0)
             delete this;
     }
 
@@ -206,9 +208,9 @@ protected:
         }
         ++m_delivering;
         LRESULT result = CallGuarded(window, message->message, message->wParam, message->lParam);
-        --m_delivering;
         if (message->sent)
             Finish(*message->sent, SentMessage::Done, result);
+        EndDelivery();
         return true;
     }
 
@@ -235,10 +237,17 @@ protected:
             proc(m_window, WM_TIMER, id, GetTickCount());
         else
             CallGuarded(window, WM_TIMER, id, 0);
-        --m_delivering;
+        EndDelivery();
     }
 
 private:
+    // The last thing a delivery does: it may delete the target.
+    void EndDelivery()
+    {
+        if (--m_delivering == 0 && m_released)
+            delete this;
+    }
+
     struct Timer
     {
         int qtId;
@@ -248,6 +257,7 @@ private:
     HWND m_window;
     std::map<UINT_PTR, Timer> m_timers;
     int m_delivering = 0;
+    bool m_released = false;
 };
 
 // The window's record while its owner thread uses it; null when it is gone.

@@ -5,6 +5,9 @@
 #include "support/EventPump.h"
 #include "support/RecordingWindow.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -209,6 +212,56 @@ TEST(WindowMessageTest, WindowDeletedInsideItsOwnHandlerDropsLaterMessages)
     ASSERT_TRUE(PumpUntil([&] { return marker.Count(kMarker) == 1; }));
     EXPECT_EQ(handled, 1);
     EXPECT_FALSE(IsWindow(hwnd));
+}
+
+// A handler that runs a modal loop, as a message box does, while its window
+// is destroyed: the window's last delivery still returns through it.
+TEST(WindowMessageTest, WindowDestroyedInAModalLoopOfItsOwnHandlerGoesAfterTheHandler)
+{
+    enum class Via
+    {
+        Post,
+        Send,
+        Timer
+    };
+    for (Via via : {Via::Post, Via::Send, Via::Timer}) {
+        CRecordingWindow window;
+        HWND hwnd = window.m_hWnd;
+        std::atomic<int> handled {0};
+        bool existedAfterLoop = true;
+        window.handler = [&](UINT message, WPARAM, LPARAM) -> LRESULT {
+            if (message != kTest && message != WM_TIMER)
+                return 0;
+            if (message == WM_TIMER)
+                window.KillTimer(1);
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                window.DestroyWindow();
+                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            });
+            loop.exec();
+            existedAfterLoop = IsWindow(hwnd) != FALSE;
+            ++handled;
+            return 5;
+        };
+        LRESULT sent = 0;
+        std::thread sender;
+        if (via == Via::Post)
+            window.PostMessage(kTest);
+        else if (via == Via::Timer)
+            window.SetTimer(1, 10);
+        else
+            sender = std::thread([&] { sent = SendMessage(hwnd, kTest, 0, 0); });
+        ASSERT_TRUE(PumpUntil([&] { return handled == 1; })) << static_cast<int>(via);
+        if (sender.joinable())
+            sender.join();
+        EXPECT_FALSE(existedAfterLoop) << static_cast<int>(via);
+        if (via == Via::Send) {
+            EXPECT_EQ(sent, 5) << "the sender gets the handler's result";
+        }
+        testenv::PumpFor(20);
+        EXPECT_EQ(handled, 1) << static_cast<int>(via);
+    }
 }
 
 TEST(WindowMessageTest, DestroyingSendsDestroyThenNcDestroy)
