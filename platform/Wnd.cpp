@@ -130,17 +130,22 @@ CWnd* WindowForDelivery(HWND window, const CWindowTarget* target)
     return it->second.window;
 }
 
-LRESULT CallGuarded(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam)
+// Exceptions never cross Qt's event dispatch.
+template <class Call> LRESULT Guarded(UINT message, Call call)
 {
-    // Exceptions never cross Qt's event dispatch.
     try {
-        return window->WindowProc(message, wParam, lParam);
+        return call();
     } catch (const std::exception& error) {
         qCritical("Quibel: message 0x%X ended with an exception: %s", message, error.what());
     } catch (...) {
         qCritical("Quibel: message 0x%X ended with an exception", message);
     }
     return 0;
+}
+
+LRESULT CallGuarded(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Guarded(message, [&] { return window->WindowProc(message, wParam, lParam); });
 }
 
 // Lives on the owner thread of one window and receives its queued messages
@@ -233,10 +238,14 @@ protected:
         if (!window)
             return;
         ++m_delivering;
-        if (proc)
-            proc(m_window, WM_TIMER, id, GetTickCount());
-        else
+        if (proc) {
+            Guarded(WM_TIMER, [&] {
+                proc(m_window, WM_TIMER, id, GetTickCount());
+                return LRESULT(0);
+            });
+        } else {
             CallGuarded(window, WM_TIMER, id, 0);
+        }
         EndDelivery();
     }
 

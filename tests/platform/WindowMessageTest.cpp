@@ -324,6 +324,17 @@ TEST(WindowMessageTest, HandlerExceptionsStayInsideTheLoop)
     window.PostMessage(kMarker);
     ASSERT_TRUE(PumpUntil([&] { return window.Count(kMarker) == 1; }));
     EXPECT_EQ(window.Count(kTest), 1u);
+
+    // A timer procedure is called at the same boundary.
+    static std::atomic<int> procCalls {0};
+    procCalls = 0;
+    TIMERPROC failing = [](HWND, UINT, UINT_PTR, DWORD) {
+        ++procCalls;
+        throw std::runtime_error("timer procedure failed");
+    };
+    ASSERT_NE(window.SetTimer(3, 10, failing), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return procCalls >= 2; }));
+    EXPECT_TRUE(window.KillTimer(3));
 }
 
 TEST(WindowMessageTest, RegisteredMessagesShareOneNumberPerName)
