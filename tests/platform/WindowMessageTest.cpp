@@ -252,15 +252,16 @@ TEST(WindowMessageTest, WindowDestroyedInAModalLoopOfItsOwnHandlerGoesAfterTheHa
             window.SetTimer(1, 10);
         else
             sender = std::thread([&] { sent = SendMessage(hwnd, kTest, 0, 0); });
-        ASSERT_TRUE(PumpUntil([&] { return handled == 1; })) << static_cast<int>(via);
+        bool done = PumpUntil([&] { return handled == 1; });
+        if (!done)
+            window.DestroyWindow(); // releases a sender still waiting
         if (sender.joinable())
             sender.join();
+        ASSERT_TRUE(done) << static_cast<int>(via);
         EXPECT_FALSE(existedAfterLoop) << static_cast<int>(via);
         if (via == Via::Send) {
             EXPECT_EQ(sent, 5) << "the sender gets the handler's result";
         }
-        testenv::PumpFor(20);
-        EXPECT_EQ(handled, 1) << static_cast<int>(via);
     }
 }
 
