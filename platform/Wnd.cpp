@@ -130,17 +130,22 @@ CWnd* WindowForDelivery(HWND window, const CWindowTarget* target)
     return it->second.window;
 }
 
-LRESULT CallGuarded(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam)
+// Exceptions never cross Qt's event dispatch.
+template <class Call> LRESULT Guarded(UINT message, Call call)
 {
-    // Exceptions never cross Qt's event dispatch.
     try {
-        return window->WindowProc(message, wParam, lParam);
+        return call();
     } catch (const std::exception& error) {
         qCritical("Quibel: message 0x%X ended with an exception: %s", message, error.what());
     } catch (...) {
         qCritical("Quibel: message 0x%X ended with an exception", message);
     }
     return 0;
+}
+
+LRESULT CallGuarded(CWnd* window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return Guarded(message, [&] { return window->WindowProc(message, wParam, lParam); });
 }
 
 // Lives on the owner thread of one window and receives its queued messages
@@ -177,13 +182,15 @@ public:
             killTimer(timer.second.qtId);
         m_timers.clear();
     }
-    // The window is gone: the target goes as soon as it is not delivering.
+    // The window is gone: the target goes now, or when the outermost
+    // delivery still running on it returns. Not deleteLater: a modal loop
+    // inside a handler would run the deferred deletion while that handler
+    // is still on the stack.
     void Release()
     {
         KillAllTimers();
-        if (m_delivering > 0)
-            deleteLater();
-        else
+        m_released = true;
+        if (m_delivering == 0)
             delete this;
     }
 
@@ -206,9 +213,9 @@ protected:
         }
         ++m_delivering;
         LRESULT result = CallGuarded(window, message->message, message->wParam, message->lParam);
-        --m_delivering;
         if (message->sent)
             Finish(*message->sent, SentMessage::Done, result);
+        EndDelivery();
         return true;
     }
 
@@ -231,14 +238,25 @@ protected:
         if (!window)
             return;
         ++m_delivering;
-        if (proc)
-            proc(m_window, WM_TIMER, id, GetTickCount());
-        else
+        if (proc) {
+            Guarded(WM_TIMER, [&] {
+                proc(m_window, WM_TIMER, id, GetTickCount());
+                return LRESULT(0);
+            });
+        } else {
             CallGuarded(window, WM_TIMER, id, 0);
-        --m_delivering;
+        }
+        EndDelivery();
     }
 
 private:
+    // The last thing a delivery does: it may delete the target.
+    void EndDelivery()
+    {
+        if (--m_delivering == 0 && m_released)
+            delete this;
+    }
+
     struct Timer
     {
         int qtId;
@@ -248,6 +266,7 @@ private:
     HWND m_window;
     std::map<UINT_PTR, Timer> m_timers;
     int m_delivering = 0;
+    bool m_released = false;
 };
 
 // The window's record while its owner thread uses it; null when it is gone.

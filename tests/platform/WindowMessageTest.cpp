@@ -5,6 +5,9 @@
 #include "support/EventPump.h"
 #include "support/RecordingWindow.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -211,6 +214,57 @@ TEST(WindowMessageTest, WindowDeletedInsideItsOwnHandlerDropsLaterMessages)
     EXPECT_FALSE(IsWindow(hwnd));
 }
 
+// A handler that runs a modal loop, as a message box does, while its window
+// is destroyed: the window's last delivery still returns through it.
+TEST(WindowMessageTest, WindowDestroyedInAModalLoopOfItsOwnHandlerGoesAfterTheHandler)
+{
+    enum class Via
+    {
+        Post,
+        Send,
+        Timer
+    };
+    for (Via via : {Via::Post, Via::Send, Via::Timer}) {
+        CRecordingWindow window;
+        HWND hwnd = window.m_hWnd;
+        std::atomic<int> handled {0};
+        bool existedAfterLoop = true;
+        window.handler = [&](UINT message, WPARAM, LPARAM) -> LRESULT {
+            if (message != kTest && message != WM_TIMER)
+                return 0;
+            if (message == WM_TIMER)
+                window.KillTimer(1);
+            QEventLoop loop;
+            QTimer::singleShot(0, &loop, [&] {
+                window.DestroyWindow();
+                QTimer::singleShot(0, &loop, &QEventLoop::quit);
+            });
+            loop.exec();
+            existedAfterLoop = IsWindow(hwnd) != FALSE;
+            ++handled;
+            return 5;
+        };
+        LRESULT sent = 0;
+        std::thread sender;
+        if (via == Via::Post)
+            window.PostMessage(kTest);
+        else if (via == Via::Timer)
+            window.SetTimer(1, 10);
+        else
+            sender = std::thread([&] { sent = SendMessage(hwnd, kTest, 0, 0); });
+        bool done = PumpUntil([&] { return handled == 1; });
+        if (!done)
+            window.DestroyWindow(); // releases a sender still waiting
+        if (sender.joinable())
+            sender.join();
+        ASSERT_TRUE(done) << static_cast<int>(via);
+        EXPECT_FALSE(existedAfterLoop) << static_cast<int>(via);
+        if (via == Via::Send) {
+            EXPECT_EQ(sent, 5) << "the sender gets the handler's result";
+        }
+    }
+}
+
 TEST(WindowMessageTest, DestroyingSendsDestroyThenNcDestroy)
 {
     CRecordingWindow window;
@@ -271,6 +325,17 @@ TEST(WindowMessageTest, HandlerExceptionsStayInsideTheLoop)
     window.PostMessage(kMarker);
     ASSERT_TRUE(PumpUntil([&] { return window.Count(kMarker) == 1; }));
     EXPECT_EQ(window.Count(kTest), 1u);
+
+    // A timer procedure is called at the same boundary.
+    static std::atomic<int> procCalls {0};
+    procCalls = 0;
+    TIMERPROC failing = [](HWND, UINT, UINT_PTR, DWORD) {
+        ++procCalls;
+        throw std::runtime_error("timer procedure failed");
+    };
+    ASSERT_NE(window.SetTimer(3, 10, failing), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return procCalls >= 2; }));
+    EXPECT_TRUE(window.KillTimer(3));
 }
 
 TEST(WindowMessageTest, RegisteredMessagesShareOneNumberPerName)
