@@ -52,6 +52,7 @@ const DateCase kDates[] = {
     {"Wed, 31 Dec 1969 23:59:59 GMT", kFailed, "before 1970"},
     {"Thu, 01 Jan 1970 08:59:59", kFailed, "before 1970 in UTC"},
     {"M1.1.1", kFailed, "Meiji 1, 1868"},
+    {"H2147483647.12.25", kFailed, "an era year past 32 bits"},
     {"3001/01/01 00:00", kFailed, "past the last time of the runtime"},
 };
 
