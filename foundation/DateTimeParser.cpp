@@ -234,7 +234,7 @@ BOOL CTimeParser::Parse(const std::string& text, std::int64_t& time)
 {
     DateTimeFields fields;
     std::string zone;
-    if (!ParseFields(text, fields, zone))
+    if (text.size() > kMaxTimeTextLength || !ParseFields(text, fields, zone))
         return FALSE;
     if (zone.empty())
         zone = "JST";

@@ -137,6 +137,23 @@ TEST(DateTimeParserTest, NameLists)
     EXPECT_EQ(FindName(DayNames(), "Sat"), 6);
 }
 
+TEST(DateTimeParserTest, LongTextsAreRefusedAtOnce)
+{
+    // Tens of kilobytes of digits from a server's header kept the patterns
+    // busy for hours.
+    EXPECT_EQ(Parse(std::string(100000, '1')), kFailed);
+    std::string page;
+    while (page.size() < 1024 * 1024)
+        page += "1a";
+    EXPECT_EQ(Parse(page), kFailed);
+    EXPECT_EQ(TimeFromText(page), -1);
+
+    const std::string date = "Sun, 06 Nov 1994 08:49:37 GMT";
+    std::string longest = date + std::string(kMaxTimeTextLength - date.size(), ' ');
+    EXPECT_EQ(Parse(longest), 784111777);
+    EXPECT_EQ(Parse(longest + " "), kFailed);
+}
+
 TEST(DateTimeParserTest, TimeFromTextGivesThirtyTwoBits)
 {
     EXPECT_EQ(TimeFromText("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777);
