@@ -5,6 +5,8 @@
 #include "foundation/StringUtils.h"
 #include "platform/WinTime.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 
 namespace {
@@ -131,7 +133,9 @@ BOOL ParseDate(std::string& text, DateTimeFields& fields)
             : letter == 's'               ? 1925
             : letter == 'h'               ? 1988
                                           : 0;
-        fields.year = base + re.GetGroupInt(2);
+        // An era year too long for 32 bits stays out of range, not negative.
+        std::int64_t year = std::int64_t {base} + re.GetGroupInt(2);
+        fields.year = static_cast<std::int32_t>(std::min<std::int64_t>(year, INT32_MAX));
         fields.month = re.GetGroupInt(3);
         fields.day = re.GetGroupInt(4);
     } else if (re.Replace(text, R"((\d+)-()" + months + R"()\S*-(\d+))", kUsed, "i") > 0) {
@@ -230,7 +234,7 @@ BOOL CTimeParser::Parse(const std::string& text, std::int64_t& time)
 {
     DateTimeFields fields;
     std::string zone;
-    if (!ParseFields(text, fields, zone))
+    if (text.size() > kMaxTimeTextLength || !ParseFields(text, fields, zone))
         return FALSE;
     if (zone.empty())
         zone = "JST";

@@ -7,6 +7,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,11 @@ struct DateTimeFields
     std::int32_t second = -1;
 };
 
+// The longest text the parsers read. A date is a few dozen bytes; the
+// patterns take time that grows with the cube of a long run of digits, so a
+// server's header of kilobytes would keep a worker busy for minutes.
+constexpr std::size_t kMaxTimeTextLength = 256;
+
 class CTimeParser
 {
 public:
@@ -29,8 +35,9 @@ public:
     // Reads the fields and the zone (empty when none) from the text.
     virtual BOOL ParseFields(const std::string& text, DateTimeFields& fields, std::string& zone)
         = 0;
-    // FALSE when the fields lack a year, month or day, or name a time before
-    // 1970 or past the year 3000.
+    // FALSE for a text longer than kMaxTimeTextLength, and when the fields
+    // lack a year, month or day, or name a time before 1970 or past the year
+    // 3000.
     BOOL Parse(const std::string& text, std::int64_t& time);
 };
 

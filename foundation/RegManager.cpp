@@ -4,6 +4,7 @@
 
 #include <oniguruma.h>
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -63,11 +64,30 @@ MatchParamPtr NewMatchParam()
     return param;
 }
 
-CRegRegion CopyRegion(const OnigRegion& region)
+// Oniguruma trusts a text to hold whole characters. A double-byte or UTF-8
+// character cut off at the end of a page makes it read up to three bytes past
+// the end and report offsets there, so the engine gets a copy followed by
+// zero bytes and every offset is kept inside the subject.
+constexpr std::size_t kEnginePadding = 8;
+
+std::string EngineText(const std::string& subject)
+{
+    std::string text;
+    text.reserve(subject.size() + kEnginePadding);
+    text += subject;
+    text.append(kEnginePadding, '\0');
+    return text;
+}
+
+CRegRegion CopyRegion(const OnigRegion& region, int length)
 {
     CRegRegion copy;
     copy.start.assign(region.beg, region.beg + region.num_regs);
     copy.end.assign(region.end, region.end + region.num_regs);
+    for (std::vector<int>* offsets : {&copy.start, &copy.end}) {
+        for (int& offset : *offsets)
+            offset = std::min(offset, length);
+    }
     return copy;
 }
 
@@ -348,8 +368,10 @@ int CRegManager::CompileAndRun(
 int CRegManager::Search(const std::string& subject, const std::string& pattern, const char* options)
 {
     return CompileAndRun(subject, pattern, options, [this](regex_t* regex, OnigMatchParam* param) {
-        const OnigUChar* begin = Bytes(m_subject);
-        const OnigUChar* end = begin + m_subject.size();
+        const std::string text = EngineText(m_subject);
+        const int length = static_cast<int>(m_subject.size());
+        const OnigUChar* begin = Bytes(text);
+        const OnigUChar* end = begin + length;
         const OnigUChar* start = begin;
         RegionPtr region = NewRegion();
         for (;;) {
@@ -358,10 +380,10 @@ int CRegManager::Search(const std::string& subject, const std::string& pattern, 
                     regex, begin, end, start, end, region.get(), ONIG_OPTION_NONE, param)
                 < 0)
                 break;
-            m_matches.push_back(CopyRegion(*region));
-            int matchEnd = region->end[0];
-            bool empty = region->end[0] == region->beg[0];
-            if (!m_options->global || empty || matchEnd >= static_cast<int>(m_subject.size()))
+            m_matches.push_back(CopyRegion(*region, length));
+            int matchEnd = m_matches.back().end[0];
+            bool empty = matchEnd == m_matches.back().start[0];
+            if (!m_options->global || empty || matchEnd >= length)
                 break;
             start = begin + matchEnd;
         }
@@ -375,13 +397,15 @@ int CRegManager::FullMatch(
     const std::string& subject, const std::string& pattern, const char* options)
 {
     return CompileAndRun(subject, pattern, options, [this](regex_t* regex, OnigMatchParam* param) {
-        const OnigUChar* begin = Bytes(m_subject);
+        const std::string text = EngineText(m_subject);
+        const int size = static_cast<int>(m_subject.size());
+        const OnigUChar* begin = Bytes(text);
         RegionPtr region = NewRegion();
         int length = onig_match_with_param(
-            regex, begin, begin + m_subject.size(), begin, region.get(), ONIG_OPTION_NONE, param);
-        bool whole = length >= 0 && static_cast<std::size_t>(length) == m_subject.size();
+            regex, begin, begin + size, begin, region.get(), ONIG_OPTION_NONE, param);
+        bool whole = length >= 0 && std::min(length, size) == size;
         if (whole) {
-            m_matches.push_back(CopyRegion(*region));
+            m_matches.push_back(CopyRegion(*region, size));
         } else {
             std::size_t groups = static_cast<std::size_t>(onig_number_of_captures(regex)) + 1;
             m_matches.push_back(

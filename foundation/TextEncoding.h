@@ -31,8 +31,7 @@ int EncodingKindFromCode(int code);
 // Converts the text in place from `source` (0: detect it) to `target` (2-5).
 // TRUE for ASCII and for a text already in the target; FALSE for an
 // undetermined or UTF-16 source, another target, or a conversion that fails,
-// leaving the text unchanged (a UTF-8 text asked for an unsupported target is
-// left in Shift_JIS).
+// leaving the text unchanged.
 BOOL ConvertEncoding(std::string& text, int target, int source = ENCODING_UNKNOWN);
 
 // Copies converted from the detected encoding; unchanged when that fails.

@@ -52,6 +52,7 @@ const DateCase kDates[] = {
     {"Wed, 31 Dec 1969 23:59:59 GMT", kFailed, "before 1970"},
     {"Thu, 01 Jan 1970 08:59:59", kFailed, "before 1970 in UTC"},
     {"M1.1.1", kFailed, "Meiji 1, 1868"},
+    {"H2147483647.12.25", kFailed, "an era year past 32 bits"},
     {"3001/01/01 00:00", kFailed, "past the last time of the runtime"},
 };
 
@@ -134,6 +135,23 @@ TEST(DateTimeParserTest, NameLists)
     EXPECT_EQ(MonthFromName("September"), 9);
     EXPECT_EQ(MonthFromName("sept"), -1);
     EXPECT_EQ(FindName(DayNames(), "Sat"), 6);
+}
+
+TEST(DateTimeParserTest, LongTextsAreRefusedAtOnce)
+{
+    // Tens of kilobytes of digits from a server's header kept the patterns
+    // busy for hours.
+    EXPECT_EQ(Parse(std::string(100000, '1')), kFailed);
+    std::string page;
+    while (page.size() < 1024 * 1024)
+        page += "1a";
+    EXPECT_EQ(Parse(page), kFailed);
+    EXPECT_EQ(TimeFromText(page), -1);
+
+    const std::string date = "Sun, 06 Nov 1994 08:49:37 GMT";
+    std::string longest = date + std::string(kMaxTimeTextLength - date.size(), ' ');
+    EXPECT_EQ(Parse(longest), 784111777);
+    EXPECT_EQ(Parse(longest + " "), kFailed);
 }
 
 TEST(DateTimeParserTest, TimeFromTextGivesThirtyTwoBits)

@@ -204,6 +204,44 @@ TEST(RegManagerTest, BrokenMultibyteTextIsReadSafely)
     EXPECT_GE(re.Search("abc", "a\xE3", "u"), -1);
 }
 
+TEST(RegManagerTest, OffsetsStayInsideATextCutMidCharacter)
+{
+    // A page cut off inside a double-byte or UTF-8 character: the engine
+    // reads past the end and places matches there, which made the
+    // replacement and the "$'" reference throw.
+    struct Case
+    {
+        std::string subject;
+        const char* pattern;
+        const char* options;
+    } cases[] = {
+        {"\x98", R"(\W)", ""},
+        {"cs\x8A", R"(\W)", "gi"},
+        {"b\xFC", R"(\W)", "ge"},
+        {"a\xBD", R"(\S+)", "gei"},
+        {"\x82s\xE1\xD5\xECs\xC2s\xDE", R"(\w+)", "gu"},
+        {"abc\x82", R"((.)\1)", "gi"},
+        {"abc\xF0", R"((.)\1)", "giu"},
+        {"abc\x82", R"([^a]+)", "g"},
+    };
+    for (const Case& c : cases) {
+        CRegManager re;
+        std::string text = c.subject;
+        int count = re.Replace(text, c.pattern, "$&", c.options);
+        EXPECT_GE(count, 0) << c.pattern;
+        EXPECT_EQ(text, c.subject) << c.pattern;
+        for (int g = 0; g < re.GetGroupCount(); ++g) {
+            EXPECT_LE(
+                re.GetGroupStart(g) + re.GetGroupLength(g), static_cast<int>(c.subject.size()))
+                << c.pattern;
+        }
+        if (count > 0) {
+            EXPECT_EQ(re.Expand("$`$&$'"), c.subject) << c.pattern;
+        }
+        EXPECT_LE(re.FullMatch(c.subject, ".*", c.options), 1);
+    }
+}
+
 TEST(RegManagerTest, ThreadsSearchAtTheSameTime)
 {
     std::atomic<int> failures {0};
