@@ -1,0 +1,184 @@
+#include "platform/CFile.h"
+
+#include "platform/CodePage.h"
+#include "platform/ErrorText.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CFile::CFile() = default;
+
+CFile::CFile(LPCTSTR fileName, UINT openFlags)
+{
+    CFileException error;
+    if (!Open(fileName, openFlags, &error))
+        throw error;
+}
+
+CFile::~CFile()
+{
+    Abort();
+}
+
+BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error)
+{
+    Abort();
+    m_strFileName = fileName;
+    int flags = O_CLOEXEC;
+    switch (openFlags & 3) {
+    case modeWrite:
+        flags |= O_WRONLY;
+        break;
+    case modeReadWrite:
+        flags |= O_RDWR;
+        break;
+    default:
+        flags |= O_RDONLY;
+        break;
+    }
+    if (openFlags & modeCreate)
+        flags |= (openFlags & modeNoTruncate) ? O_CREAT : O_CREAT | O_TRUNC;
+    const std::string path = ToFileSystemPath(fileName ? fileName : "");
+    int fd = ::open(path.c_str(), flags, 0666);
+    int failure = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        struct stat st;
+        if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            fd = -1;
+            failure = EISDIR;
+        }
+    }
+    if (fd < 0) {
+        const LONG osError = static_cast<LONG>(ErrorFromErrno(failure, path));
+        SetLastError(static_cast<DWORD>(osError));
+        if (error) {
+            error->m_cause = CFileException::OsErrorToException(osError);
+            error->m_lOsError = osError;
+            error->m_strFileName = m_strFileName;
+        }
+        return FALSE;
+    }
+    m_fd = fd;
+    return TRUE;
+}
+
+void CFile::ThrowErrno(int error) const
+{
+    const LONG osError = static_cast<LONG>(ErrorFromErrno(error));
+    AfxThrowFileException(CFileException::OsErrorToException(osError), osError, m_strFileName);
+}
+
+UINT CFile::Read(void* buffer, UINT count)
+{
+    if (m_fd < 0)
+        ThrowErrno(EBADF);
+    char* p = static_cast<char*>(buffer);
+    UINT done = 0;
+    while (done < count) {
+        ssize_t n = ::read(m_fd, p + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(errno);
+        }
+        if (n == 0)
+            break;
+        done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
+void CFile::Write(const void* buffer, UINT count)
+{
+    if (m_fd < 0)
+        ThrowErrno(EBADF);
+    const char* p = static_cast<const char*>(buffer);
+    while (count > 0) {
+        ssize_t n = ::write(m_fd, p, count);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowErrno(errno);
+        }
+        p += n;
+        count -= static_cast<UINT>(n);
+    }
+}
+
+ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
+{
+    if (m_fd < 0)
+        ThrowErrno(EBADF);
+    int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
+    off_t position = ::lseek(m_fd, static_cast<off_t>(offset), whence);
+    if (position < 0) {
+        if (errno == EINVAL)
+            AfxThrowFileException(CFileException::badSeek, ERROR_NEGATIVE_SEEK, m_strFileName);
+        ThrowErrno(errno);
+    }
+    return static_cast<ULONGLONG>(position);
+}
+
+ULONGLONG CFile::GetPosition() const
+{
+    if (m_fd < 0)
+        ThrowErrno(EBADF);
+    off_t position = ::lseek(m_fd, 0, SEEK_CUR);
+    if (position < 0)
+        ThrowErrno(errno);
+    return static_cast<ULONGLONG>(position);
+}
+
+ULONGLONG CFile::GetLength() const
+{
+    if (m_fd < 0)
+        ThrowErrno(EBADF);
+    struct stat st;
+    if (fstat(m_fd, &st) != 0)
+        ThrowErrno(errno);
+    return static_cast<ULONGLONG>(st.st_size);
+}
+
+void CFile::SetLength(ULONGLONG length)
+{
+    if (m_fd < 0)
+        ThrowErrno(EBADF);
+    if (::ftruncate(m_fd, static_cast<off_t>(length)) != 0)
+        ThrowErrno(errno);
+}
+
+void CFile::Flush()
+{
+    if (m_fd < 0)
+        return;
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS)
+        ThrowErrno(errno);
+}
+
+void CFile::Close()
+{
+    if (m_fd < 0)
+        return;
+    int fd = m_fd;
+    m_fd = -1;
+    // Linux releases the descriptor even when close reports an error.
+    if (::close(fd) != 0 && errno != EINTR)
+        ThrowErrno(errno);
+}
+
+void CFile::Abort()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+CString CFile::GetFileName() const
+{
+    int slash = m_strFileName.ReverseFind('/');
+    return slash < 0 ? m_strFileName : m_strFileName.Mid(slash + 1);
+}

@@ -1,0 +1,79 @@
+// The class library's unbuffered binary file, on a Linux file descriptor.
+// Failures of reading, writing and seeking raise CFileException by value;
+// Open reports its failure by its result.
+//
+// Linux has no share modes: the share flags are accepted and change nothing.
+// Replacing a user's file goes through CAtomicFile, not through this class.
+#pragma once
+
+#include "platform/CFileException.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+class CFile
+{
+public:
+    enum OpenFlags : UINT
+    {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        shareCompat = 0x0000,
+        shareExclusive = 0x0010,
+        shareDenyWrite = 0x0020,
+        shareDenyRead = 0x0030,
+        shareDenyNone = 0x0040,
+        modeNoInherit = 0x0080,
+        modeCreate = 0x1000,
+        modeNoTruncate = 0x2000,
+        typeText = 0x4000,
+        typeBinary = 0x8000,
+    };
+
+    enum SeekPosition : UINT
+    {
+        begin = 0,
+        current = 1,
+        end = 2,
+    };
+
+    CFile();
+    // Raises CFileException when the file cannot be opened.
+    CFile(LPCTSTR fileName, UINT openFlags);
+    // Closes a file still open; errors are not reported any more.
+    virtual ~CFile();
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+
+    // FALSE when the file cannot be opened; `error` then tells why. A folder
+    // is refused (accessDenied).
+    virtual BOOL Open(LPCTSTR fileName, UINT openFlags, CFileException* error = nullptr);
+    // Up to `count` bytes; fewer only at the end of the file.
+    virtual UINT Read(void* buffer, UINT count);
+    virtual void Write(const void* buffer, UINT count);
+    // The new position from the start; a position before the start is badSeek.
+    virtual ULONGLONG Seek(LONGLONG offset, UINT from);
+    void SeekToBegin() { Seek(0, begin); }
+    ULONGLONG SeekToEnd() { return Seek(0, end); }
+    virtual ULONGLONG GetPosition() const;
+    virtual ULONGLONG GetLength() const;
+    virtual void SetLength(ULONGLONG length);
+    // Writes the file's data through to the disk.
+    virtual void Flush();
+    virtual void Close();
+    // Closes without raising.
+    virtual void Abort();
+
+    virtual CString GetFilePath() const { return m_strFileName; }
+    // The name after the last '/'.
+    CString GetFileName() const;
+
+    BOOL IsOpen() const { return m_fd >= 0; }
+
+protected:
+    // Raises the file exception for an errno value.
+    [[noreturn]] void ThrowErrno(int error) const;
+
+    int m_fd = -1;
+    CString m_strFileName;
+};
