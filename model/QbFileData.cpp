@@ -1,0 +1,113 @@
+#include "model/QbFileData.h"
+
+#include "foundation/StringUtils.h"
+#include "model/LinkManager.h"
+#include "model/ObjectIdPool.h"
+
+#include <string>
+
+namespace {
+
+// Owns the nodes read so far, so that an error of the stream deletes them.
+class CLoadedNodes
+{
+public:
+    CLoadedNodes() = default;
+    ~CLoadedNodes()
+    {
+        for (CQbObject* node : nodes) {
+            DeleteDescendants(node);
+            delete node;
+        }
+    }
+    CLoadedNodes(const CLoadedNodes&) = delete;
+    CLoadedNodes& operator=(const CLoadedNodes&) = delete;
+
+    CQbObjectVector Release() { return std::move(nodes); }
+
+    CQbObjectVector nodes;
+};
+
+} // namespace
+
+CQbFileData::CQbFileData(const CQbObjectVector& roots, const CTreeState& treeState)
+    : roots(roots)
+    , treeState(treeState)
+{
+}
+
+BOOL CQbFileData::HasObjects() const
+{
+    return roots.empty() ? FALSE : TRUE;
+}
+
+BOOL CQbFileData::Save(CQbStream& stream)
+{
+    if (!HasObjects())
+        return FALSE;
+    if (renumberOnSave) {
+        for (CQbObject* root : roots)
+            RenumberIDs(root);
+    }
+    WriteKeyNumber(stream, "ROOTOBJECTCOUNT", static_cast<long long>(roots.size()));
+    WriteKeyNumber(stream, "SELECTEDFOLDERID", treeState.GetSelectedFolderID());
+    const IntVector expanded = treeState.GetExpandedFolderIDs();
+    if (!expanded.empty())
+        WriteKeyText(stream, "EXPANDEDFOLDERIDS", JoinInts(expanded, ",").Str());
+    stream.WriteLine(CString(RECORD_END));
+    for (CQbObject* root : roots)
+        WriteObjects(stream, root);
+    return TRUE;
+}
+
+BOOL CQbFileData::Load(CQbStream& stream)
+{
+    roots.clear();
+    treeState = CTreeState();
+
+    std::int32_t rootCount = 0;
+    std::int32_t selectedID = -1;
+    IntVector expandedIDs;
+    CString line;
+    while (true) {
+        stream.ReadLine(line);
+        if (IsRecordEnd(line))
+            break;
+        std::string_view key;
+        std::string_view value;
+        SplitKeyValue(std::string_view(line.Str()), key, value);
+        if (key == "ROOTOBJECTCOUNT")
+            rootCount = ReadValueNumber(value);
+        else if (key == "SELECTEDFOLDERID")
+            selectedID = ReadValueNumber(value);
+        else if (key == "EXPANDEDFOLDERIDS")
+            expandedIDs = SplitInts(CString(std::string(value)), ",");
+    }
+
+    CLoadedNodes loaded;
+    for (std::int32_t i = 0; i < rootCount; ++i) {
+        if (CQbObject* node = ReadObject(stream))
+            loaded.nodes.push_back(node);
+    }
+    // A node that data files do not keep is not handed out either; it goes
+    // before the aliases are resolved, so that none is left aimed at it.
+    CQbObjectVector kept;
+    kept.reserve(loaded.nodes.size());
+    for (CQbObject* node : loaded.nodes) {
+        if (node->IsPersistent()) {
+            kept.push_back(node);
+        } else {
+            DeleteDescendants(node);
+            delete node;
+        }
+    }
+    loaded.nodes = std::move(kept);
+
+    if (resolveLinksOnLoad)
+        ResolveLinks(loaded.nodes);
+    if (clearIdsOnLoad)
+        ClearIDs(loaded.nodes);
+    treeState = BuildTreeState(loaded.nodes, selectedID, expandedIDs);
+    roots = loaded.Release();
+    return HasObjects();
+}
