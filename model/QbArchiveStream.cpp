@@ -10,6 +10,11 @@ void CQbArchiveStream::ReadLine(CString& line)
     archive >> line;
 }
 
+std::string_view CQbArchiveStream::ReadLineView(CString& spill)
+{
+    return archive.ReadStringView(spill.Str());
+}
+
 void CQbArchiveStream::WriteLine(const CString& line)
 {
     archive << line;

@@ -14,10 +14,14 @@ public:
     // A wide archived string reads in code page 932. The end of the data
     // raises CArchiveException (endOfFile).
     void ReadLine(CString& line) override;
+    // A view into the archive's buffer where the line lies there whole.
+    std::string_view ReadLineView(CString& spill) override;
     void WriteLine(const CString& line) override;
     // Closes the archive: its buffered bytes are written to the file, which
     // is then detached from it.
     void Close() override;
+
+    CArchive& GetArchive() const { return archive; }
 
 private:
     CArchive& archive;

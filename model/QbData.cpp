@@ -1,6 +1,7 @@
 #include "model/QbData.h"
 
 #include "model/NodeLists.h"
+#include "model/QbArchiveStream.h"
 #include "model/QbFolder.h"
 #include "model/QbLink.h"
 #include "model/QbSeparator.h"
@@ -12,7 +13,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -172,91 +175,72 @@ void CRecordWriter::Record(CQbObject* node, std::size_t childCount)
     End();
 }
 
-enum class Field
+// True when the line starts with the key and ':'. A key's letters are
+// single bytes, so that ':' is the line's first one and the key is the
+// line's whole key.
+template <std::size_t N> bool HasKey(std::string_view line, const char (&key)[N])
 {
-    Type,
-    ID,
-    Title,
-    URL,
-    Comment,
-    AddTime,
-    ModifyTime,
-    UpdateTime,
-    VisitTime,
-    VisitCount,
-    Rank,
-    Score,
-    CheckURL,
-    CheckCode,
-    CheckSize,
-    CheckMessage,
-    State,
-    Method,
-    CheckOption,
-    Option,
-    Count,
-    OriginalID,
-    VFColumn,
-    VFOrder,
-    VFLimit,
-    Unknown,
-};
+    constexpr std::size_t length = N - 1;
+    return line.size() > length && line[length] == ':'
+        && std::memcmp(line.data(), key, length) == 0;
+}
 
-struct FieldName
+// The value of a line whose key and ':' take `start` bytes.
+inline std::string_view ValueAfter(std::string_view line, std::size_t start)
 {
-    const char* name;
-    Field field;
-};
+    return std::string_view(line.data() + start, line.size() - start);
+}
 
-// Keys by length, so that a line costs one or two comparisons.
-Field FindField(std::string_view key)
+// The C library's decimal conversion of a value, clamped to 32 bits. Plain
+// decimals, as every writer writes them, are read here; anything else goes
+// through the conversion itself, which gives the same for these.
+inline std::int32_t ParseNumber(std::string_view value)
 {
-    static const FieldName length2[] = {{"ID", Field::ID}};
-    static const FieldName length3[] = {{"URL", Field::URL}};
-    static const FieldName length4[] = {{"TYPE", Field::Type}, {"RANK", Field::Rank}};
-    static const FieldName length5[] = {{"TITLE", Field::Title}, {"SCORE", Field::Score},
-        {"STATE", Field::State}, {"COUNT", Field::Count}};
-    static const FieldName length6[] = {{"METHOD", Field::Method}, {"OPTION", Field::Option}};
-    static const FieldName length7[] = {{"ADDTIME", Field::AddTime}, {"COMMENT", Field::Comment},
-        {"VFORDER", Field::VFOrder}, {"VFLIMIT", Field::VFLimit}};
-    static const FieldName length8[]
-        = {{"CHECKURL", Field::CheckURL}, {"VFCOLUMN", Field::VFColumn}};
-    static const FieldName length9[] = {{"VISITTIME", Field::VisitTime},
-        {"CHECKCODE", Field::CheckCode}, {"CHECKSIZE", Field::CheckSize}};
-    static const FieldName length10[]
-        = {{"MODIFYTIME", Field::ModifyTime}, {"UPDATETIME", Field::UpdateTime},
-            {"VISITCOUNT", Field::VisitCount}, {"ORIGINALID", Field::OriginalID}};
-    static const FieldName length11[] = {{"CHECKOPTION", Field::CheckOption}};
-    static const FieldName length12[] = {{"CHECKMESSAGE", Field::CheckMessage}};
-
-    const FieldName* first = nullptr;
-    std::size_t count = 0;
-    switch (key.size()) {
-#define QUIBEL_FIELDS(n)                                                                           \
-    case n:                                                                                        \
-        first = length##n;                                                                         \
-        count = sizeof length##n / sizeof length##n[0];                                            \
-        break;
-        QUIBEL_FIELDS(2)
-        QUIBEL_FIELDS(3)
-        QUIBEL_FIELDS(4)
-        QUIBEL_FIELDS(5)
-        QUIBEL_FIELDS(6)
-        QUIBEL_FIELDS(7)
-        QUIBEL_FIELDS(8)
-        QUIBEL_FIELDS(9)
-        QUIBEL_FIELDS(10)
-        QUIBEL_FIELDS(11)
-        QUIBEL_FIELDS(12)
-#undef QUIBEL_FIELDS
-    default:
-        return Field::Unknown;
+    std::size_t i = 0;
+    const bool negative = !value.empty() && value[0] == '-';
+    if (negative)
+        i = 1;
+    const std::size_t digits = value.size() - i;
+    if (digits >= 1 && digits <= 18) {
+        std::int64_t number = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // Eight digits at a time where there are that many: times have ten.
+        if (digits >= 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, value.data() + i, 8);
+            // Every byte is '0' to '9': its high half is 3 both as it is
+            // and after adding 6.
+            if (((chunk & 0xF0F0F0F0F0F0F0F0ull)
+                    | (((chunk + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4))
+                == 0x3333333333333333ull) {
+                std::uint64_t v = chunk - 0x3030303030303030ull;
+                v = (v * 10) + (v >> 8);
+                v = (((v & 0x000000FF000000FFull) * 0x000F424000000064ull)
+                        + (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull))
+                    >> 32;
+                number = static_cast<std::int64_t>(v);
+                i += 8;
+            }
+        }
+#endif
+        for (; i < value.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(value[i]) - unsigned('0');
+            if (digit > 9)
+                break;
+            number = number * 10 + digit;
+        }
+        if (i == value.size()) {
+            if (negative)
+                number = -number;
+            if (number > std::numeric_limits<std::int32_t>::max())
+                return std::numeric_limits<std::int32_t>::max();
+            if (number < std::numeric_limits<std::int32_t>::min())
+                return std::numeric_limits<std::int32_t>::min();
+            return static_cast<std::int32_t>(number);
+        }
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (std::memcmp(first[i].name, key.data(), key.size()) == 0)
-            return first[i].field;
-    }
-    return Field::Unknown;
+    // The conversion needs the zero after the text.
+    return WinAtoi(std::string(value).c_str());
 }
 
 // The values of one record, at the defaults a reader assumes for absent keys.
@@ -311,7 +295,80 @@ struct RecordFields
     std::int32_t vfColumn = 0;
     std::int32_t vfOrder = 1;
     std::int32_t vfLimit = 10;
+
+    // Takes the value of a line with a known key; ignores any other line.
+    // Dispatched on the first byte, so that a line costs one or two fixed
+    // comparisons.
+    void StoreLine(std::string_view line);
 };
+
+void RecordFields::StoreLine(std::string_view line)
+{
+    if (line.empty())
+        return;
+#define QUIBEL_NUMBER(key, member)                                                                 \
+    if (HasKey(line, key)) {                                                                       \
+        member = ParseNumber(ValueAfter(line, sizeof key));                                        \
+        return;                                                                                    \
+    }
+#define QUIBEL_TEXT(key, member)                                                                   \
+    if (HasKey(line, key)) {                                                                       \
+        const std::string_view value = ValueAfter(line, sizeof key);                               \
+        member.Str().assign(value.data(), value.size());                                           \
+        return;                                                                                    \
+    }
+    switch (line[0]) {
+    case 'A':
+        QUIBEL_NUMBER("ADDTIME", addTime)
+        break;
+    case 'C':
+        QUIBEL_TEXT("COMMENT", comment)
+        QUIBEL_NUMBER("CHECKCODE", checkCode)
+        QUIBEL_NUMBER("CHECKSIZE", checkSize)
+        QUIBEL_TEXT("CHECKMESSAGE", checkMessage)
+        QUIBEL_TEXT("CHECKURL", checkURL)
+        QUIBEL_TEXT("CHECKOPTION", checkOption)
+        QUIBEL_NUMBER("COUNT", count)
+        break;
+    case 'I':
+        QUIBEL_NUMBER("ID", id)
+        break;
+    case 'M':
+        QUIBEL_NUMBER("MODIFYTIME", modifyTime)
+        QUIBEL_NUMBER("METHOD", method)
+        break;
+    case 'O':
+        QUIBEL_TEXT("OPTION", option)
+        QUIBEL_NUMBER("ORIGINALID", originalID)
+        break;
+    case 'R':
+        QUIBEL_NUMBER("RANK", rank)
+        break;
+    case 'S':
+        QUIBEL_NUMBER("STATE", state)
+        QUIBEL_NUMBER("SCORE", score)
+        break;
+    case 'T':
+        QUIBEL_NUMBER("TYPE", type)
+        QUIBEL_TEXT("TITLE", title)
+        break;
+    case 'U':
+        QUIBEL_TEXT("URL", url)
+        QUIBEL_NUMBER("UPDATETIME", updateTime)
+        break;
+    case 'V':
+        QUIBEL_NUMBER("VISITTIME", visitTime)
+        QUIBEL_NUMBER("VISITCOUNT", visitCount)
+        QUIBEL_NUMBER("VFCOLUMN", vfColumn)
+        QUIBEL_NUMBER("VFORDER", vfOrder)
+        QUIBEL_NUMBER("VFLIMIT", vfLimit)
+        break;
+    default:
+        break;
+    }
+#undef QUIBEL_TEXT
+#undef QUIBEL_NUMBER
+}
 
 struct SubtreeDeleter
 {
@@ -330,6 +387,10 @@ public:
     explicit CRecordReader(CQbStream& stream)
         : stream(stream)
     {
+        // Lines of an archive stream are taken from the archive's buffer
+        // without a virtual call each: a data file has a million of them.
+        if (typeid(stream) == typeid(CQbArchiveStream))
+            archive = &static_cast<CQbArchiveStream&>(stream).GetArchive();
     }
 
     CQbObject* ReadTree();
@@ -341,7 +402,13 @@ private:
     void ReadFields();
     OwnedNode BuildNode() const;
 
+    std::string_view NextLine()
+    {
+        return archive ? archive->ReadStringView(line.Str()) : stream.ReadLineView(line);
+    }
+
     CQbStream& stream;
+    CArchive* archive = nullptr;
     CString line;
     RecordFields fields;
 };
@@ -350,97 +417,10 @@ void CRecordReader::ReadFields()
 {
     fields.Reset();
     while (true) {
-        stream.ReadLine(line);
-        if (IsRecordEnd(line))
+        const std::string_view whole = NextLine();
+        if (whole.size() == 1 && whole[0] == RECORD_END[0])
             return;
-        std::string_view key;
-        std::string_view value;
-        SplitKeyValue(std::string_view(line.Str()), key, value);
-        CString* text = nullptr;
-        std::int32_t* number = nullptr;
-        switch (FindField(key)) {
-        case Field::Type:
-            number = &fields.type;
-            break;
-        case Field::ID:
-            number = &fields.id;
-            break;
-        case Field::Title:
-            text = &fields.title;
-            break;
-        case Field::URL:
-            text = &fields.url;
-            break;
-        case Field::Comment:
-            text = &fields.comment;
-            break;
-        case Field::AddTime:
-            number = &fields.addTime;
-            break;
-        case Field::ModifyTime:
-            number = &fields.modifyTime;
-            break;
-        case Field::UpdateTime:
-            number = &fields.updateTime;
-            break;
-        case Field::VisitTime:
-            number = &fields.visitTime;
-            break;
-        case Field::VisitCount:
-            number = &fields.visitCount;
-            break;
-        case Field::Rank:
-            number = &fields.rank;
-            break;
-        case Field::Score:
-            number = &fields.score;
-            break;
-        case Field::CheckURL:
-            text = &fields.checkURL;
-            break;
-        case Field::CheckCode:
-            number = &fields.checkCode;
-            break;
-        case Field::CheckSize:
-            number = &fields.checkSize;
-            break;
-        case Field::CheckMessage:
-            text = &fields.checkMessage;
-            break;
-        case Field::State:
-            number = &fields.state;
-            break;
-        case Field::Method:
-            number = &fields.method;
-            break;
-        case Field::CheckOption:
-            text = &fields.checkOption;
-            break;
-        case Field::Option:
-            text = &fields.option;
-            break;
-        case Field::Count:
-            number = &fields.count;
-            break;
-        case Field::OriginalID:
-            number = &fields.originalID;
-            break;
-        case Field::VFColumn:
-            number = &fields.vfColumn;
-            break;
-        case Field::VFOrder:
-            number = &fields.vfOrder;
-            break;
-        case Field::VFLimit:
-            number = &fields.vfLimit;
-            break;
-        case Field::Unknown:
-            break;
-        }
-        if (text)
-            text->Str().assign(value.data(), value.size());
-        else if (number)
-            *number = ReadValueNumber(value);
+        fields.StoreLine(whole);
     }
 }
 
@@ -488,17 +468,30 @@ OwnedNode CRecordReader::BuildNode() const
     default:
         return node;
     }
+    // A new node already holds every default, so a value equal to its
+    // default needs no setter call: the result is the same, and most
+    // records leave most of these keys out.
     node->SetID(f.id);
-    node->SetCheckURL(f.checkURL);
-    node->SetCheckCode(f.checkCode);
-    node->SetCheckSize(f.checkSize);
-    node->SetCheckMessage(f.checkMessage);
-    node->SetState(f.state);
-    node->SetMethod(f.method);
-    node->SetCheckOption(f.checkOption);
-    node->SetOption(f.option);
-    node->SetRank(f.rank);
-    node->SetScore(f.score);
+    if (!f.checkURL.IsEmpty())
+        node->SetCheckURL(f.checkURL);
+    if (f.checkCode != 0)
+        node->SetCheckCode(f.checkCode);
+    if (f.checkSize != 0)
+        node->SetCheckSize(f.checkSize);
+    if (!f.checkMessage.IsEmpty())
+        node->SetCheckMessage(f.checkMessage);
+    if (f.state != STATE_NORMAL)
+        node->SetState(f.state);
+    if (f.method != METHOD_DEFAULT)
+        node->SetMethod(f.method);
+    if (!f.checkOption.IsEmpty())
+        node->SetCheckOption(f.checkOption);
+    if (!f.option.IsEmpty())
+        node->SetOption(f.option);
+    if (f.rank != 0)
+        node->SetRank(f.rank);
+    if (f.score != 0)
+        node->SetScore(f.score);
     return node;
 }
 
@@ -544,8 +537,12 @@ CQbObject* CRecordReader::ReadTree()
         if (!child)
             continue;
         // Attached at once, so that the root owns every node read so far.
+        // A new parentless node always passes the checks of the insert
+        // operation, which would cost a set per child; this is the insert
+        // without them.
+        parent->GetChildren()->push_back(child.get());
         CQbObject* added = child.release();
-        parent->InsertChild(added, nullptr);
+        added->SetParent(parent);
         if (count > 0)
             levels.push_back({added, count});
     }
@@ -628,5 +625,5 @@ void WriteKeyText(CQbStream& stream, const char* key, std::string_view value)
 
 std::int32_t ReadValueNumber(std::string_view value)
 {
-    return WinAtoi(value.data());
+    return ParseNumber(value);
 }

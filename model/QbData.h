@@ -55,6 +55,7 @@ bool IsRecordEnd(const CString& line);
 // Header lines of the data sets: "KEY:" and the number in decimal, or the text as it is.
 void WriteKeyNumber(CQbStream& stream, const char* key, long long value);
 void WriteKeyText(CQbStream& stream, const char* key, std::string_view value);
-// The decimal number at the start of a value that ends the line (so it is
-// followed by the line's terminating zero), clamped to 32 bits.
+// The number of a value by the C library's decimal conversion (white space
+// skipped, a sign, the digits up to the first other character; 0 without
+// digits), clamped to 32 bits.
 std::int32_t ReadValueNumber(std::string_view value);

@@ -47,8 +47,11 @@ void CQbTextStream::WriteLine(const CString& line)
     text.assign(line.Str());
     std::replace(text.begin(), text.end(), kLineFeed, kStoredLineFeed);
     text.push_back(kLineFeed);
+    // No flush after each line: the output replaces its file only when it
+    // is closed, so a flush would cost a system call a line (fifteen times
+    // the whole save for a large tree) and show nothing to anyone; a failed
+    // write still fails the close.
     output->write(text.data(), static_cast<std::streamsize>(text.size()));
-    output->flush();
 }
 
 void CQbTextStream::Close()

@@ -19,6 +19,7 @@ public:
     // raises std::ios_base::failure, whether or not the stream was asked to.
     void ReadLine(CString& line) override;
     // The line with every line feed written as 0x0B, then the line end.
+    // Written out when the buffer fills and on Close.
     void WriteLine(const CString& line) override;
     // Closes the input stream, then the output stream; a failed close puts
     // that stream in its failed state (which raises when asked to).

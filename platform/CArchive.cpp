@@ -161,10 +161,15 @@ ULONGLONG CArchive::GetRemainingBytes() const
     return inFile + static_cast<ULONGLONG>(m_pMax - m_pCur);
 }
 
-void CArchive::RequireRemaining(ULONGLONG bytes) const
+void CArchive::RequireRemaining(ULONGLONG bytes)
 {
     if (bytes <= static_cast<ULONGLONG>(m_pMax - m_pCur))
         return;
+    // What fits the buffer is read into it; only longer texts ask the file.
+    if (bytes <= m_nBufSize) {
+        FillBuffer(static_cast<UINT>(bytes));
+        return;
+    }
     if (bytes > GetRemainingBytes())
         ThrowArchive(CArchiveException::endOfFile);
 }
@@ -275,6 +280,15 @@ void CArchive::WriteStringBytes(const char* text, std::size_t length)
 
 void CArchive::ReadStringBytes(std::string& text)
 {
+    // The common case, a short text whole in the buffer, takes no call.
+    if (IsLoading() && m_pCur < m_pMax && *m_pCur < 0xFF && m_pFile) {
+        const std::size_t length = *m_pCur;
+        if (static_cast<std::size_t>(m_pMax - m_pCur) > length) {
+            text.assign(reinterpret_cast<const char*>(m_pCur + 1), length);
+            m_pCur += 1 + length;
+            return;
+        }
+    }
     CheckLoading();
     std::size_t unitSize = 1;
     ULONGLONG length = 0;

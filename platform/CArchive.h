@@ -15,6 +15,8 @@
 #include "platform/WinTypes.h"
 
 #include <memory>
+#include <string>
+#include <string_view>
 
 class CArchive
 {
@@ -74,6 +76,22 @@ public:
     // code page 932. Every length is checked against the bytes that remain
     // before memory is taken for it.
     void ReadStringBytes(std::string& text);
+    // The same as a view of the bytes, valid until the archive is used
+    // again: into the buffer when the string lies there whole, otherwise
+    // into `spill`. Spares large reads a copy of every line.
+    std::string_view ReadStringView(std::string& spill)
+    {
+        if (IsLoading() && m_pCur < m_pMax && *m_pCur < 0xFF && m_pFile) {
+            const std::size_t length = *m_pCur;
+            if (static_cast<std::size_t>(m_pMax - m_pCur) > length) {
+                const char* start = reinterpret_cast<const char*>(m_pCur + 1);
+                m_pCur += 1 + length;
+                return std::string_view(start, length);
+            }
+        }
+        ReadStringBytes(spill);
+        return spill;
+    }
 
 private:
     // Makes at least `count` bytes readable in the buffer (count at most the
@@ -82,7 +100,7 @@ private:
     void CheckLoading() const;
     void CheckStoring() const;
     // Loading: endOfFile unless `bytes` bytes are still to be read.
-    void RequireRemaining(ULONGLONG bytes) const;
+    void RequireRemaining(ULONGLONG bytes);
     [[noreturn]] void ThrowArchive(int cause) const;
 
     CFile* m_pFile;

@@ -4,9 +4,16 @@
 #include "platform/ErrorText.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+constexpr std::size_t kReadAheadSize = 64 * 1024;
+
+} // namespace
 
 CFile::CFile() = default;
 
@@ -62,6 +69,13 @@ BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error)
         return FALSE;
     }
     m_fd = fd;
+    DropReadAhead();
+    if ((openFlags & 3) == modeRead) {
+        if (!m_readAhead)
+            m_readAhead.reset(new char[kReadAheadSize]);
+    } else {
+        m_readAhead.reset();
+    }
     return TRUE;
 }
 
@@ -71,14 +85,11 @@ void CFile::ThrowErrno(int error) const
     AfxThrowFileException(CFileException::OsErrorToException(osError), osError, m_strFileName);
 }
 
-UINT CFile::Read(void* buffer, UINT count)
+UINT CFile::ReadFromDescriptor(char* buffer, UINT count)
 {
-    if (m_fd < 0)
-        ThrowErrno(EBADF);
-    char* p = static_cast<char*>(buffer);
     UINT done = 0;
     while (done < count) {
-        ssize_t n = ::read(m_fd, p + done, count - done);
+        ssize_t n = ::read(m_fd, buffer + done, count - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -87,6 +98,32 @@ UINT CFile::Read(void* buffer, UINT count)
         if (n == 0)
             break;
         done += static_cast<UINT>(n);
+    }
+    return done;
+}
+
+UINT CFile::Read(void* buffer, UINT count)
+{
+    if (m_fd < 0)
+        ThrowErrno(EBADF);
+    char* out = static_cast<char*>(buffer);
+    if (!m_readAhead)
+        return ReadFromDescriptor(out, count);
+    UINT done = 0;
+    while (done < count) {
+        if (ReadAheadBytes() == 0) {
+            // Large reads go straight to the caller's buffer.
+            if (count - done >= kReadAheadSize)
+                return done + ReadFromDescriptor(out + done, count - done);
+            m_readAheadPos = 0;
+            m_readAheadEnd = ReadFromDescriptor(m_readAhead.get(), kReadAheadSize);
+            if (m_readAheadEnd == 0)
+                break;
+        }
+        const UINT n = ReadAheadBytes() < count - done ? ReadAheadBytes() : count - done;
+        std::memcpy(out + done, m_readAhead.get() + m_readAheadPos, n);
+        m_readAheadPos += n;
+        done += n;
     }
     return done;
 }
@@ -112,6 +149,14 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
 {
     if (m_fd < 0)
         ThrowErrno(EBADF);
+    // Bytes read ahead are given back first, so that a failed seek leaves
+    // the position where it was.
+    const UINT readAhead = ReadAheadBytes();
+    if (readAhead > 0) {
+        DropReadAhead();
+        if (::lseek(m_fd, -static_cast<off_t>(readAhead), SEEK_CUR) < 0)
+            ThrowErrno(errno);
+    }
     int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
     off_t position = ::lseek(m_fd, static_cast<off_t>(offset), whence);
     if (position < 0) {
@@ -129,7 +174,7 @@ ULONGLONG CFile::GetPosition() const
     off_t position = ::lseek(m_fd, 0, SEEK_CUR);
     if (position < 0)
         ThrowErrno(errno);
-    return static_cast<ULONGLONG>(position);
+    return static_cast<ULONGLONG>(position) - ReadAheadBytes();
 }
 
 ULONGLONG CFile::GetLength() const
@@ -164,6 +209,7 @@ void CFile::Close()
         return;
     int fd = m_fd;
     m_fd = -1;
+    DropReadAhead();
     // Linux releases the descriptor even when close reports an error.
     if (::close(fd) != 0 && errno != EINTR)
         ThrowErrno(errno);
@@ -175,6 +221,7 @@ void CFile::Abort()
         ::close(m_fd);
         m_fd = -1;
     }
+    DropReadAhead();
 }
 
 CString CFile::GetFileName() const

@@ -4,11 +4,18 @@
 //
 // Linux has no share modes: the share flags are accepted and change nothing.
 // Replacing a user's file goes through CAtomicFile, not through this class.
+//
+// A file opened for reading only reads ahead in large blocks, so the small
+// reads of an archive do not each cost a system call; positions and seeks
+// are those of the bytes handed out.
 #pragma once
 
 #include "platform/CFileException.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+
+#include <cstddef>
+#include <memory>
 
 class CFile
 {
@@ -76,4 +83,14 @@ protected:
 
     int m_fd = -1;
     CString m_strFileName;
+
+private:
+    UINT ReadFromDescriptor(char* buffer, UINT count);
+    // The bytes read ahead and not handed out yet.
+    UINT ReadAheadBytes() const { return static_cast<UINT>(m_readAheadEnd - m_readAheadPos); }
+    void DropReadAhead() { m_readAheadPos = m_readAheadEnd = 0; }
+
+    std::unique_ptr<char[]> m_readAhead;
+    std::size_t m_readAheadPos = 0;
+    std::size_t m_readAheadEnd = 0;
 };

@@ -74,4 +74,34 @@ TEST(CFileTest, WritesReadsAndSeeksUnderTheProgramsFileName)
     EXPECT_EQ(again.GetLength(), 4u);
 }
 
+TEST(CFileTest, ReadingAheadKeepsPositionsOfTheBytesHandedOut)
+{
+    const std::string path = testenv::MakeTempFolder("cfile-ahead") + "/big.qbd";
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    testenv::WriteFileBytes(path, bytes);
+
+    CFile file(path.c_str(), CFile::modeRead);
+    char small[10];
+    EXPECT_EQ(file.Read(small, 10), 10u);
+    EXPECT_EQ(std::string(small, 10), bytes.substr(0, 10));
+    EXPECT_EQ(file.GetPosition(), 10u);
+    EXPECT_EQ(file.Seek(-4, CFile::current), 6u);
+    EXPECT_EQ(file.Read(small, 3), 3u);
+    EXPECT_EQ(std::string(small, 3), bytes.substr(6, 3));
+    // A failed seek leaves the position where it was.
+    EXPECT_THROW(file.Seek(-100, CFile::current), CFileException);
+    EXPECT_EQ(file.GetPosition(), 9u);
+    // A read larger than the read-ahead, across its end.
+    std::string large(150000, '\0');
+    EXPECT_EQ(file.Read(&large[0], 150000), 150000u);
+    EXPECT_EQ(large, bytes.substr(9, 150000));
+    EXPECT_EQ(file.GetPosition(), 150009u);
+    std::string rest(100000, '\0');
+    EXPECT_EQ(file.Read(&rest[0], 100000), 200000u - 150009u);
+    EXPECT_EQ(rest.substr(0, 200000 - 150009), bytes.substr(150009));
+    EXPECT_EQ(file.GetPosition(), 200000u);
+}
+
 } // namespace
