@@ -15,6 +15,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -146,23 +148,11 @@ Fixture& Data()
     return fixture;
 }
 
-void CheckLoaded(benchmark::State& state, const CQbFileData& data)
+// The file's bytes in one read, into memory kept from run to run, so that
+// the floor pays for no new pages.
+const std::vector<char>& ReadBytes(const std::string& path)
 {
-    if (data.roots.size() != 1
-        || GetDescendants(data.roots.front()).size() != kFolders + kFavorites)
-        state.SkipWithError("the tree did not come back whole");
-}
-
-void DeleteLoaded(CQbFileData& data)
-{
-    for (CQbObject* root : data.roots)
-        DeleteTree(root);
-    data.roots.clear();
-}
-
-std::vector<char> ReadBytes(const std::string& path)
-{
-    std::vector<char> bytes;
+    static std::vector<char> bytes;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat st;
     if (fd < 0 || fstat(fd, &st) != 0)
@@ -196,46 +186,105 @@ void BM_QbdWrite(benchmark::State& state)
     SetFileBytes(state, data.qbd);
 }
 
-void BM_QbdRead(benchmark::State& state)
+// Reading a data file into a tree, as the document does; the caller owns
+// the roots.
+CQbObjectVector LoadQbd(const Fixture& fixture)
+{
+    CFile file(fixture.qbd.c_str(), CFile::modeRead);
+    CArchive archive(&file, CArchive::load);
+    CQbArchiveStream stream(archive);
+    CQbFileData data({}, CTreeState());
+    data.Load(stream);
+    stream.Close();
+    file.Close();
+    return data.roots;
+}
+
+CQbObjectVector LoadQbt(const Fixture& fixture)
+{
+    CTextFileInput input(fixture.qbt.c_str());
+    input.exceptions(std::ios_base::failbit | std::ios_base::badbit);
+    CQbTextStream stream(input);
+    CQbFileData data({}, CTreeState());
+    data.Load(stream);
+    stream.Close();
+    return data.roots;
+}
+
+// Checks and deletes a loaded tree; the caller keeps this out of the time.
+void CheckAndDelete(benchmark::State& state, const CQbObjectVector& roots)
+{
+    if (roots.size() != 1 || GetDescendants(roots.front()).size() != kFolders + kFavorites)
+        state.SkipWithError("the tree did not come back whole");
+    for (CQbObject* root : roots)
+        DeleteTree(root);
+}
+
+// The floor of a qbd: the file's bytes read at once and cut into its
+// archived lines.
+std::size_t ReadQbdBytesAndSplitLines(const Fixture& fixture)
+{
+    const std::vector<char>& bytes = ReadBytes(fixture.qbd);
+    std::size_t lines = 0;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t length = static_cast<unsigned char>(bytes[pos++]);
+        if (length == 0xFF) {
+            length = static_cast<unsigned char>(bytes[pos])
+                | (static_cast<std::size_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8);
+            pos += 2;
+        }
+        std::string_view line(bytes.data() + pos, length);
+        benchmark::DoNotOptimize(line);
+        pos += length;
+        ++lines;
+    }
+    return lines;
+}
+
+// The floor of a qbt: the file's bytes read at once and cut at its line
+// feeds.
+std::size_t ReadQbtBytesAndSplitLines(const Fixture& fixture)
+{
+    const std::vector<char>& bytes = ReadBytes(fixture.qbt);
+    std::size_t lines = 0;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    while (p < end) {
+        const char* lineEnd
+            = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (!lineEnd)
+            lineEnd = end;
+        std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
+        benchmark::DoNotOptimize(line);
+        p = lineEnd + 1;
+        ++lines;
+    }
+    return lines;
+}
+
+template <typename Load> void ReadTimed(benchmark::State& state, Load load, const std::string& path)
 {
     Fixture& fixture = Data();
     for (auto _ : state) {
-        CFile file(fixture.qbd.c_str(), CFile::modeRead);
-        CArchive archive(&file, CArchive::load);
-        CQbArchiveStream stream(archive);
-        CQbFileData data({}, CTreeState());
-        data.Load(stream);
-        stream.Close();
+        const CQbObjectVector roots = load(fixture);
         state.PauseTiming();
-        CheckLoaded(state, data);
-        DeleteLoaded(data);
+        CheckAndDelete(state, roots);
         state.ResumeTiming();
     }
-    SetFileBytes(state, fixture.qbd);
+    SetFileBytes(state, path);
 }
 
-// The floor: the file's bytes read at once and cut into its archived lines.
+void BM_QbdRead(benchmark::State& state)
+{
+    ReadTimed(state, LoadQbd, Data().qbd);
+}
+
 void BM_QbdReadBytesAndSplitLines(benchmark::State& state)
 {
     Fixture& fixture = Data();
-    for (auto _ : state) {
-        const std::vector<char> bytes = ReadBytes(fixture.qbd);
-        std::size_t lines = 0;
-        std::size_t pos = 0;
-        while (pos < bytes.size()) {
-            std::size_t length = static_cast<unsigned char>(bytes[pos++]);
-            if (length == 0xFF) {
-                length = static_cast<unsigned char>(bytes[pos])
-                    | (static_cast<std::size_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8);
-                pos += 2;
-            }
-            std::string_view line(bytes.data() + pos, length);
-            benchmark::DoNotOptimize(line);
-            pos += length;
-            ++lines;
-        }
-        benchmark::DoNotOptimize(lines);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadQbdBytesAndSplitLines(fixture));
     SetFileBytes(state, fixture.qbd);
 }
 
@@ -249,44 +298,53 @@ void BM_QbtWrite(benchmark::State& state)
 
 void BM_QbtRead(benchmark::State& state)
 {
-    Fixture& fixture = Data();
-    for (auto _ : state) {
-        CTextFileInput input(fixture.qbt.c_str());
-        input.exceptions(std::ios_base::failbit | std::ios_base::badbit);
-        CQbTextStream stream(input);
-        CQbFileData data({}, CTreeState());
-        data.Load(stream);
-        stream.Close();
-        state.PauseTiming();
-        CheckLoaded(state, data);
-        DeleteLoaded(data);
-        state.ResumeTiming();
-    }
-    SetFileBytes(state, fixture.qbt);
+    ReadTimed(state, LoadQbt, Data().qbt);
 }
 
-// The floor: the file's bytes read at once and cut at its line feeds.
 void BM_QbtReadBytesAndSplitLines(benchmark::State& state)
 {
     Fixture& fixture = Data();
-    for (auto _ : state) {
-        const std::vector<char> bytes = ReadBytes(fixture.qbt);
-        std::size_t lines = 0;
-        const char* p = bytes.data();
-        const char* end = p + bytes.size();
-        while (p < end) {
-            const char* lineEnd
-                = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
-            if (!lineEnd)
-                lineEnd = end;
-            std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
-            benchmark::DoNotOptimize(line);
-            p = lineEnd + 1;
-            ++lines;
-        }
-        benchmark::DoNotOptimize(lines);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadQbtBytesAndSplitLines(fixture));
     SetFileBytes(state, fixture.qbt);
+}
+
+// The read and its floor taken in turns, so that a busy machine slows both
+// alike: the time is the read's, "floor_ms" the floor's and "times_floor"
+// the read's time over the floor's (the goal for a qbd is 3 at most).
+template <typename Load, typename Floor>
+void ReadAgainstFloor(benchmark::State& state, Load load, Floor floor)
+{
+    Fixture& fixture = Data();
+    double readSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(floor(fixture));
+        const auto middle = std::chrono::steady_clock::now();
+        const CQbObjectVector roots = load(fixture);
+        const auto end = std::chrono::steady_clock::now();
+        CheckAndDelete(state, roots);
+        const double floorTime = std::chrono::duration<double>(middle - start).count();
+        const double readTime = std::chrono::duration<double>(end - middle).count();
+        floorSeconds += floorTime;
+        readSeconds += readTime;
+        state.SetIterationTime(readTime);
+    }
+    if (floorSeconds > 0) {
+        state.counters["floor_ms"] = 1000 * floorSeconds / static_cast<double>(state.iterations());
+        state.counters["times_floor"] = readSeconds / floorSeconds;
+    }
+}
+
+void BM_QbdReadAgainstFloor(benchmark::State& state)
+{
+    ReadAgainstFloor(state, LoadQbd, ReadQbdBytesAndSplitLines);
+}
+
+void BM_QbtReadAgainstFloor(benchmark::State& state)
+{
+    ReadAgainstFloor(state, LoadQbt, ReadQbtBytesAndSplitLines);
 }
 
 BENCHMARK(BM_QbdWrite)->Unit(benchmark::kMillisecond);
@@ -295,6 +353,8 @@ BENCHMARK(BM_QbdReadBytesAndSplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QbtWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QbtRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QbtReadBytesAndSplitLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QbdReadAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_QbtReadAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

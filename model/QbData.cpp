@@ -191,56 +191,50 @@ inline std::string_view ValueAfter(std::string_view line, std::size_t start)
     return std::string_view(line.data() + start, line.size() - start);
 }
 
-// The C library's decimal conversion of a value, clamped to 32 bits. Plain
-// decimals, as every writer writes them, are read here; anything else goes
-// through the conversion itself, which gives the same for these.
-inline std::int32_t ParseNumber(std::string_view value)
+// The C library's decimal conversion of a value, clamped to 32 bits.
+std::int32_t ConvertNumber(std::string_view value)
 {
-    std::size_t i = 0;
-    const bool negative = !value.empty() && value[0] == '-';
-    if (negative)
-        i = 1;
-    const std::size_t digits = value.size() - i;
-    if (digits >= 1 && digits <= 18) {
-        std::int64_t number = 0;
-#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-        // Eight digits at a time where there are that many: times have ten.
-        if (digits >= 8) {
-            std::uint64_t chunk;
-            std::memcpy(&chunk, value.data() + i, 8);
-            // Every byte is '0' to '9': its high half is 3 both as it is
-            // and after adding 6.
-            if (((chunk & 0xF0F0F0F0F0F0F0F0ull)
-                    | (((chunk + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4))
-                == 0x3333333333333333ull) {
-                std::uint64_t v = chunk - 0x3030303030303030ull;
-                v = (v * 10) + (v >> 8);
-                v = (((v & 0x000000FF000000FFull) * 0x000F424000000064ull)
-                        + (((v >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull))
-                    >> 32;
-                number = static_cast<std::int64_t>(v);
-                i += 8;
-            }
-        }
-#endif
-        for (; i < value.size(); ++i) {
-            const unsigned digit = static_cast<unsigned char>(value[i]) - unsigned('0');
-            if (digit > 9)
-                break;
-            number = number * 10 + digit;
-        }
-        if (i == value.size()) {
-            if (negative)
-                number = -number;
-            if (number > std::numeric_limits<std::int32_t>::max())
-                return std::numeric_limits<std::int32_t>::max();
-            if (number < std::numeric_limits<std::int32_t>::min())
-                return std::numeric_limits<std::int32_t>::min();
-            return static_cast<std::int32_t>(number);
-        }
-    }
     // The conversion needs the zero after the text.
     return WinAtoi(std::string(value).c_str());
+}
+
+// The same, with plain unsigned decimals (as every writer writes all but
+// -1) read here at once.
+inline std::int32_t ParseNumber(std::string_view value)
+{
+    const std::size_t size = value.size();
+    if (size == 0 || size > 18)
+        return ConvertNumber(value);
+    std::size_t i = 0;
+    std::uint64_t number = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight digits at a time where there are that many: times have ten.
+    if (size >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, value.data(), 8);
+        // Every byte is '0' to '9': its high half is 3 both as it is and
+        // after adding 6.
+        if (((chunk & 0xF0F0F0F0F0F0F0F0ull)
+                | (((chunk + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4))
+            != 0x3333333333333333ull)
+            return ConvertNumber(value);
+        chunk -= 0x3030303030303030ull;
+        chunk = (chunk * 10) + (chunk >> 8);
+        number = (((chunk & 0x000000FF000000FFull) * 0x000F424000000064ull)
+                     + (((chunk >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull))
+            >> 32;
+        i = 8;
+    }
+#endif
+    for (; i < size; ++i) {
+        const unsigned digit = static_cast<unsigned char>(value[i]) - unsigned('0');
+        if (digit > 9)
+            return ConvertNumber(value);
+        number = number * 10 + digit;
+    }
+    return number > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+        ? std::numeric_limits<std::int32_t>::max()
+        : static_cast<std::int32_t>(number);
 }
 
 // The values of one record, at the defaults a reader assumes for absent keys.
@@ -299,10 +293,11 @@ struct RecordFields
     // Takes the value of a line with a known key; ignores any other line.
     // Dispatched on the first byte, so that a line costs one or two fixed
     // comparisons.
-    void StoreLine(std::string_view line);
+    inline void StoreLine(std::string_view line);
 };
 
-void RecordFields::StoreLine(std::string_view line)
+// Inline in the reading loop: it runs once for every line of a data file.
+inline __attribute__((always_inline)) void RecordFields::StoreLine(std::string_view line)
 {
     if (line.empty())
         return;
@@ -393,7 +388,7 @@ public:
             archive = &static_cast<CQbArchiveStream&>(stream).GetArchive();
     }
 
-    CQbObject* ReadTree();
+    CQbObject* ReadTree(CQbObjectVector* containers);
 
 private:
     // Reads one block: the node it describes (null for an unknown kind) and
@@ -509,12 +504,15 @@ OwnedNode CRecordReader::ReadRecord(std::int32_t& childCount)
 
 // One level of nesting per entry instead of one call per level: the depth
 // comes from the data, not from the program.
-CQbObject* CRecordReader::ReadTree()
+CQbObject* CRecordReader::ReadTree(CQbObjectVector* containers)
 {
     std::int32_t count = 0;
     OwnedNode root = ReadRecord(count);
     if (!root)
         return nullptr;
+    // Records come in traversal order, so the containers are listed in it.
+    if (containers && root->GetChildren())
+        containers->push_back(root.get());
     struct Level
     {
         CQbObject* node;
@@ -543,6 +541,8 @@ CQbObject* CRecordReader::ReadTree()
         parent->GetChildren()->push_back(child.get());
         CQbObject* added = child.release();
         added->SetParent(parent);
+        if (containers && added->GetChildren())
+            containers->push_back(added);
         if (count > 0)
             levels.push_back({added, count});
     }
@@ -599,10 +599,10 @@ void WriteObjects(CQbStream& stream, CQbObject* node)
     }
 }
 
-CQbObject* ReadObject(CQbStream& stream)
+CQbObject* ReadObject(CQbStream& stream, CQbObjectVector* containers)
 {
     CRecordReader reader(stream);
-    return reader.ReadTree();
+    return reader.ReadTree(containers);
 }
 
 void WriteKeyNumber(CQbStream& stream, const char* key, long long value)

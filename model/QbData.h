@@ -40,7 +40,9 @@ void WriteObjects(CQbStream& stream, CQbObject* node);
 // caller, or null for a record of no known kind (whose child records are
 // left in the stream). On an error of the stream or a nesting deeper than
 // MAX_RECORD_DEPTH every node read so far is deleted and the error passes.
-CQbObject* ReadObject(CQbStream& stream);
+// With `containers`, every node of the result that has a child list is
+// appended to it in traversal order (after an error the list means nothing).
+CQbObject* ReadObject(CQbStream& stream, CQbObjectVector* containers = nullptr);
 
 // Splits the line at its first ':' (a byte of a double-byte character is
 // never taken for one). Without ':' both parts are empty.

@@ -16,6 +16,8 @@ public:
     ~CLoadedNodes()
     {
         for (CQbObject* node : nodes) {
+            if (!node)
+                continue;
             DeleteDescendants(node);
             delete node;
         }
@@ -85,9 +87,18 @@ BOOL CQbFileData::Load(CQbStream& stream)
     }
 
     CLoadedNodes loaded;
+    // The containers of the roots read, in traversal order: the tree state
+    // is found among them without walking a large tree again.
+    std::vector<CQbObjectVector> containers;
     for (std::int32_t i = 0; i < rootCount; ++i) {
-        if (CQbObject* node = ReadObject(stream))
-            loaded.nodes.push_back(node);
+        CQbObjectVector found;
+        // The place is made first, so that no node is ever held by nobody.
+        loaded.nodes.push_back(nullptr);
+        loaded.nodes.back() = ReadObject(stream, &found);
+        if (loaded.nodes.back())
+            containers.push_back(std::move(found));
+        else
+            loaded.nodes.pop_back();
     }
     // A node that data files do not keep is not handed out either; it goes
     // before the aliases are resolved, so that none is left aimed at it.
@@ -107,7 +118,9 @@ BOOL CQbFileData::Load(CQbStream& stream)
         ResolveLinks(loaded.nodes);
     if (clearIdsOnLoad)
         ClearIDs(loaded.nodes);
-    treeState = BuildTreeState(loaded.nodes, selectedID, expandedIDs);
+    const bool alone = loaded.nodes.size() == 1 && containers.size() == 1;
+    treeState
+        = BuildTreeState(loaded.nodes, selectedID, expandedIDs, alone ? &containers[0] : nullptr);
     roots = loaded.Release();
     return HasObjects();
 }

@@ -31,30 +31,38 @@ bool IsValidTreeStateFolder(const CQbObject* node)
     return node && node->GetChildren() && node->GetID() >= 0;
 }
 
-CTreeState BuildTreeState(
-    const CQbObjectVector& roots, std::int32_t selectedID, const IntVector& expandedIDs)
+CTreeState BuildTreeState(const CQbObjectVector& roots, std::int32_t selectedID,
+    const IntVector& expandedIDs, const CQbObjectVector* containers)
 {
     CTreeState state;
     // Without an expanded folder the state stays empty, selection included.
     if (roots.size() != 1 || !roots.front() || expandedIDs.empty())
         return state;
     // The first numbered container with each ID in traversal order (depth
-    // first, children in order), found in one walk: a large tree with many
+    // first, children in order), found in one pass: a large tree with many
     // expanded folders is not walked once per folder.
     std::unordered_map<std::int32_t, CQbObject*> folders;
-    // Only containers go on the stack; they keep their traversal order.
-    CQbObjectVector pending;
-    if (roots.front()->GetChildren())
-        pending.push_back(roots.front());
-    while (!pending.empty()) {
-        CQbObject* node = pending.back();
-        pending.pop_back();
-        if (node->GetID() >= 0)
+    auto take = [&folders](CQbObject* node) {
+        if (IsValidTreeStateFolder(node))
             folders.emplace(node->GetID(), node);
-        const CQbObjectVector& children = *node->GetChildren();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            if ((*it)->GetChildren())
-                pending.push_back(*it);
+    };
+    if (containers) {
+        for (CQbObject* node : *containers)
+            take(node);
+    } else {
+        // Only containers go on the stack; they keep their traversal order.
+        CQbObjectVector pending;
+        if (roots.front()->GetChildren())
+            pending.push_back(roots.front());
+        while (!pending.empty()) {
+            CQbObject* node = pending.back();
+            pending.pop_back();
+            take(node);
+            const CQbObjectVector& children = *node->GetChildren();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                if ((*it)->GetChildren())
+                    pending.push_back(*it);
+            }
         }
     }
     CQbObject* selected = roots.front();

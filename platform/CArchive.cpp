@@ -22,11 +22,33 @@ CArchive::CArchive(CFile* file, UINT mode, int bufferSize)
     , m_nBufSize(bufferSize < static_cast<int>(kMinimumBuffer) ? kMinimumBuffer
                                                                : static_cast<UINT>(bufferSize))
 {
-    m_buffer.reset(new (std::nothrow) BYTE[m_nBufSize]);
-    if (!m_buffer)
-        AfxThrowMemoryException();
+    m_bDirectBuffer = IsLoading() && m_pFile
+        && (m_pFile->GetBufferPtr(CFile::bufferCheck) & CFile::bufferDirect) != 0;
+    // Reading in place needs no buffer of its own.
+    if (!m_bDirectBuffer) {
+        m_buffer.reset(new (std::nothrow) BYTE[m_nBufSize]);
+        if (!m_buffer)
+            AfxThrowMemoryException();
+    }
     m_pCur = m_buffer.get();
     m_pMax = IsLoading() ? m_buffer.get() : m_buffer.get() + m_nBufSize;
+}
+
+void CArchive::NextDirectWindow(UINT count)
+{
+    // The unread bytes are given back, so the next window starts with them.
+    const UINT unread = static_cast<UINT>(m_pMax - m_pCur);
+    if (unread > 0)
+        m_pFile->Seek(-static_cast<LONGLONG>(unread), CFile::current);
+    void* start = nullptr;
+    void* max = nullptr;
+    m_pFile->GetBufferPtr(CFile::bufferRead, count, &start, &max);
+    if (!start) {
+        m_pCur = m_pMax = m_buffer.get();
+        return;
+    }
+    m_pCur = static_cast<BYTE*>(start);
+    m_pMax = static_cast<BYTE*>(max);
 }
 
 CArchive::~CArchive() = default;
@@ -58,6 +80,12 @@ void CArchive::FillBuffer(UINT count)
     const UINT unread = static_cast<UINT>(m_pMax - m_pCur);
     if (unread >= count)
         return;
+    if (m_bDirectBuffer) {
+        NextDirectWindow(count > m_nBufSize ? count : m_nBufSize);
+        if (static_cast<UINT>(m_pMax - m_pCur) < count)
+            ThrowArchive(CArchiveException::endOfFile);
+        return;
+    }
     BYTE* start = m_buffer.get();
     if (unread > 0 && m_pCur != start)
         std::memmove(start, m_pCur, unread);
@@ -76,6 +104,12 @@ UINT CArchive::Read(void* buffer, UINT count)
     UINT done = 0;
     while (done < count) {
         UINT unread = static_cast<UINT>(m_pMax - m_pCur);
+        if (unread == 0 && m_bDirectBuffer) {
+            NextDirectWindow(m_nBufSize);
+            unread = static_cast<UINT>(m_pMax - m_pCur);
+            if (unread == 0)
+                break;
+        }
         if (unread == 0) {
             // Large reads go to the file directly; small ones through the buffer.
             if (count - done >= m_nBufSize) {
@@ -281,7 +315,7 @@ void CArchive::WriteStringBytes(const char* text, std::size_t length)
 void CArchive::ReadStringBytes(std::string& text)
 {
     // The common case, a short text whole in the buffer, takes no call.
-    if (IsLoading() && m_pCur < m_pMax && *m_pCur < 0xFF && m_pFile) {
+    if (IsLoading() && m_pCur < m_pMax && *m_pCur < 0xFF) {
         const std::size_t length = *m_pCur;
         if (static_cast<std::size_t>(m_pMax - m_pCur) > length) {
             text.assign(reinterpret_cast<const char*>(m_pCur + 1), length);

@@ -29,7 +29,9 @@ public:
         bNoByteSwap = 4,
     };
 
-    // The file is not owned. A buffer below 16 bytes is taken as 16.
+    // The file is not owned. A buffer below 16 bytes is taken as 16. A
+    // loading archive reads in place from a file that offers it (memory
+    // files, files opened for reading), a buffer's size at a time.
     CArchive(CFile* file, UINT mode, int bufferSize = 4096);
     // An archive that was not closed drops what it still buffers: bytes of
     // a store are written by Close only, so an error that unwinds past an
@@ -81,7 +83,9 @@ public:
     // into `spill`. Spares large reads a copy of every line.
     std::string_view ReadStringView(std::string& spill)
     {
-        if (IsLoading() && m_pCur < m_pMax && *m_pCur < 0xFF && m_pFile) {
+        // A closed or aborted archive has nothing buffered, so it takes the
+        // slow path, which refuses it.
+        if (IsLoading() && m_pCur < m_pMax && *m_pCur < 0xFF) {
             const std::size_t length = *m_pCur;
             if (static_cast<std::size_t>(m_pMax - m_pCur) > length) {
                 const char* start = reinterpret_cast<const char*>(m_pCur + 1);
@@ -103,9 +107,14 @@ private:
     void RequireRemaining(ULONGLONG bytes);
     [[noreturn]] void ThrowArchive(int cause) const;
 
+    // Loading from a file that hands out its own bytes: the buffer
+    // pointers look into the file instead of a copy.
+    void NextDirectWindow(UINT count);
+
     CFile* m_pFile;
     UINT m_nMode;
     UINT m_nBufSize;
+    bool m_bDirectBuffer = false;
     std::unique_ptr<BYTE[]> m_buffer;
     BYTE* m_pCur;
     BYTE* m_pMax;

@@ -6,12 +6,16 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-constexpr std::size_t kReadAheadSize = 64 * 1024;
+// Large enough that a data file takes few system calls; never more than
+// the file needs.
+constexpr std::size_t kReadAheadSize = 1024 * 1024;
+constexpr std::size_t kReadAheadMinimum = 4096;
 
 } // namespace
 
@@ -27,6 +31,14 @@ CFile::CFile(LPCTSTR fileName, UINT openFlags)
 CFile::~CFile()
 {
     Abort();
+}
+
+void CFile::ReleaseReadAhead()
+{
+    delete[] m_readAhead;
+    m_readAhead = nullptr;
+    m_readAheadSize = 0;
+    DropReadAhead();
 }
 
 BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error)
@@ -70,11 +82,18 @@ BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error)
     }
     m_fd = fd;
     DropReadAhead();
+    m_descriptorPos = 0;
+    ReleaseReadAhead();
     if ((openFlags & 3) == modeRead) {
-        if (!m_readAhead)
-            m_readAhead.reset(new char[kReadAheadSize]);
-    } else {
-        m_readAhead.reset();
+        struct stat st;
+        const std::size_t length
+            = fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+        const std::size_t size = length < kReadAheadMinimum ? kReadAheadMinimum
+            : length > kReadAheadSize                       ? kReadAheadSize
+                                                            : length;
+        // Without the memory the file simply reads unbuffered.
+        m_readAhead = new (std::nothrow) char[size];
+        m_readAheadSize = m_readAhead ? size : 0;
     }
     return TRUE;
 }
@@ -99,6 +118,7 @@ UINT CFile::ReadFromDescriptor(char* buffer, UINT count)
             break;
         done += static_cast<UINT>(n);
     }
+    m_descriptorPos += done;
     return done;
 }
 
@@ -113,15 +133,15 @@ UINT CFile::Read(void* buffer, UINT count)
     while (done < count) {
         if (ReadAheadBytes() == 0) {
             // Large reads go straight to the caller's buffer.
-            if (count - done >= kReadAheadSize)
+            if (count - done >= m_readAheadSize)
                 return done + ReadFromDescriptor(out + done, count - done);
             m_readAheadPos = 0;
-            m_readAheadEnd = ReadFromDescriptor(m_readAhead.get(), kReadAheadSize);
+            m_readAheadEnd = ReadFromDescriptor(m_readAhead, static_cast<UINT>(m_readAheadSize));
             if (m_readAheadEnd == 0)
                 break;
         }
         const UINT n = ReadAheadBytes() < count - done ? ReadAheadBytes() : count - done;
-        std::memcpy(out + done, m_readAhead.get() + m_readAheadPos, n);
+        std::memcpy(out + done, m_readAhead + m_readAheadPos, n);
         m_readAheadPos += n;
         done += n;
     }
@@ -149,13 +169,22 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
 {
     if (m_fd < 0)
         ThrowErrno(EBADF);
+    // A step back into the bytes read ahead, as an archive gives back what
+    // it did not use, stays in the buffer.
+    if (m_readAhead && from == current && offset <= 0
+        && static_cast<ULONGLONG>(-offset) <= m_readAheadPos) {
+        m_readAheadPos -= static_cast<std::size_t>(-offset);
+        return m_descriptorPos - ReadAheadBytes();
+    }
     // Bytes read ahead are given back first, so that a failed seek leaves
     // the position where it was.
     const UINT readAhead = ReadAheadBytes();
     if (readAhead > 0) {
         DropReadAhead();
-        if (::lseek(m_fd, -static_cast<off_t>(readAhead), SEEK_CUR) < 0)
+        const off_t back = ::lseek(m_fd, -static_cast<off_t>(readAhead), SEEK_CUR);
+        if (back < 0)
             ThrowErrno(errno);
+        m_descriptorPos = static_cast<ULONGLONG>(back);
     }
     int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
     off_t position = ::lseek(m_fd, static_cast<off_t>(offset), whence);
@@ -164,6 +193,7 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
             AfxThrowFileException(CFileException::badSeek, ERROR_NEGATIVE_SEEK, m_strFileName);
         ThrowErrno(errno);
     }
+    m_descriptorPos = static_cast<ULONGLONG>(position);
     return static_cast<ULONGLONG>(position);
 }
 
@@ -171,10 +201,12 @@ ULONGLONG CFile::GetPosition() const
 {
     if (m_fd < 0)
         ThrowErrno(EBADF);
+    if (m_readAhead)
+        return m_descriptorPos - ReadAheadBytes();
     off_t position = ::lseek(m_fd, 0, SEEK_CUR);
     if (position < 0)
         ThrowErrno(errno);
-    return static_cast<ULONGLONG>(position) - ReadAheadBytes();
+    return static_cast<ULONGLONG>(position);
 }
 
 ULONGLONG CFile::GetLength() const
@@ -209,7 +241,7 @@ void CFile::Close()
         return;
     int fd = m_fd;
     m_fd = -1;
-    DropReadAhead();
+    ReleaseReadAhead();
     // Linux releases the descriptor even when close reports an error.
     if (::close(fd) != 0 && errno != EINTR)
         ThrowErrno(errno);
@@ -221,7 +253,30 @@ void CFile::Abort()
         ::close(m_fd);
         m_fd = -1;
     }
-    DropReadAhead();
+    ReleaseReadAhead();
+}
+
+UINT CFile::GetBufferPtr(UINT command, UINT count, void** start, void** max)
+{
+    if (command == bufferCheck)
+        return m_readAhead && m_fd >= 0 ? UINT(bufferDirect) : 0u;
+    if (command != bufferRead || !m_readAhead || m_fd < 0 || !start || !max)
+        return 0;
+    if (count > m_readAheadSize)
+        count = static_cast<UINT>(m_readAheadSize);
+    if (ReadAheadBytes() < count) {
+        // The unread bytes move to the front and the rest is filled.
+        const std::size_t unread = ReadAheadBytes();
+        std::memmove(m_readAhead, m_readAhead + m_readAheadPos, unread);
+        m_readAheadPos = 0;
+        m_readAheadEnd = unread
+            + ReadFromDescriptor(m_readAhead + unread, static_cast<UINT>(m_readAheadSize - unread));
+    }
+    const UINT n = ReadAheadBytes() < count ? ReadAheadBytes() : count;
+    *start = m_readAhead + m_readAheadPos;
+    *max = m_readAhead + m_readAheadPos + n;
+    m_readAheadPos += n;
+    return n;
 }
 
 CString CFile::GetFileName() const

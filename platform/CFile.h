@@ -15,7 +15,6 @@
 #include "platform/WinTypes.h"
 
 #include <cstddef>
-#include <memory>
 
 class CFile
 {
@@ -42,6 +41,20 @@ public:
         begin = 0,
         current = 1,
         end = 2,
+    };
+
+    enum BufferCommand : UINT
+    {
+        bufferRead,
+        bufferWrite,
+        bufferCommit,
+        bufferCheck,
+    };
+
+    enum BufferFlags : UINT
+    {
+        bufferDirect = 0x01,
+        bufferBlocking = 0x02,
     };
 
     CFile();
@@ -71,6 +84,15 @@ public:
     // Closes without raising.
     virtual void Abort();
 
+    // Reading in place, as archives use it: bufferCheck answers
+    // bufferDirect when the file can hand out its own bytes; bufferRead
+    // gives up to `count` bytes at the position without copying them and
+    // moves the position past them, answering their number (0 at the end).
+    // The bytes stay valid until the file is used again. A file that reads
+    // ahead does this for reading only; other commands answer 0.
+    virtual UINT GetBufferPtr(
+        UINT command, UINT count = 0, void** start = nullptr, void** max = nullptr);
+
     virtual CString GetFilePath() const { return m_strFileName; }
     // The name after the last '/'.
     CString GetFileName() const;
@@ -90,7 +112,13 @@ private:
     UINT ReadAheadBytes() const { return static_cast<UINT>(m_readAheadEnd - m_readAheadPos); }
     void DropReadAhead() { m_readAheadPos = m_readAheadEnd = 0; }
 
-    std::unique_ptr<char[]> m_readAhead;
+    void ReleaseReadAhead();
+
+    char* m_readAhead = nullptr;
+    std::size_t m_readAheadSize = 0;
     std::size_t m_readAheadPos = 0;
     std::size_t m_readAheadEnd = 0;
+    // Where the descriptor stands while reading ahead, so that positions
+    // and short seeks back need no system call.
+    ULONGLONG m_descriptorPos = 0;
 };

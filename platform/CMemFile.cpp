@@ -117,3 +117,21 @@ void CMemFile::Close()
     m_nFileSize = 0;
     m_nPosition = 0;
 }
+
+UINT CMemFile::GetBufferPtr(UINT command, UINT count, void** start, void** max)
+{
+    if (command == bufferCheck)
+        return bufferDirect;
+    if (command != bufferRead || !start || !max)
+        return 0;
+    const SIZE_T available = m_nPosition < m_nFileSize ? m_nFileSize - m_nPosition : 0;
+    const UINT n = available < count ? static_cast<UINT>(available) : count;
+    if (n == 0) {
+        *start = *max = nullptr;
+        return 0;
+    }
+    *start = m_lpBuffer + m_nPosition;
+    *max = m_lpBuffer + m_nPosition + n;
+    m_nPosition += n;
+    return n;
+}

@@ -18,6 +18,10 @@ public:
     ULONGLONG GetLength() const override { return m_nFileSize; }
     void SetLength(ULONGLONG length) override;
     void Flush() override { }
+    // Reading in place is always possible: bufferRead hands out the file's
+    // own memory.
+    UINT GetBufferPtr(
+        UINT command, UINT count = 0, void** start = nullptr, void** max = nullptr) override;
     // Frees the buffer when the file owns it.
     void Close() override;
     void Abort() override { Close(); }

@@ -2,10 +2,13 @@
 #include "platform/CMemoryException.h"
 #include "platform/CSharedFile.h"
 
+#include "../support/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -258,6 +261,43 @@ TEST(ArchiveTest, ExceptionsTellWhatWentWrong)
     EXPECT_STREQ(text, "メモ");
     EXPECT_EQ(help, 0u);
     EXPECT_FALSE(memory.GetErrorMessage(text, 0));
+}
+
+TEST(ArchiveTest, LoadingReadsInPlaceAcrossTheFilesWindows)
+{
+    const std::string path = testenv::MakeTempFolder("archive-windows") + "/lines.qbd";
+    std::vector<std::string> texts;
+    for (int i = 0; i < 600; ++i)
+        texts.push_back(
+            std::string(static_cast<std::size_t>(i * 37 % 301), static_cast<char>('a' + i % 26)));
+    {
+        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive archive(&file, CArchive::store, 64);
+        for (const std::string& text : texts)
+            archive << CString(text);
+        archive << static_cast<DWORD>(0x01020304);
+        archive.Write("tail", 4);
+        archive.Close();
+    }
+    // A small buffer makes most texts straddle a window.
+    CFile file(path.c_str(), CFile::modeRead);
+    CArchive archive(&file, CArchive::load, 16);
+    CString text;
+    for (const std::string& expected : texts) {
+        archive >> text;
+        ASSERT_EQ(text.Str(), expected);
+    }
+    DWORD number = 0;
+    archive >> number;
+    EXPECT_EQ(number, 0x01020304u);
+    char tail[2];
+    EXPECT_EQ(archive.Read(tail, 2), 2u);
+    const ULONGLONG length = file.GetLength();
+    archive.Close();
+    // What the archive did not use goes back to the file.
+    EXPECT_EQ(file.GetPosition(), length - 2);
+    EXPECT_EQ(file.Read(tail, 2), 2u);
+    EXPECT_EQ(std::string(tail, 2), "il");
 }
 
 } // namespace
