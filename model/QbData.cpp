@@ -13,6 +13,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <typeinfo>
@@ -511,8 +512,12 @@ CQbObject* CRecordReader::ReadTree(CQbObjectVector* containers)
     if (!root)
         return nullptr;
     // Records come in traversal order, so the containers are listed in it.
+    // They are gathered in small blocks and handed over at the end: a large
+    // block taken while the nodes are made would have the allocator sort
+    // out every small block freed before, in the middle of the reading.
+    std::deque<CQbObject*> found;
     if (containers && root->GetChildren())
-        containers->push_back(root.get());
+        found.push_back(root.get());
     struct Level
     {
         CQbObject* node;
@@ -542,10 +547,12 @@ CQbObject* CRecordReader::ReadTree(CQbObjectVector* containers)
         CQbObject* added = child.release();
         added->SetParent(parent);
         if (containers && added->GetChildren())
-            containers->push_back(added);
+            found.push_back(added);
         if (count > 0)
             levels.push_back({added, count});
     }
+    if (containers)
+        containers->insert(containers->end(), found.begin(), found.end());
     return root.release();
 }
 

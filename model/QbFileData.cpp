@@ -30,6 +30,28 @@ public:
     CQbObjectVector nodes;
 };
 
+// "0,3,17": spaces and tabs at both ends are ignored, empty fields are
+// dropped and each field is read with the decimal conversion. Read in place,
+// without a list of texts, since it may hold every folder of the tree.
+IntVector ReadIdList(std::string_view value)
+{
+    const std::size_t first = value.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    value = value.substr(first, value.find_last_not_of(" \t") - first + 1);
+    IntVector ids;
+    while (!value.empty()) {
+        const std::size_t comma = value.find(',');
+        const std::string_view field = value.substr(0, comma);
+        if (!field.empty())
+            ids.push_back(ReadValueNumber(field));
+        if (comma == std::string_view::npos)
+            break;
+        value.remove_prefix(comma + 1);
+    }
+    return ids;
+}
+
 } // namespace
 
 CQbFileData::CQbFileData(const CQbObjectVector& roots, const CTreeState& treeState)
@@ -83,7 +105,7 @@ BOOL CQbFileData::Load(CQbStream& stream)
         else if (key == "SELECTEDFOLDERID")
             selectedID = ReadValueNumber(value);
         else if (key == "EXPANDEDFOLDERIDS")
-            expandedIDs = SplitInts(CString(std::string(value)), ",");
+            expandedIDs = ReadIdList(value);
     }
 
     CLoadedNodes loaded;

@@ -160,6 +160,27 @@ TEST_F(FileDataTest, TreeStateIsRestoredOnlyFromFoldersOfTheFile)
     }
 }
 
+TEST_F(FileDataTest, TwinFolderIdsRestoreTheFirstInTraversalOrder)
+{
+    // root 0: folder 5 (folder 7), folder 7, folder 5
+    CMemoryLineStream stream(
+        {"ROOTOBJECTCOUNT:1", "SELECTEDFOLDERID:5", "EXPANDEDFOLDERIDS:7,5", "_", "TYPE:2", "ID:0",
+            "COUNT:3", "_", "TYPE:2", "ID:5", "TITLE:a", "COUNT:1", "_", "TYPE:2", "ID:7",
+            "TITLE:b", "_", "TYPE:2", "ID:7", "TITLE:c", "_", "TYPE:2", "ID:5", "TITLE:d", "_"});
+    CQbFileData data({}, CTreeState());
+    EXPECT_TRUE(data.Load(stream));
+    LoadedRoots owner(data.roots);
+    ASSERT_NE(data.treeState.selectedFolder, nullptr);
+    EXPECT_EQ(data.treeState.selectedFolder->GetTitle(), "a");
+    ASSERT_EQ(data.treeState.expandedFolders.size(), 2u);
+    EXPECT_EQ(data.treeState.expandedFolders[0]->GetTitle(), "b");
+    EXPECT_EQ(data.treeState.expandedFolders[1]->GetTitle(), "a");
+    // The same state found by walking the loaded tree.
+    const CTreeState walked = BuildTreeState(data.roots, 5, {7, 5});
+    EXPECT_EQ(walked.selectedFolder, data.treeState.selectedFolder);
+    EXPECT_EQ(walked.expandedFolders, data.treeState.expandedFolders);
+}
+
 TEST_F(FileDataTest, PastedNodesResolveTheirAliasesByTheFilesIdsThenLoseThem)
 {
     CQbFileData source({root.get()}, CTreeState());
