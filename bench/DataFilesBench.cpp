@@ -1,6 +1,9 @@
 // Writing and reading a tree of 100,000 favorites in 2,000 folders as an
 // archive data file (qbd) and as a text data file (qbt), each beside the floor
-// of merely reading the file's bytes and splitting its lines.
+// of merely reading the file's bytes and splitting its lines. The reads are
+// also taken in turns with their floor ("...AgainstFloor"), whose counter
+// "times_floor" is the read's time over the floor's; for a qbd it is to stay
+// at 3 or below. Build with -DCMAKE_BUILD_TYPE=Release and run
 //
 //   bench_data_files --benchmark_filter=Qbd
 #include "model/NodeLists.h"
@@ -15,9 +18,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -81,6 +81,8 @@ void CArchive::FillBuffer(UINT count)
     if (unread >= count)
         return;
     if (m_bDirectBuffer) {
+        // Every window holds at least a number's bytes, so a short one is
+        // the end of the data.
         NextDirectWindow(count > m_nBufSize ? count : m_nBufSize);
         if (static_cast<UINT>(m_pMax - m_pCur) < count)
             ThrowArchive(CArchiveException::endOfFile);
@@ -201,8 +203,13 @@ void CArchive::RequireRemaining(ULONGLONG bytes)
         return;
     // What fits the buffer is read into it; only longer texts ask the file.
     if (bytes <= m_nBufSize) {
-        FillBuffer(static_cast<UINT>(bytes));
-        return;
+        if (!m_bDirectBuffer) {
+            FillBuffer(static_cast<UINT>(bytes));
+            return;
+        }
+        NextDirectWindow(m_nBufSize);
+        if (bytes <= static_cast<ULONGLONG>(m_pMax - m_pCur))
+            return;
     }
     if (bytes > GetRemainingBytes())
         ThrowArchive(CArchiveException::endOfFile);

@@ -171,9 +171,9 @@ ULONGLONG CFile::Seek(LONGLONG offset, UINT from)
         ThrowErrno(EBADF);
     // A step back into the bytes read ahead, as an archive gives back what
     // it did not use, stays in the buffer.
-    if (m_readAhead && from == current && offset <= 0
-        && static_cast<ULONGLONG>(-offset) <= m_readAheadPos) {
-        m_readAheadPos -= static_cast<std::size_t>(-offset);
+    const ULONGLONG back = 0 - static_cast<ULONGLONG>(offset);
+    if (m_readAhead && from == current && offset <= 0 && back <= m_readAheadPos) {
+        m_readAheadPos -= static_cast<std::size_t>(back);
         return m_descriptorPos - ReadAheadBytes();
     }
     // Bytes read ahead are given back first, so that a failed seek leaves

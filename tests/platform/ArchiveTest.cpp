@@ -300,4 +300,27 @@ TEST(ArchiveTest, LoadingReadsInPlaceAcrossTheFilesWindows)
     EXPECT_EQ(std::string(tail, 2), "il");
 }
 
+TEST(ArchiveTest, TextLongerThanTheFilesWindowStillReads)
+{
+    const std::string path = testenv::MakeTempFolder("archive-long") + "/long.qbd";
+    std::string text(1500000, 'x');
+    text[0] = 'a';
+    text.back() = 'z';
+    {
+        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive archive(&file, CArchive::store);
+        archive << CString(text) << CString("after");
+        archive.Close();
+    }
+    // The archive's buffer is larger than what the file reads ahead.
+    CFile file(path.c_str(), CFile::modeRead);
+    CArchive archive(&file, CArchive::load, 2 * 1024 * 1024);
+    CString read;
+    archive >> read;
+    EXPECT_TRUE(read.Str() == text);
+    archive >> read;
+    EXPECT_EQ(read, "after");
+    EXPECT_THROW(archive >> read, CArchiveException);
+}
+
 } // namespace
