@@ -1,6 +1,6 @@
 #include "model/TreeState.h"
 
-#include "model/NodeLists.h"
+#include <unordered_map>
 
 std::int32_t CTreeState::GetSelectedFolderID() const
 {
@@ -31,24 +31,51 @@ bool IsValidTreeStateFolder(const CQbObject* node)
     return node && node->GetChildren() && node->GetID() >= 0;
 }
 
-CTreeState BuildTreeState(
-    const CQbObjectVector& roots, std::int32_t selectedID, const IntVector& expandedIDs)
+CTreeState BuildTreeState(const CQbObjectVector& roots, std::int32_t selectedID,
+    const IntVector& expandedIDs, const CQbObjectVector* containers)
 {
     CTreeState state;
-    if (roots.size() != 1 || !roots.front())
+    // Without an expanded folder the state stays empty, selection included.
+    if (roots.size() != 1 || !roots.front() || expandedIDs.empty())
         return state;
-    const CQbObjectVector candidates = GetObjectAndDescendants(roots.front());
+    // The first numbered container with each ID in traversal order (depth
+    // first, children in order), found in one pass: a large tree with many
+    // expanded folders is not walked once per folder.
+    std::unordered_map<std::int32_t, CQbObject*> folders;
+    auto take = [&folders](CQbObject* node) {
+        if (IsValidTreeStateFolder(node))
+            folders.emplace(node->GetID(), node);
+    };
+    if (containers) {
+        for (CQbObject* node : *containers)
+            take(node);
+    } else {
+        // Only containers go on the stack; they keep their traversal order.
+        CQbObjectVector pending;
+        if (roots.front()->GetChildren())
+            pending.push_back(roots.front());
+        while (!pending.empty()) {
+            CQbObject* node = pending.back();
+            pending.pop_back();
+            take(node);
+            const CQbObjectVector& children = *node->GetChildren();
+            for (auto it = children.rbegin(); it != children.rend(); ++it) {
+                if ((*it)->GetChildren())
+                    pending.push_back(*it);
+            }
+        }
+    }
     CQbObject* selected = roots.front();
     if (selectedID >= 0) {
-        auto found = FindFolderByID(candidates, selectedID);
-        if (found != candidates.end())
-            selected = *found;
+        auto found = folders.find(selectedID);
+        if (found != folders.end())
+            selected = found->second;
     }
     CQbObjectVector expanded;
     for (std::int32_t id : expandedIDs) {
-        auto found = FindFolderByID(candidates, id);
-        if (found != candidates.end())
-            expanded.push_back(*found);
+        auto found = folders.find(id);
+        if (found != folders.end())
+            expanded.push_back(found->second);
     }
     if (!expanded.empty()) {
         state.SetSelectedFolder(selected);

@@ -28,5 +28,7 @@ bool IsValidTreeStateFolder(const CQbObject* node);
 // `selectedID` (the root when there is none); the expanded list takes, for
 // each ID in order, the first numbered container with that ID. When no
 // expanded ID is found the state stays empty, selection included.
-CTreeState BuildTreeState(
-    const CQbObjectVector& roots, std::int32_t selectedID, const IntVector& expandedIDs);
+// `containers`, when the caller has it, lists every node of the root's tree
+// that has a child list, in traversal order; it spares a walk of the tree.
+CTreeState BuildTreeState(const CQbObjectVector& roots, std::int32_t selectedID,
+    const IntVector& expandedIDs, const CQbObjectVector* containers = nullptr);

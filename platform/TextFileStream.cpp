@@ -127,19 +127,23 @@ bool CTextFileWriteBuffer::FlushText()
     const char* p = pbase();
     const char* end = pptr();
     setp(m_text, m_text + sizeof m_text);
+    // Every LF becomes CR LF, so the text takes at most twice its bytes; it
+    // goes to the file in one write rather than two for each line.
+    char out[2 * sizeof m_text];
+    std::size_t length = 0;
     while (p < end) {
         const char* lf
             = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
         const char* stop = lf ? lf : end;
-        if (stop > p && !m_file.Write(p, static_cast<std::size_t>(stop - p)))
-            return false;
+        std::memcpy(out + length, p, static_cast<std::size_t>(stop - p));
+        length += static_cast<std::size_t>(stop - p);
         if (!lf)
             break;
-        if (!m_file.Write("\r\n", 2))
-            return false;
+        out[length++] = '\r';
+        out[length++] = '\n';
         p = lf + 1;
     }
-    return true;
+    return length == 0 || m_file.Write(out, length);
 }
 
 CTextFileWriteBuffer::int_type CTextFileWriteBuffer::overflow(int_type ch)

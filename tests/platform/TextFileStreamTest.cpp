@@ -125,3 +125,16 @@ TEST(TextFileStreamTest, OpeningFailuresSetTheFailedState)
 }
 
 } // namespace
+
+TEST(TextFileStreamTest, TextOfOnlyLineFeedsDoublesAcrossBufferFlushes)
+{
+    std::string folder = testenv::MakeTempFolder("textfeeds");
+    std::string path = folder + "/feeds.qbt";
+    CTextFileOutput out(path.c_str());
+    out << std::string(10000, '\n') << "end";
+    out.close();
+    std::string expected;
+    for (int i = 0; i < 10000; ++i)
+        expected += "\r\n";
+    EXPECT_EQ(testenv::ReadFileBytes(path), expected + "end");
+}

@@ -1,0 +1,363 @@
+// Writing and reading a tree of 100,000 favorites in 2,000 folders as an
+// archive data file (qbd) and as a text data file (qbt), each beside the floor
+// of merely reading the file's bytes and splitting its lines. The reads are
+// also taken in turns with their floor ("...AgainstFloor"), whose counter
+// "times_floor" is the read's time over the floor's; for a qbd it is to stay
+// at 3 or below. Build with -DCMAKE_BUILD_TYPE=Release and run
+//
+//   bench_data_files --benchmark_filter=Qbd
+#include "model/NodeLists.h"
+#include "model/ObjectIdPool.h"
+#include "model/QbArchiveStream.h"
+#include "model/QbFileData.h"
+#include "model/QbFolder.h"
+#include "model/QbTextStream.h"
+#include "model/QbURL.h"
+#include "platform/CArchive.h"
+#include "platform/CFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <ios>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kTopFolders = 40;
+constexpr int kFoldersPerTop = 49;
+constexpr int kFolders = kTopFolders + kTopFolders * kFoldersPerTop; // 2,000
+constexpr int kFavorites = 100000;
+
+void DeleteTree(CQbObject* root)
+{
+    DeleteDescendants(root);
+    delete root;
+}
+
+// Favorites with what a collection that has seen link checks carries: a
+// Japanese title, an address, dates, visits and, for some, a comment and the
+// last check's result.
+CQbObject* BuildTree()
+{
+    auto* root = new CQbFolder("ブックマーク", "", "", 1200000000, 1200000000);
+    std::vector<CQbObject*> folders;
+    for (int top = 0; top < kTopFolders; ++top) {
+        auto* folder = new CQbFolder(
+            "分類 " + std::to_string(top), "", "", 1200000000 + top, 1200000000 + top);
+        root->InsertChild(folder, nullptr);
+        folders.push_back(folder);
+        for (int sub = 0; sub < kFoldersPerTop; ++sub) {
+            auto* child
+                = new CQbFolder("フォルダ " + std::to_string(top) + "-" + std::to_string(sub), "",
+                    "", 1200000000 + sub, 1200000000 + sub);
+            folder->InsertChild(child, nullptr);
+            folders.push_back(child);
+        }
+    }
+    for (int i = 0; i < kFavorites; ++i) {
+        const std::string n = std::to_string(i);
+        auto* favorite = new CQbURL("ページの題名 " + n + " - サイト名",
+            "https://www.example" + std::to_string(i % 997) + ".co.jp/path/to/page" + n + ".html",
+            i % 5 == 0 ? CString("覚え書き " + n) : CString(), 1300000000 + i, 1300000500 + i,
+            i % 3 == 0 ? 1400000000 + i : 0, 1500000000 + i, i % 40);
+        if (i % 3 == 0) {
+            favorite->SetCheckCode(200);
+            favorite->SetCheckSize(10000 + i);
+            favorite->SetCheckMessage("OK");
+        }
+        folders[static_cast<std::size_t>(i) % folders.size()]->InsertChild(favorite, nullptr);
+    }
+    RenumberIDs(root);
+    return root;
+}
+
+CTreeState StateOf(CQbObject* root)
+{
+    CTreeState state;
+    CQbObjectVector expanded {root};
+    for (CQbObject* folder : *root->GetChildren())
+        expanded.push_back(folder);
+    state.SetSelectedFolder(root->GetChildren()->front());
+    state.SetExpandedFolders(expanded);
+    return state;
+}
+
+// One tree and one folder for the whole run.
+struct Fixture
+{
+    Fixture()
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/quibel-bench-XXXXXX";
+        if (!mkdtemp(&folder[0]))
+            std::abort();
+        qbd = folder + "/data.qbd";
+        qbt = folder + "/data.qbt";
+        root = BuildTree();
+        state = StateOf(root);
+        WriteQbd();
+        WriteQbt();
+    }
+    ~Fixture()
+    {
+        DeleteTree(root);
+        unlink(qbd.c_str());
+        unlink(qbt.c_str());
+        rmdir(folder.c_str());
+    }
+
+    void WriteQbd() const
+    {
+        CFile file(qbd.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive archive(&file, CArchive::store);
+        CQbArchiveStream stream(archive);
+        CQbFileData data({root}, state);
+        data.Save(stream);
+        stream.Close();
+        file.Close();
+    }
+
+    void WriteQbt() const
+    {
+        CTextFileOutput output(qbt.c_str());
+        output.exceptions(std::ios_base::failbit | std::ios_base::badbit);
+        CQbTextStream stream(output);
+        CQbFileData data({root}, state);
+        data.Save(stream);
+        stream.Close();
+    }
+
+    std::string folder;
+    std::string qbd;
+    std::string qbt;
+    CQbObject* root = nullptr;
+    CTreeState state;
+};
+
+Fixture& Data()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+// The file's bytes in one read, into memory kept from run to run, so that
+// the floor pays for no new pages.
+const std::vector<char>& ReadBytes(const std::string& path)
+{
+    static std::vector<char> bytes;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0)
+        std::abort();
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            std::abort();
+        done += static_cast<std::size_t>(n);
+    }
+    close(fd);
+    return bytes;
+}
+
+void SetFileBytes(benchmark::State& state, const std::string& path)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0)
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * st.st_size);
+}
+
+void BM_QbdWrite(benchmark::State& state)
+{
+    Fixture& data = Data();
+    for (auto _ : state)
+        data.WriteQbd();
+    SetFileBytes(state, data.qbd);
+}
+
+// Reading a data file into a tree, as the document does; the caller owns
+// the roots.
+CQbObjectVector LoadQbd(const Fixture& fixture)
+{
+    CFile file(fixture.qbd.c_str(), CFile::modeRead);
+    CArchive archive(&file, CArchive::load);
+    CQbArchiveStream stream(archive);
+    CQbFileData data({}, CTreeState());
+    data.Load(stream);
+    stream.Close();
+    file.Close();
+    return data.roots;
+}
+
+CQbObjectVector LoadQbt(const Fixture& fixture)
+{
+    CTextFileInput input(fixture.qbt.c_str());
+    input.exceptions(std::ios_base::failbit | std::ios_base::badbit);
+    CQbTextStream stream(input);
+    CQbFileData data({}, CTreeState());
+    data.Load(stream);
+    stream.Close();
+    return data.roots;
+}
+
+// Checks and deletes a loaded tree; the caller keeps this out of the time.
+void CheckAndDelete(benchmark::State& state, const CQbObjectVector& roots)
+{
+    if (roots.size() != 1 || GetDescendants(roots.front()).size() != kFolders + kFavorites)
+        state.SkipWithError("the tree did not come back whole");
+    for (CQbObject* root : roots)
+        DeleteTree(root);
+}
+
+// The floor of a qbd: the file's bytes read at once and cut into its
+// archived lines.
+std::size_t ReadQbdBytesAndSplitLines(const Fixture& fixture)
+{
+    const std::vector<char>& bytes = ReadBytes(fixture.qbd);
+    std::size_t lines = 0;
+    std::size_t pos = 0;
+    while (pos < bytes.size()) {
+        std::size_t length = static_cast<unsigned char>(bytes[pos++]);
+        if (length == 0xFF) {
+            length = static_cast<unsigned char>(bytes[pos])
+                | (static_cast<std::size_t>(static_cast<unsigned char>(bytes[pos + 1])) << 8);
+            pos += 2;
+        }
+        std::string_view line(bytes.data() + pos, length);
+        benchmark::DoNotOptimize(line);
+        pos += length;
+        ++lines;
+    }
+    return lines;
+}
+
+// The floor of a qbt: the file's bytes read at once and cut at its line
+// feeds.
+std::size_t ReadQbtBytesAndSplitLines(const Fixture& fixture)
+{
+    const std::vector<char>& bytes = ReadBytes(fixture.qbt);
+    std::size_t lines = 0;
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    while (p < end) {
+        const char* lineEnd
+            = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)));
+        if (!lineEnd)
+            lineEnd = end;
+        std::string_view line(p, static_cast<std::size_t>(lineEnd - p));
+        benchmark::DoNotOptimize(line);
+        p = lineEnd + 1;
+        ++lines;
+    }
+    return lines;
+}
+
+template <typename Load> void ReadTimed(benchmark::State& state, Load load, const std::string& path)
+{
+    Fixture& fixture = Data();
+    for (auto _ : state) {
+        const CQbObjectVector roots = load(fixture);
+        state.PauseTiming();
+        CheckAndDelete(state, roots);
+        state.ResumeTiming();
+    }
+    SetFileBytes(state, path);
+}
+
+void BM_QbdRead(benchmark::State& state)
+{
+    ReadTimed(state, LoadQbd, Data().qbd);
+}
+
+void BM_QbdReadBytesAndSplitLines(benchmark::State& state)
+{
+    Fixture& fixture = Data();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadQbdBytesAndSplitLines(fixture));
+    SetFileBytes(state, fixture.qbd);
+}
+
+void BM_QbtWrite(benchmark::State& state)
+{
+    Fixture& data = Data();
+    for (auto _ : state)
+        data.WriteQbt();
+    SetFileBytes(state, data.qbt);
+}
+
+void BM_QbtRead(benchmark::State& state)
+{
+    ReadTimed(state, LoadQbt, Data().qbt);
+}
+
+void BM_QbtReadBytesAndSplitLines(benchmark::State& state)
+{
+    Fixture& fixture = Data();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadQbtBytesAndSplitLines(fixture));
+    SetFileBytes(state, fixture.qbt);
+}
+
+// The read and its floor taken in turns, so that a busy machine slows both
+// alike: the time is the read's, "floor_ms" the floor's and "times_floor"
+// the read's time over the floor's (the goal for a qbd is 3 at most).
+template <typename Load, typename Floor>
+void ReadAgainstFloor(benchmark::State& state, Load load, Floor floor)
+{
+    Fixture& fixture = Data();
+    double readSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(floor(fixture));
+        const auto middle = std::chrono::steady_clock::now();
+        const CQbObjectVector roots = load(fixture);
+        const auto end = std::chrono::steady_clock::now();
+        CheckAndDelete(state, roots);
+        const double floorTime = std::chrono::duration<double>(middle - start).count();
+        const double readTime = std::chrono::duration<double>(end - middle).count();
+        floorSeconds += floorTime;
+        readSeconds += readTime;
+        state.SetIterationTime(readTime);
+    }
+    if (floorSeconds > 0) {
+        state.counters["floor_ms"] = 1000 * floorSeconds / static_cast<double>(state.iterations());
+        state.counters["times_floor"] = readSeconds / floorSeconds;
+    }
+}
+
+void BM_QbdReadAgainstFloor(benchmark::State& state)
+{
+    ReadAgainstFloor(state, LoadQbd, ReadQbdBytesAndSplitLines);
+}
+
+void BM_QbtReadAgainstFloor(benchmark::State& state)
+{
+    ReadAgainstFloor(state, LoadQbt, ReadQbtBytesAndSplitLines);
+}
+
+BENCHMARK(BM_QbdWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QbdRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QbdReadBytesAndSplitLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QbtWrite)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QbtRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QbtReadBytesAndSplitLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QbdReadAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_QbtReadAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,636 @@
+#include "model/QbData.h"
+
+#include "model/NodeLists.h"
+#include "model/QbArchiveStream.h"
+#include "model/QbFolder.h"
+#include "model/QbLink.h"
+#include "model/QbSeparator.h"
+#include "model/QbURL.h"
+#include "model/QbVirtualFolder.h"
+#include "platform/CArchiveException.h"
+#include "platform/Mbcs.h"
+#include "platform/Numbers.h"
+
+#include <charconv>
+#include <cstring>
+#include <deque>
+#include <limits>
+#include <memory>
+#include <typeinfo>
+#include <vector>
+
+namespace {
+
+bool IsWhiteSpaceByte(unsigned char b)
+{
+    return b == ' ' || (b >= '\t' && b <= '\r');
+}
+
+// The text without white space at its ends. A byte of a double-byte
+// character never counts as white space, so the end is found walking
+// forward; most texts end in no white space and skip that walk.
+std::string_view TrimmedView(std::string_view text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size() && IsWhiteSpaceByte(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    if (begin == text.size())
+        return {};
+    if (!IsWhiteSpaceByte(static_cast<unsigned char>(text.back())))
+        return text.substr(begin);
+    std::size_t end = begin;
+    for (std::size_t pos = begin; pos < text.size();) {
+        const std::size_t n = Cp932CharLength(text.data() + pos, text.size() - pos);
+        if (n != 1 || !IsWhiteSpaceByte(static_cast<unsigned char>(text[pos])))
+            end = pos + n;
+        pos += n;
+    }
+    return text.substr(begin, end - begin);
+}
+
+// Writes the lines of node records through one reused buffer.
+class CRecordWriter
+{
+public:
+    explicit CRecordWriter(CQbStream& stream)
+        : stream(stream)
+    {
+    }
+
+    void Number(const char* key, long long value)
+    {
+        std::string& text = Start(key);
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value);
+        text.append(digits, result.ptr);
+        stream.WriteLine(line);
+    }
+
+    void NumberUnless(const char* key, std::int32_t value, std::int32_t omitted)
+    {
+        if (value != omitted)
+            Number(key, value);
+    }
+
+    // An empty text writes nothing; a text of white space writes an empty value.
+    void Text(const char* key, const CString& value)
+    {
+        if (value.IsEmpty())
+            return;
+        std::string& text = Start(key);
+        text.append(TrimmedView(value.Str()));
+        stream.WriteLine(line);
+    }
+
+    void End()
+    {
+        line.Str().assign(RECORD_END);
+        stream.WriteLine(line);
+    }
+
+    void Record(CQbObject* node, std::size_t childCount);
+
+private:
+    std::string& Start(const char* key)
+    {
+        std::string& text = line.Str();
+        text.assign(key);
+        text.push_back(':');
+        return text;
+    }
+
+    CQbStream& stream;
+    CString line;
+};
+
+// While an alias's record is written its attributes must be its own stored
+// values, not its original's: the link mark is taken off and put back even
+// when the stream raises.
+class CUnlinkedForWriting
+{
+public:
+    explicit CUnlinkedForWriting(CQbLink* link)
+        : link(link)
+        , wasLinked(link && link->IsLinked())
+    {
+        if (wasLinked) {
+            link->StoreOriginalID();
+            link->SetLinked(false);
+        }
+    }
+    ~CUnlinkedForWriting()
+    {
+        if (wasLinked)
+            link->SetLinked(true);
+    }
+    CUnlinkedForWriting(const CUnlinkedForWriting&) = delete;
+    CUnlinkedForWriting& operator=(const CUnlinkedForWriting&) = delete;
+
+private:
+    CQbLink* link;
+    bool wasLinked;
+};
+
+void CRecordWriter::Record(CQbObject* node, std::size_t childCount)
+{
+    const std::int32_t type = node->GetType();
+    CQbLink* link = type == OBJECT_TYPE_LINK ? dynamic_cast<CQbLink*>(node) : nullptr;
+    CUnlinkedForWriting unlinked(link);
+
+    Number("TYPE", type);
+    Number("ID", node->GetID());
+    Text("TITLE", node->GetTitle());
+    Text("URL", node->GetURL());
+    Text("COMMENT", node->GetComment());
+    NumberUnless("ADDTIME", node->GetAddTime(), 0);
+    NumberUnless("MODIFYTIME", node->GetModifyTime(), 0);
+    NumberUnless("UPDATETIME", node->GetUpdateTime(), 0);
+    NumberUnless("VISITTIME", node->GetVisitTime(), 0);
+    NumberUnless("VISITCOUNT", node->GetVisitCount(), 0);
+    NumberUnless("RANK", node->GetRank(), 0);
+    NumberUnless("SCORE", node->GetScore(), 0);
+    Text("CHECKURL", node->GetCheckURL());
+    NumberUnless("CHECKCODE", node->GetCheckCode(), 0);
+    NumberUnless("CHECKSIZE", node->GetCheckSize(), 0);
+    Text("CHECKMESSAGE", node->GetCheckMessage());
+    // A check or download in progress is not a state worth keeping.
+    const std::int32_t state = node->GetState();
+    if (state == STATE_CHECKING || state == STATE_DOWNLOADING)
+        Number("STATE", STATE_NORMAL);
+    else
+        NumberUnless("STATE", state, STATE_NORMAL);
+    NumberUnless("METHOD", node->GetMethod(), METHOD_DEFAULT);
+    Text("CHECKOPTION", node->GetCheckOption());
+    Text("OPTION", node->GetOption());
+    if (type == OBJECT_TYPE_FOLDER && childCount > 0) {
+        Number("COUNT", static_cast<long long>(childCount));
+    } else if (link) {
+        Number("ORIGINALID", link->GetOriginalID());
+    } else if (type == OBJECT_TYPE_VIRTUALFOLDER) {
+        if (const auto* folder = dynamic_cast<const CQbVirtualFolder*>(node)) {
+            NumberUnless("VFCOLUMN", folder->GetSortColumn(), 0);
+            NumberUnless("VFORDER", folder->GetSortOrder(), 1);
+            NumberUnless("VFLIMIT", folder->GetLimit(), 10);
+        }
+    }
+    End();
+}
+
+// True when the line starts with the key and ':'. A key's letters are
+// single bytes, so that ':' is the line's first one and the key is the
+// line's whole key.
+template <std::size_t N> bool HasKey(std::string_view line, const char (&key)[N])
+{
+    constexpr std::size_t length = N - 1;
+    return line.size() > length && line[length] == ':'
+        && std::memcmp(line.data(), key, length) == 0;
+}
+
+// The value of a line whose key and ':' take `start` bytes.
+inline std::string_view ValueAfter(std::string_view line, std::size_t start)
+{
+    return std::string_view(line.data() + start, line.size() - start);
+}
+
+// The C library's decimal conversion of a value, clamped to 32 bits.
+std::int32_t ConvertNumber(std::string_view value)
+{
+    // The conversion needs the zero after the text.
+    return WinAtoi(std::string(value).c_str());
+}
+
+// The same, with plain unsigned decimals (as every writer writes all but
+// -1) read here at once.
+inline std::int32_t ParseNumber(std::string_view value)
+{
+    const std::size_t size = value.size();
+    if (size == 0 || size > 18)
+        return ConvertNumber(value);
+    std::size_t i = 0;
+    std::uint64_t number = 0;
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Eight digits at a time where there are that many: times have ten.
+    if (size >= 8) {
+        std::uint64_t chunk;
+        std::memcpy(&chunk, value.data(), 8);
+        // Every byte is '0' to '9': its high half is 3 both as it is and
+        // after adding 6.
+        if (((chunk & 0xF0F0F0F0F0F0F0F0ull)
+                | (((chunk + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull) >> 4))
+            != 0x3333333333333333ull)
+            return ConvertNumber(value);
+        chunk -= 0x3030303030303030ull;
+        chunk = (chunk * 10) + (chunk >> 8);
+        number = (((chunk & 0x000000FF000000FFull) * 0x000F424000000064ull)
+                     + (((chunk >> 16) & 0x000000FF000000FFull) * 0x0000271000000001ull))
+            >> 32;
+        i = 8;
+    }
+#endif
+    for (; i < size; ++i) {
+        const unsigned digit = static_cast<unsigned char>(value[i]) - unsigned('0');
+        if (digit > 9)
+            return ConvertNumber(value);
+        number = number * 10 + digit;
+    }
+    return number > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())
+        ? std::numeric_limits<std::int32_t>::max()
+        : static_cast<std::int32_t>(number);
+}
+
+// The values of one record, at the defaults a reader assumes for absent keys.
+// The texts keep their memory from record to record.
+struct RecordFields
+{
+    void Reset()
+    {
+        type = 0;
+        id = -1;
+        title.Empty();
+        url.Empty();
+        comment.Empty();
+        addTime = modifyTime = updateTime = visitTime = visitCount = 0;
+        rank = score = 0;
+        checkURL.Empty();
+        checkCode = checkSize = 0;
+        checkMessage.Empty();
+        state = STATE_NORMAL;
+        method = METHOD_DEFAULT;
+        checkOption.Empty();
+        option.Empty();
+        count = 0;
+        originalID = -1;
+        vfColumn = 0;
+        vfOrder = 1;
+        vfLimit = 10;
+    }
+
+    std::int32_t type = 0;
+    std::int32_t id = -1;
+    CString title;
+    CString url;
+    CString comment;
+    std::int32_t addTime = 0;
+    std::int32_t modifyTime = 0;
+    std::int32_t updateTime = 0;
+    std::int32_t visitTime = 0;
+    std::int32_t visitCount = 0;
+    std::int32_t rank = 0;
+    std::int32_t score = 0;
+    CString checkURL;
+    std::int32_t checkCode = 0;
+    std::int32_t checkSize = 0;
+    CString checkMessage;
+    std::int32_t state = STATE_NORMAL;
+    std::int32_t method = METHOD_DEFAULT;
+    CString checkOption;
+    CString option;
+    std::int32_t count = 0;
+    std::int32_t originalID = -1;
+    std::int32_t vfColumn = 0;
+    std::int32_t vfOrder = 1;
+    std::int32_t vfLimit = 10;
+
+    // Takes the value of a line with a known key; ignores any other line.
+    // Dispatched on the first byte, so that a line costs one or two fixed
+    // comparisons.
+    inline void StoreLine(std::string_view line);
+};
+
+// Inline in the reading loop: it runs once for every line of a data file.
+inline __attribute__((always_inline)) void RecordFields::StoreLine(std::string_view line)
+{
+    if (line.empty())
+        return;
+#define QUIBEL_NUMBER(key, member)                                                                 \
+    if (HasKey(line, key)) {                                                                       \
+        member = ParseNumber(ValueAfter(line, sizeof key));                                        \
+        return;                                                                                    \
+    }
+#define QUIBEL_TEXT(key, member)                                                                   \
+    if (HasKey(line, key)) {                                                                       \
+        const std::string_view value = ValueAfter(line, sizeof key);                               \
+        member.Str().assign(value.data(), value.size());                                           \
+        return;                                                                                    \
+    }
+    switch (line[0]) {
+    case 'A':
+        QUIBEL_NUMBER("ADDTIME", addTime)
+        break;
+    case 'C':
+        QUIBEL_TEXT("COMMENT", comment)
+        QUIBEL_NUMBER("CHECKCODE", checkCode)
+        QUIBEL_NUMBER("CHECKSIZE", checkSize)
+        QUIBEL_TEXT("CHECKMESSAGE", checkMessage)
+        QUIBEL_TEXT("CHECKURL", checkURL)
+        QUIBEL_TEXT("CHECKOPTION", checkOption)
+        QUIBEL_NUMBER("COUNT", count)
+        break;
+    case 'I':
+        QUIBEL_NUMBER("ID", id)
+        break;
+    case 'M':
+        QUIBEL_NUMBER("MODIFYTIME", modifyTime)
+        QUIBEL_NUMBER("METHOD", method)
+        break;
+    case 'O':
+        QUIBEL_TEXT("OPTION", option)
+        QUIBEL_NUMBER("ORIGINALID", originalID)
+        break;
+    case 'R':
+        QUIBEL_NUMBER("RANK", rank)
+        break;
+    case 'S':
+        QUIBEL_NUMBER("STATE", state)
+        QUIBEL_NUMBER("SCORE", score)
+        break;
+    case 'T':
+        QUIBEL_NUMBER("TYPE", type)
+        QUIBEL_TEXT("TITLE", title)
+        break;
+    case 'U':
+        QUIBEL_TEXT("URL", url)
+        QUIBEL_NUMBER("UPDATETIME", updateTime)
+        break;
+    case 'V':
+        QUIBEL_NUMBER("VISITTIME", visitTime)
+        QUIBEL_NUMBER("VISITCOUNT", visitCount)
+        QUIBEL_NUMBER("VFCOLUMN", vfColumn)
+        QUIBEL_NUMBER("VFORDER", vfOrder)
+        QUIBEL_NUMBER("VFLIMIT", vfLimit)
+        break;
+    default:
+        break;
+    }
+#undef QUIBEL_TEXT
+#undef QUIBEL_NUMBER
+}
+
+struct SubtreeDeleter
+{
+    void operator()(CQbObject* node) const
+    {
+        DeleteDescendants(node);
+        delete node;
+    }
+};
+
+using OwnedNode = std::unique_ptr<CQbObject, SubtreeDeleter>;
+
+class CRecordReader
+{
+public:
+    explicit CRecordReader(CQbStream& stream)
+        : stream(stream)
+    {
+        // Lines of an archive stream are taken from the archive's buffer
+        // without a virtual call each: a data file has a million of them.
+        if (typeid(stream) == typeid(CQbArchiveStream))
+            archive = &static_cast<CQbArchiveStream&>(stream).GetArchive();
+    }
+
+    CQbObject* ReadTree(CQbObjectVector* containers);
+
+private:
+    // Reads one block: the node it describes (null for an unknown kind) and
+    // the number of child records that follow it for this node.
+    OwnedNode ReadRecord(std::int32_t& childCount);
+    void ReadFields();
+    OwnedNode BuildNode() const;
+
+    std::string_view NextLine()
+    {
+        return archive ? archive->ReadStringView(line.Str()) : stream.ReadLineView(line);
+    }
+
+    CQbStream& stream;
+    CArchive* archive = nullptr;
+    CString line;
+    RecordFields fields;
+};
+
+void CRecordReader::ReadFields()
+{
+    fields.Reset();
+    while (true) {
+        const std::string_view whole = NextLine();
+        if (whole.size() == 1 && whole[0] == RECORD_END[0])
+            return;
+        fields.StoreLine(whole);
+    }
+}
+
+OwnedNode CRecordReader::BuildNode() const
+{
+    const RecordFields& f = fields;
+    OwnedNode node;
+    switch (f.type) {
+    case OBJECT_TYPE_URL:
+        node.reset(new CQbURL(f.title, f.url, f.comment, f.addTime, f.modifyTime, f.updateTime,
+            f.visitTime, f.visitCount));
+        break;
+    case OBJECT_TYPE_FOLDER:
+        node.reset(new CQbFolder(f.title, f.url, f.comment, f.addTime, f.modifyTime, f.updateTime,
+            f.visitTime, f.visitCount));
+        break;
+    case OBJECT_TYPE_LINK: {
+        auto* link = new CQbLink(f.title, f.url, f.comment, f.addTime, f.modifyTime, f.updateTime,
+            f.visitTime, f.visitCount);
+        node.reset(link);
+        link->SetOriginalID(f.originalID);
+        break;
+    }
+    case OBJECT_TYPE_SEPARATOR:
+        node.reset(new CQbSeparator(f.title, f.url, f.comment, f.addTime, f.modifyTime,
+            f.updateTime, f.visitTime, f.visitCount));
+        break;
+    case OBJECT_TYPE_VIRTUALFOLDER: {
+        auto* folder = new CQbVirtualFolder(f.title);
+        node.reset(folder);
+        folder->SetSortColumn(f.vfColumn);
+        folder->SetSortOrder(f.vfOrder);
+        folder->SetLimit(f.vfLimit);
+        // Through the setters, so that absent times stay 0.
+        folder->SetTitle(f.title);
+        folder->SetURL(f.url);
+        folder->SetComment(f.comment);
+        folder->SetAddTime(f.addTime);
+        folder->SetModifyTime(f.modifyTime);
+        folder->SetUpdateTime(f.updateTime);
+        folder->SetVisitTime(f.visitTime);
+        folder->SetVisitCount(f.visitCount);
+        break;
+    }
+    default:
+        return node;
+    }
+    // A new node already holds every default, so a value equal to its
+    // default needs no setter call: the result is the same, and most
+    // records leave most of these keys out.
+    node->SetID(f.id);
+    if (!f.checkURL.IsEmpty())
+        node->SetCheckURL(f.checkURL);
+    if (f.checkCode != 0)
+        node->SetCheckCode(f.checkCode);
+    if (f.checkSize != 0)
+        node->SetCheckSize(f.checkSize);
+    if (!f.checkMessage.IsEmpty())
+        node->SetCheckMessage(f.checkMessage);
+    if (f.state != STATE_NORMAL)
+        node->SetState(f.state);
+    if (f.method != METHOD_DEFAULT)
+        node->SetMethod(f.method);
+    if (!f.checkOption.IsEmpty())
+        node->SetCheckOption(f.checkOption);
+    if (!f.option.IsEmpty())
+        node->SetOption(f.option);
+    if (f.rank != 0)
+        node->SetRank(f.rank);
+    if (f.score != 0)
+        node->SetScore(f.score);
+    return node;
+}
+
+OwnedNode CRecordReader::ReadRecord(std::int32_t& childCount)
+{
+    ReadFields();
+    OwnedNode node = BuildNode();
+    // A virtual folder's children are generated, never stored; a node
+    // without a child list reads no child records.
+    childCount = node && node->GetChildren() && fields.type != OBJECT_TYPE_VIRTUALFOLDER
+        ? fields.count
+        : 0;
+    return node;
+}
+
+// One level of nesting per entry instead of one call per level: the depth
+// comes from the data, not from the program.
+CQbObject* CRecordReader::ReadTree(CQbObjectVector* containers)
+{
+    std::int32_t count = 0;
+    OwnedNode root = ReadRecord(count);
+    if (!root)
+        return nullptr;
+    // Records come in traversal order, so the containers are listed in it.
+    // They are gathered in small blocks and handed over at the end: a large
+    // block taken while the nodes are made would have the allocator sort
+    // out every small block freed before, in the middle of the reading.
+    std::deque<CQbObject*> found;
+    if (containers && root->GetChildren())
+        found.push_back(root.get());
+    struct Level
+    {
+        CQbObject* node;
+        std::int32_t remaining;
+    };
+    std::vector<Level> levels;
+    if (count > 0)
+        levels.push_back({root.get(), count});
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.remaining <= 0) {
+            levels.pop_back();
+            continue;
+        }
+        --level.remaining;
+        CQbObject* parent = level.node;
+        if (levels.size() >= static_cast<std::size_t>(MAX_RECORD_DEPTH))
+            AfxThrowArchiveException(CArchiveException::genericException);
+        OwnedNode child = ReadRecord(count);
+        if (!child)
+            continue;
+        // Attached at once, so that the root owns every node read so far.
+        // A new parentless node always passes the checks of the insert
+        // operation, which would cost a set per child; this is the insert
+        // without them.
+        parent->GetChildren()->push_back(child.get());
+        CQbObject* added = child.release();
+        added->SetParent(parent);
+        if (containers && added->GetChildren())
+            found.push_back(added);
+        if (count > 0)
+            levels.push_back({added, count});
+    }
+    if (containers)
+        containers->insert(containers->end(), found.begin(), found.end());
+    return root.release();
+}
+
+} // namespace
+
+bool IsRecordEnd(const CString& line)
+{
+    const std::string& text = line.Str();
+    return text.size() == 1 && text[0] == RECORD_END[0];
+}
+
+void SplitKeyValue(std::string_view line, std::string_view& key, std::string_view& value)
+{
+    key = {};
+    value = {};
+    for (std::size_t pos = 0; pos < line.size();) {
+        if (line[pos] == ':') {
+            key = line.substr(0, pos);
+            value = line.substr(pos + 1);
+            return;
+        }
+        pos += Cp932CharLength(line.data() + pos, line.size() - pos);
+    }
+}
+
+void SplitKeyValue(const CString& line, CString& key, CString& value)
+{
+    std::string_view keyView;
+    std::string_view valueView;
+    SplitKeyValue(std::string_view(line.Str()), keyView, valueView);
+    key = CString(std::string(keyView));
+    value = CString(std::string(valueView));
+}
+
+void WriteObjects(CQbStream& stream, CQbObject* node)
+{
+    if (!node || !node->IsPersistent())
+        return;
+    CRecordWriter writer(stream);
+    // Depth first with a stack of pending nodes, children in order.
+    std::vector<CQbObject*> pending {node};
+    CQbObjectVector children;
+    while (!pending.empty()) {
+        CQbObject* current = pending.back();
+        pending.pop_back();
+        int count = 0;
+        children.clear();
+        GetPersistentChildren(current, children, count);
+        writer.Record(current, children.size());
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+}
+
+CQbObject* ReadObject(CQbStream& stream, CQbObjectVector* containers)
+{
+    CRecordReader reader(stream);
+    return reader.ReadTree(containers);
+}
+
+void WriteKeyNumber(CQbStream& stream, const char* key, long long value)
+{
+    CString line(key);
+    line += ':';
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    line.Append(digits, static_cast<int>(result.ptr - digits));
+    stream.WriteLine(line);
+}
+
+void WriteKeyText(CQbStream& stream, const char* key, std::string_view value)
+{
+    CString line(key);
+    line += ':';
+    line.Str().append(value);
+    stream.WriteLine(line);
+}
+
+std::int32_t ReadValueNumber(std::string_view value)
+{
+    return ParseNumber(value);
+}

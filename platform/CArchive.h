@@ -1,0 +1,124 @@
+// The class library's archive: a buffered binary stream over a CFile in one
+// direction, with the class library's byte layout (numbers little-endian,
+// strings with a length prefix), so data written by the Windows program reads
+// here and the other way round.
+//
+// Errors are raised by value: CArchiveException for a read past the end of
+// the data (endOfFile), data in no valid form (genericException) and use
+// against the archive's direction (readOnly, writeOnly); CFileException from
+// the file; CMemoryException when memory cannot be had.
+#pragma once
+
+#include "platform/CArchiveException.h"
+#include "platform/CFile.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+class CArchive
+{
+public:
+    enum Mode : UINT
+    {
+        store = 0,
+        load = 1,
+        bNoFlushOnDelete = 2,
+        bNoByteSwap = 4,
+    };
+
+    // The file is not owned. A buffer below 16 bytes is taken as 16. A
+    // loading archive reads in place from a file that offers it (memory
+    // files, files opened for reading), a buffer's size at a time.
+    CArchive(CFile* file, UINT mode, int bufferSize = 4096);
+    // An archive that was not closed drops what it still buffers: bytes of
+    // a store are written by Close only, so an error that unwinds past an
+    // archive never writes half a record.
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    BOOL IsLoading() const { return (m_nMode & load) != 0; }
+    BOOL IsStoring() const { return (m_nMode & load) == 0; }
+    BOOL IsBufferEmpty() const { return m_pCur == m_pMax; }
+    CFile* GetFile() const { return m_pFile; }
+
+    // Up to `count` bytes; fewer only at the end of the data.
+    UINT Read(void* buffer, UINT count);
+    void Write(const void* buffer, UINT count);
+    // Storing: writes the buffered bytes to the file. Loading: gives the
+    // unread buffered bytes back to the file (its position steps back).
+    void Flush();
+    // Flushes and detaches the file; the archive can do nothing more.
+    void Close();
+    // Detaches the file without writing anything.
+    void Abort();
+
+    // Loading: the bytes still to be read, buffered and in the file.
+    ULONGLONG GetRemainingBytes() const;
+
+    CArchive& operator<<(BYTE value);
+    CArchive& operator<<(WORD value);
+    CArchive& operator<<(DWORD value);
+    CArchive& operator<<(ULONGLONG value);
+    CArchive& operator<<(LONG value) { return *this << static_cast<DWORD>(value); }
+    CArchive& operator<<(LONGLONG value) { return *this << static_cast<ULONGLONG>(value); }
+    CArchive& operator>>(BYTE& value);
+    CArchive& operator>>(WORD& value);
+    CArchive& operator>>(DWORD& value);
+    CArchive& operator>>(ULONGLONG& value);
+    CArchive& operator>>(LONG& value);
+    CArchive& operator>>(LONGLONG& value);
+
+    // The archived string: the length prefix, then the bytes.
+    void WriteStringBytes(const char* text, std::size_t length);
+    // Reads one archived string into `text`; a wide string comes back in
+    // code page 932. Every length is checked against the bytes that remain
+    // before memory is taken for it.
+    void ReadStringBytes(std::string& text);
+    // The same as a view of the bytes, valid until the archive is used
+    // again: into the buffer when the string lies there whole, otherwise
+    // into `spill`. Spares large reads a copy of every line.
+    std::string_view ReadStringView(std::string& spill)
+    {
+        // A closed or aborted archive has nothing buffered, so it takes the
+        // slow path, which refuses it.
+        if (IsLoading() && m_pCur < m_pMax && *m_pCur < 0xFF) {
+            const std::size_t length = *m_pCur;
+            if (static_cast<std::size_t>(m_pMax - m_pCur) > length) {
+                const char* start = reinterpret_cast<const char*>(m_pCur + 1);
+                m_pCur += 1 + length;
+                return std::string_view(start, length);
+            }
+        }
+        ReadStringBytes(spill);
+        return spill;
+    }
+
+private:
+    // Makes at least `count` bytes readable in the buffer (count at most the
+    // buffer size); endOfFile when the data ends first.
+    void FillBuffer(UINT count);
+    void CheckLoading() const;
+    void CheckStoring() const;
+    // Loading: endOfFile unless `bytes` bytes are still to be read.
+    void RequireRemaining(ULONGLONG bytes);
+    [[noreturn]] void ThrowArchive(int cause) const;
+
+    // Loading from a file that hands out its own bytes: the buffer
+    // pointers look into the file instead of a copy.
+    void NextDirectWindow(UINT count);
+
+    CFile* m_pFile;
+    UINT m_nMode;
+    UINT m_nBufSize;
+    bool m_bDirectBuffer = false;
+    std::unique_ptr<BYTE[]> m_buffer;
+    BYTE* m_pCur;
+    BYTE* m_pMax;
+};
+
+CArchive& operator<<(CArchive& archive, const CString& text);
+CArchive& operator>>(CArchive& archive, CString& text);
