@@ -15,12 +15,13 @@ public:
     using ChildVector = std::vector<T*>;
 
     CComposite() = default;
-    virtual ~CComposite() = default;
 
     // The child list; null for every node that cannot hold children. A
     // const node hands out its list like its parent: the tree is a graph of
-    // pointers, constness does not travel along it.
+    // pointers, constness does not travel along it. Its slot in the table of
+    // virtual operations comes before the destructor's.
     virtual ChildVector* GetChildren() const { return nullptr; }
+    virtual ~CComposite() = default;
     virtual void SetParent(T* node) { parent = node; }
     virtual T* GetParent() const { return parent; }
 

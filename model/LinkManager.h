@@ -20,15 +20,15 @@ public:
     CLinkManager(const CLinkManager&) = delete;
     CLinkManager& operator=(const CLinkManager&) = delete;
 
+    // Call when the nodes leave the tree: unlinks the registered aliases that
+    // stand for them or their descendants (keeping the pointer, for an undo)
+    // and unregisters the aliases among them. Answers the unlinked aliases.
+    virtual CQbLinkVector ObjectsRemoved(const CQbObjectVector& nodes);
     // Call after the nodes entered the tree: registers the aliases among
     // them and their descendants (with `resolve`, each stays linked only when
     // its original is in the document) and relinks the registered aliases
     // that stand for the other nodes. Answers the relinked aliases.
     virtual CQbLinkVector ObjectsInserted(const CQbObjectVector& nodes, BOOL resolve);
-    // Call when the nodes leave the tree: unlinks the registered aliases that
-    // stand for them or their descendants (keeping the pointer, for an undo)
-    // and unregisters the aliases among them. Answers the unlinked aliases.
-    virtual CQbLinkVector ObjectsRemoved(const CQbObjectVector& nodes);
 
     void SetRoot(CQbObject* root);
     CQbObject* GetRoot() const { return root; }
