@@ -349,6 +349,23 @@ void BM_QbtReadAgainstFloor(benchmark::State& state)
     ReadAgainstFloor(state, LoadQbt, ReadQbtBytesAndSplitLines);
 }
 
+// Rebuilding the ID pool of a loaded tree whose IDs have a gap after every
+// one, as after years of deletions.
+void BM_RebuildGappedIdPool(benchmark::State& state)
+{
+    CQbObject* root = BuildTree();
+    std::int32_t next = 0;
+    for (CQbObject* node : GetObjectAndDescendants(root)) {
+        node->SetID(next);
+        next += 2;
+    }
+    for (auto _ : state) {
+        CObjectIdPool pool;
+        benchmark::DoNotOptimize(pool.Rebuild(root));
+    }
+    DeleteTree(root);
+}
+
 BENCHMARK(BM_QbdWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QbdRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QbdReadBytesAndSplitLines)->Unit(benchmark::kMillisecond);
@@ -357,6 +374,7 @@ BENCHMARK(BM_QbtRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QbtReadBytesAndSplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QbdReadAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_QbtReadAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_RebuildGappedIdPool)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

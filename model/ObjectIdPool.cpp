@@ -3,7 +3,9 @@
 #include "model/NodeLists.h"
 #include "model/QbLink.h"
 
+#include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 namespace {
 
@@ -31,34 +33,58 @@ std::int32_t CObjectIdPool::Take()
 
 BOOL CObjectIdPool::Reserve(std::int32_t id)
 {
-    for (auto it = freeIntervals.begin(); it != freeIntervals.end(); ++it) {
-        if (id < it->first || id > it->second)
-            continue;
-        if (it->first == it->second) {
-            freeIntervals.erase(it);
-        } else if (id == it->first) {
-            ++it->first;
-        } else if (id == it->second) {
-            --it->second;
-        } else {
-            const Interval below {it->first, id - 1};
-            it->first = id + 1;
-            freeIntervals.insert(it, below);
-        }
-        return TRUE;
+    // The interval that may hold the ID is the last one starting at or below it.
+    auto it = std::upper_bound(freeIntervals.begin(), freeIntervals.end(), id,
+                               [](std::int32_t value, const Interval& interval) {
+                                   return value < interval.first;
+                               });
+    if (it == freeIntervals.begin())
+        return FALSE;
+    --it;
+    if (id > it->second)
+        return FALSE;
+    if (it->first == it->second) {
+        freeIntervals.erase(it);
+    } else if (id == it->first) {
+        ++it->first;
+    } else if (id == it->second) {
+        --it->second;
+    } else {
+        const Interval below {it->first, id - 1};
+        it->first = id + 1;
+        freeIntervals.insert(it, below);
     }
-    return FALSE;
+    return TRUE;
 }
 
 BOOL CObjectIdPool::Rebuild(CQbObject* root)
 {
-    freeIntervals.assign(1, Interval {0, kMaxID});
+    // The IDs are gathered and sorted once, so that opening a file stays
+    // linear however many gaps years of deletions left between its IDs.
+    std::vector<std::int32_t> used;
+    std::unordered_set<std::int32_t> seen;
+    BOOL complete = TRUE;
     for (const CQbObject* node : GetObjectAndDescendants(root)) {
         const std::int32_t id = node->GetID();
-        if (id != -1 && !Reserve(id))
-            return FALSE;
+        if (id == -1)
+            continue;
+        if (id < 0 || !seen.insert(id).second) {
+            complete = FALSE;
+            break;
+        }
+        used.push_back(id);
     }
-    return TRUE;
+    std::sort(used.begin(), used.end());
+    freeIntervals.clear();
+    std::int64_t next = 0;
+    for (std::int32_t id : used) {
+        if (id > next)
+            freeIntervals.emplace_back(static_cast<std::int32_t>(next), id - 1);
+        next = static_cast<std::int64_t>(id) + 1;
+    }
+    if (next <= kMaxID)
+        freeIntervals.emplace_back(static_cast<std::int32_t>(next), kMaxID);
+    return complete;
 }
 
 BOOL CObjectIdPool::AssignMissingIDs(const CQbObjectVector& nodes)

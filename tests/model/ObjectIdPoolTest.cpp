@@ -155,4 +155,27 @@ TEST_F(IdTreeTest, RenumberCountsInTraversalOrderAndReaimsStoredIds)
     EXPECT_EQ(root->GetID(), 0);
 }
 
+TEST(ObjectIdPoolTest, RebuildAgreesWithReservingEachIdInTurn)
+{
+    // Gapped IDs as years of deletions leave them, in a scattered order.
+    TreePtr root {new CQbFolder("root")};
+    root->SetID(-1);
+    std::vector<std::int32_t> ids;
+    for (std::int32_t i = 0; i < 2000; ++i)
+        ids.push_back((i * 7919) % 5003 * 3 + (i % 2));
+    for (std::int32_t id : ids) {
+        CQbObject* node = new CQbURL("t", "u");
+        node->SetID(id);
+        root->InsertChild(node, nullptr);
+    }
+    CObjectIdPool rebuilt;
+    ASSERT_TRUE(rebuilt.Rebuild(root.get()));
+    CObjectIdPool reserved;
+    for (std::int32_t id : ids)
+        ASSERT_TRUE(reserved.Reserve(id)) << id;
+    EXPECT_EQ(rebuilt.GetFreeIntervals(), reserved.GetFreeIntervals());
+    EXPECT_FALSE(reserved.Reserve(ids[10]));
+    EXPECT_FALSE(reserved.Reserve(-3));
+}
+
 } // namespace
