@@ -353,6 +353,44 @@ TEST(RecordRoundTripTest, ResolvedAliasesWriteWhatUnresolvedOnesWrite)
     }
 }
 
+TEST(RecordRoundTripTest, RenumberedSaveKeepsTheTreeStateOnTheSameFolders)
+{
+    for (unsigned seed = 30; seed <= 35; ++seed) {
+        CTreeGenerator generate(seed);
+        generate.longTexts = false;
+        TreePtr root(generate.Tree(60));
+        const CTreeState state = generate.State(root.get());
+        const CQbObjectVector from = GetObjectAndDescendants(root.get());
+        auto indexOf = [&from](const CQbObject* node) {
+            return std::find(from.begin(), from.end(), node) - from.begin();
+        };
+        CQbFileData data({root.get()}, state);
+        data.renumberOnSave = TRUE;
+        CMemoryLineStream stream;
+        ASSERT_TRUE(data.Save(stream));
+
+        CQbFileData loaded({}, CTreeState());
+        CMemoryLineStream input(stream.lines);
+        ASSERT_TRUE(loaded.Load(input));
+        LoadedRoots owner(loaded.roots);
+        const CQbObjectVector to = GetObjectAndDescendants(loaded.roots[0]);
+        ASSERT_EQ(to.size(), from.size());
+        auto loadedIndexOf = [&to](const CQbObject* node) {
+            return std::find(to.begin(), to.end(), node) - to.begin();
+        };
+        EXPECT_EQ(loadedIndexOf(loaded.treeState.selectedFolder), indexOf(state.selectedFolder))
+            << seed;
+        ASSERT_EQ(loaded.treeState.expandedFolders.size(), state.expandedFolders.size()) << seed;
+        for (std::size_t i = 0; i < state.expandedFolders.size(); ++i) {
+            EXPECT_EQ(loadedIndexOf(loaded.treeState.expandedFolders[i]),
+                indexOf(state.expandedFolders[i]))
+                << seed;
+        }
+        for (std::size_t i = 0; i < from.size(); ++i)
+            EXPECT_EQ(to[i]->GetID(), from[i]->GetID()) << seed;
+    }
+}
+
 HGLOBAL BlockWith(const std::string& bytes)
 {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
