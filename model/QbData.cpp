@@ -592,17 +592,22 @@ void WriteObjects(CQbStream& stream, CQbObject* node)
     if (!node || !node->IsPersistent())
         return;
     CRecordWriter writer(stream);
-    // Depth first with a stack of pending nodes, children in order.
-    std::vector<CQbObject*> pending {node};
+    // Depth first with a stack of pending nodes and their levels, children in order.
+    std::vector<std::pair<CQbObject*, int>> pending {{node, 1}};
     CQbObjectVector children;
     while (!pending.empty()) {
-        CQbObject* current = pending.back();
+        auto [current, level] = pending.back();
         pending.pop_back();
+        // A tree the reader would refuse is refused here, while the user
+        // still has it in memory, instead of being saved and never reopened.
+        if (level > MAX_RECORD_DEPTH)
+            AfxThrowArchiveException(CArchiveException::genericException);
         int count = 0;
         children.clear();
         GetPersistentChildren(current, children, count);
         writer.Record(current, children.size());
-        pending.insert(pending.end(), children.rbegin(), children.rend());
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.emplace_back(*it, level + 1);
     }
 }
 

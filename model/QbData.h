@@ -30,7 +30,7 @@ public:
 
 // Records deeper than this are refused when read (CArchiveException,
 // genericException): a damaged or hostile file cannot exhaust memory or time
-// with nesting.
+// with nesting. Writing a deeper tree raises the same error.
 constexpr int MAX_RECORD_DEPTH = 1000;
 
 // Writes the node's record and, after it, the records of its persistent

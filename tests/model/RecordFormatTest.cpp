@@ -323,6 +323,31 @@ TEST(RecordFormatTest, NestingIsReadToItsLimitAndRefusedBeyond)
     }
 }
 
+TEST(RecordFormatTest, TreesTooDeepToReadAreNeverWritten)
+{
+    TreePtr root {new CQbFolder("root")};
+    CQbObject* folder = root.get();
+    for (int level = 1; level < MAX_RECORD_DEPTH; ++level) {
+        CQbObject* child = new CQbFolder("f");
+        folder->InsertChild(child, nullptr);
+        folder = child;
+    }
+    CMemoryLineStream fits;
+    WriteObjects(fits, root.get());
+    CMemoryLineStream readBack(fits.lines);
+    TreePtr copy(ReadObject(readBack));
+    EXPECT_NE(copy, nullptr);
+
+    folder->InsertChild(new CQbURL("one level too deep", "http://x/"), nullptr);
+    CMemoryLineStream tooDeep;
+    try {
+        WriteObjects(tooDeep, root.get());
+        ADD_FAILURE() << "wrote a tree the reader refuses";
+    } catch (const CArchiveException& error) {
+        EXPECT_EQ(error.m_cause, CArchiveException::genericException);
+    }
+}
+
 TEST(RecordFormatTest, StreamEndingInsideATreeLeavesNothingBehind)
 {
     const Lines cases[] = {
