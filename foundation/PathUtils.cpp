@@ -14,11 +14,6 @@ namespace {
 // Relative-path results must fit a 260-byte buffer with its terminating zero.
 constexpr std::size_t kPathBuffer = 260;
 
-std::size_t CharLen(const std::string& s, std::size_t pos)
-{
-    return Cp932CharLength(s.data() + pos, s.size() - pos);
-}
-
 } // namespace
 
 void AddTrailingChar(CString& text, char ch)
@@ -59,8 +54,8 @@ void SplitPath(const CString& path, CString& drive, CString& folder, CString& na
     const std::string& s = path.Str();
     std::size_t lastSep = std::string::npos;
     std::size_t lastDot = std::string::npos;
-    for (std::size_t pos = 0; pos < s.size(); pos += CharLen(s, pos)) {
-        if (CharLen(s, pos) != 1)
+    for (std::size_t pos = 0; pos < s.size(); pos += Cp932CharLength(s, pos)) {
+        if (Cp932CharLength(s, pos) != 1)
             continue;
         if (s[pos] == kPathSeparator)
             lastSep = pos;
@@ -130,7 +125,7 @@ CString SanitizeFileName(const CString& text, const CString& invalidChars)
     std::string out = trimmed.Str();
     const std::string& invalid = invalidChars.Str();
     for (std::size_t pos = 0; pos < out.size();) {
-        std::size_t n = CharLen(out, pos);
+        std::size_t n = Cp932CharLength(out, pos);
         if (invalid.find(out[pos]) != std::string::npos && out[pos] != '\0')
             out[pos] = '_';
         pos += n;
@@ -158,8 +153,8 @@ CString MakeRelativePath(const CString& pathText, const CString& baseText, char 
     std::size_t j = 0;
     std::size_t lastSep = 0;
     while (i < path.size() && j < base.size()) {
-        std::size_t n = CharLen(path, i);
-        std::size_t m = CharLen(base, j);
+        std::size_t n = Cp932CharLength(path, i);
+        std::size_t m = Cp932CharLength(base, j);
         if (n != m || path.compare(i, n, base, j, m) != 0)
             break;
         if (n == 1 && path[i] == sep)
@@ -182,8 +177,8 @@ CString MakeRelativePath(const CString& pathText, const CString& baseText, char 
         lastSep = i;
 
     std::string result;
-    for (std::size_t k = lastSep; k < base.size(); k += CharLen(base, k)) {
-        if (CharLen(base, k) == 1 && base[k] == sep && k + 1 < base.size()) {
+    for (std::size_t k = lastSep; k < base.size(); k += Cp932CharLength(base, k)) {
+        if (Cp932CharLength(base, k) == 1 && base[k] == sep && k + 1 < base.size()) {
             result += "..";
             result += sep;
         }

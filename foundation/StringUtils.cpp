@@ -1,5 +1,6 @@
 #include "foundation/StringUtils.h"
 
+#include "platform/Ascii.h"
 #include "platform/Mbcs.h"
 #include "platform/Numbers.h"
 
@@ -12,11 +13,6 @@ bool IsSeparator(const std::string& text, std::size_t pos, std::size_t length, c
     // A double-byte character is never a separator, even when one of its bytes
     // equals a separator byte.
     return length == 1 && std::strchr(separators, text[pos]) != nullptr && text[pos] != '\0';
-}
-
-bool IsWhitespaceByte(unsigned char b)
-{
-    return b == ' ' || (b >= 0x09 && b <= 0x0D);
 }
 
 } // namespace
@@ -124,14 +120,14 @@ void TrimWhitespace(CString& text)
 {
     const std::string& s = text.Str();
     std::size_t begin = 0;
-    while (begin < s.size() && IsWhitespaceByte(static_cast<unsigned char>(s[begin])))
+    while (begin < s.size() && IsAsciiSpace(static_cast<unsigned char>(s[begin])))
         ++begin;
     // The end of the last character that is not white space, found walking
     // forward so that a trail byte is never taken for one.
     std::size_t end = begin;
     for (std::size_t pos = begin; pos < s.size();) {
         std::size_t n = Cp932CharLength(s.data() + pos, s.size() - pos);
-        if (n != 1 || !IsWhitespaceByte(static_cast<unsigned char>(s[pos])))
+        if (n != 1 || !IsAsciiSpace(static_cast<unsigned char>(s[pos])))
             end = pos + n;
         pos += n;
     }

@@ -3,6 +3,7 @@
 #include "foundation/JapaneseCodes.h"
 #include "platform/CodePage.h"
 #include "platform/LocaleMap.h"
+#include "platform/Mbcs.h"
 
 #include <climits>
 #include <cstdint>
@@ -11,16 +12,6 @@ namespace {
 
 constexpr int kRawUtf16LE = 7;
 constexpr int kRawUtf16BE = 8;
-
-bool IsShiftJISLead(unsigned char b)
-{
-    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
-bool IsShiftJISTrail(unsigned char b)
-{
-    return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
 
 bool InRange(unsigned char b, unsigned char low, unsigned char high)
 {
@@ -60,7 +51,7 @@ Score ScoreShiftJIS(const unsigned char* b, std::size_t n, bool& allAscii, bool&
         if (kanaRun == 1)
             s.penalty += 1;
         kanaRun = 0;
-        if (IsShiftJISLead(c) && n - i > 1 && IsShiftJISTrail(b[i + 1])) {
+        if (IsCp932LeadByte(c) && n - i > 1 && IsCp932TrailByte(b[i + 1])) {
             s.points += 16;
             i += 2;
             continue;

@@ -7,6 +7,7 @@
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
 #include "model/QbVirtualFolder.h"
+#include "platform/Ascii.h"
 #include "platform/CArchiveException.h"
 #include "platform/Mbcs.h"
 #include "platform/Numbers.h"
@@ -21,27 +22,22 @@
 
 namespace {
 
-bool IsWhiteSpaceByte(unsigned char b)
-{
-    return b == ' ' || (b >= '\t' && b <= '\r');
-}
-
 // The text without white space at its ends. A byte of a double-byte
 // character never counts as white space, so the end is found walking
 // forward; most texts end in no white space and skip that walk.
 std::string_view TrimmedView(std::string_view text)
 {
     std::size_t begin = 0;
-    while (begin < text.size() && IsWhiteSpaceByte(static_cast<unsigned char>(text[begin])))
+    while (begin < text.size() && IsAsciiSpace(static_cast<unsigned char>(text[begin])))
         ++begin;
     if (begin == text.size())
         return {};
-    if (!IsWhiteSpaceByte(static_cast<unsigned char>(text.back())))
+    if (!IsAsciiSpace(static_cast<unsigned char>(text.back())))
         return text.substr(begin);
     std::size_t end = begin;
     for (std::size_t pos = begin; pos < text.size();) {
         const std::size_t n = Cp932CharLength(text.data() + pos, text.size() - pos);
-        if (n != 1 || !IsWhiteSpaceByte(static_cast<unsigned char>(text[pos])))
+        if (n != 1 || !IsAsciiSpace(static_cast<unsigned char>(text[pos])))
             end = pos + n;
         pos += n;
     }

@@ -1,5 +1,6 @@
 #include "platform/CString.h"
 
+#include "platform/Ascii.h"
 #include "platform/Mbcs.h"
 
 #include <algorithm>
@@ -8,26 +9,6 @@
 #include <vector>
 
 namespace {
-
-bool IsSingleByteSpace(unsigned char b)
-{
-    return b == ' ' || (b >= 0x09 && b <= 0x0D);
-}
-
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-char AsciiUpper(char c)
-{
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::size_t CharLen(const std::string& s, std::size_t pos)
-{
-    return Cp932CharLength(s.data() + pos, s.size() - pos);
-}
 
 // TRUE when the character at text[pos] (length len) is one of the characters
 // of the set, comparing double-byte characters as a whole.
@@ -52,7 +33,7 @@ std::size_t FindAtBoundary(const std::string& s, const char* sub, std::size_t su
         return std::string::npos;
     if (subLen == 0)
         return start;
-    for (std::size_t pos = start; pos + subLen <= s.size(); pos += CharLen(s, pos)) {
+    for (std::size_t pos = start; pos + subLen <= s.size(); pos += Cp932CharLength(s, pos)) {
         if (std::memcmp(s.data() + pos, sub, subLen) == 0)
             return pos;
     }
@@ -134,7 +115,7 @@ int CString::CompareNoCase(const char* text) const
     std::size_t i = 0;
     std::size_t j = 0;
     while (i < m_text.size() && j < other.size()) {
-        std::size_t na = CharLen(m_text, i);
+        std::size_t na = Cp932CharLength(m_text, i);
         std::size_t nb = Cp932CharLength(other.data() + j, other.size() - j);
         if (na == 1 && nb == 1) {
             unsigned char a = static_cast<unsigned char>(AsciiLower(m_text[i]));
@@ -181,8 +162,8 @@ int CString::Find(const char* sub, int start) const
 int CString::ReverseFind(char ch) const
 {
     int found = -1;
-    for (std::size_t pos = 0; pos < m_text.size(); pos += CharLen(m_text, pos)) {
-        if (m_text[pos] == ch && CharLen(m_text, pos) == 1)
+    for (std::size_t pos = 0; pos < m_text.size(); pos += Cp932CharLength(m_text, pos)) {
+        if (m_text[pos] == ch && Cp932CharLength(m_text, pos) == 1)
             found = static_cast<int>(pos);
     }
     return found;
@@ -193,7 +174,7 @@ int CString::FindOneOf(const char* charSet) const
     if (!charSet)
         return -1;
     for (std::size_t pos = 0; pos < m_text.size();) {
-        std::size_t n = CharLen(m_text, pos);
+        std::size_t n = Cp932CharLength(m_text, pos);
         if (CharInSet(m_text.data() + pos, n, charSet))
             return static_cast<int>(pos);
         pos += n;
@@ -239,7 +220,7 @@ CString CString::SpanIncluding(const char* charSet) const
 {
     std::size_t pos = 0;
     while (pos < m_text.size()) {
-        std::size_t n = CharLen(m_text, pos);
+        std::size_t n = Cp932CharLength(m_text, pos);
         if (!CharInSet(m_text.data() + pos, n, charSet ? charSet : ""))
             break;
         pos += n;
@@ -262,7 +243,7 @@ CString CString::Tokenize(const char* tokens, int& start) const
     std::size_t pos = static_cast<std::size_t>(start);
     // Skip leading delimiters.
     while (pos < m_text.size()) {
-        std::size_t n = CharLen(m_text, pos);
+        std::size_t n = Cp932CharLength(m_text, pos);
         if (!CharInSet(m_text.data() + pos, n, tokens))
             break;
         pos += n;
@@ -273,20 +254,20 @@ CString CString::Tokenize(const char* tokens, int& start) const
     }
     std::size_t end = pos;
     while (end < m_text.size()) {
-        std::size_t n = CharLen(m_text, end);
+        std::size_t n = Cp932CharLength(m_text, end);
         if (CharInSet(m_text.data() + end, n, tokens))
             break;
         end += n;
     }
     CString token(m_text.substr(pos, end - pos));
-    start = static_cast<int>(end < m_text.size() ? end + CharLen(m_text, end) : end);
+    start = static_cast<int>(end < m_text.size() ? end + Cp932CharLength(m_text, end) : end);
     return token;
 }
 
 CString& CString::MakeLower()
 {
     for (std::size_t pos = 0; pos < m_text.size();) {
-        std::size_t n = CharLen(m_text, pos);
+        std::size_t n = Cp932CharLength(m_text, pos);
         if (n == 1)
             m_text[pos] = AsciiLower(m_text[pos]);
         pos += n;
@@ -297,7 +278,7 @@ CString& CString::MakeLower()
 CString& CString::MakeUpper()
 {
     for (std::size_t pos = 0; pos < m_text.size();) {
-        std::size_t n = CharLen(m_text, pos);
+        std::size_t n = Cp932CharLength(m_text, pos);
         if (n == 1)
             m_text[pos] = AsciiUpper(m_text[pos]);
         pos += n;
@@ -311,10 +292,10 @@ CString& CString::MakeReverse()
     std::string reversed;
     reversed.reserve(m_text.size());
     std::vector<std::size_t> starts;
-    for (std::size_t pos = 0; pos < m_text.size(); pos += CharLen(m_text, pos))
+    for (std::size_t pos = 0; pos < m_text.size(); pos += Cp932CharLength(m_text, pos))
         starts.push_back(pos);
     for (auto it = starts.rbegin(); it != starts.rend(); ++it)
-        reversed.append(m_text, *it, CharLen(m_text, *it));
+        reversed.append(m_text, *it, Cp932CharLength(m_text, *it));
     m_text.swap(reversed);
     return *this;
 }
@@ -337,8 +318,8 @@ CString& CString::Trim(const char* targets)
 CString& CString::TrimLeft()
 {
     std::size_t pos = 0;
-    while (pos < m_text.size() && CharLen(m_text, pos) == 1
-           && IsSingleByteSpace(static_cast<unsigned char>(m_text[pos])))
+    while (pos < m_text.size() && Cp932CharLength(m_text, pos) == 1
+           && IsAsciiSpace(static_cast<unsigned char>(m_text[pos])))
         ++pos;
     m_text.erase(0, pos);
     return *this;
@@ -347,7 +328,7 @@ CString& CString::TrimLeft()
 CString& CString::TrimLeft(char target)
 {
     std::size_t pos = 0;
-    while (pos < m_text.size() && CharLen(m_text, pos) == 1 && m_text[pos] == target)
+    while (pos < m_text.size() && Cp932CharLength(m_text, pos) == 1 && m_text[pos] == target)
         ++pos;
     m_text.erase(0, pos);
     return *this;
@@ -359,7 +340,7 @@ CString& CString::TrimLeft(const char* targets)
         return *this;
     std::size_t pos = 0;
     while (pos < m_text.size()) {
-        std::size_t n = CharLen(m_text, pos);
+        std::size_t n = Cp932CharLength(m_text, pos);
         if (!CharInSet(m_text.data() + pos, n, targets))
             break;
         pos += n;
@@ -373,8 +354,8 @@ CString& CString::TrimRight()
     // Walk forward so that a trail byte is never mistaken for white space.
     std::size_t keep = 0;
     for (std::size_t pos = 0; pos < m_text.size();) {
-        std::size_t n = CharLen(m_text, pos);
-        if (!(n == 1 && IsSingleByteSpace(static_cast<unsigned char>(m_text[pos]))))
+        std::size_t n = Cp932CharLength(m_text, pos);
+        if (!(n == 1 && IsAsciiSpace(static_cast<unsigned char>(m_text[pos]))))
             keep = pos + n;
         pos += n;
     }
@@ -386,7 +367,7 @@ CString& CString::TrimRight(char target)
 {
     std::size_t keep = 0;
     for (std::size_t pos = 0; pos < m_text.size();) {
-        std::size_t n = CharLen(m_text, pos);
+        std::size_t n = Cp932CharLength(m_text, pos);
         if (!(n == 1 && m_text[pos] == target))
             keep = pos + n;
         pos += n;
@@ -401,7 +382,7 @@ CString& CString::TrimRight(const char* targets)
         return *this;
     std::size_t keep = 0;
     for (std::size_t pos = 0; pos < m_text.size();) {
-        std::size_t n = CharLen(m_text, pos);
+        std::size_t n = Cp932CharLength(m_text, pos);
         if (!CharInSet(m_text.data() + pos, n, targets))
             keep = pos + n;
         pos += n;
@@ -414,7 +395,7 @@ int CString::Replace(char oldChar, char newChar)
 {
     int count = 0;
     for (std::size_t pos = 0; pos < m_text.size();) {
-        std::size_t n = CharLen(m_text, pos);
+        std::size_t n = Cp932CharLength(m_text, pos);
         if (n == 1 && m_text[pos] == oldChar) {
             m_text[pos] = newChar;
             ++count;
@@ -455,7 +436,7 @@ int CString::Remove(char ch)
     result.reserve(m_text.size());
     int count = 0;
     for (std::size_t pos = 0; pos < m_text.size();) {
-        std::size_t n = CharLen(m_text, pos);
+        std::size_t n = Cp932CharLength(m_text, pos);
         if (n == 1 && m_text[pos] == ch)
             ++count;
         else

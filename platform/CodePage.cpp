@@ -1,5 +1,6 @@
 #include "platform/CodePage.h"
 
+#include "platform/Ascii.h"
 #include "platform/Mbcs.h"
 #include "platform/WinError.h"
 
@@ -330,26 +331,12 @@ int CopyOut(const void* data, std::size_t count, std::size_t unit, void* target,
     return static_cast<int>(count);
 }
 
-bool IsHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return c - 'a' + 10;
-}
-
 // A "%XX" at p that the file-name conversion decodes: "%25" and any byte
 // 0x80-0xFF, the only bytes the program side ever writes escaped.
 int EscapedByteAt(std::string_view text, std::size_t i)
 {
-    if (i + 2 >= text.size() || text[i] != '%' || !IsHexDigit(text[i + 1])
-        || !IsHexDigit(text[i + 2]))
+    if (i + 2 >= text.size() || text[i] != '%' || HexValue(text[i + 1]) < 0
+        || HexValue(text[i + 2]) < 0)
         return -1;
     int value = HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]);
     return (value == 0x25 || value >= 0x80) ? value : -1;

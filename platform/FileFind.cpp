@@ -1,5 +1,7 @@
 #include "platform/FileFind.h"
 
+#include "platform/Ascii.h"
+
 #include "platform/CodePage.h"
 #include "platform/ErrorText.h"
 #include "platform/Mbcs.h"
@@ -15,16 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-std::size_t CharLength(const std::string& s, std::size_t pos)
-{
-    return Cp932CharLength(s.data() + pos, s.size() - pos);
-}
 
 bool SameChar(const std::string& a, std::size_t i, std::size_t n, const std::string& b,
     std::size_t j, std::size_t m)
@@ -47,9 +39,9 @@ bool Match(const std::string& name, const std::string& pattern)
             starN = n;
             continue;
         }
-        std::size_t nl = CharLength(name, n);
+        std::size_t nl = Cp932CharLength(name, n);
         if (p < pattern.size()) {
-            std::size_t pl = CharLength(pattern, p);
+            std::size_t pl = Cp932CharLength(pattern, p);
             if ((pl == 1 && pattern[p] == '?') || SameChar(name, n, nl, pattern, p, pl)) {
                 n += nl;
                 p += pl;
@@ -59,7 +51,7 @@ bool Match(const std::string& name, const std::string& pattern)
         if (starP == std::string::npos)
             return false;
         p = starP;
-        starN += CharLength(name, starN);
+        starN += Cp932CharLength(name, starN);
         n = starN;
     }
     while (p < pattern.size() && pattern[p] == '*')

@@ -6,6 +6,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstddef>
+#include <string>
 
 inline bool IsCp932LeadByte(unsigned char b)
 {
@@ -26,6 +27,12 @@ inline std::size_t Cp932CharLength(const char* p, std::size_t remaining)
     if (remaining >= 2 && IsCp932LeadByte(static_cast<unsigned char>(*p)))
         return 2;
     return 1;
+}
+
+// The same for the character at byte offset `pos` of a text.
+inline std::size_t Cp932CharLength(const std::string& text, std::size_t pos)
+{
+    return Cp932CharLength(text.data() + pos, text.size() - pos);
 }
 
 // TRUE when byte offset `offset` of the text starts a character (it is not the

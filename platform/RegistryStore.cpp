@@ -1,10 +1,11 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/Ascii.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
+#include "platform/ErrorText.h"
 #include "platform/FolderLock.h"
 #include "platform/Mbcs.h"
-#include "platform/ErrorText.h"
 #include "platform/SettingsFileIo.h"
 #include "platform/WinError.h"
 #include "platform/WinReg.h"
@@ -106,27 +107,16 @@ std::string EncodeText(const std::string& text)
     return out;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string DecodeText(const std::string& text)
 {
     std::string out;
     std::string run;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0
-            && HexDigit(text[i + 2]) >= 0) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0
+            && HexValue(text[i + 2]) >= 0) {
             out += Utf8ToCp932(run);
             run.clear();
-            out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
             i += 2;
         } else {
             run += text[i];
@@ -291,9 +281,9 @@ bool ParseHexBytes(const std::string& text, std::string& out)
     out.clear();
     std::size_t i = 0;
     while (i < text.size()) {
-        if (i + 1 >= text.size() || HexDigit(text[i]) < 0 || HexDigit(text[i + 1]) < 0)
+        if (i + 1 >= text.size() || HexValue(text[i]) < 0 || HexValue(text[i + 1]) < 0)
             return false;
-        out += static_cast<char>(HexDigit(text[i]) * 16 + HexDigit(text[i + 1]));
+        out += static_cast<char>(HexValue(text[i]) * 16 + HexValue(text[i + 1]));
         i += 2;
         if (i < text.size()) {
             if (text[i] != ',')
@@ -333,9 +323,9 @@ bool ParseValueLine(const std::string& line, RegistryValue& value)
             return false;
         DWORD number = 0;
         for (char c : digits) {
-            if (HexDigit(c) < 0)
+            if (HexValue(c) < 0)
                 return false;
-            number = number * 16 + static_cast<DWORD>(HexDigit(c));
+            number = number * 16 + static_cast<DWORD>(HexValue(c));
         }
         value.type = REG_DWORD;
         value.data.assign(4, '\0');
@@ -353,9 +343,9 @@ bool ParseValueLine(const std::string& line, RegistryValue& value)
             return false;
         DWORD type = 0;
         for (std::size_t i = 4; i < close; ++i) {
-            if (HexDigit(rest[i]) < 0 || close - 4 > 8)
+            if (HexValue(rest[i]) < 0 || close - 4 > 8)
                 return false;
-            type = type * 16 + static_cast<DWORD>(HexDigit(rest[i]));
+            type = type * 16 + static_cast<DWORD>(HexValue(rest[i]));
         }
         value.type = type;
         if (!ParseHexBytes(rest.substr(close + 2), value.data))

@@ -1,5 +1,6 @@
 #include "platform/WinInetUrl.h"
 
+#include "platform/Ascii.h"
 #include "platform/Mbcs.h"
 #include "platform/WinError.h"
 
@@ -30,11 +31,6 @@ const SchemeName kSchemes[] = {
     {"vbscript", INTERNET_SCHEME_VBSCRIPT, INTERNET_INVALID_PORT_NUMBER},
     {"res", INTERNET_SCHEME_RES, INTERNET_INVALID_PORT_NUMBER},
 };
-
-char AsciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool EqualsNoCase(std::string_view a, std::string_view b)
 {
@@ -104,22 +100,6 @@ bool IsAlpha(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-int HexValue(char c)
-{
-    if (IsDigit(c))
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // Length of "scheme" in "scheme:rest", 0 when the text has no scheme.
 std::size_t SchemeLength(std::string_view url)
 {
@@ -129,7 +109,7 @@ std::size_t SchemeLength(std::string_view url)
         char c = url[i];
         if (c == ':')
             return i;
-        if (!IsAlpha(c) && !IsDigit(c) && c != '+' && c != '-' && c != '.')
+        if (!IsAlpha(c) && !IsAsciiDigit(c) && c != '+' && c != '-' && c != '.')
             return 0;
     }
     return 0;
@@ -493,7 +473,7 @@ BOOL InternetCrackUrlA(LPCSTR url, DWORD urlLength, DWORD flags, LPURL_COMPONENT
             if (!digits.empty()) {
                 DWORD value = 0;
                 for (char c : digits) {
-                    if (!IsDigit(c) || value > INTERNET_MAX_PORT_NUMBER_VALUE) {
+                    if (!IsAsciiDigit(c) || value > INTERNET_MAX_PORT_NUMBER_VALUE) {
                         SetLastError(ERROR_INTERNET_INVALID_URL);
                         return FALSE;
                     }
