@@ -342,14 +342,6 @@ int EscapedByteAt(std::string_view text, std::size_t i)
     return (value == 0x25 || value >= 0x80) ? value : -1;
 }
 
-void AppendEscaped(std::string& out, unsigned char b)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    out.push_back('%');
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 0x0F]);
-}
-
 } // namespace
 
 int Cp932FromUnicode(char16_t unit, unsigned char out[2])
@@ -563,7 +555,7 @@ CString FromFileSystemPath(std::string_view name)
         }
         std::size_t count = len > 0 ? len : 1;
         for (std::size_t k = 0; k < count; ++k)
-            AppendEscaped(out, p[i + k]);
+            AppendHexEscape(out, p[i + k]);
         i += count;
     }
     return CString(std::move(out));
