@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -547,8 +546,8 @@ CString FromFileSystemPath(std::string_view name)
             }
         }
         unsigned char bytes[2];
-        int encoded = (len > 0 && cp < 0x10000) ? Cp932FromUnicode(static_cast<char16_t>(cp), bytes) : 0;
-        if (encoded > 0 && Cp932ToUnicode(bytes, static_cast<std::size_t>(encoded)) == cp) {
+        int encoded = len > 0 ? Cp932FromUnicode(static_cast<char16_t>(cp), bytes) : 0;
+        if (encoded > 0) {
             out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(encoded));
             i += len;
             continue;

@@ -60,7 +60,6 @@ std::int64_t WinAtoi64(const char* text)
     if (!text)
         return 0;
     int saved = errno;
-    errno = 0;
     long long value = std::strtoll(text, nullptr, 10);
     errno = saved;
     return static_cast<std::int64_t>(value);
