@@ -3,6 +3,9 @@
 // characters only, never to the second byte of a double-byte character.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 inline char AsciiLower(char c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -24,6 +27,23 @@ inline bool IsAsciiDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+inline bool IsAsciiAlpha(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Equality of two ASCII texts (names, keywords) without the case of letters.
+inline bool AsciiEqualNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i]))
+            return false;
+    }
+    return true;
+}
+
 // The value of a hexadecimal digit, -1 for any other character.
 inline int HexValue(char c)
 {
@@ -34,4 +54,13 @@ inline int HexValue(char c)
     if (c >= 'a' && c <= 'f')
         return c - 'a' + 10;
     return -1;
+}
+
+// Appends the byte as "%XX" with upper-case hexadecimal digits.
+inline void AppendHexEscape(std::string& out, unsigned char b)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    out.push_back('%');
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 0x0F]);
 }

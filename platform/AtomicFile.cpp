@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <mutex>
@@ -134,33 +133,24 @@ BOOL CAtomicFile::Commit()
         Abort();
         return FALSE;
     }
-    struct stat st;
-    mode_t mode = (stat(m_target.c_str(), &st) == 0) ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0) {
-        Fail(errno);
+    auto failed = [this](int error) {
+        Fail(error);
         Abort();
         return FALSE;
-    }
+    };
+    struct stat st;
+    mode_t mode
+        = (stat(m_target.c_str(), &st) == 0) ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0)
+        return failed(errno);
     int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0) {
-        m_errno = errno;
-        unlink(m_temporary.c_str());
-        m_temporary.clear();
-        return FALSE;
-    }
-    if (InjectedFailure(m_path)) {
-        m_errno = ENOSPC;
-        unlink(m_temporary.c_str());
-        m_temporary.clear();
-        return FALSE;
-    }
-    if (rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        m_errno = errno;
-        unlink(m_temporary.c_str());
-        m_temporary.clear();
-        return FALSE;
-    }
+    if (::close(fd) != 0)
+        return failed(errno);
+    if (InjectedFailure(m_path))
+        return failed(ENOSPC);
+    if (rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        return failed(errno);
     m_temporary.clear();
     return TRUE;
 }

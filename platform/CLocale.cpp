@@ -1,23 +1,17 @@
 #include "platform/CLocale.h"
 
-#include <clocale>
 #include <cstdarg>
 #include <cstdlib>
-#include <locale.h>
 
-namespace {
-
-locale_t CLocaleObject()
+locale_t GetCLocale()
 {
     static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
     return c;
 }
 
-} // namespace
-
 CString FormatCLocale(const char* format, ...)
 {
-    locale_t previous = uselocale(CLocaleObject());
+    locale_t previous = uselocale(GetCLocale());
     va_list args;
     va_start(args, format);
     CString text;
@@ -31,5 +25,5 @@ double WinAtof(const char* text)
 {
     if (!text)
         return 0.0;
-    return strtod_l(text, nullptr, CLocaleObject());
+    return strtod_l(text, nullptr, GetCLocale());
 }

@@ -5,6 +5,10 @@
 
 #include "platform/CString.h"
 
+#include <locale.h>
+
+// The "C" locale object, for the C library's calls that take a locale.
+locale_t GetCLocale();
 // printf-style formatting in the "C" locale.
 CString FormatCLocale(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The C library's atof in the "C" locale: leading white space, a decimal or

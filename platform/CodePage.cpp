@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -342,14 +341,6 @@ int EscapedByteAt(std::string_view text, std::size_t i)
     return (value == 0x25 || value >= 0x80) ? value : -1;
 }
 
-void AppendEscaped(std::string& out, unsigned char b)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    out.push_back('%');
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 0x0F]);
-}
-
 } // namespace
 
 int Cp932FromUnicode(char16_t unit, unsigned char out[2])
@@ -555,15 +546,15 @@ CString FromFileSystemPath(std::string_view name)
             }
         }
         unsigned char bytes[2];
-        int encoded = (len > 0 && cp < 0x10000) ? Cp932FromUnicode(static_cast<char16_t>(cp), bytes) : 0;
-        if (encoded > 0 && Cp932ToUnicode(bytes, static_cast<std::size_t>(encoded)) == cp) {
+        int encoded = len > 0 ? Cp932FromUnicode(static_cast<char16_t>(cp), bytes) : 0;
+        if (encoded > 0) {
             out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(encoded));
             i += len;
             continue;
         }
         std::size_t count = len > 0 ? len : 1;
         for (std::size_t k = 0; k < count; ++k)
-            AppendEscaped(out, p[i + k]);
+            AppendHexEscape(out, p[i + k]);
         i += count;
     }
     return CString(std::move(out));

@@ -71,17 +71,12 @@ bool AppendCp932(std::string& out, const std::u16string& text)
     for (char16_t u : text) {
         unsigned char code[2];
         int n = Cp932FromUnicode(u, code);
-        if (n == 0 || Cp932ToUnicode(code, static_cast<std::size_t>(n)) != u)
+        if (n == 0)
             return false;
         bytes.append(reinterpret_cast<const char*>(code), static_cast<std::size_t>(n));
     }
     out += bytes;
     return true;
-}
-
-char16_t CharAt(const unsigned char* p, std::size_t length)
-{
-    return Cp932ToUnicode(p, length);
 }
 
 std::string MapWidth(const char* text, std::size_t n, DWORD flags)
@@ -92,14 +87,14 @@ std::string MapWidth(const char* text, std::size_t n, DWORD flags)
     out.reserve(n * 2);
     for (std::size_t i = 0; i < n;) {
         std::size_t len = Cp932CharLength(text + i, n - i);
-        char16_t u = CharAt(p + i, len);
+        char16_t u = Cp932ToUnicode(p + i, len);
         bool mapped = false;
         if (u != 0 && (flags & LCMAP_HALFWIDTH)) {
             auto it = tables.toHalf.find(u);
             mapped = it != tables.toHalf.end() && AppendCp932(out, it->second);
         } else if (u != 0) {
             std::size_t nextLen = i + len < n ? Cp932CharLength(text + i + len, n - i - len) : 0;
-            char16_t next = nextLen ? CharAt(p + i + len, nextLen) : 0;
+            char16_t next = nextLen ? Cp932ToUnicode(p + i + len, nextLen) : 0;
             auto joined = tables.joined.find((static_cast<char32_t>(u) << 16) | next);
             if (next != 0 && joined != tables.joined.end()
                 && AppendCp932(out, std::u16string(1, joined->second))) {

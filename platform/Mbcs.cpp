@@ -1,11 +1,27 @@
 #include "platform/Mbcs.h"
 
+#include <cstring>
+
 bool IsCp932CharBoundary(const char* text, std::size_t length, std::size_t offset)
 {
     std::size_t pos = 0;
     while (pos < offset && pos < length)
         pos += Cp932CharLength(text + pos, length - pos);
     return pos == offset;
+}
+
+std::size_t CopyWholeCharacters(const std::string& text, char* buffer, std::size_t size)
+{
+    std::size_t length = 0;
+    while (length < text.size()) {
+        std::size_t n = Cp932CharLength(text, length);
+        if (length + n >= size)
+            break;
+        length += n;
+    }
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return length;
 }
 
 const char* CharNextA(const char* p)

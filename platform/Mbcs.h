@@ -39,6 +39,11 @@ inline std::size_t Cp932CharLength(const std::string& text, std::size_t pos)
 // second byte of a double-byte character).
 bool IsCp932CharBoundary(const char* text, std::size_t length, std::size_t offset);
 
+// Copies the text with its terminating zero into a buffer of `size` bytes
+// (at least 1), cut to the whole characters that fit; gives the number of
+// bytes copied before the zero.
+std::size_t CopyWholeCharacters(const std::string& text, char* buffer, std::size_t size);
+
 // The Windows names used by the system's code.
 inline BOOL IsDBCSLeadByte(BYTE b) { return IsCp932LeadByte(b) ? TRUE : FALSE; }
 inline BOOL IsDBCSLeadByteEx(UINT /*codePage*/, BYTE b) { return IsDBCSLeadByte(b); }

@@ -1,5 +1,7 @@
 #include "platform/Numbers.h"
 
+#include "platform/Ascii.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
@@ -23,10 +25,11 @@ std::uint32_t WinStrtoul(const char* text, char** end, int base)
 {
     errno = 0;
     const char* p = text;
-    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+    while (IsAsciiSpace(static_cast<unsigned char>(*p)))
         ++p;
     bool negative = *p == '-';
-    if (negative && (p[1] == '-' || p[1] == '+' || p[1] == ' ' || (p[1] >= '\t' && p[1] <= '\r'))) {
+    if (negative
+        && (p[1] == '-' || p[1] == '+' || IsAsciiSpace(static_cast<unsigned char>(p[1])))) {
         if (end)
             *end = const_cast<char*>(text);
         return 0;
@@ -57,7 +60,6 @@ std::int64_t WinAtoi64(const char* text)
     if (!text)
         return 0;
     int saved = errno;
-    errno = 0;
     long long value = std::strtoll(text, nullptr, 10);
     errno = saved;
     return static_cast<std::int64_t>(value);

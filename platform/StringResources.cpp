@@ -4,7 +4,6 @@
 #include "platform/Module.h"
 #include "platform/WinError.h"
 
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -50,15 +49,6 @@ int LoadStringA(HINSTANCE module, UINT id, LPSTR buffer, int bufferMax)
     CString text;
     if (!LoadResourceString(module, id, text))
         return 0;
-    std::size_t length = 0;
-    const std::string& s = text.Str();
-    while (length < s.size()) {
-        std::size_t n = Cp932CharLength(s.data() + length, s.size() - length);
-        if (length + n > static_cast<std::size_t>(bufferMax - 1))
-            break;
-        length += n;
-    }
-    std::memcpy(buffer, s.data(), length);
-    buffer[length] = '\0';
-    return static_cast<int>(length);
+    return static_cast<int>(
+        CopyWholeCharacters(text.Str(), buffer, static_cast<std::size_t>(bufferMax)));
 }

@@ -32,21 +32,10 @@ const SchemeName kSchemes[] = {
     {"res", INTERNET_SCHEME_RES, INTERNET_INVALID_PORT_NUMBER},
 };
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return true;
-}
-
 const SchemeName* FindScheme(std::string_view name)
 {
     for (const SchemeName& s : kSchemes) {
-        if (EqualsNoCase(name, s.name))
+        if (AsciiEqualNoCase(name, s.name))
             return &s;
     }
     return nullptr;
@@ -95,21 +84,16 @@ bool HasControl(std::string_view text)
     return false;
 }
 
-bool IsAlpha(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // Length of "scheme" in "scheme:rest", 0 when the text has no scheme.
 std::size_t SchemeLength(std::string_view url)
 {
-    if (url.empty() || !IsAlpha(url[0]))
+    if (url.empty() || !IsAsciiAlpha(url[0]))
         return 0;
     for (std::size_t i = 1; i < url.size(); ++i) {
         char c = url[i];
         if (c == ':')
             return i;
-        if (!IsAlpha(c) && !IsAsciiDigit(c) && c != '+' && c != '-' && c != '.')
+        if (!IsAsciiAlpha(c) && !IsAsciiDigit(c) && c != '+' && c != '-' && c != '.')
             return 0;
     }
     return 0;
@@ -144,7 +128,6 @@ bool IsUnsafe(unsigned char c)
 
 void Encode(std::string& text, DWORD flags)
 {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(text.size());
     for (char ch : text) {
@@ -152,13 +135,10 @@ void Encode(std::string& text, DWORD flags)
         bool escape = (flags & ICU_ENCODE_SPACES_ONLY) ? c == ' ' : IsUnsafe(c);
         if (c == '%' && (flags & ICU_ENCODE_PERCENT))
             escape = true;
-        if (escape) {
-            out.push_back('%');
-            out.push_back(kHex[c >> 4]);
-            out.push_back(kHex[c & 0x0F]);
-        } else {
+        if (escape)
+            AppendHexEscape(out, c);
+        else
             out.push_back(ch);
-        }
     }
     text = std::move(out);
 }

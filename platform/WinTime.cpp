@@ -1,10 +1,9 @@
 #include "platform/WinTime.h"
 
+#include "platform/CLocale.h"
+
 #include <atomic>
 #include <chrono>
-#include <clocale>
-#include <locale.h>
-#include <mutex>
 
 namespace {
 
@@ -12,12 +11,6 @@ std::atomic<bool> g_timeOverridden{false};
 std::atomic<std::int64_t> g_timeOverride{0};
 std::atomic<bool> g_ticksOverridden{false};
 std::atomic<ULONGLONG> g_ticksOverride{0};
-
-locale_t CLocale()
-{
-    static locale_t locale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return locale;
-}
 
 bool InRange(std::int64_t time)
 {
@@ -70,7 +63,7 @@ std::size_t StrFTimeC(char* buffer, std::size_t size, const char* format, const 
 {
     if (!buffer || size == 0 || !format || !fields)
         return 0;
-    std::size_t n = strftime_l(buffer, size, format, fields, CLocale());
+    std::size_t n = strftime_l(buffer, size, format, fields, GetCLocale());
     if (n == 0)
         buffer[0] = '\0';
     return n;

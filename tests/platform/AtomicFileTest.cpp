@@ -49,6 +49,21 @@ TEST(AtomicFileTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary)
     EXPECT_EQ(EntriesIn(folder), 1u);
 }
 
+TEST(AtomicFileTest, FolderInTheWayFailsAndLeavesNoTemporary)
+{
+    std::string folder = testenv::MakeTempFolder("atomic");
+    std::string path = folder + "/data.qbd";
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    CAtomicFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_TRUE(file.Write("new", 3));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(file.GetErrno(), EISDIR);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(EntriesIn(folder), 1u);
+}
+
 TEST(AtomicFileTest, AbandonedWriteChangesNothing)
 {
     std::string folder = testenv::MakeTempFolder("atomic");
