@@ -390,7 +390,9 @@ BOOL CHttpRequestObject::Read(char* buffer, DWORD bytesToRead, LPDWORD bytesRead
         const DWORD error
             = m_transfer.Drive([this] { return Buffered() > 0 || m_paused; }, timeout);
         if (error) {
-            if (copied == 0)
+            // A closed handle gives nothing more; after a time-out the caller
+            // gets what came before it.
+            if (copied == 0 || error == ERROR_INTERNET_OPERATION_CANCELLED)
                 return Fail(error);
             m_pendingError = error;
             break;

@@ -18,7 +18,9 @@ DWORD CertificateError(CURL* easy)
     case X509_V_ERR_CERT_NOT_YET_VALID:
         return ERROR_INTERNET_SEC_CERT_DATE_INVALID;
     case X509_V_OK:
-        // The chain verified: libcurl's own host name check failed.
+    case X509_V_ERR_UNSPECIFIED:
+        // The chain verified: libcurl's own host name check failed (it
+        // leaves one of these two behind).
     case X509_V_ERR_HOSTNAME_MISMATCH:
     case X509_V_ERR_IP_ADDRESS_MISMATCH:
         return ERROR_INTERNET_SEC_CERT_CN_INVALID;

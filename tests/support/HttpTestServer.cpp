@@ -48,6 +48,9 @@ namespace {
 // Request headers beyond this are a broken client; the connection ends.
 constexpr std::size_t kLongestRequestHead = 64 * 1024;
 constexpr std::size_t kLongestRequestBody = 16 * 1024 * 1024;
+constexpr std::size_t kUntrickledPiece = 64 * 1024;
+// Small, so that what the server has sent shows what the client has read.
+constexpr int kSendBuffer = 64 * 1024;
 
 const char* ReasonPhrase(int status)
 {
@@ -349,12 +352,14 @@ bool HttpTestServer::Pause(std::chrono::milliseconds duration)
     return !m_changed.wait_for(lock, duration, [this] { return m_stopping; });
 }
 
-void HttpTestServer::UpdateRecord(std::size_t index, std::size_t bodyBytesSent, bool answered)
+void HttpTestServer::UpdateRecord(
+    std::size_t index, std::size_t bodyBytesSent, bool answered, bool finished)
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_requests[index].bodyBytesSent = bodyBytesSent;
         m_requests[index].answered = answered;
+        m_requests[index].finished = finished;
     }
     m_changed.notify_all();
 }
@@ -372,6 +377,7 @@ void HttpTestServer::AcceptLoop()
         }
         if (fd < 0)
             continue;
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
         auto connection = std::make_shared<ServerConnection>();
         connection->fd = fd;
         connection->id = nextId++;
@@ -493,8 +499,10 @@ void HttpTestServer::Serve(std::shared_ptr<ServerConnection> connection)
             break;
         }
         out += "\r\n";
-        if (!SendAll(*connection, out.data(), out.size()))
+        if (!SendAll(*connection, out.data(), out.size())) {
+            UpdateRecord(index, 0, false, true);
             break;
+        }
 
         bool sentAll = true;
         std::size_t sent = 0;
@@ -505,7 +513,9 @@ void HttpTestServer::Serve(std::shared_ptr<ServerConnection> connection)
                 sentAll = false;
                 break;
             }
-            std::size_t piece = response.trickleBytes ? response.trickleBytes : body - sent;
+            // Without a trickle the body goes in pieces too, so the record
+            // shows how far it got when a client stops reading.
+            std::size_t piece = response.trickleBytes ? response.trickleBytes : kUntrickledPiece;
             piece = std::min({piece, body - sent, response.silentAfterBodyBytes - sent});
             if (response.trickleBytes && !Pause(response.trickleInterval)) {
                 sentAll = false;
@@ -522,11 +532,11 @@ void HttpTestServer::Serve(std::shared_ptr<ServerConnection> connection)
                 break;
             }
             sent += piece;
-            UpdateRecord(index, sent, false);
+            UpdateRecord(index, sent, false, false);
         }
         if (sentAll && !noBody && response.framing == HttpResponse::Framing::Chunked)
             sentAll = SendAll(*connection, "0\r\n\r\n", 5);
-        UpdateRecord(index, sent, sentAll);
+        UpdateRecord(index, sent, sentAll, true);
         keepAlive = sentAll && response.framing != HttpResponse::Framing::Close
             && !AsciiEqualNoCase(request.Header("Connection"), "close");
     }

@@ -35,9 +35,12 @@ struct RecordedRequest
     std::vector<HttpHeader> headers;
     std::string body;
     std::chrono::steady_clock::time_point received;
-    // What became of the answer so far.
+    // What became of the answer so far: the body bytes the server could
+    // send, whether it sent the whole answer, and whether it is done with it
+    // (answered, or the client went away).
     std::size_t bodyBytesSent = 0;
     bool answered = false;
+    bool finished = false;
 
     // The first value of the header (its name without case); "" when absent.
     std::string Header(const std::string& name) const;
@@ -114,7 +117,7 @@ private:
     HttpResponse Answer(const RecordedRequest& request);
     // Waits `duration` or until the server stops; false when it stopped.
     bool Pause(std::chrono::milliseconds duration);
-    void UpdateRecord(std::size_t index, std::size_t bodyBytesSent, bool answered);
+    void UpdateRecord(std::size_t index, std::size_t bodyBytesSent, bool answered, bool finished);
 
     std::unique_ptr<TlsContext> m_tls;
     int m_listener = -1;
