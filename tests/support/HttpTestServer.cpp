@@ -165,8 +165,8 @@ std::int64_t ParseHttpDate(const std::string& text)
         = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     char weekday[4] = {}, monthName[4] = {};
     std::tm fields = {};
-    if (std::sscanf(text.c_str(), "%3s %d %3s %d %d:%d:%d GMT", weekday, &fields.tm_mday, monthName,
-            &fields.tm_year, &fields.tm_hour, &fields.tm_min, &fields.tm_sec)
+    if (std::sscanf(text.c_str(), "%3s, %d %3s %d %d:%d:%d GMT", weekday, &fields.tm_mday,
+            monthName, &fields.tm_year, &fields.tm_hour, &fields.tm_min, &fields.tm_sec)
         != 7)
         return -1;
     fields.tm_mon = -1;

@@ -53,6 +53,8 @@ def main():
         pass
 
     Handler.authorizer = authorizer
+    # A refused login is answered at once, not after the usual pause.
+    Handler.auth_failed_timeout = 0
     if args.dos:
         Handler.abstracted_fs = DosListingFS
 
