@@ -3,6 +3,7 @@
 // and FTP never goes through a proxy.
 #include "platform/FileApi.h"
 #include "platform/WinTime.h"
+#include "support/HttpTestServer.h"
 #include "support/ServerProcess.h"
 #include "support/TestEnvironment.h"
 #include "tests/platform_inet/InetTestHelpers.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -214,4 +216,34 @@ TEST_F(FtpTest, PathsCannotCarryCommands)
     // The connection still works.
     find = FtpFindFirstFileA(m_connection, "/top.txt", &data, 0, 0);
     EXPECT_TRUE(find);
+}
+
+TEST_F(FtpTest, ServerThatNeverGreetsTimesOutOrIsCancelled)
+{
+    // The HTTP test server waits for the client to speak first, so an FTP
+    // client waiting for its greeting hears nothing.
+    testnet::HttpTestServer mute;
+    CHandle session(InternetOpenA("", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    DWORD timeout = 500;
+    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+        InternetSetOptionA(session, option, &timeout, sizeof timeout);
+    EXPECT_FALSE(InternetConnectA(session, "127.0.0.1", static_cast<INTERNET_PORT>(mute.Port()),
+        "user", "pass", INTERNET_SERVICE_FTP, 0, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+
+    timeout = 60000;
+    for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT})
+        InternetSetOptionA(session, option, &timeout, sizeof timeout);
+    DWORD error = 0;
+    std::thread worker([&] {
+        if (!InternetConnectA(session, "127.0.0.1", static_cast<INTERNET_PORT>(mute.Port()), "user",
+                "pass", INTERNET_SERVICE_FTP, 0, 0))
+            error = GetLastError();
+    });
+    ASSERT_TRUE(mute.WaitForConnections(2));
+    const auto closedAt = std::chrono::steady_clock::now();
+    session.Close();
+    worker.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::milliseconds(500));
+    EXPECT_EQ(error, ERROR_INTERNET_OPERATION_CANCELLED);
 }

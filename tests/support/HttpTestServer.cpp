@@ -346,6 +346,12 @@ bool HttpTestServer::WaitFor(
     return m_changed.wait_for(lock, timeout, [&] { return condition(m_requests); });
 }
 
+bool HttpTestServer::WaitForConnections(std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] { return m_connections.size() >= count; });
+}
+
 bool HttpTestServer::Pause(std::chrono::milliseconds duration)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -383,6 +389,7 @@ void HttpTestServer::AcceptLoop()
         connection->id = nextId++;
         m_connections.push_back(connection);
         m_threads.emplace_back([this, connection] { Serve(connection); });
+        m_changed.notify_all();
     }
 }
 

@@ -110,6 +110,11 @@ public:
     bool WaitFor(const std::function<bool(const std::vector<RecordedRequest>&)>& condition,
         std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
+    // Waits until `count` connections were accepted (a client that speaks
+    // first may send nothing at all); false after `timeout`.
+    bool WaitForConnections(
+        std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
 private:
     void Listen();
     void AcceptLoop();
