@@ -1,10 +1,8 @@
 #include "support/MessageBoxScript.h"
 
-CMessageBoxScript::CMessageBoxScript(int fallback)
-    : m_fallback(fallback)
+CMessageBoxScript::CMessageBoxScript(int fallback) : m_fallback(fallback)
 {
-    m_previous
-        = SetMessageBoxHook([this](const MessageBoxRequest& request) { return Handle(request); });
+    m_previous = SetMessageBoxHook([this](const MessageBoxRequest& request) { return Handle(request); });
 }
 
 CMessageBoxScript::~CMessageBoxScript()

@@ -18,7 +18,7 @@ const std::string& RunFolder()
 
 std::string MakeTempFolder(const std::string& hint)
 {
-    static std::atomic<int> counter {0};
+    static std::atomic<int> counter{0};
     std::string path = g_runFolder + "/tmp/" + hint + "." + std::to_string(counter++);
     if (mkdir(path.c_str(), 0700) != 0)
         throw std::runtime_error("cannot create " + path);

@@ -41,8 +41,7 @@ void MakeFolder(const std::string& path)
 void PrepareEnvironment()
 {
     const char* systemTmp = std::getenv("TMPDIR");
-    std::string pattern
-        = std::string(systemTmp && *systemTmp ? systemTmp : "/tmp") + "/quibel-test-XXXXXX";
+    std::string pattern = std::string(systemTmp && *systemTmp ? systemTmp : "/tmp") + "/quibel-test-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         std::exit(2);
