@@ -122,13 +122,6 @@ protected:
     void WakeBlockedCall() override { m_transfer.Cancel(); }
 
 private:
-    enum class State
-    {
-        Unsent,
-        Failed,
-        Answered,
-    };
-
     static size_t OnHeader(char* data, size_t size, size_t count, void* self);
     static size_t OnBody(char* data, size_t size, size_t count, void* self);
     bool Configure(const char* headers, DWORD headersLength, const void* optional,
@@ -152,7 +145,8 @@ private:
     CHeaderList m_headerList;
     CCurlTransfer m_transfer;
 
-    State m_state = State::Unsent;
+    // The last send got its final answer.
+    bool m_answered = false;
     bool m_hasCredentials = false;
     // The header block being received, and the final one once it is known.
     CHttpResponseHeaders m_incoming;
@@ -336,7 +330,7 @@ BOOL CHttpRequestObject::Send(
     const char* headers, DWORD headersLength, const void* optional, DWORD optionalLength)
 {
     m_transfer.Reset();
-    m_state = State::Failed;
+    m_answered = false;
     m_incoming = CHttpResponseHeaders();
     m_headers = CHttpResponseHeaders();
     m_final = false;
@@ -359,14 +353,14 @@ BOOL CHttpRequestObject::Send(
         TakeFinalHeaders();
     if (!m_final)
         return Fail(ERROR_HTTP_INVALID_SERVER_RESPONSE);
-    m_state = State::Answered;
+    m_answered = true;
     return TRUE;
 }
 
 BOOL CHttpRequestObject::Read(char* buffer, DWORD bytesToRead, LPDWORD bytesRead)
 {
     *bytesRead = 0;
-    if (m_state != State::Answered)
+    if (!m_answered)
         return Fail(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
     if (m_pendingError) {
         const DWORD error = m_pendingError;
@@ -411,7 +405,7 @@ BOOL CHttpRequestObject::Read(char* buffer, DWORD bytesToRead, LPDWORD bytesRead
 BOOL CHttpRequestObject::Query(
     DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index) const
 {
-    if (m_state != State::Answered) {
+    if (!m_answered) {
         SetLastError(ERROR_INTERNET_INCORRECT_HANDLE_STATE);
         return FALSE;
     }
@@ -442,19 +436,30 @@ HINTERNET ConnectHttpServer(const std::shared_ptr<CSessionObject>& session, HINT
     }
 }
 
+namespace {
+
+// Runs `call` on the request object of the handle, one call at a time.
+template <class Call> BOOL OnRequest(HINTERNET handle, Call call)
+{
+    auto request = LookupInternet<CHttpRequestObject>(handle, {InternetKind::HttpRequest});
+    if (!request)
+        return FALSE;
+    std::lock_guard<std::mutex> lock(request->CallMutex());
+    return call(*request);
+}
+
+} // namespace
+
 BOOL ReadHttpBody(HINTERNET request, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead)
 {
     if (!bytesRead || (!buffer && bytesToRead > 0)) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto object = LookupInternet<CHttpRequestObject>(request, {InternetKind::HttpRequest});
-    if (!object) {
-        *bytesRead = 0;
-        return FALSE;
-    }
-    std::lock_guard<std::mutex> lock(object->CallMutex());
-    return object->Read(static_cast<char*>(buffer), bytesToRead, bytesRead);
+    *bytesRead = 0;
+    return OnRequest(request, [&](CHttpRequestObject& object) {
+        return object.Read(static_cast<char*>(buffer), bytesToRead, bytesRead);
+    });
 }
 
 } // namespace quibel_inet
@@ -497,19 +502,15 @@ HINTERNET HttpOpenRequestA(HINTERNET connection, LPCSTR verb, LPCSTR objectName,
 BOOL HttpSendRequestA(
     HINTERNET request, LPCSTR headers, DWORD headersLength, LPVOID optional, DWORD optionalLength)
 {
-    auto object = LookupInternet<CHttpRequestObject>(request, {InternetKind::HttpRequest});
-    if (!object)
-        return FALSE;
-    std::lock_guard<std::mutex> lock(object->CallMutex());
-    return object->Send(headers, headersLength, optional, optionalLength);
+    return OnRequest(request, [&](CHttpRequestObject& object) {
+        return object.Send(headers, headersLength, optional, optionalLength);
+    });
 }
 
 BOOL HttpQueryInfoA(
     HINTERNET request, DWORD infoLevel, LPVOID buffer, LPDWORD bufferLength, LPDWORD index)
 {
-    auto object = LookupInternet<CHttpRequestObject>(request, {InternetKind::HttpRequest});
-    if (!object)
-        return FALSE;
-    std::lock_guard<std::mutex> lock(object->CallMutex());
-    return object->Query(infoLevel, buffer, bufferLength, index);
+    return OnRequest(request, [&](CHttpRequestObject& object) {
+        return object.Query(infoLevel, buffer, bufferLength, index);
+    });
 }

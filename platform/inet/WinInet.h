@@ -28,7 +28,8 @@
 //   credentials.
 // - The browser's URL cache does not exist: every look-up misses.
 //
-// Texts are code page 932 bytes, passed to the network as they are.
+// Texts are code page 932 bytes; header lines, names and credentials go to
+// the network as they are.
 #pragma once
 
 #include "platform/FileTime.h"

@@ -1,6 +1,7 @@
 #include "support/HttpTestServer.h"
 
 #include "platform/Ascii.h"
+#include "platform/CString.h"
 #include "platform/WinTime.h"
 
 #include <openssl/err.h>
@@ -97,11 +98,7 @@ std::string Lower(std::string text)
 
 std::string Trim(const std::string& text)
 {
-    std::size_t begin = text.find_first_not_of(" \t");
-    if (begin == std::string::npos)
-        return std::string();
-    std::size_t end = text.find_last_not_of(" \t");
-    return text.substr(begin, end - begin + 1);
+    return CString(text).Trim(" \t").Str();
 }
 
 std::string Md5Hex(const std::string& text)
