@@ -14,9 +14,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long one wait may last at most, so that a thread marked by
-// TerminateThread between two checks is noticed soon even without a wake-up.
-constexpr long kLongestWaitMs = 200;
+// The longest wait when libcurl names none; a cancel wakes the wait anyway.
+constexpr long kLongestWaitMs = 1000;
 
 // Removes the handler when the blocking call ends, on every path.
 class CAbortRegistration
@@ -44,13 +43,14 @@ bool IsIpv6Byte(char c)
     return HexValue(c) >= 0 || c == ':' || c == '.';
 }
 
-} // namespace
-
+// libcurl's global set-up is not safe to run on two threads at once.
 void InitCurl()
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+} // namespace
 
 CCurlTransfer::CCurlTransfer()
 {

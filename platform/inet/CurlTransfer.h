@@ -15,9 +15,6 @@
 
 namespace quibel_inet {
 
-// Prepares libcurl for use from many threads; called before any transfer.
-void InitCurl();
-
 class CCurlTransfer
 {
 public:

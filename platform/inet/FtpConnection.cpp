@@ -146,7 +146,7 @@ size_t CFtpConnectionObject::OnListing(char* data, size_t size, size_t count, vo
 void CFtpConnectionObject::TakeLine(std::string_view line)
 {
     FtpListingEntry entry;
-    if (!ParseFtpListLine(line, m_now, entry))
+    if (!m_found || !ParseFtpListLine(line, m_now, entry))
         return;
     if (m_pattern.empty()) {
         if (entry.name == "." || entry.name == "..")
