@@ -86,8 +86,6 @@ const OnigUChar* Bytes(const std::string& text)
 
 RegexPtr Compile(const std::string& pattern, const OptionLetters& letters)
 {
-    // CRegManager made the library ready; it is initialised once per process.
-    CRegManager ready;
     regex_t* compiled = nullptr;
     int result = onig_new(&compiled, Bytes(pattern), Bytes(pattern) + pattern.size(),
         letters.options, ToOnigEncoding(letters.encoding), ONIG_SYNTAX_DEFAULT, nullptr);
@@ -131,6 +129,8 @@ void LogCutOff(const std::string& pattern)
 BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::string& pattern,
     const char* options, CBoundedMatch& match, DWORD timeLimit)
 {
+    // CRegManager initialises the engine, once for the whole process.
+    CRegManager engineReady;
     const OptionLetters letters = ReadOptionLetters(options);
     // The pattern alone decides whether it is valid: the wrapped form could
     // accept a pattern with an unbalanced parenthesis.

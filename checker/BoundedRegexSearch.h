@@ -6,8 +6,8 @@
 // megabyte of "<a href=x" without a ">" scans to the end of the text from
 // each of a hundred thousand starts and takes minutes. Here the engine looks
 // at the clock before each match attempt and gives up once the time limit has
-// passed; a search given up counts as no match and is logged. One attempt
-// stays bounded by the retry limit and by the length of the text.
+// passed; a search given up counts as no match and is logged. Within one
+// attempt the retry limit still ends runaway backtracking.
 #pragma once
 
 #include "foundation/RegManager.h"

@@ -14,7 +14,8 @@ struct CMatchSettings
     CString search;
     // The format expanded against the first match ("REPLACE").
     CString replace;
-    // "MATCHINDEX": the judgement only adds the option "g" when it is not 0.
+    // "MATCHINDEX": which match was meant is not known; the judgement always
+    // takes the first.
     int matchIndex = 0;
     // Option letters for the expression manager ("REGOPTION").
     CString options = "i";

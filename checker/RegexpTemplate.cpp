@@ -62,14 +62,11 @@ BOOL IsRegexpTemplateValid(const RegexpTemplate& regexpTemplate)
 }
 
 CString RegexpExpand(const CString& subject, const CString& pattern, const CString& format,
-    BOOL global, const CString& options, std::pair<int, int>* range)
+    BOOL /*global*/, const CString& options, std::pair<int, int>* range)
 {
-    CString letters = options;
-    if (global)
-        letters += "g";
     const std::string converted = ToShiftJIS(subject.Str());
     CBoundedMatch match;
-    if (SearchFirstMatch(converted, pattern.Str(), letters, match) != BoundedSearchOutcome::Found)
+    if (SearchFirstMatch(converted, pattern.Str(), options, match) != BoundedSearchOutcome::Found)
         return CString();
     if (range)
         *range = {match.region.start[0], match.region.end[0]};
@@ -81,16 +78,15 @@ RegexpSearchResult ApplyRegexpTemplate(const CMatchSettings& settings, const CSt
     RegexpSearchResult result;
     if (text.IsEmpty() || settings.search.IsEmpty())
         return result;
-    CString letters = settings.options;
-    if (settings.matchIndex != 0)
-        letters += "g";
+    // A MatchIndex other than 0 asks for every match, but the judgement only
+    // ever reads the first, so the search stops there whatever it says.
     std::string converted = ToShiftJIS(text.Str());
     if (settings.toHalfWidth)
         converted = NormalizeWidth(converted);
 
     CBoundedMatch match;
     BoundedSearchOutcome outcome
-        = SearchFirstMatch(converted, settings.search.Str(), letters, match);
+        = SearchFirstMatch(converted, settings.search.Str(), settings.options, match);
     if (outcome == BoundedSearchOutcome::CutOff)
         result.cutOff = TRUE;
     if (outcome != BoundedSearchOutcome::Found)

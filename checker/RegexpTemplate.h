@@ -64,7 +64,8 @@ BOOL IsRegexpTemplateValid(const RegexpTemplate& regexpTemplate);
 // The format expanded against the first match of the pattern in the subject
 // (converted to Shift_JIS first); empty when there is no match. `range`, when
 // given and there is a match, receives the match's first byte offset and the
-// offset after it.
+// offset after it. `global` would look for every match; only the first is
+// ever expanded, so it changes nothing.
 CString RegexpExpand(const CString& subject, const CString& pattern, const CString& format,
     BOOL global, const CString& options, std::pair<int, int>* range = nullptr);
 

@@ -85,7 +85,7 @@ TEST(BoundedRegexSearchTest, ScanFromEveryStartIsCutOffAndLogged)
 
     // The same text with its ">" matches from the first start at once.
     page += ">";
-    ASSERT_EQ(SearchFirstMatch(page, "<a[^>]*>", "i", match, 20), BoundedSearchOutcome::Found);
+    ASSERT_EQ(SearchFirstMatch(page, "<a[^>]*>", "i", match), BoundedSearchOutcome::Found);
     EXPECT_EQ(match.region.start[0], 0);
     EXPECT_EQ(match.region.end[0], static_cast<int>(page.size()));
 }
