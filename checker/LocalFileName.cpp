@@ -15,11 +15,6 @@ namespace {
 constexpr char kReplacedInName[] = "/\\<>*?\"|:;";
 constexpr char kReplacedInPath[] = "\\<>*?\"|:;";
 
-bool EndsWithSlash(const CString& text)
-{
-    return !text.IsEmpty() && text[text.GetLength() - 1] == '/';
-}
-
 // Decoded escapes ("%2e%2e"), backslashes read as "/" and a host of ".."
 // could otherwise climb out of the save folder. Neither "/" nor "." is ever
 // the second byte of a double-byte character, so bytes can be compared.
@@ -61,7 +56,8 @@ CString MakeLocalFileName(
     CString path = SanitizeFileName(request.urlPath, kReplacedInPath);
     if (path.IsEmpty())
         return CString();
-    if (indexName && EndsWithSlash(path))
+    // EndsWithBackslash looks for "/", the separator of paths here.
+    if (indexName && EndsWithBackslash(path))
         path += "index.html";
 
     CString query;
@@ -75,7 +71,7 @@ CString MakeLocalFileName(
     CString name = MbcsLeft(host + path + query, maxLength - folder.GetLength());
     if (name.IsEmpty())
         return CString();
-    if (indexName && EndsWithSlash(name))
+    if (indexName && EndsWithBackslash(name))
         name.Delete(name.GetLength() - 1);
     return request.scheme + "://" + GuardDotSegments(name);
 }
