@@ -46,6 +46,7 @@ struct OptionLetters
 {
     OnigOptionType options = ONIG_OPTION_MULTILINE;
     RegEncoding encoding = RegEncoding::ShiftJIS;
+    OnigEncoding engineEncoding = ONIG_ENCODING_SJIS;
 };
 
 // The letters CRegManager reads: "s", "e", "u" choose the encoding (the last
@@ -54,29 +55,20 @@ OptionLetters ReadOptionLetters(const char* letters)
 {
     OptionLetters read;
     for (const char* p = letters ? letters : ""; *p; ++p) {
-        if (*p == 's')
+        if (*p == 's') {
             read.encoding = RegEncoding::ShiftJIS;
-        else if (*p == 'e')
+            read.engineEncoding = ONIG_ENCODING_SJIS;
+        } else if (*p == 'e') {
             read.encoding = RegEncoding::EucJP;
-        else if (*p == 'u')
+            read.engineEncoding = ONIG_ENCODING_EUC_JP;
+        } else if (*p == 'u') {
             read.encoding = RegEncoding::Utf8;
-        else if (*p == 'i')
+            read.engineEncoding = ONIG_ENCODING_UTF8;
+        } else if (*p == 'i') {
             read.options |= ONIG_OPTION_IGNORECASE;
+        }
     }
     return read;
-}
-
-OnigEncoding ToOnigEncoding(RegEncoding encoding)
-{
-    switch (encoding) {
-    case RegEncoding::EucJP:
-        return ONIG_ENCODING_EUC_JP;
-    case RegEncoding::Utf8:
-        return ONIG_ENCODING_UTF8;
-    case RegEncoding::ShiftJIS:
-        break;
-    }
-    return ONIG_ENCODING_SJIS;
 }
 
 const OnigUChar* Bytes(const std::string& text)
@@ -88,7 +80,7 @@ RegexPtr Compile(const std::string& pattern, const OptionLetters& letters)
 {
     regex_t* compiled = nullptr;
     int result = onig_new(&compiled, Bytes(pattern), Bytes(pattern) + pattern.size(),
-        letters.options, ToOnigEncoding(letters.encoding), ONIG_SYNTAX_DEFAULT, nullptr);
+        letters.options, letters.engineEncoding, ONIG_SYNTAX_DEFAULT, nullptr);
     RegexPtr regex(compiled);
     if (result != ONIG_NORMAL)
         regex.reset();
