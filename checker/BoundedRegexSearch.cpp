@@ -1,14 +1,12 @@
 #include "checker/BoundedRegexSearch.h"
 
-#include "checker/CheckerLog.h"
-#include "foundation/StringUtils.h"
-
 #include <oniguruma.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -20,9 +18,6 @@ constexpr unsigned long kRetryLimitInMatch = 10'000'000;
 // Oniguruma may read a few bytes past a character cut off at the end of the
 // text, so it gets the text followed by zero bytes (as in CRegManager).
 constexpr std::size_t kEnginePadding = 8;
-
-// How much of a pattern a log line shows.
-constexpr int kLoggedPatternLength = 80;
 
 struct RegexDeleter
 {
@@ -108,18 +103,13 @@ int CheckClock(OnigCalloutArgs*, void* userData)
     return Clock::now() > *deadline ? ONIG_ABORT : ONIG_CALLOUT_SUCCESS;
 }
 
-void LogCutOff(const std::string& pattern)
-{
-    CString line;
-    line.Format("正規表現「%s」の検索を時間内に終えられないため打ち切りました",
-        static_cast<const char*>(MbcsLeft(CString(pattern), kLoggedPatternLength)));
-    WriteCheckerLog(line);
-}
-
-} // namespace
-
-BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::string& pattern,
-    const char* options, CBoundedMatch& match, DWORD timeLimit)
+// Runs the search from the start of the subject and hands each match to
+// `found`, which says whether to look for the next one. Matches follow each
+// other as CRegManager finds them with "g": the next search starts where a
+// match ended, and an empty match or one that reaches the end is the last.
+template <typename OnMatch>
+BoundedSearchOutcome SearchMatches(const std::string& subject, const std::string& pattern,
+    const char* options, SearchDeadline deadline, OnMatch found)
 {
     // CRegManager initialises the engine, once for the whole process.
     CRegManager engineReady;
@@ -138,7 +128,6 @@ BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::str
         throw std::bad_alloc();
     onig_initialize_match_param(param.get());
     onig_set_retry_limit_in_match_of_match_param(param.get(), kRetryLimitInMatch);
-    Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeLimit);
     onig_set_progress_callout_of_match_param(param.get(), CheckClock);
     onig_set_callout_user_data_of_match_param(param.get(), &deadline);
 
@@ -149,21 +138,75 @@ BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::str
     const int length = static_cast<int>(subject.size());
     const OnigUChar* begin = Bytes(text);
     const OnigUChar* end = begin + length;
-    int result = onig_search_with_param(
-        regex.get(), begin, end, begin, end, region.get(), ONIG_OPTION_NONE, param.get());
-    if (result == ONIG_MISMATCH)
-        return BoundedSearchOutcome::NotFound;
-    if (result < 0) {
+    const OnigUChar* start = begin;
+    bool any = false;
+    for (;;) {
+        int result = onig_search_with_param(
+            regex.get(), begin, end, start, end, region.get(), ONIG_OPTION_NONE, param.get());
+        if (result == ONIG_MISMATCH)
+            break;
         // The clock, the retry limit or the engine ended the search.
-        LogCutOff(pattern);
-        return BoundedSearchOutcome::CutOff;
+        if (result < 0)
+            return BoundedSearchOutcome::CutOff;
+        any = true;
+        CRegRegion match;
+        match.start.assign(region->beg, region->beg + region->num_regs);
+        match.end.assign(region->end, region->end + region->num_regs);
+        for (std::vector<int>* offsets : {&match.start, &match.end}) {
+            for (int& offset : *offsets)
+                offset = std::min(offset, length);
+        }
+        const int matchEnd = match.end[0];
+        const bool empty = matchEnd == match.start[0];
+        if (!found(std::move(match), letters.encoding) || empty || matchEnd >= length)
+            break;
+        start = begin + matchEnd;
     }
-    match.encoding = letters.encoding;
-    match.region.start.assign(region->beg, region->beg + region->num_regs);
-    match.region.end.assign(region->end, region->end + region->num_regs);
-    for (std::vector<int>* offsets : {&match.region.start, &match.region.end}) {
-        for (int& offset : *offsets)
-            offset = std::min(offset, length);
+    return any ? BoundedSearchOutcome::Found : BoundedSearchOutcome::NotFound;
+}
+
+} // namespace
+
+SearchDeadline DeadlineAfter(DWORD milliseconds)
+{
+    return Clock::now() + std::chrono::milliseconds(milliseconds);
+}
+
+BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::string& pattern,
+    const char* options, CBoundedMatch& match, SearchDeadline deadline)
+{
+    return SearchMatches(
+        subject, pattern, options, deadline, [&match](CRegRegion&& region, RegEncoding encoding) {
+            match.region = std::move(region);
+            match.encoding = encoding;
+            return false;
+        });
+}
+
+BoundedSearchOutcome ReplaceEveryMatch(std::string& subject, const std::string& pattern,
+    CRegCallback& callback, const char* options, SearchDeadline deadline)
+{
+    std::vector<CRegRegion> matches;
+    RegEncoding encoding = RegEncoding::ShiftJIS;
+    BoundedSearchOutcome outcome = SearchMatches(subject, pattern, options, deadline,
+        [&matches, &encoding](CRegRegion&& region, RegEncoding chosen) {
+            matches.push_back(std::move(region));
+            encoding = chosen;
+            return true;
+        });
+    if (outcome != BoundedSearchOutcome::Found)
+        return outcome;
+    std::string result;
+    result.reserve(subject.size());
+    std::size_t position = 0;
+    for (const CRegRegion& region : matches) {
+        std::string replacement = callback.Format(CRegMatch(subject, &region, encoding));
+        const std::size_t matchStart = static_cast<std::size_t>(region.start[0]);
+        result.append(subject, position, matchStart - position);
+        result += replacement;
+        position = static_cast<std::size_t>(region.end[0]);
     }
+    result.append(subject, position, std::string::npos);
+    subject = std::move(result);
     return BoundedSearchOutcome::Found;
 }

@@ -1,6 +1,7 @@
 #include "checker/RegexpTemplate.h"
 
 #include "checker/BoundedRegexSearch.h"
+#include "checker/CheckerLog.h"
 #include "foundation/DateTimeParser.h"
 #include "foundation/FileUtils.h"
 #include "foundation/RegManager.h"
@@ -10,6 +11,34 @@
 #include "platform/Numbers.h"
 
 #include <string>
+
+namespace {
+
+// Ordinary templates over pages of megabytes finish within milliseconds; a
+// second leaves a wide margin on a loaded machine and is still a short wait
+// for the user who tests a template.
+constexpr DWORD kTemplateSearchTimeLimit = 1000;
+
+// How much of a pattern a log line shows.
+constexpr int kLoggedPatternLength = 80;
+
+// A template runs over text from the network: a search given up at its time
+// limit counts as no match, and the log says so.
+BoundedSearchOutcome SearchTemplatePattern(
+    const std::string& subject, const CString& pattern, const char* options, CBoundedMatch& match)
+{
+    BoundedSearchOutcome outcome = SearchFirstMatch(
+        subject, pattern.Str(), options, match, DeadlineAfter(kTemplateSearchTimeLimit));
+    if (outcome == BoundedSearchOutcome::CutOff) {
+        CString line;
+        line.Format("正規表現「%s」の検索を時間内に終えられないため打ち切りました",
+            static_cast<const char*>(MbcsLeft(pattern, kLoggedPatternLength)));
+        WriteCheckerLog(line);
+    }
+    return outcome;
+}
+
+} // namespace
 
 RegexpTemplateList LoadRegexpTemplates(const CString& path)
 {
@@ -66,7 +95,7 @@ CString RegexpExpand(const CString& subject, const CString& pattern, const CStri
 {
     const std::string converted = ToShiftJIS(subject.Str());
     CBoundedMatch match;
-    if (SearchFirstMatch(converted, pattern.Str(), options, match) != BoundedSearchOutcome::Found)
+    if (SearchTemplatePattern(converted, pattern, options, match) != BoundedSearchOutcome::Found)
         return CString();
     if (range)
         *range = {match.region.start[0], match.region.end[0]};
@@ -86,7 +115,7 @@ RegexpSearchResult ApplyRegexpTemplate(const CMatchSettings& settings, const CSt
 
     CBoundedMatch match;
     BoundedSearchOutcome outcome
-        = SearchFirstMatch(converted, settings.search.Str(), settings.options, match);
+        = SearchTemplatePattern(converted, settings.search, settings.options, match);
     if (outcome == BoundedSearchOutcome::CutOff)
         result.cutOff = TRUE;
     if (outcome != BoundedSearchOutcome::Found)

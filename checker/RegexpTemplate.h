@@ -5,7 +5,7 @@
 // the time the sample must give, so that a template proves itself on loading.
 //
 // Every search is bounded in time (BoundedRegexSearch.h): a search cut off
-// counts as no match.
+// counts as no match and is logged.
 #pragma once
 
 #include "checker/MatchSettings.h"

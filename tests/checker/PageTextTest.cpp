@@ -1,5 +1,7 @@
 #include "checker/PageText.h"
 
+#include "checker/LogRecorder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +83,34 @@ TEST(PageTextTest, DigestReadsTheTextInItsOwnEncoding)
         "<body><span title='今日'>x</span></body>"};
     for (const char* page : pages)
         EXPECT_EQ(HtmlToText(page), "今日 x");
+}
+
+// Title and comment fetches handle their pages on the user-interface thread.
+// A page that makes an expression scan the rest of the text from each of its
+// tags (for minutes, unbounded) is given up: nothing is taken from it, so the
+// entry stays as it was, and the log says why.
+CString Repeat(const char* unit)
+{
+    std::string page;
+    while (page.size() < 512 * 1024)
+        page += unit;
+    return CString(page);
+}
+
+TEST(PageTextTest, HostilePageGivesNoDigest)
+{
+    CLogRecorder log;
+    EXPECT_EQ(HtmlToText(Repeat("<a href=x")), "");
+    EXPECT_EQ(
+        log.Lines(), std::vector<CString> {"ページの本文を時間内に取り出せないため打ち切りました"});
+}
+
+TEST(PageTextTest, HostilePageGivesNoTitle)
+{
+    CLogRecorder log;
+    EXPECT_EQ(ExtractTitle(Repeat("<title>")), "");
+    EXPECT_EQ(log.Lines(),
+        std::vector<CString> {"ページのタイトルを時間内に取り出せないため打ち切りました"});
 }
 
 TEST(PageTextTest, DigestIsCutToWholeCharacters)

@@ -216,7 +216,8 @@ TEST(RegexpTemplateTest, PathologicalPageEndsAsNoMatch)
     RegexpSearchResult result = ApplyRegexpTemplate(settings, CString(page));
     EXPECT_TRUE(result.cutOff);
     EXPECT_FALSE(IsMatchResultValid(settings, result));
-    EXPECT_EQ(log.Lines().size(), 1u);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].Find("「<a[^>]*>」"), -1) << log.Lines()[0];
 
     // A date at the end of a page of the same size is found.
     std::string ordinary(1024 * 1024, 'x');
