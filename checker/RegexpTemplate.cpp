@@ -102,7 +102,7 @@ CString RegexpExpand(const CString& subject, const CString& pattern, const CStri
     return CString(CRegMatch(converted, &match.region, match.encoding).Expand(format.Str()));
 }
 
-RegexpSearchResult ApplyRegexpTemplate(const CMatchSettings& settings, const CString& text)
+RegexpSearchResult ApplyRegexpTemplate(const RegexpSearchSettings& settings, const CString& text)
 {
     RegexpSearchResult result;
     if (text.IsEmpty() || settings.search.IsEmpty())
@@ -137,7 +137,7 @@ RegexpSearchResult ApplyRegexpTemplate(const CMatchSettings& settings, const CSt
     return result;
 }
 
-BOOL IsMatchResultValid(const CMatchSettings& settings, const RegexpSearchResult& result)
+BOOL IsMatchResultValid(const RegexpSearchSettings& settings, const RegexpSearchResult& result)
 {
     if (result.matched.IsEmpty() || result.text.IsEmpty())
         return FALSE;

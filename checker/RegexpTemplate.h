@@ -8,7 +8,7 @@
 // counts as no match and is logged.
 #pragma once
 
-#include "checker/MatchSettings.h"
+#include "checker/RegexpSearchSettings.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
@@ -71,8 +71,8 @@ CString RegexpExpand(const CString& subject, const CString& pattern, const CStri
 
 // One judgement of a text by the settings. The text is converted to
 // Shift_JIS (and to half-width when the settings say so) before the search.
-RegexpSearchResult ApplyRegexpTemplate(const CMatchSettings& settings, const CString& text);
+RegexpSearchResult ApplyRegexpTemplate(const RegexpSearchSettings& settings, const CString& text);
 
 // TRUE when the judgement found a match and a result text, and, when the
 // settings ask for a time, a time.
-BOOL IsMatchResultValid(const CMatchSettings& settings, const RegexpSearchResult& result);
+BOOL IsMatchResultValid(const RegexpSearchSettings& settings, const RegexpSearchResult& result);

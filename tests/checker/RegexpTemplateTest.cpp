@@ -1,7 +1,7 @@
 #include "checker/RegexpTemplate.h"
 
 #include "checker/LogRecorder.h"
-#include "checker/MatchSettings.h"
+#include "checker/RegexpSearchSettings.h"
 #include "model/QbURL.h"
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
@@ -122,9 +122,9 @@ TEST(RegexpTemplateTest, ExpandGivesTheFormatAndTheFirstMatchRange)
     EXPECT_EQ(range, std::make_pair(3, 11));
 }
 
-CMatchSettings Settings(const char* search, const char* replace)
+RegexpSearchSettings Settings(const char* search, const char* replace)
 {
-    CMatchSettings settings;
+    RegexpSearchSettings settings;
     settings.search = search;
     settings.replace = replace;
     return settings;
@@ -135,7 +135,7 @@ constexpr char kDateFormat[] = "$1/$2/$3 00:00:00";
 
 TEST(RegexpTemplateTest, JudgementTakesTheFirstMatch)
 {
-    CMatchSettings settings = Settings(kDatePattern, kDateFormat);
+    RegexpSearchSettings settings = Settings(kDatePattern, kDateFormat);
     const CString page = "<p>更新 2001年8月1日</p><p>2002年8月9日</p>";
     for (int matchIndex : {0, 3}) {
         settings.matchIndex = matchIndex;
@@ -160,7 +160,7 @@ TEST(RegexpTemplateTest, PageTextIsConvertedBeforeTheSearch)
 
     // Full-width digits are digits only once made half-width.
     const CString fullWidth = "更新 ２００１年８月１日";
-    CMatchSettings settings = Settings(kDatePattern, kDateFormat);
+    RegexpSearchSettings settings = Settings(kDatePattern, kDateFormat);
     EXPECT_EQ(ApplyRegexpTemplate(settings, fullWidth).time, -1);
     settings.toHalfWidth = TRUE;
     RegexpSearchResult halfWidth = ApplyRegexpTemplate(settings, fullWidth);
@@ -173,14 +173,14 @@ TEST(RegexpTemplateTest, JudgementsThatFail)
     struct Case
     {
         const char* name;
-        CMatchSettings settings;
+        RegexpSearchSettings settings;
         CString text;
         bool valid;
         const char* resultText;
     };
-    CMatchSettings keepText = Settings("Version ([\\d.]+)", "v$1");
+    RegexpSearchSettings keepText = Settings("Version ([\\d.]+)", "v$1");
     keepText.convertTime = FALSE;
-    CMatchSettings caseMatters = Settings("version", "$&");
+    RegexpSearchSettings caseMatters = Settings("version", "$&");
     caseMatters.options = "";
     const Case cases[] = {
         {"empty text", Settings(kDatePattern, kDateFormat), "", false, ""},
@@ -211,7 +211,7 @@ TEST(RegexpTemplateTest, PathologicalPageEndsAsNoMatch)
     while (page.size() < 1024 * 1024)
         page += "<a href=x";
     CLogRecorder log;
-    CMatchSettings settings = Settings("<a[^>]*>", "$&");
+    RegexpSearchSettings settings = Settings("<a[^>]*>", "$&");
     settings.convertTime = FALSE;
     RegexpSearchResult result = ApplyRegexpTemplate(settings, CString(page));
     EXPECT_TRUE(result.cutOff);
@@ -231,7 +231,7 @@ TEST(RegexpTemplateTest, PathologicalPageEndsAsNoMatch)
 TEST(RegexpTemplateTest, MatchSettingsComeFromTheEntry)
 {
     CQbURL node("title", "http://example.com/");
-    CMatchSettings defaults = GetMatchSettings(node);
+    RegexpSearchSettings defaults = GetMatchSettings(node);
     EXPECT_EQ(defaults.search, "");
     EXPECT_EQ(defaults.replace, "");
     EXPECT_EQ(defaults.matchIndex, 0);
@@ -245,7 +245,7 @@ TEST(RegexpTemplateTest, MatchSettingsComeFromTheEntry)
     node.SetPropertyString("REGOPTION", "", "i");
     node.SetPropertyBool("TOHAN", true, false);
     node.SetPropertyBool("CONVERTTIME", false, true);
-    CMatchSettings stored = GetMatchSettings(node);
+    RegexpSearchSettings stored = GetMatchSettings(node);
     EXPECT_EQ(stored.search, kDatePattern);
     EXPECT_EQ(stored.replace, kDateFormat);
     EXPECT_EQ(stored.matchIndex, 2);

@@ -1,10 +1,10 @@
-#include "checker/MatchSettings.h"
+#include "checker/RegexpSearchSettings.h"
 
 #include "model/QbObject.h"
 
-CMatchSettings GetMatchSettings(const CQbObject& node)
+RegexpSearchSettings GetMatchSettings(const CQbObject& node)
 {
-    CMatchSettings settings;
+    RegexpSearchSettings settings;
     settings.search = node.GetSearchString();
     settings.replace = node.GetReplaceString();
     settings.matchIndex = node.GetMatchIndex();

@@ -8,7 +8,7 @@
 
 class CQbObject;
 
-struct CMatchSettings
+struct RegexpSearchSettings
 {
     // The pattern ("SEARCH"); an empty one judges nothing.
     CString search;
@@ -25,4 +25,4 @@ struct CMatchSettings
     BOOL convertTime = TRUE;
 };
 
-CMatchSettings GetMatchSettings(const CQbObject& node);
+RegexpSearchSettings GetMatchSettings(const CQbObject& node);
