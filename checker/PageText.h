@@ -1,6 +1,10 @@
 // A fetched page's title and a short plain-text digest of it, taken with
 // regular expressions alone (no HTML parser): the title names an entry made
 // from a page, the digest becomes an entry's comment.
+//
+// Both are bounded in time: a page on which the expressions would run far
+// longer than on an ordinary page of its size gives an empty result and a
+// log line.
 #pragma once
 
 #include "platform/CString.h"
