@@ -1,0 +1,224 @@
+// Documents, views and listeners for the document tests: a document with a
+// small tree, a view face that records what it is asked, a listener that
+// records every notification, and nodes that report their deletion.
+#pragma once
+
+#include "document/DocumentListener.h"
+#include "document/ObjectClipboard.h"
+#include "document/QbCommand.h"
+#include "document/QbCommandManager.h"
+#include "document/QbEditable.h"
+#include "document/QuibelDocCore.h"
+#include "foundation/QuibelConfig.h"
+#include "model/NodeFactory.h"
+#include "model/QbFolder.h"
+#include "model/QbURL.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+using Strings = std::vector<std::string>;
+
+inline std::string Text(const CString& text)
+{
+    return text.GetString();
+}
+
+inline Strings Titles(const CQbObjectVector& nodes)
+{
+    Strings titles;
+    for (const CQbObject* node : nodes)
+        titles.push_back(node ? Text(node->GetTitle()) : "(null)");
+    return titles;
+}
+
+inline Strings ChildTitles(const CQbObject* folder)
+{
+    return Titles(*folder->GetChildren());
+}
+
+// Addresses of the probes deleted so far. Addresses are only compared,
+// never followed.
+inline std::unordered_set<const void*>& DeletedProbes()
+{
+    static std::unordered_set<const void*> deleted;
+    return deleted;
+}
+
+// A favorite and a folder that record their own deletion.
+class CProbeURL : public CQbURL
+{
+public:
+    explicit CProbeURL(const CString& title)
+        : CQbURL(title, "http://example.com/" + title)
+    {
+        DeletedProbes().erase(this);
+    }
+    ~CProbeURL() override { DeletedProbes().insert(this); }
+};
+
+class CProbeFolder : public CQbFolder
+{
+public:
+    explicit CProbeFolder(const CString& title)
+        : CQbFolder(title)
+    {
+        DeletedProbes().erase(this);
+    }
+    ~CProbeFolder() override { DeletedProbes().insert(this); }
+};
+
+inline bool IsDeleted(const CQbObject* node)
+{
+    return DeletedProbes().count(node) != 0;
+}
+
+template <typename Node> Node* AddChild(CQbObject* folder, Node* node)
+{
+    folder->InsertChild(node, nullptr);
+    return node;
+}
+
+// The document core with a root folder; the edit operations of the full
+// document are not part of these tests and fail them when called. It
+// records the title and modified flag each time the frames are asked to
+// follow.
+class CTestDocument : public CQuibelDocCore
+{
+public:
+    explicit CTestDocument(const char* title = "Doc")
+    {
+        SetRoot(new CProbeFolder("root"), CTreeState());
+        SetTitle(title);
+        frameUpdates.clear();
+    }
+
+    void Remove(const CQbObjectVector&) override { ADD_FAILURE() << "Remove"; }
+    void Insert(const CQbObjectVector&, const CObjectSelection&, BOOL) override
+    {
+        ADD_FAILURE() << "Insert";
+    }
+    void Move(CQbDoc*, const CQbObjectVector&, const CObjectSelection&) override
+    {
+        ADD_FAILURE() << "Move";
+    }
+    void Modify(CQbObject*, CQbObject*) override { ADD_FAILURE() << "Modify"; }
+    void Browse(const CQbObjectVector&, BOOL) override { ADD_FAILURE() << "Browse"; }
+    void Sort(CQbObject*, const CQbObjectColumnComparator&) override { ADD_FAILURE() << "Sort"; }
+    void NotifyRefresh(CQbObject*) override { ADD_FAILURE() << "NotifyRefresh"; }
+    void ObjectsChanged(const CQbObjectVector&, const ChangeStateOptions&) override
+    {
+        ADD_FAILURE() << "ObjectsChanged";
+    }
+
+    void UpdateFrameCounts() override
+    {
+        frameUpdates.push_back(Text(m_strTitle) + (m_bModified ? " [modified]" : " [clean]"));
+    }
+
+    Strings frameUpdates;
+};
+
+// Runs a new command as the document does: execute it, add it to the
+// document's history, or destroy it and answer the error text.
+inline std::string Run(CQuibelDocCore& document, CQbCommand* command)
+{
+    try {
+        command->Execute();
+    } catch (const CCommandExecuteError& error) {
+        delete command;
+        return Text(error.GetMessage());
+    }
+    document.GetCommandManager()->Add(command);
+    return "";
+}
+
+inline std::string Describe(const char* what, const CQbObjectVector& nodes)
+{
+    std::string text = std::string(what) + "(";
+    for (const std::string& title : Titles(nodes))
+        text += title + ",";
+    return text + ")";
+}
+
+// Every notification as one line, in order.
+class CRecordingListener : public CDocumentListener
+{
+public:
+    void OnObjectsRemoved(const CQbObjectVector& parents, const CQbObjectVector& nodes) override
+    {
+        calls.push_back(Describe("removed", parents) + Describe("", nodes));
+    }
+    void OnObjectsInserted(const CQbObjectVector& nodes) override
+    {
+        calls.push_back(Describe("inserted", nodes));
+    }
+    void OnObjectsMoved(CQbObject* folder, const CQbObjectVector& nodes) override
+    {
+        calls.push_back(Describe("moved", {folder}) + Describe("", nodes));
+    }
+    void OnObjectChanged(CQbObject* node) override { calls.push_back(Describe("changed", {node})); }
+    void OnFolderSorted(CQbObject* folder) override
+    {
+        calls.push_back(Describe("sorted", {folder}));
+    }
+    void OnFolderUpdated(CQbObject* folder) override
+    {
+        calls.push_back(Describe("updated", {folder}));
+    }
+
+    Strings calls;
+};
+
+// A view face of one document that records the cut marks and selections.
+class CFakeEditable : public CQbTreeEditable
+{
+public:
+    explicit CFakeEditable(CQbDoc* document)
+        : document(document)
+    {
+    }
+
+    CQbDoc* GetDocument() override { return document; }
+    CObjectSelection GetDropLocation() override { return CObjectSelection(); }
+    CQbObjectVector GetSelection() override { return selection; }
+    CQbObject* GetFocused() override { return selection.empty() ? nullptr : selection.front(); }
+    using CQbEditable::Select;
+    void Select(const CQbObjectVector& nodes, BOOL) override { selection = nodes; }
+    void ClearCutMark(const CQbObjectVector& nodes) override
+    {
+        calls.push_back(Describe("clear", nodes));
+    }
+    void SetCutMark(const CQbObjectVector& nodes) override
+    {
+        calls.push_back(Describe("mark", nodes));
+    }
+
+    CQbDoc* document;
+    CQbObjectVector selection;
+    Strings calls;
+};
+
+// Each test starts with the default history length and an empty buffer,
+// and leaves them so.
+class DocumentTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedLimit = CQuibelConfig::Instance().CommandLimit;
+        CQuibelConfig::Instance().CommandLimit = 10;
+        CObjectClipboard::Instance().Clear();
+    }
+    void TearDown() override
+    {
+        CObjectClipboard::Instance().Clear();
+        CQuibelConfig::Instance().CommandLimit = savedLimit;
+    }
+
+private:
+    int savedLimit = 10;
+};
