@@ -3,6 +3,7 @@
 // records every notification, and nodes that report their deletion.
 #pragma once
 
+#include "document/CompoundCommands.h"
 #include "document/DocumentListener.h"
 #include "document/ObjectClipboard.h"
 #include "document/QbCommand.h"
@@ -13,9 +14,11 @@
 #include "model/NodeFactory.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
+#include "model/TreeEditing.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -25,6 +28,28 @@ using Strings = std::vector<std::string>;
 inline std::string Text(const CString& text)
 {
     return text.GetString();
+}
+
+// Names that tests give nodes whose titles do not tell them apart (an
+// alias shows its target's title).
+inline std::map<const CQbObject*, std::string>& NodeNames()
+{
+    static std::map<const CQbObject*, std::string> names;
+    return names;
+}
+
+template <typename Node> Node* Named(Node* node, const std::string& name)
+{
+    NodeNames()[node] = name;
+    return node;
+}
+
+inline std::string NameOf(const CQbObject* node)
+{
+    if (!node)
+        return "(null)";
+    auto found = NodeNames().find(node);
+    return found != NodeNames().end() ? found->second : Text(node->GetTitle());
 }
 
 inline Strings Titles(const CQbObjectVector& nodes)
@@ -91,7 +116,9 @@ class CTestDocument : public CQuibelDocCore
 public:
     explicit CTestDocument(const char* title = "Doc")
     {
-        SetRoot(new CProbeFolder("root"), CTreeState());
+        CQbObject* folder = new CProbeFolder("root");
+        folder->SetID(0);
+        SetRoot(folder, CTreeState());
         SetTitle(title);
         frameUpdates.clear();
     }
@@ -124,7 +151,7 @@ public:
 
 // Runs a new command as the document does: execute it, add it to the
 // document's history, or destroy it and answer the error text.
-inline std::string Run(CQuibelDocCore& document, CQbCommand* command)
+inline std::string RunCommand(CQuibelDocCore& document, CQbCommand* command)
 {
     try {
         command->Execute();
@@ -136,41 +163,84 @@ inline std::string Run(CQuibelDocCore& document, CQbCommand* command)
     return "";
 }
 
+// Moves nodes from one document into another as the document does: copies
+// inserted into the target, the nodes removed from the source, each command
+// in its own document's history. On a refusal both commands and the copies
+// go and the error text is answered.
+inline std::string MoveAcross(CQuibelDocCore& source, CQuibelDocCore& target,
+    const CQbObjectVector& nodes, CQbObject* folder, CQbObject* before)
+{
+    const CQbObjectVector copies = CopyObjects(nodes, &source, &target);
+    CCompoundInsertCommand* insert = new CCompoundInsertCommand(&target, copies, folder, before);
+    CCompoundRemoveCommand* remove = new CCompoundRemoveCommand(&source, nodes);
+    CCompoundCommand::Pair(insert, remove);
+    try {
+        insert->Execute();
+    } catch (const CCommandExecuteError& error) {
+        delete insert;
+        delete remove;
+        DeleteObjects(copies);
+        return Text(error.GetMessage());
+    }
+    target.GetCommandManager()->Add(insert);
+    source.GetCommandManager()->Add(remove);
+    return "";
+}
+
+// The tree as text: "root(A(a1,a2),u)".
+inline std::string Shape(const CQbObject* node)
+{
+    std::string text = NameOf(node);
+    if (const CQbObjectVector* children = node->GetChildren()) {
+        text += "(";
+        for (std::size_t i = 0; i < children->size(); ++i)
+            text += (i ? "," : "") + Shape((*children)[i]);
+        text += ")";
+    }
+    return text;
+}
+
 inline std::string Describe(const char* what, const CQbObjectVector& nodes)
 {
     std::string text = std::string(what) + "(";
-    for (const std::string& title : Titles(nodes))
-        text += title + ",";
+    for (const CQbObject* node : nodes)
+        text += NameOf(node) + ",";
     return text + ")";
 }
 
-// Every notification as one line, in order.
+// Every notification as one line, in order; listeners may share one log,
+// each line then starts with the listener's name.
 class CRecordingListener : public CDocumentListener
 {
 public:
+    CRecordingListener() = default;
+    CRecordingListener(const std::string& name, Strings& sharedLog)
+        : prefix(name + ": ")
+        , log(&sharedLog)
+    {
+    }
+
     void OnObjectsRemoved(const CQbObjectVector& parents, const CQbObjectVector& nodes) override
     {
-        calls.push_back(Describe("removed", parents) + Describe("", nodes));
+        Record(Describe("removed", parents) + Describe("", nodes));
     }
     void OnObjectsInserted(const CQbObjectVector& nodes) override
     {
-        calls.push_back(Describe("inserted", nodes));
+        Record(Describe("inserted", nodes));
     }
     void OnObjectsMoved(CQbObject* folder, const CQbObjectVector& nodes) override
     {
-        calls.push_back(Describe("moved", {folder}) + Describe("", nodes));
+        Record(Describe("moved", {folder}) + Describe("", nodes));
     }
-    void OnObjectChanged(CQbObject* node) override { calls.push_back(Describe("changed", {node})); }
-    void OnFolderSorted(CQbObject* folder) override
-    {
-        calls.push_back(Describe("sorted", {folder}));
-    }
-    void OnFolderUpdated(CQbObject* folder) override
-    {
-        calls.push_back(Describe("updated", {folder}));
-    }
+    void OnObjectChanged(CQbObject* node) override { Record(Describe("changed", {node})); }
+    void OnFolderSorted(CQbObject* folder) override { Record(Describe("sorted", {folder})); }
+    void OnFolderUpdated(CQbObject* folder) override { Record(Describe("updated", {folder})); }
 
+    void Record(const std::string& line) { log->push_back(prefix + line); }
+
+    std::string prefix;
     Strings calls;
+    Strings* log = &calls;
 };
 
 // A view face of one document that records the cut marks and selections.
@@ -212,6 +282,7 @@ protected:
         savedLimit = CQuibelConfig::Instance().CommandLimit;
         CQuibelConfig::Instance().CommandLimit = 10;
         CObjectClipboard::Instance().Clear();
+        NodeNames().clear();
     }
     void TearDown() override
     {
