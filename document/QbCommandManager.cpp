@@ -34,6 +34,10 @@ public:
     // Owned; ordered by address, the order in which the exit removes them.
     std::map<CQuibelDocCore*, CQbCommandManager*> managers;
     CQbObjectVector waiting;
+    // Removed nodes that no command lists any more but that stay for a
+    // command over a node below them, with the document they left (null
+    // once it is closed). They are looked at again whenever a command goes.
+    std::vector<std::pair<CQbObject*, CQuibelDocCore*>> kept;
     // The document whose history is being deleted with it.
     const CQuibelDocCore* closing = nullptr;
 };
@@ -49,25 +53,6 @@ int CommandLimitSetting()
     const int limit = CQuibelConfig::Instance().CommandLimit;
     const std::pair<int, int> range = GetCommandLimitRange();
     return (limit >= range.first && limit <= range.second) ? limit : 10;
-}
-
-// The tops of the subtrees out of the tree that hold the command's nodes:
-// the removed nodes themselves, and the removed ancestor of a node that a
-// later command took up below it (it stayed allocated for that command, and
-// is due when that command goes).
-CQbObjectVector GetDetachedRoots(const CQbCommand& command)
-{
-    const CQbObject* root = command.GetRoot();
-    CQbObjectVector tops;
-    CNodeSet seen;
-    for (CQbObject* node : command.GetObjects()) {
-        CQbObject* top = node;
-        while (CQbObject* parent = top->GetParent())
-            top = parent;
-        if (top != root && seen.insert(top).second)
-            tops.push_back(top);
-    }
-    return tops;
 }
 
 template <typename Visit> void ForEachListedObject(const CCommand* command, Visit visit)
@@ -131,13 +116,15 @@ bool IsAncestor(const CQbObject* ancestor, const CQbObject* node)
     return false;
 }
 
-// The buffer never keeps a node, or a part of one, that is deleted.
+// The buffer never keeps a node, or a part of one, that is deleted. Other
+// nodes of a cut lose their cut look with it.
 void ReleaseFromBuffer(const CQbObject* object)
 {
     CObjectClipboard& buffer = CObjectClipboard::Instance();
     for (const CQbObject* held : buffer.GetObjects()) {
         if (held == object || (held->GetChildren() && IsAncestor(held, object))
             || (object->GetChildren() && IsAncestor(object, held))) {
+            buffer.ClearCutMark();
             buffer.Clear();
             return;
         }
@@ -173,7 +160,7 @@ void ForgetDeletedOriginals(const CQbObjectVector& deleted, CQuibelDocCore* docu
     CQbObjectVector kept;
     auto collect = [&kept](const CCommand* command) {
         if (const CQbCommand* qb = dynamic_cast<const CQbCommand*>(command)) {
-            const CQbObjectVector detached = GetDetachedRoots(*qb);
+            const CQbObjectVector detached = qb->GetDetachedObjects();
             kept.insert(kept.end(), detached.begin(), detached.end());
         }
     };
@@ -192,38 +179,57 @@ void DeleteSubtree(CQbObject* object)
     delete object;
 }
 
-// Deletes the objects that no command needs (or lets them wait for the end
-// of a run); answers how many were deleted now.
+// Deletes the removed objects of `document` that no command needs (or lets
+// them wait for the end of a run), and those kept earlier that are no longer
+// needed; answers how many of `objects` were deleted now.
 std::size_t DeleteRemovedObjects(const CQbObjectVector& objects, CQuibelDocCore* document)
 {
     CRegistry& registry = Registry();
-    CQbObjectVector candidates;
+    std::vector<std::pair<CQbObject*, CQuibelDocCore*>> candidates;
     CNodeSet seen(registry.waiting.begin(), registry.waiting.end());
     for (CQbObject* object : objects) {
         if (object && seen.insert(object).second)
-            candidates.push_back(object);
+            candidates.emplace_back(object, document);
     }
+    const std::size_t given = candidates.size();
+    // A kept node that went back into a tree is no longer a removed node.
+    for (const auto& entry : registry.kept) {
+        if (!entry.first->GetParent() && seen.insert(entry.first).second)
+            candidates.push_back(entry);
+    }
+    registry.kept.clear();
     if (candidates.empty())
         return 0;
-    const CNodeSet needed = FindNeeded(candidates);
-    CQbObjectVector due;
-    for (CQbObject* object : candidates) {
-        if (!needed.count(object))
-            due.push_back(object);
+
+    CQbObjectVector nodes;
+    for (const auto& entry : candidates)
+        nodes.push_back(entry.first);
+    const CNodeSet needed = FindNeeded(nodes);
+    std::map<CQuibelDocCore*, CQbObjectVector> due;
+    std::size_t deleted = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (needed.count(candidates[i].first)) {
+            registry.kept.push_back(candidates[i]);
+            continue;
+        }
+        due[candidates[i].second].push_back(candidates[i].first);
+        if (i < given)
+            ++deleted;
     }
-    if (due.empty())
-        return 0;
-    for (const CQbObject* object : due)
-        ReleaseFromBuffer(object);
-    ForgetDeletedOriginals(due, document);
-    // A run's workers may still hold a node of these subtrees.
-    if (IsAnyRunActive()) {
-        registry.waiting.insert(registry.waiting.end(), due.begin(), due.end());
-        return 0;
+    const bool wait = IsAnyRunActive();
+    for (const auto& [owner, nodesDue] : due) {
+        for (const CQbObject* object : nodesDue)
+            ReleaseFromBuffer(object);
+        ForgetDeletedOriginals(nodesDue, owner);
+        // A run's workers may still hold a node of these subtrees.
+        if (wait) {
+            registry.waiting.insert(registry.waiting.end(), nodesDue.begin(), nodesDue.end());
+            continue;
+        }
+        for (CQbObject* object : nodesDue)
+            DeleteSubtree(object);
     }
-    for (CQbObject* object : due)
-        DeleteSubtree(object);
-    return due.size();
+    return wait ? 0 : deleted;
 }
 
 void DeleteWaitingObjects()
@@ -233,12 +239,14 @@ void DeleteWaitingObjects()
         return;
     CQbObjectVector pending;
     pending.swap(registry.waiting);
-    // A command may have taken one back meanwhile; that command's history
-    // then decides again when it lets go.
+    // A command may have taken one up meanwhile; it is then kept like any
+    // removed node that a command needs.
     const CNodeSet needed = FindNeeded(pending);
     for (CQbObject* object : pending) {
-        if (needed.count(object))
+        if (needed.count(object)) {
+            registry.kept.emplace_back(object, nullptr);
             continue;
+        }
         ReleaseFromBuffer(object);
         DeleteSubtree(object);
     }
@@ -275,7 +283,7 @@ BOOL CQbCommandManager::Add(CCommand* command)
 void CQbCommandManager::DeleteCommand(CCommand* command)
 {
     if (const CQbCommand* qb = dynamic_cast<const CQbCommand*>(command))
-        DeleteRemovedObjects(GetDetachedRoots(*qb), qb->GetDocument());
+        DeleteRemovedObjects(qb->GetDetachedObjects(), qb->GetDocument());
     CZqCommandManager::DeleteCommand(command);
 }
 
@@ -324,6 +332,10 @@ void RemoveCommandManager(CQuibelDocCore* document)
     registry.closing = document;
     manager->Clear();
     registry.closing = previous;
+    for (auto& entry : registry.kept) {
+        if (entry.second == document)
+            entry.second = nullptr;
+    }
     registry.managers.erase(document);
     delete manager;
 }
@@ -337,6 +349,8 @@ void RemoveAllCommandManagers()
     for (CQuibelDocCore* document : documents)
         RemoveCommandManager(document);
     registry.managers.clear();
+    // Nothing needs the kept nodes any more.
+    DeleteRemovedObjects(CQbObjectVector(), nullptr);
     DeleteWaitingObjects();
 }
 

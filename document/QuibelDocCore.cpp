@@ -64,28 +64,91 @@ void CQuibelDocCore::SetRoot(CQbObject* newRoot, const CTreeState& state)
     treeState = state;
 }
 
+namespace {
+
+// A set of entry IDs: a bitmap for the dense IDs a tree holds, a hash set
+// for stray large ones, so that a large tree is looked at in one pass.
+class CIdSet
+{
+public:
+    // False when the ID was in the set already.
+    bool Insert(std::int32_t id)
+    {
+        if (id >= kDenseLimit)
+            return sparse.insert(id).second;
+        const std::size_t index = static_cast<std::size_t>(id);
+        if (index >= dense.size())
+            dense.resize(std::max(index + 1, dense.size() * 2));
+        if (dense[index])
+            return false;
+        dense[index] = true;
+        return true;
+    }
+
+private:
+    static constexpr std::int32_t kDenseLimit = 1 << 24;
+    std::vector<bool> dense;
+    std::unordered_set<std::int32_t> sparse;
+};
+
+// Calls `visit` for the node and every node below it.
+template <typename Visit> void ForEachInSubtree(CQbObject* node, Visit visit)
+{
+    CQbObjectVector pending {node};
+    while (!pending.empty()) {
+        CQbObject* current = pending.back();
+        pending.pop_back();
+        if (!visit(current))
+            continue;
+        if (const CQbObjectVector* children = current->GetChildren())
+            pending.insert(pending.end(), children->rbegin(), children->rend());
+    }
+}
+
+} // namespace
+
 void CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
 {
-    const CQbObjectVector inserted = AppendWithDescendants(nodes);
-    const bool carryIDs = std::any_of(inserted.begin(), inserted.end(),
-        [](const CQbObject* node) { return node->GetID() != -1; });
+    // The inserted subtrees, each once even when a caller lists a node and
+    // one below it.
+    const std::unordered_set<const CQbObject*> listed(nodes.begin(), nodes.end());
+    CQbObjectVector tops;
+    std::unordered_set<const CQbObject*> seenTops;
+    for (CQbObject* node : nodes) {
+        bool below = false;
+        for (const CQbObject* p = node ? node->GetParent() : nullptr; p && !below;
+             p = p->GetParent())
+            below = listed.count(p) != 0;
+        if (node && !below && seenTops.insert(node).second)
+            tops.push_back(node);
+    }
+    bool carryIDs = false;
+    for (CQbObject* top : tops) {
+        ForEachInSubtree(top, [&carryIDs](const CQbObject* node) {
+            carryIDs = carryIDs || node->GetID() != -1;
+            return !carryIDs;
+        });
+    }
     // New nodes (the usual insert) have none: the tree is not walked for them.
     if (!carryIDs || !root)
         return;
-    const std::unordered_set<const CQbObject*> insertedSet(inserted.begin(), inserted.end());
-    std::unordered_set<std::int32_t> taken;
-    for (const CQbObject* node : GetObjectAndDescendants(root)) {
-        if (!insertedSet.count(node) && node->GetID() != -1)
-            taken.insert(node->GetID());
-    }
-    for (CQbObject* node : inserted) {
-        const std::int32_t id = node->GetID();
-        if (id == -1)
-            continue;
-        if (id < 0 || !taken.insert(id).second)
-            node->SetID(-1);
-        else
-            idPool->Reserve(id);
+    CIdSet taken;
+    ForEachInSubtree(root, [&](const CQbObject* node) {
+        if (seenTops.count(node))
+            return false;
+        if (node->GetID() >= 0)
+            taken.Insert(node->GetID());
+        return true;
+    });
+    for (CQbObject* top : tops) {
+        ForEachInSubtree(top, [&](CQbObject* node) {
+            const std::int32_t id = node->GetID();
+            if (id < 0 || !taken.Insert(id))
+                node->SetID(-1);
+            else
+                idPool->Reserve(id);
+            return true;
+        });
     }
 }
 

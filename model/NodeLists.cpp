@@ -17,21 +17,15 @@ bool Descends(const CQbObject* node, Depth depth)
     return depth != Depth::ClonedDescendants || node->GetType() != OBJECT_TYPE_VIRTUALFOLDER;
 }
 
-// Appends the descendants of `node` to `out` and records them in `seen`. An
-// explicit stack: a deep tree read from a damaged file must not exhaust the
-// call stack.
-void AppendBelow(const CQbObject* node, Depth depth, CQbObjectVector& out,
-    std::unordered_set<const CQbObject*>* seen)
+// Appends the descendants of `node` to `out`. An explicit stack: a deep tree
+// read from a damaged file must not exhaust the call stack.
+void AppendBelow(const CQbObject* node, Depth depth, CQbObjectVector& out)
 {
     const CQbObjectVector* children = node->GetChildren();
     if (!children || !Descends(node, depth))
         return;
     if (depth == Depth::Children) {
-        for (CQbObject* child : *children) {
-            out.push_back(child);
-            if (seen)
-                seen->insert(child);
-        }
+        out.insert(out.end(), children->begin(), children->end());
         return;
     }
     CQbObjectVector pending(children->rbegin(), children->rend());
@@ -39,23 +33,41 @@ void AppendBelow(const CQbObject* node, Depth depth, CQbObjectVector& out,
         CQbObject* current = pending.back();
         pending.pop_back();
         out.push_back(current);
-        if (seen)
-            seen->insert(current);
         const CQbObjectVector* below = current->GetChildren();
         if (below && Descends(current, depth))
             pending.insert(pending.end(), below->rbegin(), below->rend());
     }
 }
 
+// True when AppendBelow of one of the `expanded` nodes has appended the node:
+// one of them is an ancestor, and the walk down from it reaches the node.
+// Looking up the ancestors keeps a large subtree out of any set.
+bool IsBelowExpanded(
+    const CQbObject* node, Depth depth, const std::unordered_set<const CQbObject*>& expanded)
+{
+    bool reachable = true;
+    for (const CQbObject* p = node->GetParent(); p; p = p->GetParent()) {
+        reachable = reachable && Descends(p, depth);
+        if (!reachable)
+            return false;
+        if (expanded.count(p))
+            return true;
+        if (depth == Depth::Children)
+            return false;
+    }
+    return false;
+}
+
 CQbObjectVector AppendWith(const CQbObjectVector& nodes, Depth depth)
 {
     CQbObjectVector result;
-    std::unordered_set<const CQbObject*> seen;
+    std::unordered_set<const CQbObject*> expanded;
     for (CQbObject* node : nodes) {
-        if (!node || !seen.insert(node).second)
+        if (!node || expanded.count(node) || IsBelowExpanded(node, depth, expanded))
             continue;
+        expanded.insert(node);
         result.push_back(node);
-        AppendBelow(node, depth, result, &seen);
+        AppendBelow(node, depth, result);
     }
     return result;
 }
@@ -66,7 +78,7 @@ CQbObjectVector GetDescendants(const CQbObject* node)
 {
     CQbObjectVector result;
     if (node)
-        AppendBelow(node, Depth::AllDescendants, result, nullptr);
+        AppendBelow(node, Depth::AllDescendants, result);
     return result;
 }
 
@@ -76,7 +88,7 @@ CQbObjectVector GetObjectAndDescendants(CQbObject* node)
     if (!node)
         return result;
     result.push_back(node);
-    AppendBelow(node, Depth::AllDescendants, result, nullptr);
+    AppendBelow(node, Depth::AllDescendants, result);
     return result;
 }
 

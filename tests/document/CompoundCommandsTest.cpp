@@ -106,6 +106,11 @@ TEST_F(CompoundCommandsTest, ClosingTheTargetLeavesTheSourceHistoryWorking)
 {
     ASSERT_EQ(MoveA1(), "");
     target.reset();
+    // The removal forgot its partner, so its hooks leave the closed
+    // document's address alone.
+    auto* removal = dynamic_cast<CCompoundCommand*>(SourceHistory().GetCommand(0));
+    ASSERT_NE(removal, nullptr);
+    EXPECT_EQ(removal->GetPartner(), nullptr);
     // The nodes stay allocated while the source history holds the removal.
     EXPECT_FALSE(IsDeleted(a1));
     SourceHistory().Undo();
@@ -120,6 +125,9 @@ TEST_F(CompoundCommandsTest, ClosingTheSourceLeavesTheTargetHistoryWorking)
 {
     ASSERT_EQ(MoveA1(), "");
     source.reset();
+    auto* insertion = dynamic_cast<CCompoundCommand*>(TargetHistory().GetCommand(0));
+    ASSERT_NE(insertion, nullptr);
+    EXPECT_EQ(insertion->GetPartner(), nullptr);
     EXPECT_TRUE(IsDeleted(a1));
     TargetHistory().Undo();
     EXPECT_EQ(Target(), kTargetBefore);
