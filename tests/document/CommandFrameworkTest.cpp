@@ -166,6 +166,11 @@ struct TrimCase
     int keptPosition;
 };
 
+void PrintTo(const TrimCase& c, std::ostream* out)
+{
+    *out << "limit " << c.limit << ", " << c.count << " commands, position " << c.position;
+}
+
 class TrimHistoryTest : public testing::TestWithParam<TrimCase>
 {
 };

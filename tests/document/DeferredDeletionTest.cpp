@@ -11,39 +11,24 @@
 
 namespace {
 
-// root: A (a1, a2), B (b1 (x)), u
-class DeferredDeletionTest : public DocumentTest
+class DeferredDeletionTest : public DocumentTreeTest
 {
 protected:
-    void SetUp() override
-    {
-        DocumentTest::SetUp();
-        root = doc.GetRoot();
-        A = AddChild(root, new CProbeFolder("A"));
-        a1 = AddChild(A, new CProbeURL("a1"));
-        a2 = AddChild(A, new CProbeURL("a2"));
-        B = AddChild(root, new CProbeFolder("B"));
-        b1 = AddChild(B, new CProbeFolder("b1"));
-        x = AddChild(b1, new CProbeURL("x"));
-        u = AddChild(root, new CProbeURL("u"));
-        doc.InsertObjects(*root->GetChildren());
-    }
-
-    CQbCommandManager& History() { return *doc.GetCommandManager(); }
     std::string Remove(CQbObject* node)
     {
         return RunCommand(doc, new CRemoveCommand(&doc, {node}));
     }
 
-    CTestDocument doc;
-    CQbObject* root = nullptr;
-    CQbObject* A = nullptr;
-    CQbObject* a1 = nullptr;
-    CQbObject* a2 = nullptr;
-    CQbObject* B = nullptr;
-    CQbObject* b1 = nullptr;
-    CQbObject* x = nullptr;
-    CQbObject* u = nullptr;
+    // A virtual folder of all favorites at the end of the root, shown.
+    CQbVirtualFolder* ShowVirtualFolder()
+    {
+        CQbVirtualFolder* shown = AddChild(root, new CQbVirtualFolder("shown"));
+        shown->SetLimit(0);
+        doc.InsertObjects({shown});
+        shown->SetDocument(&doc);
+        shown->Refresh();
+        return shown;
+    }
 };
 
 TEST_F(DeferredDeletionTest, TheHistoryLengthComesFromTheSetting)
@@ -66,7 +51,7 @@ TEST_F(DeferredDeletionTest, ANodeRemovedAgainAfterAnUndoStaysAllocated)
     EXPECT_EQ(History().GetCount(), 1);
     EXPECT_FALSE(IsDeleted(a1));
     History().Undo();
-    EXPECT_EQ((Strings {"a1", "a2"}), ChildTitles(A));
+    EXPECT_EQ((Strings {"a1", "a2", "a3"}), ChildTitles(A));
 }
 
 TEST_F(DeferredDeletionTest, ARemovedFolderGoesWithItsSubtreeWhenTheHistoryLetsGo)
@@ -236,13 +221,8 @@ TEST_F(DeferredDeletionTest, AliasesForgetAnOriginalThatIsDeleted)
 
 TEST_F(DeferredDeletionTest, AShownVirtualFolderGoesWithTheResultTheBufferHeld)
 {
-    CQbVirtualFolder* shown = new CQbVirtualFolder("shown");
-    shown->SetLimit(0);
-    AddChild(root, shown);
-    doc.InsertObjects({shown});
-    shown->SetDocument(&doc);
-    shown->Refresh();
-    ASSERT_EQ(shown->GetChildren()->size(), 4u);
+    CQbVirtualFolder* shown = ShowVirtualFolder();
+    ASSERT_EQ(shown->GetChildren()->size(), 5u);
     // The list view copied one result.
     CQbObject* result = shown->GetChildren()->front();
     CFakeEditable view(&doc);
@@ -253,7 +233,7 @@ TEST_F(DeferredDeletionTest, AShownVirtualFolderGoesWithTheResultTheBufferHeld)
     EXPECT_EQ(shown->GetChildren()->front(), result) << "a held result stays";
 
     ASSERT_EQ(Remove(shown), "");
-    ASSERT_EQ(shown->GetChildren()->size(), 4u) << "results are kept while one is held";
+    ASSERT_EQ(shown->GetChildren()->size(), 5u) << "results are kept while one is held";
     History().Clear();
     // The sanitizer reports the results if they outlived their folder.
     EXPECT_FALSE(buffer.HasContent());
@@ -262,12 +242,7 @@ TEST_F(DeferredDeletionTest, AShownVirtualFolderGoesWithTheResultTheBufferHeld)
 
 TEST_F(DeferredDeletionTest, AResultOfAShownFolderForgetsADeletedFavorite)
 {
-    CQbVirtualFolder* shown = new CQbVirtualFolder("shown");
-    shown->SetLimit(0);
-    AddChild(root, shown);
-    doc.InsertObjects({shown});
-    shown->SetDocument(&doc);
-    shown->Refresh();
+    CQbVirtualFolder* shown = ShowVirtualFolder();
     CQbLink* resultOfU = nullptr;
     for (CQbObject* node : *shown->GetChildren()) {
         CQbLink* link = dynamic_cast<CQbLink*>(node);
@@ -280,7 +255,7 @@ TEST_F(DeferredDeletionTest, AResultOfAShownFolderForgetsADeletedFavorite)
     ASSERT_TRUE(IsDeleted(u));
     EXPECT_EQ(resultOfU->GetOriginal(), nullptr);
     shown->Refresh();
-    EXPECT_EQ(shown->GetChildren()->size(), 3u);
+    EXPECT_EQ(shown->GetChildren()->size(), 4u);
 }
 
 TEST_F(DeferredDeletionTest, UndoAndRedoNamesNameTheNextEdit)

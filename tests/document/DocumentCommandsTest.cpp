@@ -10,45 +10,21 @@
 
 namespace {
 
-// root: A (a1, a2, a3), B (b1 (x)), u
-class DocumentCommandsTest : public DocumentTest
+class DocumentCommandsTest : public DocumentTreeTest
 {
 protected:
     void SetUp() override
     {
-        DocumentTest::SetUp();
-        root = doc.GetRoot();
-        A = AddChild(root, new CProbeFolder("A"));
-        a1 = AddChild(A, new CProbeURL("a1"));
-        a2 = AddChild(A, new CProbeURL("a2"));
-        a3 = AddChild(A, new CProbeURL("a3"));
-        B = AddChild(root, new CProbeFolder("B"));
-        b1 = AddChild(B, new CProbeFolder("b1"));
-        x = AddChild(b1, new CProbeURL("x"));
-        u = AddChild(root, new CProbeURL("u"));
-        doc.InsertObjects(*root->GetChildren());
+        DocumentTreeTest::SetUp();
         doc.AddDocumentListener(&listener);
         doc.SetModifiedFlag(FALSE);
     }
 
     std::string Tree() const { return Shape(root); }
-    CQbCommandManager& History() { return *doc.GetCommandManager(); }
 
     static constexpr const char* kStart = "root(A(a1,a2,a3),B(b1(x)),u)";
 
-public:
-    // The cases of the edit table build their commands from these.
-    CTestDocument doc;
     CRecordingListener listener;
-    CQbObject* root = nullptr;
-    CQbObject* A = nullptr;
-    CQbObject* a1 = nullptr;
-    CQbObject* a2 = nullptr;
-    CQbObject* a3 = nullptr;
-    CQbObject* B = nullptr;
-    CQbObject* b1 = nullptr;
-    CQbObject* x = nullptr;
-    CQbObject* u = nullptr;
 };
 
 struct EditCase
@@ -60,6 +36,11 @@ struct EditCase
     Strings executeCalls;
     Strings undoCalls;
 };
+
+void PrintTo(const EditCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class EditCommandTest : public DocumentCommandsTest, public testing::WithParamInterface<EditCase>
 {

@@ -293,3 +293,38 @@ protected:
 private:
     int savedLimit = 10;
 };
+
+// A document with a small tree: root (A (a1, a2, a3), B (b1 (x)), u), every
+// node reporting its deletion.
+class DocumentTreeTest : public DocumentTest
+{
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        root = doc.GetRoot();
+        A = AddChild(root, new CProbeFolder("A"));
+        a1 = AddChild(A, new CProbeURL("a1"));
+        a2 = AddChild(A, new CProbeURL("a2"));
+        a3 = AddChild(A, new CProbeURL("a3"));
+        B = AddChild(root, new CProbeFolder("B"));
+        b1 = AddChild(B, new CProbeFolder("b1"));
+        x = AddChild(b1, new CProbeURL("x"));
+        u = AddChild(root, new CProbeURL("u"));
+        doc.InsertObjects(*root->GetChildren());
+    }
+
+    CQbCommandManager& History() { return *doc.GetCommandManager(); }
+
+public:
+    CTestDocument doc;
+    CQbObject* root = nullptr;
+    CQbObject* A = nullptr;
+    CQbObject* a1 = nullptr;
+    CQbObject* a2 = nullptr;
+    CQbObject* a3 = nullptr;
+    CQbObject* B = nullptr;
+    CQbObject* b1 = nullptr;
+    CQbObject* x = nullptr;
+    CQbObject* u = nullptr;
+};
