@@ -177,40 +177,32 @@ void ExpectUniqueIDs(CTestDocument& doc)
 
 TEST_F(DocumentCoreTest, AnUndoAfterARenumberingSaveKeepsIDsUnique)
 {
-    CQbObject* root = doc.GetRoot();
-    CQbObjectVector favorites;
-    for (const char* title : {"a", "b", "c", "d"})
-        favorites.push_back(new CQbURL(title));
-    ASSERT_EQ(RunCommand(doc, new CInsertCommand(&doc, favorites, root, nullptr)), "");
-    // IDs 1-4; "a" (ID 1) leaves the tree.
-    ASSERT_EQ(RunCommand(doc, new CRemoveCommand(&doc, {favorites[0]})), "");
+    // Favorites a-d take IDs 1-4; one leaves the tree; a save renumbers the
+    // tree 0, 1, 2, ... and rebuilds the pool; the removal is undone.
+    const struct
+    {
+        int removed;
+        const char* why;
+    } cases[] = {
+        {0, "a's ID 1 went to b: a takes the lowest free ID, 4"},
+        {3, "d's ID 4 is free after the renumbering: d keeps it and the pool learns it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        CTestDocument fresh;
+        CQbObject* root = fresh.GetRoot();
+        CQbObjectVector favorites;
+        for (const char* title : {"a", "b", "c", "d"})
+            favorites.push_back(new CQbURL(title));
+        ASSERT_EQ(RunCommand(fresh, new CInsertCommand(&fresh, favorites, root, nullptr)), "");
+        ASSERT_EQ(RunCommand(fresh, new CRemoveCommand(&fresh, {favorites[c.removed]})), "");
+        RenumberIDs(root);
+        fresh.GetIdPool()->Rebuild(root);
 
-    // A renumbering save: the tree is numbered again and the pool rebuilt,
-    // so "b" now holds ID 1.
-    RenumberIDs(root);
-    doc.GetIdPool()->Rebuild(root);
-    ASSERT_EQ(favorites[1]->GetID(), 1);
-
-    doc.GetCommandManager()->Undo();
-    EXPECT_NE(favorites[0]->GetID(), 1);
-    ExpectUniqueIDs(doc);
-}
-
-TEST_F(DocumentCoreTest, AnIDFreedByARenumberingIsTakenBackByTheNodeThatReturns)
-{
-    CQbObject* root = doc.GetRoot();
-    CQbObjectVector favorites;
-    for (const char* title : {"a", "b", "c", "d"})
-        favorites.push_back(new CQbURL(title));
-    ASSERT_EQ(RunCommand(doc, new CInsertCommand(&doc, favorites, root, nullptr)), "");
-    // "d" (ID 4) leaves; after the renumbering the tree holds 0-3 and 4 is free.
-    ASSERT_EQ(RunCommand(doc, new CRemoveCommand(&doc, {favorites[3]})), "");
-    RenumberIDs(root);
-    doc.GetIdPool()->Rebuild(root);
-
-    doc.GetCommandManager()->Undo();
-    EXPECT_EQ(favorites[3]->GetID(), 4);
-    ExpectUniqueIDs(doc);
+        fresh.GetCommandManager()->Undo();
+        EXPECT_EQ(favorites[c.removed]->GetID(), 4);
+        ExpectUniqueIDs(fresh);
+    }
 }
 
 TEST_F(DocumentCoreTest, ClosingTheDocumentEmptiesTheBufferOnlyWhenItHoldsItsNodes)
