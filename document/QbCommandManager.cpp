@@ -187,8 +187,10 @@ std::size_t DeleteRemovedObjects(const CQbObjectVector& objects, CQuibelDocCore*
     CRegistry& registry = Registry();
     std::vector<std::pair<CQbObject*, CQuibelDocCore*>> candidates;
     CNodeSet seen(registry.waiting.begin(), registry.waiting.end());
+    const CQbObject* root = document ? document->GetRoot() : nullptr;
     for (CQbObject* object : objects) {
-        if (object && seen.insert(object).second)
+        // Only a node out of every tree is a removed node.
+        if (object && !object->GetParent() && object != root && seen.insert(object).second)
             candidates.emplace_back(object, document);
     }
     const std::size_t given = candidates.size();
