@@ -50,7 +50,8 @@ void RemoveCommandManager(CQuibelDocCore* document);
 // At program exit: every history, then nodes still waiting for a run.
 void RemoveAllCommandManagers();
 // Deletes the node that left the tree of `document` (with its subtree),
-// unless a command of any history still lists the node or a node below it.
-// TRUE when it was deleted now; while a run is active it is deleted at the
-// run's end instead.
+// unless a command of any history still lists the node or a node below it;
+// such a node is deleted when the last of those commands goes. TRUE when it
+// was deleted now; while a run is active it is deleted at the run's end
+// instead.
 BOOL DeleteRemovedObject(CQbObject* object, CQuibelDocCore* document);
