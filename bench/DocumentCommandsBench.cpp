@@ -2,7 +2,12 @@
 // for N = 10,000 and 100,000; a tenth of the favorites have an alias in
 // another folder, so every step breaks or repairs aliases as well, and one
 // listener hears each change as a view would. The cost is to grow linearly:
-// the 100,000 case at most 12 times the 10,000 case. Build with
+// the 100,000 case at most 12 times the 10,000 case.
+//
+// A user deletes, undoes and redoes as three actions with other work in
+// between, not in a tight loop: each step starts with the tree out of the
+// processor's caches, whatever its size, and only the steps are timed (the
+// counters give each step's share in milliseconds). Build with
 // -DCMAKE_BUILD_TYPE=Release and run
 //
 //   bench_document_commands
@@ -17,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -57,14 +63,22 @@ public:
     std::size_t count = 0;
 };
 
-// A user deletes a folder once, not in a loop: each round starts with the
-// tree out of the processor's caches, whatever its size, as it would be.
 void EvictCaches()
 {
     static std::vector<char> sweep(256 << 20);
     for (std::size_t i = 0; i < sweep.size(); i += 64)
         sweep[i] = static_cast<char>(sweep[i] + 1);
     benchmark::ClobberMemory();
+}
+
+// Milliseconds that `step` takes, after the caches were emptied.
+template <typename Step> double TimeColdStep(Step step)
+{
+    EvictCaches();
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
 }
 
 void BM_DeleteUndoRedoFolder(benchmark::State& state)
@@ -95,24 +109,36 @@ void BM_DeleteUndoRedoFolder(benchmark::State& state)
     doc.InsertObjects({folder, aliases});
     CQbCommandManager* history = doc.GetCommandManager();
 
+    double steps[3] = {0, 0, 0};
     for (auto _ : state) {
-        CRemoveCommand* remove = new CRemoveCommand(&doc, {folder});
-        remove->Execute();
-        history->Add(remove);
-        history->Undo();
-        history->Redo();
+        const double remove = TimeColdStep([&] {
+            CRemoveCommand* command = new CRemoveCommand(&doc, {folder});
+            command->Execute();
+            history->Add(command);
+        });
+        const double undo = TimeColdStep([&] { history->Undo(); });
+        const double redo = TimeColdStep([&] { history->Redo(); });
+        state.SetIterationTime((remove + undo + redo) / 1000.0);
+        steps[0] += remove;
+        steps[1] += undo;
+        steps[2] += redo;
         // Back to the start for the next round; the next removal drops this
         // one while the folder is in the tree, so nothing is deleted.
-        state.PauseTiming();
         history->Undo();
-        EvictCaches();
-        state.ResumeTiming();
     }
     benchmark::DoNotOptimize(listener.count);
     state.counters["favorites"] = favorites;
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["delete_ms"] = steps[0] / rounds;
+    state.counters["undo_ms"] = steps[1] / rounds;
+    state.counters["redo_ms"] = steps[2] / rounds;
 }
 
-BENCHMARK(BM_DeleteUndoRedoFolder)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteUndoRedoFolder)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

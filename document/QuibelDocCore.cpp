@@ -107,7 +107,7 @@ template <typename Visit> void ForEachInSubtree(CQbObject* node, Visit visit)
 
 } // namespace
 
-void CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
+bool CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
 {
     // The inserted subtrees, each once even when a caller lists a node and
     // one below it.
@@ -131,7 +131,7 @@ void CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
     }
     // New nodes (the usual insert) have none: the tree is not walked for them.
     if (!carryIDs || !root)
-        return;
+        return true;
     CIdSet taken;
     ForEachInSubtree(root, [&](const CQbObject* node) {
         if (seenTops.count(node))
@@ -140,23 +140,27 @@ void CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
             taken.Insert(node->GetID());
         return true;
     });
+    bool missing = false;
     for (CQbObject* top : tops) {
         ForEachInSubtree(top, [&](CQbObject* node) {
             const std::int32_t id = node->GetID();
-            if (id < 0 || !taken.Insert(id))
+            if (id < 0 || !taken.Insert(id)) {
                 node->SetID(-1);
-            else
+                missing = true;
+            } else {
                 idPool->Reserve(id);
+            }
             return true;
         });
     }
+    return missing;
 }
 
 void CQuibelDocCore::InsertObjects(const CQbObjectVector& nodes)
 {
-    RepairInsertedIDs(nodes);
     // An exhausted pool leaves the rest at -1; nothing to tell the user.
-    idPool->AssignMissingIDs(nodes);
+    if (RepairInsertedIDs(nodes))
+        idPool->AssignMissingIDs(nodes);
     scoreCalculator->UpdateScores(nodes, kCurrentTime);
     const CQbLinkVector aliases = linkManager->ObjectsInserted(nodes, TRUE);
     ForEachListener([&](CDocumentListener* listener) { listener->OnObjectsInserted(nodes); });

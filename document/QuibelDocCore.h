@@ -77,6 +77,7 @@ protected:
 private:
     // An inserted node that comes back with an ID (an undone removal) keeps
     // it only when no other node of the tree took that ID meanwhile (a save
-    // renumbers the tree); the pool learns the IDs it keeps.
-    void RepairInsertedIDs(const CQbObjectVector& nodes);
+    // renumbers the tree); the pool learns the IDs it keeps. True when an
+    // inserted node is left without an ID.
+    bool RepairInsertedIDs(const CQbObjectVector& nodes);
 };

@@ -17,29 +17,37 @@ bool Descends(const CQbObject* node, Depth depth)
     return depth != Depth::ClonedDescendants || node->GetType() != OBJECT_TYPE_VIRTUALFOLDER;
 }
 
-// Appends the descendants of `node` to `out`. An explicit stack: a deep tree
-// read from a damaged file must not exhaust the call stack.
-void AppendBelow(const CQbObject* node, Depth depth, CQbObjectVector& out)
+// Calls `visit` for each descendant of `node`, in traversal order. An
+// explicit stack: a deep tree read from a damaged file must not exhaust the
+// call stack.
+template <typename Visit> void VisitBelow(const CQbObject* node, Depth depth, Visit& visit)
 {
     const CQbObjectVector* children = node->GetChildren();
     if (!children || !Descends(node, depth))
         return;
     if (depth == Depth::Children) {
-        out.insert(out.end(), children->begin(), children->end());
+        for (CQbObject* child : *children)
+            visit(child);
         return;
     }
     CQbObjectVector pending(children->rbegin(), children->rend());
     while (!pending.empty()) {
         CQbObject* current = pending.back();
         pending.pop_back();
-        out.push_back(current);
+        visit(current);
         const CQbObjectVector* below = current->GetChildren();
         if (below && Descends(current, depth))
             pending.insert(pending.end(), below->rbegin(), below->rend());
     }
 }
 
-// True when AppendBelow of one of the `expanded` nodes has appended the node:
+void AppendBelow(const CQbObject* node, Depth depth, CQbObjectVector& out)
+{
+    auto append = [&out](CQbObject* each) { out.push_back(each); };
+    VisitBelow(node, depth, append);
+}
+
+// True when the walk below one of the `expanded` nodes has reached the node:
 // one of them is an ancestor, and the walk down from it reaches the node.
 // Looking up the ancestors keeps a large subtree out of any set.
 bool IsBelowExpanded(
@@ -58,17 +66,24 @@ bool IsBelowExpanded(
     return false;
 }
 
-CQbObjectVector AppendWith(const CQbObjectVector& nodes, Depth depth)
+// Each listed node that the walk has not reached yet, then the walk below it.
+template <typename Visit> void VisitWith(const CQbObjectVector& nodes, Depth depth, Visit& visit)
 {
-    CQbObjectVector result;
     std::unordered_set<const CQbObject*> expanded;
     for (CQbObject* node : nodes) {
         if (!node || expanded.count(node) || IsBelowExpanded(node, depth, expanded))
             continue;
         expanded.insert(node);
-        result.push_back(node);
-        AppendBelow(node, depth, result);
+        visit(node);
+        VisitBelow(node, depth, visit);
     }
+}
+
+CQbObjectVector AppendWith(const CQbObjectVector& nodes, Depth depth)
+{
+    CQbObjectVector result;
+    auto append = [&result](CQbObject* each) { result.push_back(each); };
+    VisitWith(nodes, depth, append);
     return result;
 }
 
@@ -95,6 +110,12 @@ CQbObjectVector GetObjectAndDescendants(CQbObject* node)
 CQbObjectVector AppendWithDescendants(const CQbObjectVector& nodes)
 {
     return AppendWith(nodes, Depth::AllDescendants);
+}
+
+void ForEachWithDescendants(
+    const CQbObjectVector& nodes, const std::function<void(CQbObject*)>& visit)
+{
+    VisitWith(nodes, Depth::AllDescendants, visit);
 }
 
 CQbObjectVector AppendWithChildren(const CQbObjectVector& nodes)
