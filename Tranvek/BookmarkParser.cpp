@@ -58,7 +58,7 @@ std::size_t FindNoCase(std::string_view text, std::string_view upper, bool last 
     if (text.size() < upper.size())
         return found;
     for (std::size_t pos = 0; pos + upper.size() <= text.size(); ++pos) {
-        if (text[pos] == upper[0] && EqualsNoCase(text.substr(pos, upper.size()), upper)) {
+        if (UpperAscii(text[pos]) == upper[0] && EqualsNoCase(text.substr(pos, upper.size()), upper)) {
             found = pos;
             if (!last)
                 break;
