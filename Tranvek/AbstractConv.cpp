@@ -117,8 +117,8 @@ int CAbstractConv::Export(HGLOBAL block, CString* path)
             LoadDataFromGlobal(copy, data);
             loaded.roots = data.roots;
         }
-        auto* root = loaded.roots.size() == 1 ? dynamic_cast<CQbFolder*>(loaded.roots.front())
-                                               : nullptr;
+        auto* root
+            = loaded.roots.size() == 1 ? dynamic_cast<CQbFolder*>(loaded.roots.front()) : nullptr;
         if (!root)
             throw CPluginError(PLUGIN_ERROR);
         *path = SelectExportTarget(*path);

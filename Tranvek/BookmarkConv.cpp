@@ -20,7 +20,8 @@ void CBookmarkConv::DoImport(const CString& path, CQbObject*& root)
 {
     BOOL read;
     try {
-        read = m_dialect == 1 ? m_parser->ParseVersion6File(path) : m_parser->ParseVersion4File(path);
+        read = m_dialect == 1 ? m_parser->ParseVersion6File(path)
+                              : m_parser->ParseVersion4File(path);
     } catch (const CQbBookmarkBuilderError& error) {
         throw CPluginError(PLUGIN_ERROR, error.What());
     }
@@ -31,8 +32,8 @@ void CBookmarkConv::DoImport(const CString& path, CQbObject*& root)
 
 void CBookmarkConv::DoExport(const CString& path, CQbFolder* root)
 {
-    const int written
-        = m_dialect == 1 ? m_writer->WriteVersion6(path, root) : m_writer->WriteVersion4(path, root);
+    const int written = m_dialect == 1 ? m_writer->WriteVersion6(path, root)
+                                       : m_writer->WriteVersion4(path, root);
     if (!written)
         throw CPluginError(PLUGIN_ERROR, "ブックマークの書き出しに失敗しました");
 }

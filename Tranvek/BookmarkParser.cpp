@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -58,7 +59,8 @@ std::size_t FindNoCase(std::string_view text, std::string_view upper, bool last 
     if (text.size() < upper.size())
         return found;
     for (std::size_t pos = 0; pos + upper.size() <= text.size(); ++pos) {
-        if (UpperAscii(text[pos]) == upper[0] && EqualsNoCase(text.substr(pos, upper.size()), upper)) {
+        if (UpperAscii(text[pos]) == upper[0]
+            && EqualsNoCase(text.substr(pos, upper.size()), upper)) {
             found = pos;
             if (!last)
                 break;
@@ -158,17 +160,6 @@ std::string_view ContentUntil(std::string_view line, std::size_t start, std::str
     return rest.substr(0, FindNoCase(rest, closing));
 }
 
-bool NeedsConversion(std::string_view line)
-{
-    for (char c : line) {
-        const auto byte = static_cast<unsigned char>(c);
-        // High bytes of the 8-bit encodings, and the escape of JIS.
-        if (byte >= 0x80 || byte == 0x1B)
-            return true;
-    }
-    return false;
-}
-
 bool IsValidUtf8(std::string_view text)
 {
     return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
@@ -176,33 +167,76 @@ bool IsValidUtf8(std::string_view text)
         > 0;
 }
 
+// The first byte outside ASCII, npos when there is none. Lines are mostly
+// ASCII: they are looked at eight bytes at a time.
+std::size_t FindHighByte(std::string_view text)
+{
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+// A UTF-8 line with the part that holds its other characters converted:
+// ASCII is the same in both, and the character before that part comes along,
+// since a combining mark composes with it.
+std::string_view ConvertUtf8Part(
+    std::string_view raw, std::size_t first, std::size_t last, std::string& scratch)
+{
+    const std::size_t begin = first > 0 ? first - 1 : 0;
+    scratch.assign(raw.substr(0, begin));
+    scratch += Utf8ToShiftJIS(std::string(raw.substr(begin, last + 1 - begin)));
+    scratch.append(raw.substr(last + 1));
+    return scratch;
+}
+
 std::string_view ConvertLine(std::string_view raw, LineCoding coding, std::string& scratch)
 {
-    if (coding == LineCoding::AsIs || !NeedsConversion(raw))
+    if (coding == LineCoding::AsIs)
         return raw;
-    std::string text(raw);
+    const std::size_t first = FindHighByte(raw);
+    const bool high = first != std::string_view::npos;
+    // The last byte outside ASCII; the search stops at `first` at the latest.
+    std::size_t last = high ? raw.size() - 1 : 0;
+    while (high && static_cast<unsigned char>(raw[last]) < 0x80)
+        --last;
+    // The escape of JIS.
+    const bool escape = coding != LineCoding::Utf8 && raw.find('\x1B') != std::string_view::npos;
     switch (coding) {
     case LineCoding::Utf8:
-        scratch = Utf8ToShiftJIS(text);
-        break;
+        return high ? ConvertUtf8Part(raw, first, last, scratch) : raw;
     case LineCoding::EucJP:
-        ConvertEncoding(text, ENCODING_SHIFTJIS, ENCODING_EUCJP);
-        scratch = std::move(text);
-        break;
+        if (!high)
+            return raw;
+        scratch.assign(raw);
+        ConvertEncoding(scratch, ENCODING_SHIFTJIS, ENCODING_EUCJP);
+        return scratch;
     case LineCoding::Utf8OrDetect:
-        scratch = IsValidUtf8(raw) ? Utf8ToShiftJIS(text) : ToShiftJIS(text);
+        if (high && !escape && IsValidUtf8(raw.substr(first, last + 1 - first)))
+            return ConvertUtf8Part(raw, first, last, scratch);
         break;
     default:
-        scratch = ToShiftJIS(text);
         break;
     }
+    if (!high && !escape)
+        return raw;
+    scratch = ToShiftJIS(std::string(raw));
     return scratch;
 }
 
 // The character set that a META line of the file's head names.
 LineCoding CodingOfHead(const std::vector<std::string_view>& lines, int dialect)
 {
-    const LineCoding fallback = dialect == kDialect4 ? LineCoding::Detect : LineCoding::Utf8OrDetect;
+    const LineCoding fallback
+        = dialect == kDialect4 ? LineCoding::Detect : LineCoding::Utf8OrDetect;
     for (std::string_view raw : lines) {
         const std::string_view line = TrimSpacesAndTabsView(raw);
         // The head ends where the list begins.
@@ -250,9 +284,16 @@ BOOL ReadFileBytes(const CString& path, std::string& bytes)
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         return FALSE;
     try {
-        char buffer[65536];
-        while (UINT count = file.Read(buffer, sizeof buffer))
-            bytes.append(buffer, count);
+        bytes.resize(static_cast<std::size_t>(file.GetLength()));
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const UINT count = file.Read(&bytes[done],
+                static_cast<UINT>(std::min<std::size_t>(bytes.size() - done, 1u << 30)));
+            if (count == 0)
+                break;
+            done += count;
+        }
+        bytes.resize(done);
     } catch (const CFileException&) {
         return FALSE;
     }
@@ -333,8 +374,8 @@ std::string DecodeHtmlEntities(std::string_view text)
         std::string_view name;
         char character;
     };
-    static constexpr NamedEntity kNamed[] = {
-        {"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    static constexpr NamedEntity kNamed[]
+        = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;
@@ -423,7 +464,8 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
 BOOL CBookmarkParser::Parse(const StdStringVector& lines, BOOL decodeEntities)
 {
     m_decodeEntities = decodeEntities != FALSE;
-    ParseLines(lines.size(), [&](std::size_t i, std::string&) { return std::string_view(lines[i]); });
+    ParseLines(
+        lines.size(), [&](std::size_t i, std::string&) { return std::string_view(lines[i]); });
     return TRUE;
 }
 
@@ -527,7 +569,8 @@ void CBookmarkParser::ClassifyLine(std::string_view line, Mode& mode)
         if (lineBreak != std::string_view::npos)
             text = text.substr(0, lineBreak);
         std::string description(text);
-        description.erase(std::remove(description.begin(), description.end(), '\r'), description.end());
+        description.erase(
+            std::remove(description.begin(), description.end(), '\r'), description.end());
         m_builder->Description(TextOf(description));
     }
 }

@@ -22,7 +22,8 @@ constexpr qint64 kRefreshMilliseconds = 50;
 QRect DialogRect(const QFontMetrics& metrics, int x, int y, int width, int height)
 {
     const int baseX = std::max(1,
-        (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
+        (metrics.horizontalAdvance(
+             QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"))
             + 26)
             / 52);
     const int baseY = std::max(1, metrics.height());

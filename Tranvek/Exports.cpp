@@ -18,8 +18,7 @@ int CopyName(const CString& name, char* buffer)
 {
     if (name.IsEmpty() || !buffer)
         return 1;
-    const std::size_t length
-        = std::min<std::size_t>(name.GetLength(), PLUGIN_NAME_BUFFER_SIZE - 1);
+    const std::size_t length = std::min<std::size_t>(name.GetLength(), PLUGIN_NAME_BUFFER_SIZE - 1);
     std::memcpy(buffer, name.GetString(), length);
     buffer[length] = '\0';
     return 0;

@@ -107,8 +107,8 @@ TEST(BookmarkReader, ClassifiesLinesAsBrowsersWriteThem)
         {"description of a folder, after its list opens",
             {"<DT><H3>F</H3>", "<DL><p>", "<DD>about F"}, FALSE, "Open 0 F\nDD about F\n"},
         {"descriptions after a separator or a closing line are nobody's",
-            {R"(<DT><A HREF="u">t</A>)", "<HR>", "<DD>lost", "text", "</DL><p>", "<DD>lost"},
-            FALSE, "URL u 0 0 0 t\nHR\nClose\n"},
+            {R"(<DT><A HREF="u">t</A>)", "<HR>", "<DD>lost", "text", "</DL><p>", "<DD>lost"}, FALSE,
+            "URL u 0 0 0 t\nHR\nClose\n"},
         {"text before any item is nobody's", {"stray text", "<DD>stray"}, FALSE, ""},
         {"closing lines, damaged or not", {"</DL><p>", "</dl>", "</DL ><P>"}, FALSE,
             "Close\nClose\nClose\n"},
@@ -116,8 +116,8 @@ TEST(BookmarkReader, ClassifiesLinesAsBrowsersWriteThem)
             "Title My Bookmarks\n"},
         {"lines of the file's head",
             {"<!DOCTYPE NETSCAPE-Bookmark-file-1>", "<!-- \"unclosed", "<TITLE>t</TITLE>",
-                R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">)",
-                "<DL><p>", "<p>"},
+                R"(<META HTTP-EQUIV="Content-Type" CONTENT="text/html; charset=UTF-8">)", "<DL><p>",
+                "<p>"},
             FALSE, ""},
         {"entities decoded once, in every text",
             {R"(<DT><A HREF="http://e/?a=1&amp;b=2">A &amp;lt; B &quot;q&quot; &#39;s&#x27; &#12354;</A>)",
@@ -216,7 +216,8 @@ TEST(BookmarkReader, BuildsTheModelTreeWithDatesAndDescriptions)
                       "  HR\n"
                       "A 日付なし http://b/ now 0 now\n"),
         import.Tree());
-    const CQbObject* separator = import.builder.GetRoot()->GetChildren()->front()->GetChildren()->back();
+    const CQbObject* separator
+        = import.builder.GetRoot()->GetChildren()->front()->GetChildren()->back();
     EXPECT_EQ(CString("セパレータ"), separator->GetTitle());
 }
 
@@ -300,6 +301,18 @@ TEST(BookmarkReader, ReadsTheEncodingsFilesComeIn)
             import.Tree())
             << c.name;
     }
+}
+
+// Only the part of a UTF-8 line outside ASCII is converted; a combining mark
+// still composes with the character before it, ASCII or not.
+TEST(BookmarkReader, ConvertsUtf8TitlesAsWholeTexts)
+{
+    const std::string title = u8"cafe\u0301 \u304B\u3099 \u00E9t\u00E9";
+    CImport import;
+    ASSERT_TRUE(import.Read(u8"<DT><A HREF=\"http://x/\" ADD_DATE=\"1\">" + title + "</A>\n", 1));
+    EXPECT_EQ(CString(Utf8ToShiftJIS(title)),
+        import.builder.GetRoot()->GetChildren()->front()->GetTitle());
+    EXPECT_EQ(CString("caf  が  t "), import.builder.GetRoot()->GetChildren()->front()->GetTitle());
 }
 
 struct BrowserCase
@@ -390,25 +403,26 @@ Do Not Edit! -->
             "  A ホームページ http://www.example.co.jp/ 1262304100 1262304200 1262304300\n"
             "A 検索・表示ソフト http://search.example.jp/search?q=%E6%A4%9C 1262304400 "
             "1262304500 1262304600\n"},
-        {"Safari", u8"<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
-                   u8"\t<HTML>\n"
-                   u8"\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
-                   u8"\t<Title>Bookmarks</Title>\n"
-                   u8"\t<H1>Bookmarks</H1>\n"
-                   u8"\t<DT><H3 FOLDED>Favorites</H3>\n"
-                   u8"\t<DL><p>\n"
-                   u8"\t\t<DT><A HREF=\"https://www.example.com/\">Example</A>\n"
-                   u8"\t\t<DT><H3 FOLDED>旅行</H3>\n"
-                   u8"\t\t<DL><p>\n"
-                   u8"\t\t\t<DT><A HREF=\"https://travel.example.jp/\">旅の宿</A>\n"
-                   u8"\t\t</DL><p>\n"
-                   u8"\t</DL><p>\n"
-                   u8"\t<DT><H3 id=\"com.apple.ReadingList\">Reading List</H3>\n"
-                   u8"\t<DL><p>\n"
-                   u8"\t\t<DT><A HREF=\"https://blog.example.org/post\">A post</A>\n"
-                   u8"\t\t<DD>The first lines of the post\n"
-                   u8"\t</DL><p>\n"
-                   u8"</HTML>\n",
+        {"Safari",
+            u8"<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+            u8"\t<HTML>\n"
+            u8"\t<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+            u8"\t<Title>Bookmarks</Title>\n"
+            u8"\t<H1>Bookmarks</H1>\n"
+            u8"\t<DT><H3 FOLDED>Favorites</H3>\n"
+            u8"\t<DL><p>\n"
+            u8"\t\t<DT><A HREF=\"https://www.example.com/\">Example</A>\n"
+            u8"\t\t<DT><H3 FOLDED>旅行</H3>\n"
+            u8"\t\t<DL><p>\n"
+            u8"\t\t\t<DT><A HREF=\"https://travel.example.jp/\">旅の宿</A>\n"
+            u8"\t\t</DL><p>\n"
+            u8"\t</DL><p>\n"
+            u8"\t<DT><H3 id=\"com.apple.ReadingList\">Reading List</H3>\n"
+            u8"\t<DL><p>\n"
+            u8"\t\t<DT><A HREF=\"https://blog.example.org/post\">A post</A>\n"
+            u8"\t\t<DD>The first lines of the post\n"
+            u8"\t</DL><p>\n"
+            u8"</HTML>\n",
             1, "Bookmarks",
             "H Favorites now\n"
             "  A Example https://www.example.com/ now 0 now\n"

@@ -1,5 +1,5 @@
-#include "Tranvek/BookmarkParser.h"
 #include "Tranvek/BookmarkWriter.h"
+#include "Tranvek/BookmarkParser.h"
 #include "Tranvek/ConvertListener.h"
 #include "Tranvek/QbBookmarkBuilder.h"
 #include "foundation/TextEncoding.h"
@@ -35,11 +35,12 @@ const char kHeader4[] = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
                         "<!-- これは自動生成されたファイルです。\r\n"
                         "プログラムが読み書きを実行します。\r\n"
                         "編集禁止! -->\r\n";
-const char kHeader6[] = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
-                        "<!-- This is an automatically generated file.\r\n"
-                        "It will be read and overwritten.\r\n"
-                        "Do Not Edit! -->\r\n"
-                        "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n";
+const char kHeader6[]
+    = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+      "<!-- This is an automatically generated file.\r\n"
+      "It will be read and overwritten.\r\n"
+      "Do Not Edit! -->\r\n"
+      "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n";
 
 int Write(CBookmarkWriter& writer, int dialect, const std::string& path, CQbObject* root)
 {
@@ -95,7 +96,8 @@ TEST(BookmarkWriter, WritesEachItemKindAndReportsEachStep)
               "<DD>一行目二行目三行目\r\n"
               "        <HR>\r\n"
               "    </DL><p>\r\n"
-              "    <DT><A HREF=\"http://b/\" ADD_DATE=\"5\" LAST_VISIT=\"6\" LAST_MODIFIED=\"7\"><b></A>\r\n"
+              "    <DT><A HREF=\"http://b/\" ADD_DATE=\"5\" LAST_VISIT=\"6\" "
+              "LAST_MODIFIED=\"7\"><b></A>\r\n"
               "</DL><p>\r\n",
         testenv::ReadFileBytes(path));
     EXPECT_EQ(CString("start 6\n"
@@ -111,11 +113,13 @@ TEST(BookmarkWriter, WritesEachItemKindAndReportsEachStep)
 TEST(BookmarkWriter, Version6IsUtf8WithEntitiesForMarkupCharacters)
 {
     TreePtr root(new CQbFolder("A&B"));
-    AddChild(root.get(), new CQbURL("日本 <\"q\"> & 表", "http://a/?x=1&y=\"2\"", "c<d>", 1, 3, 0, 2));
+    AddChild(
+        root.get(), new CQbURL("日本 <\"q\"> & 表", "http://a/?x=1&y=\"2\"", "c<d>", 1, 3, 0, 2));
     CBookmarkWriter writer;
     const std::string path = NewPath();
     ASSERT_EQ(1, writer.WriteVersion6(path.c_str(), static_cast<CQbFolder*>(root.get())));
-    EXPECT_EQ(std::string(kHeader6) + "<TITLE>A&amp;B</TITLE>\r\n<H1>A&amp;B</H1>\r\n\r\n<DL><p>\r\n"
+    EXPECT_EQ(std::string(kHeader6)
+            + "<TITLE>A&amp;B</TITLE>\r\n<H1>A&amp;B</H1>\r\n\r\n<DL><p>\r\n"
             + u8"    <DT><A HREF=\"http://a/?x=1&amp;y=&quot;2&quot;\" ADD_DATE=\"1\" "
               u8"LAST_VISIT=\"2\" LAST_MODIFIED=\"3\">日本 &lt;&quot;q&quot;&gt; &amp; 表</A>\r\n"
               u8"<DD>c&lt;d&gt;\r\n"
@@ -144,7 +148,8 @@ TEST(BookmarkWriter, WhatIsWrittenReadsBack)
     };
     for (const RoundTripCase& c : cases) {
         TreePtr root(new CQbFolder("ブックマーク"));
-        CQbObject* folder = AddChild(root.get(), new CQbFolder("フォルダ", "", "フォルダの説明", 100));
+        CQbObject* folder
+            = AddChild(root.get(), new CQbFolder("フォルダ", "", "フォルダの説明", 100));
         CQbObject* inner = AddChild(folder, new CQbFolder("内側", "", "", 200));
         AddChild(inner, new CQbURL(c.title, "http://例.jp/パス?q=1&r=2", c.comment, 1, 3, 0, 2));
         AddChild(folder, new CQbSeparator("セパレータ"));
@@ -179,7 +184,8 @@ TEST(BookmarkWriter, FailedWriteLeavesTheOldFileAndAnswersZero)
 
     const std::string path = NewPath();
     testenv::WriteFileBytes(path, "old contents");
-    AtomicWriteFailureHook previous = SetAtomicWriteFailureHook([](const CString&) { return true; });
+    AtomicWriteFailureHook previous
+        = SetAtomicWriteFailureHook([](const CString&) { return true; });
     const int result = Write(writer, 1, path, root.get());
     SetAtomicWriteFailureHook(previous);
     EXPECT_EQ(0, result);

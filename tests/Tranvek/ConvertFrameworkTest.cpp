@@ -28,8 +28,10 @@ namespace {
 
 TEST(PluginError, EmptyMessageTakesTheDefaultOfItsCode)
 {
-    EXPECT_EQ(CString("プラグインの実行中にエラーが発生しました"), CPluginError(PLUGIN_ERROR).GetMessage());
-    EXPECT_EQ(CString("プラグインの実行がキャンセルされました"), CPluginError(PLUGIN_CANCEL).GetMessage());
+    EXPECT_EQ(CString("プラグインの実行中にエラーが発生しました"),
+        CPluginError(PLUGIN_ERROR).GetMessage());
+    EXPECT_EQ(CString("プラグインの実行がキャンセルされました"),
+        CPluginError(PLUGIN_CANCEL).GetMessage());
     EXPECT_EQ(CString(), CPluginError(7).GetMessage());
     EXPECT_EQ(CString("x"), CPluginError(PLUGIN_ERROR, "x").GetMessage());
     try {
@@ -237,7 +239,8 @@ TEST(ConvertDrivers, ExportRefusesABlockWithoutExactlyOneFolder)
         EXPECT_EQ(PLUGIN_ERROR, converter.Export(c.block, &path)) << c.name;
         EXPECT_EQ(0, converter.choices) << c.name;
         ASSERT_EQ(1u, boxes.Count()) << c.name;
-        EXPECT_EQ(CString("プラグインの実行中にエラーが発生しました"), boxes.Shown()[0].text) << c.name;
+        EXPECT_EQ(CString("プラグインの実行中にエラーが発生しました"), boxes.Shown()[0].text)
+            << c.name;
         GlobalFree(c.block);
     }
 }

@@ -177,7 +177,8 @@ TEST_F(TranvekLibrary, ImportReadsTheChosenFileIntoOneFolder)
     ASSERT_EQ(PLUGIN_OK, Import("ImportBookmark6", &block));
     ASSERT_EQ(1u, dialogs.Shown().size());
     EXPECT_EQ(FileDialogRequest::Open, dialogs.Shown()[0].kind);
-    EXPECT_EQ(CString("Netscape6ブックマーク (*.htm *.html)"), dialogs.Shown()[0].nameFilters.at(0));
+    EXPECT_EQ(
+        CString("Netscape6ブックマーク (*.htm *.html)"), dialogs.Shown()[0].nameFilters.at(0));
 
     TreePtr root = FolderOf(block);
     ASSERT_TRUE(root);
@@ -204,8 +205,8 @@ TEST_F(TranvekLibrary, CancelledImportLeavesTheBlockAndStillWritesTheSettings)
 
 TEST_F(TranvekLibrary, FailedImportIsShownUnderTheLibrarysName)
 {
-    const std::string closed = WriteTestFile(
-        "closed.htm", "<DL><p>\n</DL><p>\n<DT><A HREF=\"http://late/\">late</A>\n");
+    const std::string closed
+        = WriteTestFile("closed.htm", "<DL><p>\n</DL><p>\n<DT><A HREF=\"http://late/\">late</A>\n");
     const struct
     {
         std::string path;
@@ -233,7 +234,8 @@ TEST_F(TranvekLibrary, ExportedTreeImportsBackTheSame)
 {
     TreePtr root(new CQbFolder("ブックマーク"));
     CQbObject* folder = AddChild(root.get(), new CQbFolder("表示・ソフト", "", "説明 & 注", 100));
-    AddChild(folder, new CQbURL("題名 <タグ> \"引用\"", "http://例.jp/?a=1&b=2", "覚え書き", 1, 3, 0, 2));
+    AddChild(folder,
+        new CQbURL("題名 <タグ> \"引用\"", "http://例.jp/?a=1&b=2", "覚え書き", 1, 3, 0, 2));
     AddChild(folder, new CQbSeparator("セパレータ"));
     AddChild(root.get(), new CQbURL("最後", "ftp://x/", "", 10, 30, 0, 20));
     const HGLOBAL block = BlockOf({root.get()});
@@ -247,7 +249,8 @@ TEST_F(TranvekLibrary, ExportedTreeImportsBackTheSame)
         SetLastError(ERROR_SUCCESS);
         GlobalSize(block);
         ASSERT_NE(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
-        EXPECT_EQ(CString(path.c_str()), Setting((CString("EXPORTBOOKMARK") + dialect + "FILE").GetString()));
+        EXPECT_EQ(CString(path.c_str()),
+            Setting((CString("EXPORTBOOKMARK") + dialect + "FILE").GetString()));
 
         HGLOBAL imported = nullptr;
         ASSERT_EQ(PLUGIN_OK, Import((CString("ImportBookmark") + dialect).GetString(), &imported));
@@ -281,7 +284,8 @@ TEST_F(TranvekLibrary, FailedExportKeepsTheOldFile)
     CFileDialogScript dialogs;
     dialogs.Choose(path.c_str());
     CMessageBoxScript boxes;
-    AtomicWriteFailureHook previous = SetAtomicWriteFailureHook([](const CString&) { return true; });
+    AtomicWriteFailureHook previous
+        = SetAtomicWriteFailureHook([](const CString&) { return true; });
     const int result = Export("ExportBookmark4", block);
     SetAtomicWriteFailureHook(previous);
     EXPECT_EQ(PLUGIN_ERROR, result);
