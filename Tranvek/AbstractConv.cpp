@@ -77,6 +77,14 @@ template <typename Work> int RunReporting(Work work)
     return PLUGIN_ERROR;
 }
 
+// A file dialog's answer; an empty one means the user cancelled.
+CString ChosenOrCancel(const CString& path)
+{
+    if (path.IsEmpty())
+        throw CPluginError(PLUGIN_CANCEL);
+    return path;
+}
+
 } // namespace
 
 CAbstractConv::CAbstractConv() = default;
@@ -146,19 +154,13 @@ void CAbstractConv::RunExport(const CString& path, CQbFolder* root)
 CString CAbstractConv::SelectFileToRead(
     const CString& current, const CString& defaultExtension, const CString& filter)
 {
-    CString path = ShowOpenFileDialog(current, defaultExtension, filter);
-    if (path.IsEmpty())
-        throw CPluginError(PLUGIN_CANCEL);
-    return path;
+    return ChosenOrCancel(ShowOpenFileDialog(current, defaultExtension, filter));
 }
 
 CString CAbstractConv::SelectFileToWrite(
     const CString& current, const CString& defaultExtension, const CString& filter)
 {
-    CString path = ShowSaveFileDialog(current, defaultExtension, filter);
-    if (path.IsEmpty())
-        throw CPluginError(PLUGIN_CANCEL);
-    return path;
+    return ChosenOrCancel(ShowSaveFileDialog(current, defaultExtension, filter));
 }
 
 void CheckConvertPath(const CString& path)

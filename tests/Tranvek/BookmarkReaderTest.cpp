@@ -6,7 +6,7 @@
 #include "model/QbFileData.h"
 #include "platform/GlobalMemory.h"
 
-#include "TreeText.h"
+#include "PluginTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -43,20 +43,6 @@ public:
     void Separator() override { events += "HR\n"; }
     void Description(const CString& text) override { events += "DD " + text + "\n"; }
     void DescriptionContinued(const CString& text) override { events += "DD+ " + text + "\n"; }
-
-    CString events;
-};
-
-class CRecordingListener : public CConvertListener
-{
-public:
-    void OnStart(int count) override { events.AppendFormat("start %d\n", count); }
-    void OnProgress(const CString& text, int position) override
-    {
-        events.AppendFormat("%d ", position);
-        events += text + "\n";
-    }
-    void OnEnd() override { events += "end\n"; }
 
     CString events;
 };

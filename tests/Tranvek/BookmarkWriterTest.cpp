@@ -9,27 +9,13 @@
 #include "model/QbVirtualFolder.h"
 #include "platform/AtomicFile.h"
 
-#include "TreeText.h"
+#include "PluginTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
-
-class CStepRecorder : public CConvertListener
-{
-public:
-    void OnStart(int count) override { events.AppendFormat("start %d\n", count); }
-    void OnProgress(const CString& text, int position) override
-    {
-        events.AppendFormat("%d ", position);
-        events += text + "\n";
-    }
-    void OnEnd() override { events += "end\n"; }
-
-    CString events;
-};
 
 const char kHeader4[] = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
                         "<!-- これは自動生成されたファイルです。\r\n"
@@ -79,7 +65,7 @@ TEST(BookmarkWriter, WritesEachItemKindAndReportsEachStep)
     AddChild(root.get(), new CQbURL("<b>", "http://b/", "", 5, 7, 0, 6));
 
     CBookmarkWriter writer;
-    CStepRecorder steps;
+    CRecordingListener steps;
     writer.AddListener(&steps);
     const std::string path = NewPath();
     ASSERT_EQ(1, writer.WriteVersion4(path.c_str(), static_cast<CQbFolder*>(root.get())));
@@ -175,7 +161,7 @@ TEST(BookmarkWriter, FailedWriteLeavesTheOldFileAndAnswersZero)
     TreePtr root(new CQbFolder("ブックマーク"));
     AddChild(root.get(), new CQbURL("a", "http://a/"));
     CBookmarkWriter writer;
-    CStepRecorder steps;
+    CRecordingListener steps;
     writer.AddListener(&steps);
 
     const std::string missingFolder = testenv::MakeTempFolder("gone") + "/no/such/bookmarks.htm";

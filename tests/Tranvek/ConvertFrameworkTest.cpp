@@ -9,9 +9,8 @@
 #include "platform/CArchiveException.h"
 #include "platform/GlobalMemory.h"
 #include "platform/QtText.h"
-#include "platform/WinError.h"
 
-#include "TreeText.h"
+#include "PluginTestSupport.h"
 #include "support/MessageBoxScript.h"
 
 #include <QLabel>
@@ -104,21 +103,6 @@ private:
         run();
     }
 };
-
-HGLOBAL BlockOf(const CQbObjectVector& roots)
-{
-    CQbFileData data(roots, CTreeState());
-    HGLOBAL block = nullptr;
-    SaveDataToGlobal(block, data);
-    return block;
-}
-
-bool IsLiveBlock(HGLOBAL block)
-{
-    SetLastError(ERROR_SUCCESS);
-    GlobalSize(block);
-    return GetLastError() != ERROR_INVALID_HANDLE;
-}
 
 TEST(ConvertDrivers, ImportHandsOverOneRenumberedFolderAfterARunWithProgress)
 {

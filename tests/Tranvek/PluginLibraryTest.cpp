@@ -9,9 +9,8 @@
 #include "platform/AtomicFile.h"
 #include "platform/DynamicLibrary.h"
 #include "platform/GlobalMemory.h"
-#include "platform/WinError.h"
 
-#include "TreeText.h"
+#include "PluginTestSupport.h"
 #include "support/FileDialogScript.h"
 #include "support/MessageBoxScript.h"
 
@@ -89,14 +88,6 @@ const char* const kSettingKeys[] = {"EXPORTFAVORITESDIR", "IMPORTFAVORITESDIR",
     "EXPORTBOOKMARK4FILE", "IMPORTBOOKMARK4FILE", "EXPORTBOOKMARK6FILE", "IMPORTBOOKMARK6FILE",
     "EXPORTANTENNAFILE", "ANTENNATEMPLATEFILE", "ANTENNATITLE"};
 
-HGLOBAL BlockOf(const CQbObjectVector& roots)
-{
-    CQbFileData data(roots, CTreeState());
-    HGLOBAL block = nullptr;
-    SaveDataToGlobal(block, data);
-    return block;
-}
-
 // The one folder of an import block, or null.
 TreePtr FolderOf(HGLOBAL block)
 {
@@ -104,7 +95,7 @@ TreePtr FolderOf(HGLOBAL block)
     LoadDataFromGlobal(block, data);
     if (data.roots.size() != 1) {
         for (CQbObject* root : data.roots)
-            TreePtr {root};
+            TreeDeleter()(root);
         return nullptr;
     }
     return TreePtr(data.roots.front());
@@ -246,9 +237,7 @@ TEST_F(TranvekLibrary, ExportedTreeImportsBackTheSame)
         dialogs.Choose(path.c_str());
         dialogs.Choose(path.c_str());
         ASSERT_EQ(PLUGIN_OK, Export((CString("ExportBookmark") + dialect).GetString(), block));
-        SetLastError(ERROR_SUCCESS);
-        GlobalSize(block);
-        ASSERT_NE(static_cast<DWORD>(ERROR_INVALID_HANDLE), GetLastError());
+        ASSERT_TRUE(IsLiveBlock(block));
         EXPECT_EQ(CString(path.c_str()),
             Setting((CString("EXPORTBOOKMARK") + dialect + "FILE").GetString()));
 

@@ -1,14 +1,19 @@
-// Small helpers of the plug-in tests: a tree written as text, one node a
-// line, so that whole trees compare in one expectation; files in a test's
-// own folder.
+// Helpers of the plug-in tests: a tree written as text, one node a line, so
+// that whole trees compare in one expectation; a listener that records a
+// run's steps; exchange blocks; files in a test's own folder.
 #pragma once
 
+#include "../model/NodeFixture.h"
+#include "Tranvek/ConvertListener.h"
+#include "model/GlobalDataTransfer.h"
+#include "model/QbFileData.h"
 #include "model/QbFolder.h"
 #include "platform/CString.h"
+#include "platform/GlobalMemory.h"
+#include "platform/WinError.h"
 #include "support/TestEnvironment.h"
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 // A time as text: "now" for a time at or after `now` (what the model gives
@@ -62,20 +67,35 @@ inline CString TreeText(const CQbObject* root, std::int32_t now = INT32_MAX)
     return text;
 }
 
-struct TreeDeleter
+// Every step of a run, one line each.
+class CRecordingListener : public CConvertListener
 {
-    void operator()(CQbObject* node) const
+public:
+    void OnStart(int count) override { events.AppendFormat("start %d\n", count); }
+    void OnProgress(const CString& text, int position) override
     {
-        DeleteDescendants(node);
-        delete node;
+        events.AppendFormat("%d ", position);
+        events += text + "\n";
     }
-};
-using TreePtr = std::unique_ptr<CQbObject, TreeDeleter>;
+    void OnEnd() override { events += "end\n"; }
 
-template <typename Node> Node* AddChild(CQbObject* folder, Node* node)
+    CString events;
+};
+
+// An exchange block holding the roots, as the editor hands it over.
+inline HGLOBAL BlockOf(const CQbObjectVector& roots)
 {
-    folder->InsertChild(node, nullptr);
-    return node;
+    CQbFileData data(roots, CTreeState());
+    HGLOBAL block = nullptr;
+    SaveDataToGlobal(block, data);
+    return block;
+}
+
+inline bool IsLiveBlock(HGLOBAL block)
+{
+    SetLastError(ERROR_SUCCESS);
+    GlobalSize(block);
+    return GetLastError() != ERROR_INVALID_HANDLE;
 }
 
 // A file with these bytes in a new folder of the run; its path.
