@@ -43,8 +43,8 @@ template <typename Run> int RunConversion(IOConfigValue pathValue, Run run)
         config.SetValue(pathValue, path);
         return result;
     } catch (...) {
-        // Only the settings themselves could get here (exhausted memory):
-        // the conversions report their own failures.
+        // Only making the settings or the converter can get here (exhausted
+        // memory): the conversions report their own failures.
         ShowPluginError(CPluginError(PLUGIN_ERROR));
         return PLUGIN_ERROR;
     }
