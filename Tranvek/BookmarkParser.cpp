@@ -51,16 +51,20 @@ bool StartsWithNoCase(std::string_view text, std::string_view upper)
 }
 
 // The first (or last) place of `upper` in the text without regard to ASCII
-// case. The patterns start with '<', a byte that is never part of a
-// double-byte character, so a byte-wise search is safe.
+// case. The patterns start with '<' or a letter, bytes that a search may
+// jump to: '<' is never part of a double-byte character.
 std::size_t FindNoCase(std::string_view text, std::string_view upper, bool last = false)
 {
+    const char lead = upper[0];
+    const bool letter = lead >= 'A' && lead <= 'Z';
     std::size_t found = std::string_view::npos;
-    if (text.size() < upper.size())
-        return found;
     for (std::size_t pos = 0; pos + upper.size() <= text.size(); ++pos) {
-        if (UpperAscii(text[pos]) == upper[0]
-            && EqualsNoCase(text.substr(pos, upper.size()), upper)) {
+        if (!letter) {
+            pos = text.find(lead, pos);
+            if (pos == std::string_view::npos || pos + upper.size() > text.size())
+                break;
+        }
+        if (EqualsNoCase(text.substr(pos, upper.size()), upper)) {
             found = pos;
             if (!last)
                 break;
