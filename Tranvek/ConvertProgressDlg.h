@@ -13,7 +13,6 @@ class QProgressBar;
 class CConvertProgressDlg : public QDialog, public CConvertListener
 {
 public:
-    static constexpr int IDD = 1000;
     static constexpr int IDC_PROGRESS = 1000;
     static constexpr int IDC_TEXT = 1001;
 

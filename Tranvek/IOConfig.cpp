@@ -49,11 +49,6 @@ CString CIOConfig::GetFilePath()
     return GetModuleIniPath(GetTranvekModule(), CString());
 }
 
-const char* CIOConfig::GetKey(IOConfigValue value)
-{
-    return kValues[value].key;
-}
-
 CString CIOConfig::GetValue(IOConfigValue value) const
 {
     return m_values[value];

@@ -36,13 +36,10 @@ public:
     CString GetValue(IOConfigValue value) const;
     void SetValue(IOConfigValue value, const CString& text);
 
-    // The settings file: the library's path with the extension ".ini".
-    static CString GetFilePath();
-    // The key of a value in the settings file.
-    static const char* GetKey(IOConfigValue value);
-
 private:
     CIOConfig();
+    // The settings file: the library's path with the extension ".ini".
+    static CString GetFilePath();
     void Validate();
 
     CString m_values[IOCONFIG_COUNT];
