@@ -189,16 +189,20 @@ std::size_t FindHighByte(std::string_view text)
     return std::string_view::npos;
 }
 
-// A UTF-8 line with the part that holds its other characters converted:
-// ASCII is the same in both, and the character before that part comes along,
-// since a combining mark composes with it.
-std::string_view ConvertUtf8Part(
-    std::string_view raw, std::size_t first, std::size_t last, std::string& scratch)
+// A line with only the part that holds its bytes outside ASCII converted:
+// ASCII reads the same in every encoding met here, needs no conversion and
+// weighs nothing when an encoding is detected. The part starts one byte
+// early, since a combining mark composes with the character before it, and
+// ends three bytes late, since a Shift_JIS trail byte may be ASCII and the
+// detection looks up to three bytes ahead.
+std::string_view ConvertPart(std::string_view raw, std::size_t first, std::size_t last,
+    std::string (*convert)(const std::string&), std::string& scratch)
 {
     const std::size_t begin = first > 0 ? first - 1 : 0;
+    const std::size_t end = std::min(raw.size(), last + 3);
     scratch.assign(raw.substr(0, begin));
-    scratch += Utf8ToShiftJIS(std::string(raw.substr(begin, last + 1 - begin)));
-    scratch.append(raw.substr(last + 1));
+    scratch += convert(std::string(raw.substr(begin, end - begin)));
+    scratch.append(raw.substr(end));
     return scratch;
 }
 
@@ -212,11 +216,11 @@ std::string_view ConvertLine(std::string_view raw, LineCoding coding, std::strin
     std::size_t last = high ? raw.size() - 1 : 0;
     while (high && static_cast<unsigned char>(raw[last]) < 0x80)
         --last;
-    // The escape of JIS.
+    // The escape of JIS, whose text is all ASCII: such a line goes whole.
     const bool escape = coding != LineCoding::Utf8 && raw.find('\x1B') != std::string_view::npos;
     switch (coding) {
     case LineCoding::Utf8:
-        return high ? ConvertUtf8Part(raw, first, last, scratch) : raw;
+        return high ? ConvertPart(raw, first, last, Utf8ToShiftJIS, scratch) : raw;
     case LineCoding::EucJP:
         if (!high)
             return raw;
@@ -225,15 +229,16 @@ std::string_view ConvertLine(std::string_view raw, LineCoding coding, std::strin
         return scratch;
     case LineCoding::Utf8OrDetect:
         if (high && !escape && IsValidUtf8(raw.substr(first, last + 1 - first)))
-            return ConvertUtf8Part(raw, first, last, scratch);
+            return ConvertPart(raw, first, last, Utf8ToShiftJIS, scratch);
         break;
     default:
         break;
     }
-    if (!high && !escape)
-        return raw;
-    scratch = ToShiftJIS(std::string(raw));
-    return scratch;
+    if (escape) {
+        scratch = ToShiftJIS(std::string(raw));
+        return scratch;
+    }
+    return high ? ConvertPart(raw, first, last, ToShiftJIS, scratch) : raw;
 }
 
 // The character set that a META line of the file's head names.

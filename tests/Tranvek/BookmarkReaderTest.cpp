@@ -301,6 +301,43 @@ TEST(BookmarkReader, ConvertsUtf8TitlesAsWholeTexts)
     EXPECT_EQ(CString("caf  が  t "), import.builder.GetRoot()->GetChildren()->front()->GetTitle());
 }
 
+// A line is converted only where it leaves ASCII, which must read each line
+// exactly as converting it whole would: Shift_JIS trail bytes that are ASCII,
+// lone half-width katakana, EUC-JP's three-byte form at a line's end, a
+// combining mark after an ASCII letter, JIS escapes and undecodable bytes.
+TEST(BookmarkReader, ReadsEachLineAsItsWholeConversionWould)
+{
+    const std::string pieces[] = {"a", " ", "\\", "~", "@", "\x83\x5C", "\x95\x5C", "\xB1",
+        "\xB1\xB2", "\x8E\xB1", "\x8E\xB1\x8E", "\x8F\xB0\xA1", "\x8F", "\xA4\xA2", "\xE3\x81\x82",
+        "\xCC\x81", "e\xCC\x81", "\xE3\x82\x99", "\xF0\x9F\x98\x80", "\xC3", "\xFF",
+        "\x1B$B$\\\x1B(B", "\x80", "\xA0"};
+    std::mt19937 random(7);
+    const auto text = [&] {
+        std::string t;
+        for (int n = 1 + static_cast<int>(random() % 6); n > 0; --n)
+            t += pieces[random() % (sizeof pieces / sizeof *pieces)];
+        return t;
+    };
+    StdStringVector rawLines {"<DL><p>"};
+    for (int i = 0; i < 3000; ++i) {
+        rawLines.push_back("<DT><A HREF=\"u" + text() + "\">" + text() + "</A>" + text());
+        rawLines.push_back("<DD>" + text());
+        rawLines.push_back(text());
+    }
+    std::string bytes;
+    StdStringVector wholeLines;
+    for (const std::string& line : rawLines) {
+        bytes += line + "\n";
+        wholeLines.push_back(ToShiftJIS(line));
+    }
+    CRecordingBuilder read;
+    CBookmarkParser parser(&read);
+    ASSERT_TRUE(parser.ParseVersion4File(WriteTestFile("mixed.htm", bytes).c_str()));
+    const CString expected = EventsOf(wholeLines, FALSE);
+    EXPECT_EQ(expected, read.events);
+    EXPECT_GT(expected.GetLength(), 100000);
+}
+
 struct BrowserCase
 {
     const char* name;
