@@ -1,11 +1,11 @@
 #include "Tranvek/AbstractConv.h"
 
 #include "Tranvek/ConvertProgressDlg.h"
-#include "Tranvek/PluginInterface.h"
 #include "Tranvek/TranvekApp.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/GeneralError.h"
 #include "model/GlobalDataTransfer.h"
+#include "model/PluginInterface.h"
 #include "model/QbFileData.h"
 #include "model/QbFolder.h"
 #include "platform/CException.h"

@@ -2,8 +2,8 @@
 
 #include "Tranvek/BookmarkParser.h"
 #include "Tranvek/BookmarkWriter.h"
-#include "Tranvek/PluginInterface.h"
 #include "Tranvek/QbBookmarkBuilder.h"
+#include "model/PluginInterface.h"
 #include "model/QbFolder.h"
 
 CBookmarkConv::CBookmarkConv(int dialect)

@@ -3,8 +3,8 @@
 #include "Tranvek/AbstractConv.h"
 #include "Tranvek/BookmarkConv.h"
 #include "Tranvek/IOConfig.h"
-#include "Tranvek/PluginInterface.h"
 #include "Tranvek/TranvekApp.h"
+#include "model/PluginInterface.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "Tranvek/PluginError.h"
 
-#include "Tranvek/PluginInterface.h"
+#include "model/PluginInterface.h"
 
 CString GetPluginErrorDefaultMessage(int code)
 {

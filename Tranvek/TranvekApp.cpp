@@ -1,8 +1,8 @@
 #include "Tranvek/TranvekApp.h"
 
-#include "Tranvek/PluginInterface.h"
 #include "foundation/FileUtils.h"
 #include "foundation/PathUtils.h"
+#include "model/PluginInterface.h"
 #include "platform/Module.h"
 
 CDLLFunctionEntry::CDLLFunctionEntry(int type, const CString& name, const CString& displayName)

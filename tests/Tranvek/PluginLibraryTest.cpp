@@ -1,8 +1,8 @@
 // The plug-in library as the editor meets it: the built module, loaded by
 // its path and called through its exports.
-#include "Tranvek/PluginInterface.h"
 #include "foundation/IniFile.h"
 #include "model/GlobalDataTransfer.h"
+#include "model/PluginInterface.h"
 #include "model/QbFileData.h"
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"

@@ -2,7 +2,9 @@
 // kinds of operation a library offers, the results of its calls, and the
 // record that drives an embedded settings page. The editor binds the exports
 // by name and passes only integers, global memory blocks and window handles
-// across; no exception ever crosses.
+// across; no exception ever crosses. Both sides build on the model, so the
+// contract lives here: the editor's plug-in host and its export through a
+// plug-in, and every plug-in library.
 //
 // Every export uses the platform's one C calling convention (the Windows
 // library used the standard Win32 one; x86-64 Linux has a single convention).
