@@ -5,6 +5,7 @@
 #include "platform/LocaleMap.h"
 #include "platform/Mbcs.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 
@@ -335,37 +336,37 @@ std::string ToFullwidth(const std::string& text)
     return full;
 }
 
+// The conversions below are called with a buffer that the result always
+// fits (a byte gives at most one UTF-16 unit; a unit at most three bytes), so
+// each text is converted once instead of once to measure and once to fill.
 std::u16string MultiByteToWide(const std::string& text, UINT codePage, DWORD flags)
 {
     if (text.empty() || text.size() >= INT_MAX)
         return std::u16string();
-    int length = static_cast<int>(text.size());
-    int needed = MultiByteToWideChar(codePage, flags, text.data(), length, nullptr, 0);
-    if (needed <= 0)
+    const int length = static_cast<int>(text.size());
+    std::u16string wide(text.size(), u'\0');
+    const int converted
+        = MultiByteToWideChar(codePage, flags, text.data(), length, wide.data(), length);
+    if (converted <= 0)
         return std::u16string();
-    std::u16string wide(static_cast<std::size_t>(needed), u'\0');
-    if (MultiByteToWideChar(codePage, flags, text.data(), length, wide.data(), needed) <= 0)
-        return std::u16string();
-    wide.resize(wide.find(u'\0') == std::u16string::npos ? wide.size() : wide.find(u'\0'));
+    wide.resize(static_cast<std::size_t>(converted));
+    wide.resize(std::min(wide.size(), wide.find(u'\0')));
     return wide;
 }
 
 std::string WideToMultiByte(
     const std::u16string& text, UINT codePage, DWORD flags, const char* defaultChar)
 {
-    if (text.empty() || text.size() >= INT_MAX)
+    if (text.empty() || text.size() >= INT_MAX / 3)
         return std::string();
-    int length = static_cast<int>(text.size());
-    int needed = WideCharToMultiByte(
-        codePage, flags, text.data(), length, nullptr, 0, defaultChar, nullptr);
-    if (needed <= 0)
+    const int length = static_cast<int>(text.size());
+    std::string narrow(text.size() * 3, '\0');
+    const int converted = WideCharToMultiByte(codePage, flags, text.data(), length, narrow.data(),
+        static_cast<int>(narrow.size()), defaultChar, nullptr);
+    if (converted <= 0)
         return std::string();
-    std::string narrow(static_cast<std::size_t>(needed), '\0');
-    if (WideCharToMultiByte(
-            codePage, flags, text.data(), length, narrow.data(), needed, defaultChar, nullptr)
-        <= 0)
-        return std::string();
-    narrow.resize(narrow.find('\0') == std::string::npos ? narrow.size() : narrow.find('\0'));
+    narrow.resize(static_cast<std::size_t>(converted));
+    narrow.resize(std::min(narrow.size(), narrow.find('\0')));
     return narrow;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -248,9 +249,23 @@ std::string EncodeUtf8(const char16_t* p, std::size_t n, bool& invalid)
     return out;
 }
 
+// Asked once for every character of a converted text, so Qt's answer for
+// each code unit is kept in a bit table made on first use.
 bool IsCombiningMark(char16_t u)
 {
-    return QChar(u).category() == QChar::Mark_NonSpacing;
+    struct MarkTable
+    {
+        MarkTable()
+        {
+            for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+                if (QChar(static_cast<char16_t>(unit)).category() == QChar::Mark_NonSpacing)
+                    bits[unit >> 6] |= std::uint64_t(1) << (unit & 63);
+            }
+        }
+        std::array<std::uint64_t, 0x10000 / 64> bits {};
+    };
+    static const MarkTable table;
+    return (table.bits[u >> 6] >> (u & 63)) & 1;
 }
 
 // The precomposed form of base + mark, or 0 when Unicode has none.

@@ -2,6 +2,7 @@
 
 #include "platform/WinError.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -94,7 +95,15 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags)
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    auto data = NewBytes(bytes);
+    // Writers grow a block in small steps (a memory file by 4096 bytes):
+    // the room doubles, so that writing a block costs time in proportion to
+    // its size, not to its square. The size stays what was asked for.
+    SIZE_T room = std::min(std::max(bytes, block->room * 2), kMaxBlock);
+    auto data = NewBytes(room);
+    if (!data && room > bytes) {
+        room = bytes;
+        data = NewBytes(room);
+    }
     if (!data) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
@@ -102,7 +111,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags)
     std::memcpy(data.get(), block->data.get(), block->size);
     block->data = std::move(data);
     block->size = bytes;
-    block->room = bytes;
+    block->room = room;
     return handle;
 }
 

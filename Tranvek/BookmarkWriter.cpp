@@ -1,0 +1,221 @@
+#include "Tranvek/BookmarkWriter.h"
+
+#include "Tranvek/ConvertListener.h"
+#include "model/QbFolder.h"
+#include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr std::size_t kFlushBytes = 1 << 20;
+
+constexpr const char kHeader4[] = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+                                  "<!-- これは自動生成されたファイルです。\r\n"
+                                  "プログラムが読み書きを実行します。\r\n"
+                                  "編集禁止! -->\r\n";
+constexpr const char kHeader6[]
+    = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+      "<!-- This is an automatically generated file.\r\n"
+      "It will be read and overwritten.\r\n"
+      "Do Not Edit! -->\r\n"
+      "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\r\n";
+
+std::string Indent(int depth)
+{
+    return std::string(static_cast<std::size_t>(depth) * 4, ' ');
+}
+
+std::string Number(std::int32_t value)
+{
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", value);
+    return digits;
+}
+
+// Every CR LF pair, then every other line feed, goes: a line break would
+// end the line in the middle of the item.
+std::string WithoutLineBreaks(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            ++i;
+            continue;
+        }
+        if (text[i] != '\n')
+            out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::string EscapeHtml(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+bool IsAscii(const std::string& text)
+{
+    return std::all_of(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+CBookmarkWriter::CBookmarkWriter() = default;
+
+int CBookmarkWriter::WriteVersion4(const CString& path, CQbFolder* root)
+{
+    m_dialect = 0;
+    return Write(path, root);
+}
+
+int CBookmarkWriter::WriteVersion6(const CString& path, CQbFolder* root)
+{
+    m_dialect = 1;
+    return Write(path, root);
+}
+
+void CBookmarkWriter::AddListener(CConvertListener* listener)
+{
+    m_listeners.push_back(listener);
+}
+
+void CBookmarkWriter::RemoveListener(CConvertListener* listener)
+{
+    auto found = std::find(m_listeners.begin(), m_listeners.end(), listener);
+    if (found != m_listeners.end())
+        m_listeners.erase(found);
+}
+
+int CBookmarkWriter::Write(const CString& path, CQbFolder* root)
+{
+    CAtomicFile file;
+    if (!file.Open(path))
+        return 0;
+    m_file = &file;
+    m_failed = false;
+    for (CConvertListener* listener : m_listeners)
+        listener->OnStart(root->GetDescendantCount());
+    m_count = 0;
+    m_output = m_dialect == 0 ? kHeader4 : kHeader6;
+    WriteLine("<TITLE>" + ItemText(root->GetTitle()) + "</TITLE>");
+    WriteFolder(root, 0);
+    for (CConvertListener* listener : m_listeners)
+        listener->OnEnd();
+    Flush();
+    m_file = nullptr;
+    return !m_failed && file.Commit() ? 1 : 0;
+}
+
+void CBookmarkWriter::WriteFolder(CQbObject* folder, int depth)
+{
+    const std::string indent = Indent(depth);
+    if (depth > 0) {
+        WriteLine(indent + "<DT><H3 ADD_DATE=\"" + Number(folder->GetAddTime()) + "\">"
+            + ItemText(folder->GetTitle()) + "</H3>");
+    } else {
+        WriteLine(indent + "<H1>" + ItemText(folder->GetTitle()) + "</H1>");
+        WriteLine(std::string());
+    }
+    Progress(folder);
+    WriteDescription(folder);
+    WriteLine(indent + "<DL><p>");
+    for (CQbObject* child : *folder->GetChildren()) {
+        switch (child->GetType()) {
+        case OBJECT_TYPE_URL:
+            WriteBookmark(child, depth + 1);
+            break;
+        case OBJECT_TYPE_FOLDER:
+            WriteFolder(child, depth + 1);
+            break;
+        case OBJECT_TYPE_SEPARATOR:
+            WriteSeparator(child, depth + 1);
+            break;
+        default:
+            // Aliases and virtual folders have no form in the file.
+            break;
+        }
+    }
+    WriteLine(indent + "</DL><p>");
+}
+
+void CBookmarkWriter::WriteBookmark(CQbObject* bookmark, int depth)
+{
+    WriteLine(Indent(depth) + "<DT><A HREF=\"" + ItemText(bookmark->GetURL()) + "\" ADD_DATE=\""
+        + Number(bookmark->GetAddTime()) + "\" LAST_VISIT=\"" + Number(bookmark->GetVisitTime())
+        + "\" LAST_MODIFIED=\"" + Number(bookmark->GetModifyTime()) + "\">"
+        + ItemText(bookmark->GetTitle()) + "</A>");
+    Progress(bookmark);
+    WriteDescription(bookmark);
+}
+
+void CBookmarkWriter::WriteSeparator(CQbObject* separator, int depth)
+{
+    WriteLine(Indent(depth) + "<HR>");
+    Progress(separator);
+}
+
+void CBookmarkWriter::WriteDescription(CQbObject* node)
+{
+    const CString comment = node->GetComment();
+    if (!comment.IsEmpty())
+        WriteLine("<DD>" + ItemText(comment));
+}
+
+void CBookmarkWriter::Progress(CQbObject* node)
+{
+    if (!m_listeners.empty()) {
+        const CString text = node->GetStatusText();
+        for (CConvertListener* listener : m_listeners)
+            listener->OnProgress(text, m_count);
+    }
+    ++m_count;
+}
+
+std::string CBookmarkWriter::ItemText(const CString& text) const
+{
+    std::string out = WithoutLineBreaks(text.Str());
+    return m_dialect == 0 ? out : EscapeHtml(out);
+}
+
+void CBookmarkWriter::WriteLine(const std::string& line)
+{
+    if (m_dialect == 0 || IsAscii(line))
+        m_output += line;
+    else
+        m_output += Cp932ToUtf8(line);
+    m_output += "\r\n";
+    if (m_output.size() >= kFlushBytes)
+        Flush();
+}
+
+void CBookmarkWriter::Flush()
+{
+    if (!m_failed && !m_file->Write(m_output.data(), m_output.size()))
+        m_failed = true;
+    m_output.clear();
+}

@@ -1,0 +1,53 @@
+// Writing a folder of the collection as a Netscape bookmark file: dialect 0
+// is the version 4 file (code page 932, a Japanese header comment), dialect
+// 1 the version 6/7 file (UTF-8, an English header comment, a charset META
+// line, and entities for the characters that the reader decodes). Every line
+// ends in CR LF. The file replaces its target in one step: a write that
+// fails leaves the old file as it was.
+#pragma once
+
+#include "platform/CString.h"
+
+#include <string>
+#include <vector>
+
+class CAtomicFile;
+class CConvertListener;
+class CQbObject;
+class CQbFolder;
+
+class CBookmarkWriter
+{
+public:
+    CBookmarkWriter();
+    CBookmarkWriter(const CBookmarkWriter&) = delete;
+    CBookmarkWriter& operator=(const CBookmarkWriter&) = delete;
+
+    // 1 when the whole file was written, 0 when it could not be.
+    int WriteVersion4(const CString& path, CQbFolder* root);
+    int WriteVersion6(const CString& path, CQbFolder* root);
+
+    void AddListener(CConvertListener* listener);
+    // Removes the first occurrence.
+    void RemoveListener(CConvertListener* listener);
+
+private:
+    int Write(const CString& path, CQbFolder* root);
+    void WriteFolder(CQbObject* folder, int depth);
+    void WriteBookmark(CQbObject* bookmark, int depth);
+    void WriteSeparator(CQbObject* separator, int depth);
+    void WriteDescription(CQbObject* node);
+    void Progress(CQbObject* node);
+    // The text of an item as it goes into a line: line breaks removed, and
+    // in dialect 1 the characters the reader decodes written as entities.
+    std::string ItemText(const CString& text) const;
+    void WriteLine(const std::string& line);
+    void Flush();
+
+    int m_dialect = 0;
+    std::vector<CConvertListener*> m_listeners;
+    int m_count = 0;
+    CAtomicFile* m_file = nullptr; // the file of the write under way
+    bool m_failed = false;
+    std::string m_output; // written to the file in large pieces
+};

@@ -1,0 +1,54 @@
+// The builder that turns what the bookmark reader finds into model objects
+// below one new top-level folder, which it owns with everything in it.
+#pragma once
+
+#include "Tranvek/BookmarkParser.h"
+#include "foundation/GeneralError.h"
+
+class CQbFolder;
+class CQbObject;
+
+// An item where no folder is open (after the file's own closing line), or
+// nested deeper than a data file can hold. Always "ブックマークの解析に失敗しました".
+class CQbBookmarkBuilderError : public CGeneralError
+{
+public:
+    CQbBookmarkBuilderError();
+    ~CQbBookmarkBuilderError() override;
+};
+
+class CQbBookmarkBuilder : public CBookmarkBuilder
+{
+public:
+    // The root: a folder titled "ブックマーク".
+    CQbBookmarkBuilder();
+    // Deletes the root with everything below it.
+    ~CQbBookmarkBuilder() override;
+    CQbBookmarkBuilder(const CQbBookmarkBuilder&) = delete;
+    CQbBookmarkBuilder& operator=(const CQbBookmarkBuilder&) = delete;
+
+    CQbFolder* GetRoot() const { return m_root; }
+
+    void Title(const CString& text) override;
+    // The folded state is not kept: both open a folder.
+    void OpenFoldedFolder(std::int32_t addDate, const CString& title) override;
+    void OpenFolder(std::int32_t addDate, const CString& title) override;
+    void AddURL(const CString& url, std::int32_t addDate, std::int32_t lastVisit,
+        std::int32_t lastModified, const CString& title) override;
+    // The current folder's parent becomes current; closing the root leaves
+    // no folder open.
+    void CloseFolder() override;
+    void Separator() override;
+    // Both append the text to the last item's comment as it is.
+    void Description(const CString& text) override;
+    void DescriptionContinued(const CString& text) override;
+
+private:
+    // Appends a new item to the current folder.
+    void Append(CQbObject* node);
+
+    CQbFolder* m_root;
+    CQbObject* m_current; // null once the root is closed
+    CQbObject* m_last; // receives descriptions
+    int m_depth = 0; // of the current folder; the root's is 0
+};
