@@ -351,24 +351,25 @@ int CQbObject::GetPropertyInt(const char* key, int defaultValue) const
     return WinAtoi(GetPropertyString(key, FormatInt(defaultValue)));
 }
 
-void CQbObject::SetPropertyString(const char* key, const char* value, const char* defaultValue)
+bool CQbObject::SetPropertyString(const char* key, const char* value, const char* defaultValue)
 {
     CPropertyList list(GetCheckOption());
     if (CString(value) == defaultValue)
         list.Remove(key);
-    else
-        list.Set(key, value);
+    else if (!list.Set(key, value))
+        return false;
     SetCheckOption(list.GetText());
+    return true;
 }
 
-void CQbObject::SetPropertyBool(const char* key, bool value, bool defaultValue)
+bool CQbObject::SetPropertyBool(const char* key, bool value, bool defaultValue)
 {
-    SetPropertyString(key, BoolText(value), BoolText(defaultValue));
+    return SetPropertyString(key, BoolText(value), BoolText(defaultValue));
 }
 
-void CQbObject::SetPropertyInt(const char* key, int value, int defaultValue)
+bool CQbObject::SetPropertyInt(const char* key, int value, int defaultValue)
 {
-    SetPropertyString(key, FormatInt(value), FormatInt(defaultValue));
+    return SetPropertyString(key, FormatInt(value), FormatInt(defaultValue));
 }
 
 CString CQbObject::GetSearchString() const

@@ -131,10 +131,12 @@ public:
     // True exactly for "YES"; the default when the key is absent or empty.
     bool GetPropertyBool(const char* key, bool defaultValue) const;
     int GetPropertyInt(const char* key, int defaultValue) const;
-    // A value equal to its default removes the entry.
-    void SetPropertyString(const char* key, const char* value, const char* defaultValue);
-    void SetPropertyBool(const char* key, bool value, bool defaultValue);
-    void SetPropertyInt(const char* key, int value, int defaultValue);
+    // A value equal to its default removes the entry. False, with the list
+    // unchanged, when the value cannot be stored so that it and the others
+    // read back (CPropertyList::Set): the caller tells the user.
+    bool SetPropertyString(const char* key, const char* value, const char* defaultValue);
+    bool SetPropertyBool(const char* key, bool value, bool defaultValue);
+    bool SetPropertyInt(const char* key, int value, int defaultValue);
 
     CString GetSearchString() const;
     CString GetReplaceString() const;
