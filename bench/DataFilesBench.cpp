@@ -5,12 +5,12 @@
 //
 // Every read and floor works on a settled file: written to disk and read once
 // before the timing starts, so that neither pays for a page cache still busy
-// with the file's writing. Each reports its fastest, median and slowest
-// iteration ("min_ms", "median_ms", "max_ms"). The reads are also taken in
-// turns with their floor ("...AgainstFloor"), whose counter "times_floor" is
-// the read's median over the floor's; for a qbd it is to stay at 2 or below,
-// as is the standalone read's median over the standalone floor's, with the
-// slowest read within 1.3 times the fastest. Build with
+// with the file's writing; a read is also taken once before, so that the
+// first timed one does not pay for the heap's first growth. Each reports its fastest, median and
+// slowest iteration ("min_ms", "median_ms", "max_ms"). The reads are also taken in turns with their
+// floor ("...AgainstFloor"), whose counter "times_floor" is the read's median over the floor's; for
+// a qbd it is to stay at 2 or below, as is the standalone read's median over the standalone
+// floor's, with the slowest read within 1.3 times the fastest. Build with
 // -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_data_files --benchmark_filter=Qbd
@@ -343,12 +343,20 @@ std::size_t ReadQbtBytesAndSplitLines(const Fixture& fixture)
     return lines;
 }
 
+// One read before the timing, so that the first timed read does not pay for
+// the heap's first growth.
+template <typename Load> void WarmUp(benchmark::State& state, Load load, const Fixture& fixture)
+{
+    CheckAndDelete(state, load(fixture));
+}
+
 // Reads under manual timing: the check and the deletion of each tree stay
 // out of the time.
 template <typename Load> void ReadTimed(benchmark::State& state, Load load, const std::string& path)
 {
     Fixture& fixture = Data();
     Settle(path);
+    WarmUp(state, load, fixture);
     CSamples samples;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -406,6 +414,7 @@ void ReadAgainstFloor(benchmark::State& state, Load load, Floor floor, const std
 {
     Fixture& fixture = Data();
     Settle(path);
+    WarmUp(state, load, fixture);
     CSamples reads;
     CSamples floors;
     for (auto _ : state) {
