@@ -64,6 +64,9 @@ INT_PTR CDialog::DoModal()
     if (hook) {
         for (int answer = 0; answer < kMaximumHookAnswers && !m_ended; ++answer) {
             int button = hook(*this);
+            // The script may have ended the dialog through its controls.
+            if (m_ended)
+                break;
             if (button == IDOK)
                 OnOK();
             else if (button == IDCANCEL)

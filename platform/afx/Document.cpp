@@ -299,8 +299,14 @@ BOOL CDocument::DoSave(LPCSTR pathName, BOOL replace)
     if (newName.IsEmpty()) {
         newName = m_strPathName;
         if (replace && newName.IsEmpty()) {
-            // A first save proposes the title with the type's extension.
+            // A first save proposes the title with the type's extension, cut
+            // before the first character no file name may hold on Windows
+            // (a modified mark " *" among them).
             newName = m_strTitle;
+            int bad = newName.FindOneOf(":/\\*?\"<>|");
+            if (bad >= 0)
+                newName = newName.Left(bad);
+            newName.TrimRight();
             CString extension;
             if (m_pDocTemplate && m_pDocTemplate->GetDocString(extension, CDocTemplate::filterExt)
                 && newName.Right(extension.GetLength()) != extension)

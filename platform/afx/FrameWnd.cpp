@@ -139,8 +139,25 @@ std::vector<CView*> CFrameWnd::GetFrameViews() const
 void CFrameWnd::InitialUpdateFrame(CDocument* document, BOOL makeVisible)
 {
     std::vector<CView*> views = GetFrameViews();
-    if (!m_pViewActive && !views.empty())
-        SetActiveView(views.front(), FALSE);
+    if (!m_pViewActive && !views.empty()) {
+        // The first pane is the one with the first pane's identifier that
+        // lies nearest to the frame (a nested splitter numbers its panes
+        // from the same identifier).
+        CView* first = views.front();
+        int depth = -1;
+        for (CView* view : views) {
+            if (view->GetDlgCtrlID() != static_cast<int>(AFX_IDW_PANE_FIRST))
+                continue;
+            int level = 0;
+            for (QWidget* up = view->parentWidget(); up && up != GetWindowWidget(); up = up->parentWidget())
+                ++level;
+            if (depth < 0 || level < depth) {
+                depth = level;
+                first = view;
+            }
+        }
+        SetActiveView(first, FALSE);
+    }
     for (CView* view : views)
         view->SendMessage(WM_INITIALUPDATE);
     if (makeVisible) {

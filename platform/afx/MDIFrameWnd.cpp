@@ -531,8 +531,11 @@ void CMDIChildWnd::OnFrameDestroyed()
         return;
     }
     window->removeEventFilter(this);
-    if (m_pMDIFrame && m_pMDIFrame->GetMDIClient())
+    if (m_pMDIFrame && m_pMDIFrame->GetMDIClient()) {
         m_pMDIFrame->GetMDIClient()->removeSubWindow(window);
+        m_pMDIFrame->OnUpdateFrameMenu(nullptr);
+        m_pMDIFrame->OnUpdateFrameTitle(TRUE);
+    }
     // The sub-window takes this frame with it.
     window->deleteLater();
 }

@@ -11,10 +11,10 @@
 
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 class CMDIChildWnd;
-class QMdiSubWindow;
 
 // The MDI area: its handle (class "MDIClient") answers the MDI messages
 // (WM_MDIACTIVATE, WM_MDIRESTORE, WM_MDIMAXIMIZE, WM_MDIGETACTIVE,

@@ -6,6 +6,7 @@
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/afx/AfxRes.h"
 
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL IsIconic(HWND window);
