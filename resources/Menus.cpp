@@ -115,46 +115,47 @@ std::vector<Entry> DocumentMenu()
         {Separator, 0, nullptr},
     };
     Append(entries, ShortcutPopup());
-    Append(entries, {
-        {Item, ID_EDIT_SEARCH, "検索(&F)...\tCtrl+F"},
-        {End, 0, nullptr},
-        {Popup, 0, "表示(&V)"},
-        {Item, ID_VIEW_TOOLBAR, "ツールバー(&T)"},
-        {Item, ID_VIEW_STATUS_BAR, "ステータスバー(&S)"},
-        {Item, ID_VIEW_LOG, "ログウィンドウ(&L)"},
-        {Item, ID_VIEW_COLUMNS, "列の選択(&N)..."},
-        {Item, ID_VIEW_FIT_COLUMNS, "列幅の調整(&F)"},
-        {Separator, 0, nullptr},
-        {Item, ID_VIEW_TOPMOST, "最前面に表示(&M)"},
-        {Item, ID_VIEW_REFRESH, "最新の情報に更新(&R)\tF5"},
-        {Separator, 0, nullptr},
-        {Item, ID_VIEW_CUSTOMIZE_TOOLBAR, "ツールバーのカスタマイズ(&C)"},
-        {End, 0, nullptr},
-        {Popup, 0, "ツール(&T)"},
-        {Item, ID_CHECK_START, "チェック開始(&C)"},
-        {Item, ID_CHECK_FOLDER, "フォルダチェック開始(&F)"},
-        {Item, ID_CHECK_TREE, "階層フォルダチェック開始(&T)"},
-        {Item, ID_CHECK_STOP, "チェック中止(&S)"},
-        {Separator, 0, nullptr},
-        {Item, ID_RESET_STATE, "状態初期化(&I)"},
-        {Item, ID_CHANGE_STATE, "状態変更(&A)"},
-        {Item, ID_RENUMBER_IDS, "IDリナンバー(&R)"},
-        {Item, ID_TOOL_SERVER_MODULE, "サーバーモジュール(&S)"},
-        {Separator, 0, nullptr},
-        {Item, ID_TOOL_OPTION, "オプション(&O)..."},
-        {End, 0, nullptr},
-        {Popup, 0, "ウィンドウ(&W)"},
-        {Item, ID_WINDOW_NEW, "新しいウィンドウを開く(&N)"},
-        {Item, ID_WINDOW_CASCADE, "重ねて表示(&C)"},
-        {Item, ID_WINDOW_TILE_HORZ, "並べて表示(&T)"},
-        {Item, ID_WINDOW_SPLIT_VIEW, "分割して表示(&S)"},
-        {Item, ID_WINDOW_ARRANGE, "アイコンの整列(&A)"},
-        {End, 0, nullptr},
-        {Popup, 0, "ヘルプ(&H)"},
-        {Item, ID_HELP_CONTENTS, "ヘルプ(&H)"},
-        {Item, ID_APP_ABOUT, "Quibel のバージョン情報(&A)..."},
-        {End, 0, nullptr},
-    });
+    Append(entries,
+        {
+            {Item, ID_EDIT_SEARCH, "検索(&F)...\tCtrl+F"},
+            {End, 0, nullptr},
+            {Popup, 0, "表示(&V)"},
+            {Item, ID_VIEW_TOOLBAR, "ツールバー(&T)"},
+            {Item, ID_VIEW_STATUS_BAR, "ステータスバー(&S)"},
+            {Item, ID_VIEW_LOG, "ログウィンドウ(&L)"},
+            {Item, ID_VIEW_COLUMNS, "列の選択(&N)..."},
+            {Item, ID_VIEW_FIT_COLUMNS, "列幅の調整(&F)"},
+            {Separator, 0, nullptr},
+            {Item, ID_VIEW_TOPMOST, "最前面に表示(&M)"},
+            {Item, ID_VIEW_REFRESH, "最新の情報に更新(&R)\tF5"},
+            {Separator, 0, nullptr},
+            {Item, ID_VIEW_CUSTOMIZE_TOOLBAR, "ツールバーのカスタマイズ(&C)"},
+            {End, 0, nullptr},
+            {Popup, 0, "ツール(&T)"},
+            {Item, ID_CHECK_START, "チェック開始(&C)"},
+            {Item, ID_CHECK_FOLDER, "フォルダチェック開始(&F)"},
+            {Item, ID_CHECK_TREE, "階層フォルダチェック開始(&T)"},
+            {Item, ID_CHECK_STOP, "チェック中止(&S)"},
+            {Separator, 0, nullptr},
+            {Item, ID_RESET_STATE, "状態初期化(&I)"},
+            {Item, ID_CHANGE_STATE, "状態変更(&A)"},
+            {Item, ID_RENUMBER_IDS, "IDリナンバー(&R)"},
+            {Item, ID_TOOL_SERVER_MODULE, "サーバーモジュール(&S)"},
+            {Separator, 0, nullptr},
+            {Item, ID_TOOL_OPTION, "オプション(&O)..."},
+            {End, 0, nullptr},
+            {Popup, 0, "ウィンドウ(&W)"},
+            {Item, ID_WINDOW_NEW, "新しいウィンドウを開く(&N)"},
+            {Item, ID_WINDOW_CASCADE, "重ねて表示(&C)"},
+            {Item, ID_WINDOW_TILE_HORZ, "並べて表示(&T)"},
+            {Item, ID_WINDOW_SPLIT_VIEW, "分割して表示(&S)"},
+            {Item, ID_WINDOW_ARRANGE, "アイコンの整列(&A)"},
+            {End, 0, nullptr},
+            {Popup, 0, "ヘルプ(&H)"},
+            {Item, ID_HELP_CONTENTS, "ヘルプ(&H)"},
+            {Item, ID_APP_ABOUT, "Quibel のバージョン情報(&A)..."},
+            {End, 0, nullptr},
+        });
     return entries;
 }
 
@@ -163,42 +164,46 @@ std::vector<Entry> ContextMenu(const char* name, bool list)
 {
     std::vector<Entry> entries {{Popup, 0, name}};
     Append(entries, NewObjectPopup());
-    Append(entries, {
-        {Separator, 0, nullptr},
-        {Item, ID_EDIT_CUT, "切り取り(&T)"},
-        {Item, ID_EDIT_COPY, "コピー(&C)"},
-        {Item, ID_EDIT_PASTE, "貼り付け(&P)"},
-        {Item, ID_EDIT_DELETE, "削除(&D)"},
-        {Separator, 0, nullptr},
-    });
+    Append(entries,
+        {
+            {Separator, 0, nullptr},
+            {Item, ID_EDIT_CUT, "切り取り(&T)"},
+            {Item, ID_EDIT_COPY, "コピー(&C)"},
+            {Item, ID_EDIT_PASTE, "貼り付け(&P)"},
+            {Item, ID_EDIT_DELETE, "削除(&D)"},
+            {Separator, 0, nullptr},
+        });
     Append(entries, CheckPopup(list));
     if (list) {
-        Append(entries, {
-            {Popup, 0, "保存(&H)"},
-            {Item, ID_SAVE_PAGES, "保存開始(&D)"},
-            {Item, ID_SAVE_PAGES_WITH_PARAMETERS, "パラメータを指定して保存開始(&P)"},
-            {End, 0, nullptr},
-        });
+        Append(entries,
+            {
+                {Popup, 0, "保存(&H)"},
+                {Item, ID_SAVE_PAGES, "保存開始(&D)"},
+                {Item, ID_SAVE_PAGES_WITH_PARAMETERS, "パラメータを指定して保存開始(&P)"},
+                {End, 0, nullptr},
+            });
     }
     Append(entries, ShortcutPopup());
     if (list) {
-        Append(entries, {
-            {Popup, 0, "重要度(&I)"},
-            {Item, ID_IMPORTANCE_PLUS1000, "+1000"},
-            {Item, ID_IMPORTANCE_PLUS100, " +100"},
-            {Item, ID_IMPORTANCE_ZERO, "     0"},
-            {Item, ID_IMPORTANCE_MINUS100, " -100"},
-            {Item, ID_IMPORTANCE_MINUS1000, "-1000"},
-            {End, 0, nullptr},
-            {Item, ID_OPEN_OBJECT, "開く(&O)"},
-        });
+        Append(entries,
+            {
+                {Popup, 0, "重要度(&I)"},
+                {Item, ID_IMPORTANCE_PLUS1000, "+1000"},
+                {Item, ID_IMPORTANCE_PLUS100, " +100"},
+                {Item, ID_IMPORTANCE_ZERO, "     0"},
+                {Item, ID_IMPORTANCE_MINUS100, " -100"},
+                {Item, ID_IMPORTANCE_MINUS1000, "-1000"},
+                {End, 0, nullptr},
+                {Item, ID_OPEN_OBJECT, "開く(&O)"},
+            });
     }
-    Append(entries, {
-        {Item, ID_BROWSE, "閲覧(&V)"},
-        {Separator, 0, nullptr},
-        {Item, ID_PROPERTIES, "プロパティ(&R)..."},
-        {End, 0, nullptr},
-    });
+    Append(entries,
+        {
+            {Item, ID_BROWSE, "閲覧(&V)"},
+            {Separator, 0, nullptr},
+            {Item, ID_PROPERTIES, "プロパティ(&R)..."},
+            {End, 0, nullptr},
+        });
     return entries;
 }
 

@@ -110,8 +110,8 @@ QKeySequence AcceleratorKeySequence(const ACCEL& entry)
 void InstallAccelerators(
     QWidget* window, const std::vector<ACCEL>& table, std::function<void(UINT)> run)
 {
-    delete window->findChild<QObject*>(QString::fromLatin1(kContainerName),
-        Qt::FindDirectChildrenOnly);
+    delete window->findChild<QObject*>(
+        QString::fromLatin1(kContainerName), Qt::FindDirectChildrenOnly);
     auto* container = new QObject(window);
     container->setObjectName(QString::fromLatin1(kContainerName));
 
@@ -134,8 +134,8 @@ void InstallAccelerators(
     }
     for (UINT command : order) {
         auto* action = new QAction(container);
-        action->setShortcuts(QList<QKeySequence>(
-            keysByCommand[command].begin(), keysByCommand[command].end()));
+        action->setShortcuts(
+            QList<QKeySequence>(keysByCommand[command].begin(), keysByCommand[command].end()));
         action->setShortcutContext(Qt::WindowShortcut);
         QObject::connect(action, &QAction::triggered, action, [run, command] { run(command); });
         window->addAction(action);

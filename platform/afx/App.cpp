@@ -103,7 +103,8 @@ CWinApp::CWinApp(LPCSTR appName)
     }
     StartIdleDriver();
     AddCommand(ID_APP_EXIT, [this] { OnAppExit(); });
-    AddCommandEx(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, [this](UINT id) { return OnOpenRecentFile(id); });
+    AddCommandEx(
+        ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE16, [this](UINT id) { return OnOpenRecentFile(id); });
     AddUpdateCommandUI(ID_FILE_MRU_FILE1, [this](CCmdUI* cmdUI) {
         if (m_pRecentFileList)
             m_pRecentFileList->UpdateMenu(cmdUI);
@@ -332,8 +333,8 @@ void AfxRequestIdleUpdate()
     if (!g_app)
         return;
     if (!OnUserInterfaceThread()) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { AfxRequestIdleUpdate(); },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { AfxRequestIdleUpdate(); }, Qt::QueuedConnection);
         return;
     }
     if (g_idlePending)
@@ -344,8 +345,7 @@ void AfxRequestIdleUpdate()
         if (!g_app)
             return;
         LONG count = 0;
-        while (g_app && g_app->OnIdle(count++)) {
-        }
+        while (g_app && g_app->OnIdle(count++)) { }
     });
 }
 

@@ -58,7 +58,8 @@ BOOL CToolBar::CreateEx(CFrameWnd* parent, DWORD, DWORD style, UINT id)
     // The docking layout is stored by object name.
     setObjectName(QStringLiteral("ToolBar%1").arg(id));
     if (QMainWindow* window = MainWindowOf(parent))
-        window->addToolBar((style & CBRS_BOTTOM) ? Qt::BottomToolBarArea : Qt::TopToolBarArea, this);
+        window->addToolBar(
+            (style & CBRS_BOTTOM) ? Qt::BottomToolBarArea : Qt::TopToolBarArea, this);
     else if (parent->GetWindowWidget())
         setParent(parent->GetWindowWidget());
     setVisible((style & WS_VISIBLE) != 0);
@@ -156,7 +157,8 @@ int CToolBar::CommandToIndex(UINT id) const
 
 QIcon CToolBar::GetButtonImage(int index) const
 {
-    return index >= 0 && index < GetImageCount() ? m_images[static_cast<std::size_t>(index)] : QIcon();
+    return index >= 0 && index < GetImageCount() ? m_images[static_cast<std::size_t>(index)]
+                                                 : QIcon();
 }
 
 void CToolBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)
@@ -283,7 +285,8 @@ BOOL CStatusBar::SetPaneText(int index, LPCSTR text, BOOL update)
 
 CString CStatusBar::GetPaneText(int index) const
 {
-    return index >= 0 && index < GetCount() ? m_panes[static_cast<std::size_t>(index)].text : CString();
+    return index >= 0 && index < GetCount() ? m_panes[static_cast<std::size_t>(index)].text
+                                            : CString();
 }
 
 void CStatusBar::SetPaneStyle(int index, UINT style)
@@ -301,7 +304,8 @@ UINT CStatusBar::GetPaneStyle(int index) const
 
 QWidget* CStatusBar::GetPaneWidget(int index) const
 {
-    return index >= 0 && index < GetCount() ? m_panes[static_cast<std::size_t>(index)].label : nullptr;
+    return index >= 0 && index < GetCount() ? m_panes[static_cast<std::size_t>(index)].label
+                                            : nullptr;
 }
 
 void CStatusBar::OnUpdateCmdUI(CFrameWnd* target, BOOL disableIfNoHandler)

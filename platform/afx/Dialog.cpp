@@ -108,8 +108,8 @@ void CDialog::ConnectCommandButton(QAbstractButton* button, int id)
 {
     ::SetDlgCtrlID(button, id);
     QObject::connect(button, &QAbstractButton::clicked, this, [this, button, id] {
-        SendMessage(WM_COMMAND, static_cast<WPARAM>(id),
-            reinterpret_cast<LPARAM>(GetWidgetHandle(button)));
+        SendMessage(
+            WM_COMMAND, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(GetWidgetHandle(button)));
     });
 }
 

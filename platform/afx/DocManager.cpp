@@ -61,8 +61,8 @@ void CDocManager::OnFileNew()
 void CDocManager::OnFileOpen()
 {
     CString fileName;
-    if (!DoPromptFileName(fileName, AFX_IDS_OPENFILE, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE,
-            nullptr))
+    if (!DoPromptFileName(
+            fileName, AFX_IDS_OPENFILE, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, TRUE, nullptr))
         return;
     if (CWinApp* app = AfxGetApp())
         app->OpenDocumentFile(fileName);
@@ -116,9 +116,10 @@ BOOL CDocManager::DoPromptFileName(
 
     CString title;
     LoadResourceString(nullptr, titleId, title);
-    CFileDialog dialog(openFileDialog, defaultExtension.IsEmpty() ? nullptr : defaultExtension.GetString(),
-        fileName.IsEmpty() ? nullptr : fileName.GetString(), flags | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
-        filter);
+    CFileDialog dialog(openFileDialog,
+        defaultExtension.IsEmpty() ? nullptr : defaultExtension.GetString(),
+        fileName.IsEmpty() ? nullptr : fileName.GetString(),
+        flags | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
     dialog.m_ofn.lpstrTitle = title;
     if (dialog.DoModal() != IDOK)
         return FALSE;

@@ -34,8 +34,8 @@ public:
     // being opened twice; otherwise the template that fits best opens it.
     virtual CDocument* OpenDocumentFile(LPCSTR pathName);
     // The open or save dialog; TRUE with the chosen name in `fileName`.
-    virtual BOOL DoPromptFileName(
-        CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog, CDocTemplate* docTemplate);
+    virtual BOOL DoPromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+        CDocTemplate* docTemplate);
     virtual BOOL SaveAllModified();
     virtual void CloseAllDocuments(BOOL endSession);
     int GetOpenDocumentCount() const;

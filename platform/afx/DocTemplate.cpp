@@ -106,7 +106,8 @@ CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCSTR pathName, CDocument*&
     match = nullptr;
     const std::string wanted = CanonicalPath(pathName);
     for (CDocument* document : m_docList) {
-        if (!document->GetPathName().IsEmpty() && CanonicalPath(document->GetPathName()) == wanted) {
+        if (!document->GetPathName().IsEmpty()
+            && CanonicalPath(document->GetPathName()) == wanted) {
             match = document;
             return yesAlreadyOpen;
         }

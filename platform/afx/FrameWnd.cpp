@@ -149,7 +149,8 @@ void CFrameWnd::InitialUpdateFrame(CDocument* document, BOOL makeVisible)
             if (view->GetDlgCtrlID() != static_cast<int>(AFX_IDW_PANE_FIRST))
                 continue;
             int level = 0;
-            for (QWidget* up = view->parentWidget(); up && up != GetWindowWidget(); up = up->parentWidget())
+            for (QWidget* up = view->parentWidget(); up && up != GetWindowWidget();
+                 up = up->parentWidget())
                 ++level;
             if (depth < 0 || level < depth) {
                 depth = level;
@@ -210,7 +211,7 @@ void CFrameWnd::UpdateFrameTitleForDocument(LPCSTR documentName)
             document += number;
         }
         text = (m_dwStyle & FWS_PREFIXTITLE) ? document + " - " + m_strTitle
-                                               : m_strTitle + " - " + document;
+                                             : m_strTitle + " - " + document;
     } else {
         text = m_strTitle;
     }
@@ -275,8 +276,8 @@ void CFrameWnd::AddControlBar(CControlBar* bar)
 
 void CFrameWnd::RemoveControlBar(CControlBar* bar)
 {
-    m_controlBars.erase(std::remove(m_controlBars.begin(), m_controlBars.end(), bar),
-        m_controlBars.end());
+    m_controlBars.erase(
+        std::remove(m_controlBars.begin(), m_controlBars.end(), bar), m_controlBars.end());
 }
 
 CControlBar* CFrameWnd::GetControlBar(UINT id) const
@@ -339,8 +340,8 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnClose();
         return 0;
     case WM_INITMENUPOPUP:
-        OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam),
-            HIWORD(lParam));
+        OnInitMenuPopup(
+            CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)), LOWORD(lParam), HIWORD(lParam));
         return 0;
     case WM_SETMESSAGESTRING:
         if (lParam)

@@ -61,7 +61,8 @@ public:
     virtual BOOL OnCreateClient(LPCREATESTRUCT createStruct, CCreateContext* context);
     // A new view of the context's class as a child of `parent` (this frame's
     // client area when null), with the pane identifier `id`.
-    CView* CreateView(CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST, QWidget* parent = nullptr);
+    CView* CreateView(
+        CCreateContext* context, UINT id = AFX_IDW_PANE_FIRST, QWidget* parent = nullptr);
 
     // Shows the frame (-1: as it is) and makes it the active one.
     virtual void ActivateFrame(int showCommand = -1);

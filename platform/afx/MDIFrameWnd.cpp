@@ -89,9 +89,8 @@ CMDIFrameWnd::CMDIFrameWnd()
     AddCommand(ID_WINDOW_NEW, [this] { OnWindowNew(); });
     AddCommand(ID_WINDOW_ARRANGE, [this] { MDIIconArrange(); });
     AddCommand(ID_WINDOW_CASCADE, [this] { MDICascade(); });
-    AddCommandRange(ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT, [this](UINT id) {
-        MDITile(static_cast<int>(id - ID_WINDOW_TILE_HORZ));
-    });
+    AddCommandRange(ID_WINDOW_TILE_HORZ, ID_WINDOW_TILE_VERT,
+        [this](UINT id) { MDITile(static_cast<int>(id - ID_WINDOW_TILE_HORZ)); });
     AddUpdateCommandUIRange(ID_WINDOW_NEW, ID_WINDOW_TILE_VERT,
         [this](CCmdUI* cmdUI) { cmdUI->Enable(MDIGetActive() != nullptr); });
     AddCommandRange(AFX_IDM_FIRST_MDICHILD, AFX_IDM_FIRST_MDICHILD + 0xFF, [this](UINT id) {
@@ -393,7 +392,8 @@ void CMDIFrameWnd::OnSubWindowActivated(QMdiSubWindow* window)
     CMDIChildWnd* now = ChildOf(m_lastActive);
     if (before != now) {
         if (before && !before->IsFrameDestroyed() && before->GetActiveView())
-            before->GetActiveView()->OnActivateView(FALSE, before->GetActiveView(), before->GetActiveView());
+            before->GetActiveView()->OnActivateView(
+                FALSE, before->GetActiveView(), before->GetActiveView());
         if (now && now->GetActiveView())
             now->GetActiveView()->OnActivateView(TRUE, now->GetActiveView(), now->GetActiveView());
     }

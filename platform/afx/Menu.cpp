@@ -222,8 +222,8 @@ BOOL IsMenu(HMENU menu)
 void SetMenuOwner(HMENU handle, HWND owner)
 {
     if (QMenu* menu = MenuFromHandle(handle))
-        menu->setProperty(kOwnerProperty, QVariant::fromValue<qulonglong>(
-                                              reinterpret_cast<std::uintptr_t>(owner)));
+        menu->setProperty(kOwnerProperty,
+            QVariant::fromValue<qulonglong>(reinterpret_cast<std::uintptr_t>(owner)));
 }
 
 HWND GetMenuOwner(HMENU handle)
@@ -323,8 +323,8 @@ QAction* CMenu::FindItem(UINT item, UINT flags) const
         return item < static_cast<UINT>(actions.size()) ? actions[static_cast<int>(item)] : nullptr;
     for (QAction* action : actions) {
         if (action->menu()) {
-            if (QAction* inner = CMenu::FromHandle(HandleFromMenu(action->menu()))
-                                     ->FindItem(item, flags))
+            if (QAction* inner
+                = CMenu::FromHandle(HandleFromMenu(action->menu()))->FindItem(item, flags))
                 return inner;
         } else if (!action->isSeparator() && GetActionCommandId(action) == item) {
             return action;

@@ -17,7 +17,6 @@ class CWnd;
 class QAction;
 class QMenu;
 
-
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_ENABLED = 0x0000;
 constexpr UINT MF_UNCHECKED = 0x0000;

@@ -14,8 +14,8 @@ class CCmdUI;
 class CRecentFileList
 {
 public:
-    CRecentFileList(UINT start, LPCSTR section, LPCSTR entryFormat, int size,
-        int maxDisplayLength = 30);
+    CRecentFileList(
+        UINT start, LPCSTR section, LPCSTR entryFormat, int size, int maxDisplayLength = 30);
     virtual ~CRecentFileList() = default;
 
     int GetSize() const { return static_cast<int>(m_names.size()); }

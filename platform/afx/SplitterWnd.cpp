@@ -27,11 +27,11 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, U
         addWidget(new QWidget);
     if (auto* outer = dynamic_cast<CSplitterWnd*>(parent)) {
         // A splitter inside a pane of another one takes that pane's place.
-        int index = static_cast<int>(id - AFX_IDW_PANE_FIRST);
-        int row = index / 16;
-        int col = index % 16;
-        QWidget* placeholder = outer->replaceWidget(outer->Index(row, col), this);
-        delete placeholder;
+        int pane = static_cast<int>(id - AFX_IDW_PANE_FIRST);
+        int index = outer->Index(pane / 16, pane % 16);
+        if (index < 0)
+            return FALSE;
+        outer->TakePane(index, this);
     } else {
         if (!parentWidget->layout()) {
             auto* layout = new QVBoxLayout(parentWidget);
@@ -59,16 +59,26 @@ BOOL CSplitterWnd::CreateView(
     CView* view = viewClass();
     if (!view)
         return FALSE;
-    if (!view->Create(nullptr, IdFromRowCol(row, col), context)) {
+    if (!view->Create(this, IdFromRowCol(row, col), context)) {
         delete view;
         return FALSE;
     }
-    delete replaceWidget(index, view);
+    TakePane(index, view);
     if (m_cols > 1)
         SetColumnInfo(col, size.cx, 0);
     else
         SetRowInfo(row, size.cy, 0);
     return TRUE;
+}
+
+void CSplitterWnd::TakePane(int index, QWidget* pane)
+{
+    QWidget* placeholder = widget(index);
+    // A child of the splitter already: moved from the end to its place.
+    pane->setParent(this);
+    insertWidget(index, pane);
+    if (placeholder != pane)
+        delete placeholder;
 }
 
 UINT CSplitterWnd::IdFromRowCol(int row, int col) const

@@ -54,6 +54,8 @@ public:
 
 private:
     int Index(int row, int col) const;
+    // Puts the pane in the place of the placeholder at `index`.
+    void TakePane(int index, QWidget* pane);
     // The views of the splitter's panes in row-major order, nested ones
     // in place; hidden panes are left out.
     std::vector<CView*> VisibleViews() const;

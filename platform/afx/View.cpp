@@ -72,7 +72,8 @@ LRESULT CView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 CSplitterWnd* CView::GetParentSplitter(const CWnd* window, BOOL)
 {
-    for (CWnd* parent = window ? window->GetParent() : nullptr; parent; parent = parent->GetParent()) {
+    for (CWnd* parent = window ? window->GetParent() : nullptr; parent;
+         parent = parent->GetParent()) {
         if (auto* splitter = dynamic_cast<CSplitterWnd*>(parent))
             return splitter;
         if (dynamic_cast<CFrameWnd*>(parent))

@@ -1,8 +1,8 @@
 #include "platform/ipc/NamedMutex.h"
 
 #include "platform/CString.h"
-#include "platform/SyncCore.h"
 #include "platform/ErrorText.h"
+#include "platform/SyncCore.h"
 #include "platform/ipc/WindowEndpoints.h"
 
 #include <cerrno>

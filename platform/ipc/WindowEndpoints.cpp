@@ -21,10 +21,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <poll.h>
 #include <set>
-#include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -181,7 +181,8 @@ private:
                 continue;
             connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
             CServedConnection* raw = connection.get();
-            connect(raw->notifier.get(), &QSocketNotifier::activated, this, [this, raw] { Read(raw); });
+            connect(
+                raw->notifier.get(), &QSocketNotifier::activated, this, [this, raw] { Read(raw); });
             m_connections[raw] = std::move(connection);
         }
     }
@@ -206,19 +207,22 @@ private:
             return;
         RequestHeader header;
         std::memcpy(&header, buffer.data(), sizeof header);
-        if (std::memcmp(header.magic, kRequestMagic, 4) != 0 || header.payloadLength > kMaximumPayload) {
+        if (std::memcmp(header.magic, kRequestMagic, 4) != 0
+            || header.payloadLength > kMaximumPayload) {
             Finish(connection, ERROR_INVALID_DATA, 0, std::string());
             return;
         }
         if (buffer.size() < sizeof header + header.payloadLength)
             return;
         // Only the stated length is read: the block need not end in a zero.
-        QByteArray payload(buffer.data() + sizeof header, static_cast<qsizetype>(header.payloadLength));
+        QByteArray payload(
+            buffer.data() + sizeof header, static_cast<qsizetype>(header.payloadLength));
         connection->notifier->setEnabled(false);
         Handle(connection, header, payload);
     }
 
-    void Handle(CServedConnection* connection, const RequestHeader& header, const QByteArray& payload)
+    void Handle(
+        CServedConnection* connection, const RequestHeader& header, const QByteArray& payload)
     {
         if (!IsWindow(m_window)) {
             Finish(connection, ERROR_INVALID_WINDOW_HANDLE, 0, std::string());
@@ -230,7 +234,8 @@ private:
             Deliver(connection, header, payload);
             return;
         case RequestKind::Show:
-            Finish(connection, 0, ShowWindow(m_window, static_cast<int>(header.wParam)), std::string());
+            Finish(connection, 0, ShowWindow(m_window, static_cast<int>(header.wParam)),
+                std::string());
             return;
         case RequestKind::IsIconic:
             Finish(connection, 0, IsIconic(m_window), std::string());
@@ -248,7 +253,8 @@ private:
         Finish(connection, ERROR_INVALID_PARAMETER, 0, std::string());
     }
 
-    void Deliver(CServedConnection* connection, const RequestHeader& header, const QByteArray& payload)
+    void Deliver(
+        CServedConnection* connection, const RequestHeader& header, const QByteArray& payload)
     {
         if (!IsAdmitted(header.message)) {
             Finish(connection, ERROR_ACCESS_DENIED, 0, std::string());
@@ -261,8 +267,8 @@ private:
             HWND window = m_window;
             std::uint64_t tag = header.dataTag;
             QTimer::singleShot(0, this, [window, tag, payload] {
-                COPYDATASTRUCT block {static_cast<ULONG_PTR>(tag), static_cast<DWORD>(payload.size()),
-                    const_cast<char*>(payload.constData())};
+                COPYDATASTRUCT block {static_cast<ULONG_PTR>(tag),
+                    static_cast<DWORD>(payload.size()), const_cast<char*>(payload.constData())};
                 SendMessage(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block));
             });
             return;
@@ -278,7 +284,8 @@ private:
         Finish(connection, 0, result, std::string());
     }
 
-    void Finish(CServedConnection* connection, DWORD status, LRESULT result, const std::string& text)
+    void Finish(
+        CServedConnection* connection, DWORD status, LRESULT result, const std::string& text)
     {
         ReplyHeader reply {};
         std::memcpy(reply.magic, kReplyMagic, 4);
@@ -298,7 +305,7 @@ private:
         // Not deleted inside its own notifier's signal.
         std::shared_ptr<CServedConnection> held = m_connections[connection];
         m_connections.erase(connection);
-        QTimer::singleShot(0, this, [held] { });
+        QTimer::singleShot(0, this, [held] {});
     }
 
     HWND m_window;
@@ -333,12 +340,13 @@ public:
             return ErrorFromErrno(errno);
         if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             return errno == ECONNREFUSED || errno == ENOENT ? ERROR_INVALID_WINDOW_HANDLE
-                                                           : ErrorFromErrno(errno);
+                                                            : ErrorFromErrno(errno);
         if (PeerUid(m_fd) != static_cast<long>(getuid()))
             return ERROR_ACCESS_DENIED;
         return 0;
     }
-    bool WriteAll(const void* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
+    bool WriteAll(
+        const void* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
     {
         auto* bytes = static_cast<const char*>(data);
         while (size > 0) {
@@ -426,7 +434,8 @@ public:
     bool Show(int showCommand) override
     {
         LRESULT result = 0;
-        return Request(RequestKind::Show, 0, static_cast<WPARAM>(showCommand), 0, 5000, &result, nullptr)
+        return Request(RequestKind::Show, 0, static_cast<WPARAM>(showCommand), 0, 5000, &result,
+                   nullptr)
             && result;
     }
     bool IsIconic() override
@@ -480,7 +489,8 @@ private:
         }
         ReplyHeader reply {};
         if (!connection.WriteAll(&header, sizeof header, deadline)
-            || (header.payloadLength && !connection.WriteAll(payload, header.payloadLength, deadline))
+            || (header.payloadLength
+                && !connection.WriteAll(payload, header.payloadLength, deadline))
             || !connection.ReadAll(&reply, sizeof reply, deadline)
             || std::memcmp(reply.magic, kReplyMagic, 4) != 0) {
             SetLastError(connection.TimedOut() ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);

@@ -354,8 +354,8 @@ void CWnd::GetWindowRect(LPRECT rect) const
     QRect frame = widget->frameGeometry();
     if (!widget->isWindow())
         frame.moveTopLeft(widget->parentWidget()->mapToGlobal(frame.topLeft()));
-    *rect = RECT {frame.left(), frame.top(), frame.left() + frame.width(),
-        frame.top() + frame.height()};
+    *rect = RECT {
+        frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
 }
 
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)

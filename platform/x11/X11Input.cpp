@@ -110,8 +110,8 @@ private:
         connection->m_display = display;
         connection->m_numLockMask = NumLockMask(display);
         if (QCoreApplication::instance()) {
-            connection->m_notifier = new QSocketNotifier(ConnectionNumber(display), QSocketNotifier::Read,
-                QCoreApplication::instance());
+            connection->m_notifier = new QSocketNotifier(
+                ConnectionNumber(display), QSocketNotifier::Read, QCoreApplication::instance());
             QObject::connect(connection->m_notifier, &QSocketNotifier::activated,
                 connection->m_notifier, [connection] { connection->ReadEvents(); });
         }
@@ -268,7 +268,8 @@ public:
             return false;
         CErrorTrap trap(connection->display());
         XWindowAttributes attributes;
-        return XGetWindowAttributes(connection->display(), m_window, &attributes) && trap.Check() == 0;
+        return XGetWindowAttributes(connection->display(), m_window, &attributes)
+            && trap.Check() == 0;
     }
     DWORD ProcessId() const override
     {
@@ -283,8 +284,8 @@ public:
         unsigned char* data = nullptr;
         DWORD pid = 0;
         CErrorTrap trap(connection->display());
-        if (XGetWindowProperty(connection->display(), m_window, pidAtom, 0, 1, False, XA_CARDINAL, &type,
-                &format, &count, &after, &data)
+        if (XGetWindowProperty(connection->display(), m_window, pidAtom, 0, 1, False, XA_CARDINAL,
+                &type, &format, &count, &after, &data)
                 == Success
             && data && count == 1 && format == 32)
             pid = static_cast<DWORD>(*reinterpret_cast<unsigned long*>(data));
@@ -348,8 +349,8 @@ public:
         unsigned char* data = nullptr;
         bool iconic = false;
         CErrorTrap trap(connection->display());
-        if (XGetWindowProperty(connection->display(), m_window, wmState, 0, 2, False, wmState, &type,
-                &format, &count, &after, &data)
+        if (XGetWindowProperty(connection->display(), m_window, wmState, 0, 2, False, wmState,
+                &type, &format, &count, &after, &data)
                 == Success
             && data && count >= 1)
             iconic = *reinterpret_cast<unsigned long*>(data) == IconicState;
@@ -395,7 +396,8 @@ public:
             return CString();
         Display* display = connection->display();
         CErrorTrap trap(display);
-        std::string title = TextProperty(display, m_window, XInternAtom(display, "_NET_WM_NAME", False));
+        std::string title
+            = TextProperty(display, m_window, XInternAtom(display, "_NET_WM_NAME", False));
         if (title.empty())
             title = TextProperty(display, m_window, XA_WM_NAME);
         return Utf8ToCp932(title);
@@ -541,7 +543,8 @@ BOOL GetCursorPos(POINT* point)
         int x;
         int y;
         unsigned int mask;
-        if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask)) {
+        if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x,
+                &y, &mask)) {
             *point = POINT {rootX, rootY};
             return TRUE;
         }

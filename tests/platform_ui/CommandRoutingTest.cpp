@@ -84,7 +84,8 @@ TEST_F(FrameworkTest, MenusAreUpdatedBeforeTheyOpenAndChoicesReachTheOwner)
     EXPECT_EQ(popup.GetMenuState(ID_TEST_NOBODY, MF_BYCOMMAND), UINT(MF_GRAYED));
     EXPECT_EQ(popup.TrackPopupMenu(TPM_RETURNCMD, 10, 10, Frame()), BOOL(ID_TEST_DOCUMENT_ONLY));
     ASSERT_EQ(script.Popups().size(), 2u);
-    EXPECT_EQ(script.Popups()[0], (std::vector<UINT> {ID_TEST_CONTINUE, 0, ID_TEST_NOBODY, ID_TEST_DOCUMENT_ONLY}));
+    EXPECT_EQ(script.Popups()[0],
+        (std::vector<UINT> {ID_TEST_CONTINUE, 0, ID_TEST_NOBODY, ID_TEST_DOCUMENT_ONLY}));
     // TPM_RETURNCMD sends nothing.
     Settle();
     EXPECT_TRUE(TakeLog().empty());
@@ -109,7 +110,8 @@ TEST_F(FrameworkTest, MenuPromptsShowInTheStatusBarAndTheIdleTextReturns)
     // The indicator pane is as wide as its string of blanks.
     QWidget* indicator = Frame()->m_statusBar.GetPaneWidget(1);
     ASSERT_NE(indicator, nullptr);
-    EXPECT_GE(indicator->minimumWidth(), indicator->fontMetrics().horizontalAdvance(QString(34, QLatin1Char(' '))));
+    EXPECT_GE(indicator->minimumWidth(),
+        indicator->fontMetrics().horizontalAdvance(QString(34, QLatin1Char(' '))));
 }
 
 TEST_F(FrameworkTest, ToolbarStatesFollowTheRouteInOneCoalescedPass)
@@ -155,7 +157,8 @@ TEST_F(FrameworkTest, AcceleratorsGiveEveryCommandItsKeys)
         return std::find(keys.begin(), keys.end(), sequences) != keys.end();
     };
     EXPECT_TRUE(has({QKeySequence(Qt::CTRL | Qt::Key_C), QKeySequence(Qt::CTRL | Qt::Key_Insert)}));
-    EXPECT_TRUE(has({QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_X)}));
+    EXPECT_TRUE(
+        has({QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_X)}));
     EXPECT_TRUE(has({QKeySequence(Qt::ALT | Qt::Key_Return)}));
     EXPECT_EQ(keys.size(), 15u);
 
@@ -176,8 +179,8 @@ TEST(AcceleratorTest, OneKeyIsNeverGivenTwiceInAWindow)
     window.addAction(existing);
     std::vector<UINT> run;
     InstallAccelerators(&window,
-        {{FVIRTKEY | FCONTROL, 'A', 1}, {FVIRTKEY | FCONTROL, 'A', 2}, {FVIRTKEY | FCONTROL, 'B', 2},
-            {FVIRTKEY | FCONTROL, 'C', 2}},
+        {{FVIRTKEY | FCONTROL, 'A', 1}, {FVIRTKEY | FCONTROL, 'A', 2},
+            {FVIRTKEY | FCONTROL, 'B', 2}, {FVIRTKEY | FCONTROL, 'C', 2}},
         [&](UINT id) { run.push_back(id); });
     std::vector<QList<QKeySequence>> given;
     for (QAction* action : window.actions()) {

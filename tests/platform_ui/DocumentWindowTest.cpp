@@ -108,7 +108,10 @@ TEST_F(FrameworkTest, OpenReadsTheFileAndAFailedOpenSaysWhy)
 
     // A string cut short ends the open with the archive's message.
     std::string broken = folder + "/broken.qbd";
-    testenv::WriteFileBytes(broken, std::string("\x05" "ab", 3));
+    testenv::WriteFileBytes(broken,
+        std::string("\x05"
+                    "ab",
+            3));
     CMessageBoxScript boxes;
     EXPECT_EQ(m_app->OpenDocumentFile(broken.c_str()), nullptr);
     ASSERT_EQ(boxes.Count(), 1u);
@@ -125,13 +128,17 @@ TEST_F(FrameworkTest, AFailedSaveKeepsTheOldFileAndTheModifiedFlag)
     ASSERT_NE(document, nullptr);
     document->m_text = "new";
     document->SetModifiedFlag(TRUE);
-    AtomicWriteFailureHook previous = SetAtomicWriteFailureHook([](const CString&) { return true; });
+    AtomicWriteFailureHook previous
+        = SetAtomicWriteFailureHook([](const CString&) { return true; });
     CMessageBoxScript boxes;
     EXPECT_FALSE(document->DoFileSave());
     SetAtomicWriteFailureHook(previous);
     EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_TRUE(document->IsModified());
-    EXPECT_EQ(testenv::ReadFileBytes(path), std::string("\x03" "old", 4));
+    EXPECT_EQ(testenv::ReadFileBytes(path),
+        std::string("\x03"
+                    "old",
+            4));
 }
 
 TEST_F(FrameworkTest, ClosingAModifiedDocumentAsksYesNoCancel)
@@ -155,7 +162,10 @@ TEST_F(FrameworkTest, ClosingAModifiedDocumentAsksYesNoCancel)
     Command(ID_FILE_CLOSE);
     EXPECT_EQ(boxes.Count(), 2u);
     EXPECT_TRUE(Documents().empty());
-    EXPECT_EQ(testenv::ReadFileBytes(path), std::string("\x03" "two", 4));
+    EXPECT_EQ(testenv::ReadFileBytes(path),
+        std::string("\x03"
+                    "two",
+            4));
 
     CTestDoc* discarded = NewDocument();
     ASSERT_NE(discarded, nullptr);
@@ -223,7 +233,8 @@ TEST_F(FrameworkTest, WindowMenuListsTheWindowsAndActivatesOne)
     CString text;
     windows->GetMenuString(6, text, MF_BYPOSITION);
     EXPECT_EQ(text, CString("&1 Quibel1"));
-    EXPECT_EQ(windows->GetMenuState(AFX_IDM_FIRST_MDICHILD + 1, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+    EXPECT_EQ(
+        windows->GetMenuState(AFX_IDM_FIRST_MDICHILD + 1, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
     Command(AFX_IDM_FIRST_MDICHILD);
     EXPECT_EQ(ActiveChild(), first);
     // Opened again, the list is rebuilt, not doubled.
@@ -319,7 +330,8 @@ TEST(RecentFileListTest, LongPathsAreShortenedAtFolderBoundaries)
     } cases[] = {
         {"/a/b.qbd", "/a/b.qbd"},
         {"/home/user/bookmarks/2024/all.qbd", "/home/.../2024/all.qbd"},
-        {"/home/user/ブックマーク/表示/とても長い名前のファイル.qbd", "とても長い名前のファイル.qbd"},
+        {"/home/user/ブックマーク/表示/とても長い名前のファイル.qbd",
+            "とても長い名前のファイル.qbd"},
         {"/home/user/表表表表表表表表/x.qbd", "/home/.../x.qbd"},
     };
     for (const Case& test : cases)

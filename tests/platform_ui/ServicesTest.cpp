@@ -58,30 +58,38 @@ TEST(VirtualKeyTest, KeysConvertBothWays)
 
 TEST(VirtualKeyTest, StoredHotKeysBecomeKeySequencesAndBack)
 {
-    EXPECT_EQ(HotKeyToKeySequence(MOD_CONTROL | MOD_ALT, 'Q'), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Q));
-    EXPECT_EQ(HotKeyToKeySequence(MOD_SHIFT | MOD_WIN, VK_F5), QKeySequence(Qt::SHIFT | Qt::META | Qt::Key_F5));
+    EXPECT_EQ(HotKeyToKeySequence(MOD_CONTROL | MOD_ALT, 'Q'),
+        QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Q));
+    EXPECT_EQ(HotKeyToKeySequence(MOD_SHIFT | MOD_WIN, VK_F5),
+        QKeySequence(Qt::SHIFT | Qt::META | Qt::Key_F5));
     EXPECT_TRUE(HotKeyToKeySequence(MOD_ALT, 0xFF).isEmpty());
     UINT modifiers = 0;
     UINT key = 0;
-    ASSERT_TRUE(KeySequenceToHotKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &modifiers, &key));
+    ASSERT_TRUE(
+        KeySequenceToHotKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &modifiers, &key));
     EXPECT_EQ(modifiers, MOD_CONTROL | MOD_SHIFT);
     EXPECT_EQ(key, UINT('S'));
     EXPECT_FALSE(KeySequenceToHotKey(QKeySequence(), &modifiers, &key));
     // The hot-key control's flags put Alt and Shift the other way round.
-    EXPECT_EQ(HotKeyControlFlagsToQt(HOTKEYF_ALT | HOTKEYF_SHIFT), Qt::AltModifier | Qt::ShiftModifier);
+    EXPECT_EQ(
+        HotKeyControlFlagsToQt(HOTKEYF_ALT | HOTKEYF_SHIFT), Qt::AltModifier | Qt::ShiftModifier);
     EXPECT_EQ(QtToHotKeyControlFlags(Qt::AltModifier), HOTKEYF_ALT);
-    EXPECT_EQ(QtToHotKeyControlFlags(Qt::ControlModifier | Qt::ShiftModifier), HOTKEYF_CONTROL | HOTKEYF_SHIFT);
+    EXPECT_EQ(QtToHotKeyControlFlags(Qt::ControlModifier | Qt::ShiftModifier),
+        HOTKEYF_CONTROL | HOTKEYF_SHIFT);
     EXPECT_EQ(QtToHotKeyModifiers(HotKeyModifiersToQt(MOD_ALT | MOD_WIN)), MOD_ALT | MOD_WIN);
 }
 
 TEST(FontMapTest, DesignFontsBecomeNotoAtTheSameSize)
 {
-    EXPECT_EQ(MapDesignFont("ＭＳ Ｐゴシック", 9).family(), QString::fromLatin1("Noto Sans CJK JP"));
+    EXPECT_EQ(
+        MapDesignFont("ＭＳ Ｐゴシック", 9).family(), QString::fromLatin1("Noto Sans CJK JP"));
     EXPECT_EQ(MapDesignFont("ＭＳ Ｐゴシック", 9).pointSize(), 9);
     EXPECT_EQ(MapDesignFont("Tahoma", 8).family(), QString::fromLatin1("Noto Sans CJK JP"));
     EXPECT_EQ(MapDesignFont("arial", 10).family(), QString::fromLatin1("Noto Sans CJK JP"));
-    EXPECT_EQ(MapDesignFont("ＭＳ ゴシック", 10).family(), QString::fromLatin1("Noto Sans Mono CJK JP"));
-    EXPECT_EQ(MapDesignFont("Courier New", 10).family(), QString::fromLatin1("Noto Sans Mono CJK JP"));
+    EXPECT_EQ(
+        MapDesignFont("ＭＳ ゴシック", 10).family(), QString::fromLatin1("Noto Sans Mono CJK JP"));
+    EXPECT_EQ(
+        MapDesignFont("Courier New", 10).family(), QString::fromLatin1("Noto Sans Mono CJK JP"));
 
     LOGFONTW logFont {};
     logFont.lfHeight = -12;
@@ -137,14 +145,16 @@ TEST(WindowClassTest, WidgetsCarryTheClassNamesTheProgramTests)
     auto* tree = new QTreeWidget;
     auto* list = new QTreeWidget;
     list->setRootIsDecorated(false);
-    for (QWidget* widget : std::initializer_list<QWidget*> {mdi, line, text, button, combo, tree, list})
+    for (QWidget* widget :
+        std::initializer_list<QWidget*> {mdi, line, text, button, combo, tree, list})
         layout->addWidget(widget);
     struct Case
     {
         QWidget* widget;
         const char* name;
     } cases[] = {{mdi, "MDIClient"}, {line, "Edit"}, {text, "Edit"}, {button, "Button"},
-        {combo, "ComboBox"}, {tree, "SysTreeView32"}, {list, "SysListView32"}, {&window, "QWidget"}};
+        {combo, "ComboBox"}, {tree, "SysTreeView32"}, {list, "SysListView32"},
+        {&window, "QWidget"}};
     for (const Case& test : cases) {
         EXPECT_STREQ(WindowClassNameOf(test.widget), test.name);
         HWND handle = GetWidgetHandle(test.widget);

@@ -1,10 +1,10 @@
 // Between processes: the named mutex as a lock file, and windows that other
 // processes of the same user find, message, raise and restore over their
 // sockets, while stale endpoints go and other users are refused.
+#include "platform/ipc/WindowEndpoints.h"
 #include "platform/WinError.h"
 #include "platform/WinSync.h"
 #include "platform/Wnd.h"
-#include "platform/ipc/WindowEndpoints.h"
 #include "platform/ui/WindowFunctions.h"
 #include "support/EventPump.h"
 #include "support/RecordingWindow.h"
@@ -151,7 +151,8 @@ TEST(NamedMutexTest, OneOwnerAcrossProcesses)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
     // The name cannot lead outside the folder.
-    EXPECT_NE(std::find(FolderNames().begin(), FolderNames().end(), std::string("mutex-Quibel%2FTest%20mutex.lock")),
+    EXPECT_NE(std::find(FolderNames().begin(), FolderNames().end(),
+                  std::string("mutex-Quibel%2FTest%20mutex.lock")),
         FolderNames().end());
 
     {
@@ -204,7 +205,8 @@ TEST(WindowEndpointTest, ASecondProcessIsFoundAndGetsItsRequests)
     EXPECT_EQ(ForeignWindows(peer.Pid()), theirs);
 
     DWORD_PTR answer = 0;
-    EXPECT_TRUE(SendMessageTimeout(editor, WM_FINDEDITOR, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 200, &answer));
+    EXPECT_TRUE(SendMessageTimeout(
+        editor, WM_FINDEDITOR, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 200, &answer));
     EXPECT_EQ(answer, 1001u);
     EXPECT_TRUE(IsWindow(editor));
     char caption[32];
@@ -247,7 +249,8 @@ TEST(WindowEndpointTest, AHungWindowIsNotWaitedFor)
     std::vector<HWND> theirs = ForeignWindows(peer.Pid());
     ASSERT_EQ(theirs.size(), 1u);
     DWORD_PTR answer = 0;
-    EXPECT_FALSE(SendMessageTimeout(theirs[0], WM_FINDEDITOR, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 200, &answer));
+    EXPECT_FALSE(SendMessageTimeout(
+        theirs[0], WM_FINDEDITOR, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 200, &answer));
     EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
     EXPECT_EQ(answer, 0u);
     peer.Write("release\n");
@@ -300,7 +303,8 @@ TEST(WindowEndpointTest, AnotherUsersEndpointIsRefused)
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
         std::strcpy(address.sun_path, path.c_str());
-        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 4) != 0)
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || listen(fd, 4) != 0)
             _exit(11);
         char byte = 'r';
         if (write(ready[1], &byte, 1) != 1)
@@ -360,7 +364,8 @@ TEST(WindowEndpointTest, ARequestFromAnotherUserIsRefused)
         std::strcpy(address.sun_path, path.c_str());
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             _exit(11);
-        if (send(fd, &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request))
+        if (send(fd, &request, sizeof request, MSG_NOSIGNAL)
+            != static_cast<ssize_t>(sizeof request))
             _exit(0);
         char reply[64];
         // Refused: the connection closes without an answer.

@@ -42,8 +42,7 @@ public:
                 // Reads the line unbuffered, so the end of the input that
                 // follows still wakes the notifier.
                 char byte = 0;
-                while (read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') {
-                }
+                while (read(STDIN_FILENO, &byte, 1) == 1 && byte != '\n') { }
                 g_input->setEnabled(true);
             }
             return 1001;
@@ -57,7 +56,8 @@ public:
             return 0;
         }
         case WM_TEST_POSTED:
-            std::printf("posted %lu %ld\n", static_cast<unsigned long>(wParam), static_cast<long>(lParam));
+            std::printf(
+                "posted %lu %ld\n", static_cast<unsigned long>(wParam), static_cast<long>(lParam));
             std::fflush(stdout);
             return 0;
         default:
