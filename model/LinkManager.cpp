@@ -9,12 +9,12 @@ namespace {
 
 void SplitAliases(const CQbObjectVector& nodes, CQbLinkVector& aliases, CQbObjectVector& others)
 {
-    for (CQbObject* node : AppendWithDescendants(nodes)) {
+    ForEachWithDescendants(nodes, [&](CQbObject* node) {
         if (CQbLink* link = dynamic_cast<CQbLink*>(node))
             aliases.push_back(link);
         else
             others.push_back(node);
-    }
+    });
 }
 
 // The registered aliases by the node they are aimed at, each list in

@@ -17,46 +17,73 @@ bool Descends(const CQbObject* node, Depth depth)
     return depth != Depth::ClonedDescendants || node->GetType() != OBJECT_TYPE_VIRTUALFOLDER;
 }
 
-// Appends the descendants of `node` to `out` and records them in `seen`. An
+// Calls `visit` for each descendant of `node`, in traversal order. An
 // explicit stack: a deep tree read from a damaged file must not exhaust the
 // call stack.
-void AppendBelow(const CQbObject* node, Depth depth, CQbObjectVector& out,
-    std::unordered_set<const CQbObject*>* seen)
+template <typename Visit> void VisitBelow(const CQbObject* node, Depth depth, Visit& visit)
 {
     const CQbObjectVector* children = node->GetChildren();
     if (!children || !Descends(node, depth))
         return;
     if (depth == Depth::Children) {
-        for (CQbObject* child : *children) {
-            out.push_back(child);
-            if (seen)
-                seen->insert(child);
-        }
+        for (CQbObject* child : *children)
+            visit(child);
         return;
     }
     CQbObjectVector pending(children->rbegin(), children->rend());
     while (!pending.empty()) {
         CQbObject* current = pending.back();
         pending.pop_back();
-        out.push_back(current);
-        if (seen)
-            seen->insert(current);
+        visit(current);
         const CQbObjectVector* below = current->GetChildren();
         if (below && Descends(current, depth))
             pending.insert(pending.end(), below->rbegin(), below->rend());
     }
 }
 
+void AppendBelow(const CQbObject* node, Depth depth, CQbObjectVector& out)
+{
+    auto append = [&out](CQbObject* each) { out.push_back(each); };
+    VisitBelow(node, depth, append);
+}
+
+// True when the walk below one of the `expanded` nodes has reached the node:
+// one of them is an ancestor, and the walk down from it reaches the node.
+// Looking up the ancestors keeps a large subtree out of any set.
+bool IsBelowExpanded(
+    const CQbObject* node, Depth depth, const std::unordered_set<const CQbObject*>& expanded)
+{
+    bool reachable = true;
+    for (const CQbObject* p = node->GetParent(); p; p = p->GetParent()) {
+        reachable = reachable && Descends(p, depth);
+        if (!reachable)
+            return false;
+        if (expanded.count(p))
+            return true;
+        if (depth == Depth::Children)
+            return false;
+    }
+    return false;
+}
+
+// Each listed node that the walk has not reached yet, then the walk below it.
+template <typename Visit> void VisitWith(const CQbObjectVector& nodes, Depth depth, Visit& visit)
+{
+    std::unordered_set<const CQbObject*> expanded;
+    for (CQbObject* node : nodes) {
+        if (!node || expanded.count(node) || IsBelowExpanded(node, depth, expanded))
+            continue;
+        expanded.insert(node);
+        visit(node);
+        VisitBelow(node, depth, visit);
+    }
+}
+
 CQbObjectVector AppendWith(const CQbObjectVector& nodes, Depth depth)
 {
     CQbObjectVector result;
-    std::unordered_set<const CQbObject*> seen;
-    for (CQbObject* node : nodes) {
-        if (!node || !seen.insert(node).second)
-            continue;
-        result.push_back(node);
-        AppendBelow(node, depth, result, &seen);
-    }
+    auto append = [&result](CQbObject* each) { result.push_back(each); };
+    VisitWith(nodes, depth, append);
     return result;
 }
 
@@ -66,7 +93,7 @@ CQbObjectVector GetDescendants(const CQbObject* node)
 {
     CQbObjectVector result;
     if (node)
-        AppendBelow(node, Depth::AllDescendants, result, nullptr);
+        AppendBelow(node, Depth::AllDescendants, result);
     return result;
 }
 
@@ -76,13 +103,19 @@ CQbObjectVector GetObjectAndDescendants(CQbObject* node)
     if (!node)
         return result;
     result.push_back(node);
-    AppendBelow(node, Depth::AllDescendants, result, nullptr);
+    AppendBelow(node, Depth::AllDescendants, result);
     return result;
 }
 
 CQbObjectVector AppendWithDescendants(const CQbObjectVector& nodes)
 {
     return AppendWith(nodes, Depth::AllDescendants);
+}
+
+void ForEachWithDescendants(
+    const CQbObjectVector& nodes, const std::function<void(CQbObject*)>& visit)
+{
+    VisitWith(nodes, Depth::AllDescendants, visit);
 }
 
 CQbObjectVector AppendWithChildren(const CQbObjectVector& nodes)

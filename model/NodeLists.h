@@ -9,6 +9,7 @@
 #include "model/QbObject.h"
 
 #include <cstdint>
+#include <functional>
 
 // Every descendant, depth first; empty for a node without a child list.
 CQbObjectVector GetDescendants(const CQbObject* node);
@@ -20,6 +21,10 @@ CQbObjectVector GetObjectAndDescendants(CQbObject* node);
 // without that test, so a node listed before its ancestor comes twice.
 // Null entries are skipped.
 CQbObjectVector AppendWithDescendants(const CQbObjectVector& nodes);
+// Calls `visit` for each node of AppendWithDescendants, in its order, without
+// gathering them: a large subtree is looked at once, while in the cache.
+void ForEachWithDescendants(
+    const CQbObjectVector& nodes, const std::function<void(CQbObject*)>& visit);
 // The same with each node's direct children only.
 CQbObjectVector AppendWithChildren(const CQbObjectVector& nodes);
 // The same with the descendants a Clone carries: a virtual folder's

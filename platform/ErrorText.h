@@ -52,9 +52,10 @@ constexpr UINT LMEM_ZEROINIT = 0x0040;
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);
 HLOCAL LocalFree(HLOCAL memory);
 
-// Only system messages exist (FORMAT_MESSAGE_FROM_SYSTEM); every language
-// gives the Japanese text, which ends with CR LF. An unknown number gives 0
-// and ERROR_MR_MID_NOT_FOUND. With FORMAT_MESSAGE_ALLOCATE_BUFFER, `buffer` is
-// an LPSTR* that receives a LocalAlloc block.
+// Only system messages exist (FORMAT_MESSAGE_FROM_SYSTEM), WinINet's among
+// them; every language gives the Japanese text, which ends with CR LF. An
+// unknown number gives 0 and ERROR_MR_MID_NOT_FOUND. With
+// FORMAT_MESSAGE_ALLOCATE_BUFFER, `buffer` is an LPSTR* that receives a
+// LocalAlloc block.
 DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
     DWORD size, va_list* arguments);

@@ -7,6 +7,7 @@
 #include "platform/WinThread.h"
 #include "platform/WinTime.h"
 #include "platform/ipc/ForeignWindow.h"
+#include "platform/ipc/WindowEndpoints.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -616,6 +617,8 @@ BOOL DestroyWindow(HWND window)
         record = it->second;
     }
     record.target->KillAllTimers();
+    // Other processes reach the window no more.
+    WithdrawWindow(window);
     record.window->WindowProc(WM_DESTROY, 0, 0);
     record.window->WindowProc(WM_NCDESTROY, 0, 0);
     if (CWindowTarget* target = Unregister(window))

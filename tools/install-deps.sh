@@ -6,11 +6,13 @@ set -euo pipefail
 packages=(
     build-essential g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev
-    libcurl4-openssl-dev libonig-dev libboost-dev
+    libcurl4-openssl-dev libssl-dev libonig-dev libboost-dev
     libx11-dev libxtst-dev xvfb xauth
     fonts-noto-cjk
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils locales
+    # The network tests' certificates, FTP server and proxy.
+    openssl python3-pyftpdlib tinyproxy
 )
 
 missing=()

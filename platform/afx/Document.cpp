@@ -37,14 +37,20 @@ public:
         m_strFileName = path;
         return TRUE;
     }
-    UINT Read(void*, UINT) override { AfxThrowFileException(CFileException::accessDenied, -1, m_strFileName); }
+    UINT Read(void*, UINT) override
+    {
+        AfxThrowFileException(CFileException::accessDenied, -1, m_strFileName);
+    }
     void Write(const void* buffer, UINT count) override
     {
         if (!m_file.Write(buffer, count))
             ThrowErrno(m_file.GetErrno() ? m_file.GetErrno() : EIO);
         m_written += count;
     }
-    ULONGLONG Seek(LONGLONG, UINT) override { AfxThrowFileException(CFileException::badSeek, -1, m_strFileName); }
+    ULONGLONG Seek(LONGLONG, UINT) override
+    {
+        AfxThrowFileException(CFileException::badSeek, -1, m_strFileName);
+    }
     ULONGLONG GetPosition() const override { return m_written; }
     ULONGLONG GetLength() const override { return m_written; }
     void Flush() override { }
@@ -104,6 +110,11 @@ void CDocument::SetPathName(LPCSTR pathName, BOOL addToRecentFiles)
     }
 }
 
+BOOL CDocument::IsModified()
+{
+    return m_bModified;
+}
+
 void CDocument::SetModifiedFlag(BOOL modified)
 {
     m_bModified = modified;
@@ -144,7 +155,8 @@ void CDocument::UpdateAllViews(CView* sender, LPARAM hint, void* hintObject)
     // A view may leave while it updates.
     const std::vector<CView*> views = m_viewList;
     for (CView* view : views) {
-        if (view != sender && std::find(m_viewList.begin(), m_viewList.end(), view) != m_viewList.end())
+        if (view != sender
+            && std::find(m_viewList.begin(), m_viewList.end(), view) != m_viewList.end())
             view->OnUpdate(sender, hint, hintObject);
     }
     AfxRequestIdleUpdate();
@@ -261,9 +273,7 @@ void CDocument::OnCloseDocument()
         delete this;
 }
 
-void CDocument::Serialize(CArchive&)
-{
-}
+void CDocument::Serialize(CArchive&) { }
 
 BOOL CDocument::SaveModified()
 {

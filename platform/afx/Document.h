@@ -33,12 +33,13 @@ public:
     virtual void SetPathName(LPCSTR pathName, BOOL addToRecentFiles = TRUE);
     void ClearPathName() { m_strPathName.Empty(); }
 
-    BOOL IsModified() const { return m_bModified; }
+    virtual BOOL IsModified();
     virtual void SetModifiedFlag(BOOL modified = TRUE);
 
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
 
-    // The views in the order they joined.
+    // A view is listed once, in the order added; it shows this document
+    // from then on.
     void AddView(CView* view);
     void RemoveView(CView* view);
     POSITION GetFirstViewPosition() const;

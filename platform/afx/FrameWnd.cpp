@@ -431,10 +431,8 @@ BOOL CFrameWnd::DestroyFrame()
     m_destroyed = true;
     // The frame gets its last messages while its views still show their
     // documents, as the system destroys a parent before its children.
-    if (m_hWnd) {
-        WithdrawWindow(m_hWnd);
+    if (m_hWnd)
         DestroyWindow();
-    }
     DetachViews();
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {

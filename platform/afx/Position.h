@@ -1,15 +1,15 @@
 // The class library's list positions: an opaque value that walks a list
-// from its head, null after the last element.
+// from its head, null after the last element. Positions count elements from
+// 1, so that the first element's position is not null.
 #pragma once
 
 #include <cstddef>
 #include <vector>
 
-struct AfxPosition__
-{
-    int unused;
-};
-using POSITION = AfxPosition__*;
+// A place in one of the class library's lists; null once the list is
+// walked through.
+struct CListPosition;
+using POSITION = CListPosition*;
 
 namespace quibel_platform {
 

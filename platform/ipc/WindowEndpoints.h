@@ -39,7 +39,7 @@ std::string GetIpcFolder();
 
 // Publishes a window of this process, served on the calling thread, which
 // must be the window's (FALSE when the folder or the socket cannot be made).
-// A window that is gone answers no more and its endpoint is removed.
+// Destroying the window withdraws it.
 BOOL PublishWindow(HWND window);
 void WithdrawWindow(HWND window);
 

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
@@ -43,7 +44,7 @@ public:
         s_error = 0;
         m_previous = XSetErrorHandler(&CErrorTrap::Handle);
     }
-    ~CErrorTrap() { XSetErrorHandler(m_previous); }
+    ~CErrorTrap();
     // The first error code, 0 for none.
     int Check()
     {
@@ -89,6 +90,20 @@ public:
 
     Display* display() const { return m_display; }
     std::vector<HotKey>& HotKeys() { return m_hotKeys; }
+
+    // A call that waited for the server may have read events into Xlib's
+    // queue, after which the socket wakes nobody: they are handled from the
+    // event loop once the call is over.
+    void ScheduleDrain()
+    {
+        if (m_notifier && !m_drainScheduled) {
+            m_drainScheduled = true;
+            QTimer::singleShot(0, m_notifier, [this] {
+                m_drainScheduled = false;
+                ReadEvents();
+            });
+        }
+    }
 
     // The lock keys must not stop a hot key: every combination is grabbed.
     std::vector<unsigned int> LockVariants(unsigned int mask) const
@@ -155,8 +170,16 @@ private:
     Display* m_display = nullptr;
     unsigned int m_numLockMask = 0;
     QSocketNotifier* m_notifier = nullptr;
+    bool m_drainScheduled = false;
     std::vector<HotKey> m_hotKeys;
 };
+
+CErrorTrap::~CErrorTrap()
+{
+    XSetErrorHandler(m_previous);
+    if (CX11Connection* connection = CX11Connection::Instance())
+        connection->ScheduleDrain();
+}
 
 KeySym VirtualKeyToKeySym(UINT virtualKey)
 {
@@ -528,6 +551,7 @@ void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR)
         return;
     XTestFakeKeyEvent(display, keyCode, (flags & KEYEVENTF_KEYUP) ? False : True, CurrentTime);
     XFlush(display);
+    connection->ScheduleDrain();
 }
 
 BOOL GetCursorPos(POINT* point)

@@ -80,6 +80,9 @@ TEST_F(NodeListsTest, ExpansionSkipsNodesAlreadyGatheredButNotTheirLaterCopies)
         {{C, F}, 1, {"C", "c1", "F", "C", "f1"}},
         {{C, F}, 2, {"C", "c1", "F", "C", "c1", "f1"}},
         {{u, u, nullptr, c1}, 2, {"u", "c1"}},
+        // A grandchild is not gathered with the direct children.
+        {{F, c1}, 1, {"F", "C", "f1", "c1"}},
+        {{F, c1}, 2, {"F", "C", "c1", "f1"}},
         {{V}, 2, {"V", "r1", "r2"}},
         {{F}, 3, {}},
         {{F}, -1, {}},
@@ -98,6 +101,9 @@ TEST_F(NodeListsTest, ClonedDescendantsLeaveOutGeneratedResults)
     EXPECT_EQ(TitlesOf(AppendWithClonedDescendants({root.get()})),
         (Strings {"root", "F", "C", "c1", "f1", "u", "V"}));
     EXPECT_EQ(TitlesOf(AppendWithClonedDescendants({V, c1})), (Strings {"V", "c1"}));
+    // A result listed on its own is kept: its folder's walk does not reach it.
+    EXPECT_EQ(TitlesOf(AppendWithClonedDescendants({root.get(), r1})),
+        (Strings {"root", "F", "C", "c1", "f1", "u", "V", "r1"}));
 }
 
 TEST_F(NodeListsTest, PersistentChildrenOfAVirtualFolderAreNone)

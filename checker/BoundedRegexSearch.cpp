@@ -1,0 +1,212 @@
+#include "checker/BoundedRegexSearch.h"
+
+#include <oniguruma.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Backtracking steps allowed for one match attempt, as CRegManager allows.
+constexpr unsigned long kRetryLimitInMatch = 10'000'000;
+
+// Oniguruma may read a few bytes past a character cut off at the end of the
+// text, so it gets the text followed by zero bytes (as in CRegManager).
+constexpr std::size_t kEnginePadding = 8;
+
+struct RegexDeleter
+{
+    void operator()(regex_t* regex) const { onig_free(regex); }
+};
+using RegexPtr = std::unique_ptr<regex_t, RegexDeleter>;
+
+struct RegionDeleter
+{
+    void operator()(OnigRegion* region) const { onig_region_free(region, 1); }
+};
+using RegionPtr = std::unique_ptr<OnigRegion, RegionDeleter>;
+
+struct MatchParamDeleter
+{
+    void operator()(OnigMatchParam* param) const { onig_free_match_param(param); }
+};
+using MatchParamPtr = std::unique_ptr<OnigMatchParam, MatchParamDeleter>;
+
+struct OptionLetters
+{
+    OnigOptionType options = ONIG_OPTION_MULTILINE;
+    RegEncoding encoding = RegEncoding::ShiftJIS;
+    OnigEncoding engineEncoding = ONIG_ENCODING_SJIS;
+};
+
+// The letters CRegManager reads: "s", "e", "u" choose the encoding (the last
+// one wins), "i" ignores case; a dot always matches a line break.
+OptionLetters ReadOptionLetters(const char* letters)
+{
+    OptionLetters read;
+    for (const char* p = letters ? letters : ""; *p; ++p) {
+        if (*p == 's') {
+            read.encoding = RegEncoding::ShiftJIS;
+            read.engineEncoding = ONIG_ENCODING_SJIS;
+        } else if (*p == 'e') {
+            read.encoding = RegEncoding::EucJP;
+            read.engineEncoding = ONIG_ENCODING_EUC_JP;
+        } else if (*p == 'u') {
+            read.encoding = RegEncoding::Utf8;
+            read.engineEncoding = ONIG_ENCODING_UTF8;
+        } else if (*p == 'i') {
+            read.options |= ONIG_OPTION_IGNORECASE;
+        }
+    }
+    return read;
+}
+
+const OnigUChar* Bytes(const std::string& text)
+{
+    return reinterpret_cast<const OnigUChar*>(text.data());
+}
+
+RegexPtr Compile(const std::string& pattern, const OptionLetters& letters)
+{
+    regex_t* compiled = nullptr;
+    int result = onig_new(&compiled, Bytes(pattern), Bytes(pattern) + pattern.size(),
+        letters.options, letters.engineEncoding, ONIG_SYNTAX_DEFAULT, nullptr);
+    RegexPtr regex(compiled);
+    if (result != ONIG_NORMAL)
+        regex.reset();
+    return regex;
+}
+
+// The pattern behind a callout that runs before every match attempt. The
+// group around it neither captures nor changes what the pattern means: it
+// only keeps a top-level "|" from leaving the callout to one branch. An
+// extended-mode comment at the end of the pattern would swallow the closing
+// parenthesis; a line break ends such a comment and is blank space there.
+RegexPtr CompileWithClockCheck(const std::string& pattern, const OptionLetters& letters)
+{
+    for (const char* close : {")", "\n)"}) {
+        RegexPtr regex = Compile("(?{clock})(?:" + pattern + close, letters);
+        if (regex)
+            return regex;
+    }
+    return nullptr;
+}
+
+int CheckClock(OnigCalloutArgs*, void* userData)
+{
+    const Clock::time_point* deadline = static_cast<const Clock::time_point*>(userData);
+    return Clock::now() > *deadline ? ONIG_ABORT : ONIG_CALLOUT_SUCCESS;
+}
+
+// Runs the search from the start of the subject and hands each match to
+// `found`, which says whether to look for the next one. Matches follow each
+// other as CRegManager finds them with "g": the next search starts where a
+// match ended, and an empty match or one that reaches the end is the last.
+template <typename OnMatch>
+BoundedSearchOutcome SearchMatches(const std::string& subject, const std::string& pattern,
+    const char* options, SearchDeadline deadline, OnMatch found)
+{
+    // CRegManager initialises the engine, once for the whole process.
+    CRegManager engineReady;
+    const OptionLetters letters = ReadOptionLetters(options);
+    // The pattern alone decides whether it is valid: the wrapped form could
+    // accept a pattern with an unbalanced parenthesis.
+    if (!Compile(pattern, letters))
+        return BoundedSearchOutcome::BadPattern;
+    RegexPtr regex = CompileWithClockCheck(pattern, letters);
+    if (!regex)
+        return BoundedSearchOutcome::BadPattern;
+
+    MatchParamPtr param(onig_new_match_param());
+    RegionPtr region(onig_region_new());
+    if (!param || !region)
+        throw std::bad_alloc();
+    onig_initialize_match_param(param.get());
+    onig_set_retry_limit_in_match_of_match_param(param.get(), kRetryLimitInMatch);
+    onig_set_progress_callout_of_match_param(param.get(), CheckClock);
+    onig_set_callout_user_data_of_match_param(param.get(), &deadline);
+
+    std::string text;
+    text.reserve(subject.size() + kEnginePadding);
+    text += subject;
+    text.append(kEnginePadding, '\0');
+    const int length = static_cast<int>(subject.size());
+    const OnigUChar* begin = Bytes(text);
+    const OnigUChar* end = begin + length;
+    const OnigUChar* start = begin;
+    bool any = false;
+    for (;;) {
+        int result = onig_search_with_param(
+            regex.get(), begin, end, start, end, region.get(), ONIG_OPTION_NONE, param.get());
+        if (result == ONIG_MISMATCH)
+            break;
+        // The clock, the retry limit or the engine ended the search.
+        if (result < 0)
+            return BoundedSearchOutcome::CutOff;
+        any = true;
+        CRegRegion match;
+        match.start.assign(region->beg, region->beg + region->num_regs);
+        match.end.assign(region->end, region->end + region->num_regs);
+        for (std::vector<int>* offsets : {&match.start, &match.end}) {
+            for (int& offset : *offsets)
+                offset = std::min(offset, length);
+        }
+        const int matchEnd = match.end[0];
+        const bool empty = matchEnd == match.start[0];
+        if (!found(std::move(match), letters.encoding) || empty || matchEnd >= length)
+            break;
+        start = begin + matchEnd;
+    }
+    return any ? BoundedSearchOutcome::Found : BoundedSearchOutcome::NotFound;
+}
+
+} // namespace
+
+SearchDeadline DeadlineAfter(DWORD milliseconds)
+{
+    return Clock::now() + std::chrono::milliseconds(milliseconds);
+}
+
+BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::string& pattern,
+    const char* options, CBoundedMatch& match, SearchDeadline deadline)
+{
+    return SearchMatches(
+        subject, pattern, options, deadline, [&match](CRegRegion&& region, RegEncoding encoding) {
+            match.region = std::move(region);
+            match.encoding = encoding;
+            return false;
+        });
+}
+
+BoundedSearchOutcome ReplaceEveryMatch(std::string& subject, const std::string& pattern,
+    CRegCallback& callback, const char* options, SearchDeadline deadline)
+{
+    std::vector<CRegRegion> matches;
+    RegEncoding encoding = RegEncoding::ShiftJIS;
+    BoundedSearchOutcome outcome = SearchMatches(subject, pattern, options, deadline,
+        [&matches, &encoding](CRegRegion&& region, RegEncoding chosen) {
+            matches.push_back(std::move(region));
+            encoding = chosen;
+            return true;
+        });
+    if (outcome != BoundedSearchOutcome::Found)
+        return outcome;
+    std::string result;
+    result.reserve(subject.size());
+    std::size_t position = 0;
+    for (const CRegRegion& region : matches) {
+        std::string replacement = callback.Format(CRegMatch(subject, &region, encoding));
+        const std::size_t matchStart = static_cast<std::size_t>(region.start[0]);
+        result.append(subject, position, matchStart - position);
+        result += replacement;
+        position = static_cast<std::size_t>(region.end[0]);
+    }
+    result.append(subject, position, std::string::npos);
+    subject = std::move(result);
+    return BoundedSearchOutcome::Found;
+}

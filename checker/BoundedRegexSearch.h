@@ -1,0 +1,48 @@
+// Regular expressions over text from the network, in bounded time.
+//
+// CRegManager's retry limit stops a pattern that backtracks without end, but
+// not one whose loops the engine runs without backtracking: "<a[^>]*>" over a
+// megabyte of "<a href=x" without a ">" scans to the end of the text from
+// each of a hundred thousand starts and takes minutes. Here the engine looks
+// at the clock before each match attempt and gives up once the deadline has
+// passed. Within one attempt the retry limit still ends runaway backtracking.
+// The callers decide what a search given up means and log it in their terms.
+#pragma once
+
+#include "foundation/RegManager.h"
+#include "platform/WinTypes.h"
+
+#include <chrono>
+#include <string>
+
+enum class BoundedSearchOutcome
+{
+    Found,
+    NotFound,
+    BadPattern,
+    CutOff
+};
+
+struct CBoundedMatch
+{
+    // The groups of the first match; group 0 is the whole match.
+    CRegRegion region;
+    // The encoding the option letters chose, for expanding formats.
+    RegEncoding encoding = RegEncoding::ShiftJIS;
+};
+
+// When the searches bounded by it give up; one deadline can bound a series
+// of searches that together make one result.
+using SearchDeadline = std::chrono::steady_clock::time_point;
+SearchDeadline DeadlineAfter(DWORD milliseconds);
+
+// The option letters are CRegManager's. "g" changes nothing: only the first
+// match is looked for. `match` is filled only when the outcome is Found.
+BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::string& pattern,
+    const char* options, CBoundedMatch& match, SearchDeadline deadline);
+
+// What CRegManager::ReplaceWithCallback does with "g": every match, from
+// left to right, replaced by the text the callback gives for it. The subject
+// changes only when the outcome is Found.
+BoundedSearchOutcome ReplaceEveryMatch(std::string& subject, const std::string& pattern,
+    CRegCallback& callback, const char* options, SearchDeadline deadline);

@@ -1,0 +1,61 @@
+#include "checker/CheckProtocol.h"
+
+#include <algorithm>
+
+CCheckProtocol::~CCheckProtocol() = default;
+
+void CCheckProtocol::NotifyBegin(const CCheckRequest& request)
+{
+    for (CCheckProtocolListener* listener : m_listeners)
+        listener->OnRequestBegin(request.url);
+}
+
+void CCheckProtocol::NotifyProgress(const CCheckRequest& request, std::int32_t bytesRead)
+{
+    for (CCheckProtocolListener* listener : m_listeners)
+        listener->OnRequestProgress(request.url, bytesRead);
+}
+
+void CCheckProtocol::NotifyEnd(const CCheckRequest& request)
+{
+    for (CCheckProtocolListener* listener : m_listeners)
+        listener->OnRequestEnd(request.url);
+}
+
+void CCheckProtocol::Perform(const CCheckRequest&, std::int32_t, CCheckResult&) { }
+
+CCheckResult CCheckProtocol::Check(void*)
+{
+    return CCheckResult();
+}
+
+CCheckResult CCheckProtocol::Check(const CCheckRequest& request, std::int32_t method)
+{
+    CCheckResult result;
+    result.requestKind = method;
+    if (!request.valid) {
+        result.resultCode = RESULT_ERRORBADURL;
+        return result;
+    }
+    result.url = request.url;
+    NotifyBegin(request);
+    Perform(request, method, result);
+    NotifyEnd(request);
+    return result;
+}
+
+CCheckResult CCheckProtocol::Check(const CString& url, std::int32_t method)
+{
+    return Check(CCheckRequest(url), method);
+}
+
+void CCheckProtocol::AddProtocolListener(CCheckProtocolListener* listener)
+{
+    m_listeners.push_back(listener);
+}
+
+void CCheckProtocol::RemoveProtocolListener(CCheckProtocolListener* listener)
+{
+    m_listeners.erase(
+        std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}

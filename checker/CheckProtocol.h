@@ -1,0 +1,69 @@
+// Every way of checking a URL (HTTP and HTTPS, FTP, a local file) behind one
+// interface. Workers and the check test of the property page give a protocol
+// its settings and call one of its Check operations, which always yields a
+// result record; the worker templates implement the interface themselves and
+// pass the settings on to the protocols they own.
+#pragma once
+
+#include "foundation/UrlParts.h"
+#include "model/CheckResult.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+class CEvent;
+
+// Told about the requests of a protocol; each call gets a copy of the URL.
+class CCheckProtocolListener
+{
+public:
+    virtual ~CCheckProtocolListener() = default;
+    virtual void OnRequestBegin(CString url) = 0;
+    virtual void OnRequestProgress(CString url, std::int32_t bytesRead) = 0;
+    virtual void OnRequestEnd(CString url) = 0;
+};
+
+class CCheckProtocol
+{
+public:
+    CCheckProtocol() = default;
+    CCheckProtocol(const CCheckProtocol&) = delete;
+    CCheckProtocol& operator=(const CCheckProtocol&) = delete;
+    virtual ~CCheckProtocol();
+
+    virtual void NotifyBegin(const CCheckRequest& request);
+    virtual void NotifyProgress(const CCheckRequest& request, std::int32_t bytesRead);
+    virtual void NotifyEnd(const CCheckRequest& request);
+    // Fills the result for a valid request; the base does nothing.
+    virtual void Perform(const CCheckRequest& request, std::int32_t method, CCheckResult& result);
+    // Checks one run item (a bookmark node or a page job, as the worker
+    // that overrides it knows); the base gives a new empty result.
+    virtual CCheckResult Check(void* item);
+    // A result whose request kind is `method`: for a valid request its URL,
+    // with the listeners told before and after Perform; otherwise
+    // RESULT_ERRORBADURL without performing anything.
+    virtual CCheckResult Check(const CCheckRequest& request, std::int32_t method);
+    virtual CCheckResult Check(const CString& url, std::int32_t method);
+    virtual BOOL IsActive() = 0;
+    // Ends the request in progress from another thread.
+    virtual void Abort() = 0;
+    virtual void SetUseProxy(BOOL useProxy) = 0;
+    virtual void SetProxyAddress(const CString& address) = 0;
+    virtual void SetProxyPort(int port) = 0;
+    virtual void SetUser(const CString& user) = 0;
+    virtual void SetPassword(const CString& password) = 0;
+    virtual void SetTimeout(int milliseconds) = 0;
+    // The run's stop event, not owned.
+    virtual void SetStopEvent(CEvent* stopEvent) = 0;
+    virtual void SetUserAgent(const CString& userAgent) = 0;
+
+    // Listeners are told in the order they were added; whoever adds one
+    // removes it before it goes away.
+    void AddProtocolListener(CCheckProtocolListener* listener);
+    void RemoveProtocolListener(CCheckProtocolListener* listener);
+
+private:
+    std::vector<CCheckProtocolListener*> m_listeners;
+};

@@ -1,0 +1,108 @@
+#include "checker/LocalFileName.h"
+
+#include "foundation/PathUtils.h"
+#include "foundation/StringUtils.h"
+#include "foundation/UrlParts.h"
+#include "foundation/UrlUtils.h"
+#include "platform/WinTime.h"
+
+#include <ctime>
+#include <string>
+
+namespace {
+
+// What a file name cannot hold; the path keeps its "/" as the separator.
+constexpr char kReplacedInName[] = "/\\<>*?\"|:;";
+constexpr char kReplacedInPath[] = "\\<>*?\"|:;";
+
+// Decoded escapes ("%2e%2e"), backslashes read as "/" and a host of ".."
+// could otherwise climb out of the save folder. Neither "/" nor "." is ever
+// the second byte of a double-byte character, so bytes can be compared.
+CString GuardDotSegments(const CString& name)
+{
+    std::string guarded;
+    const std::string& text = name.Str();
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t slash = text.find('/', start);
+        std::string segment
+            = text.substr(start, slash == std::string::npos ? slash : slash - start);
+        if (segment == "." || segment == "..")
+            guarded += '_';
+        guarded += segment;
+        if (slash == std::string::npos)
+            break;
+        guarded += '/';
+        start = slash + 1;
+    }
+    return CString(std::move(guarded));
+}
+
+} // namespace
+
+CString MakeLocalFileName(
+    const CString& url, const CString& folder, const CString& suffix, int maxLength, BOOL indexName)
+{
+    CUrlParts request(UrlDecode(url));
+    if (!request.valid)
+        return CString();
+
+    CString host = SanitizeFileName(request.hostName, kReplacedInName);
+    if (host.IsEmpty())
+        return CString();
+    if (request.port != 80)
+        host.AppendFormat("_%d", static_cast<int>(request.port));
+
+    CString path = SanitizeFileName(request.urlPath, kReplacedInPath);
+    if (path.IsEmpty())
+        return CString();
+    // EndsWithBackslash looks for "/", the separator of paths here.
+    if (indexName && EndsWithBackslash(path))
+        path += "index.html";
+
+    CString query;
+    if (!request.extraInfo.IsEmpty() && request.extraInfo[0] == '?') {
+        query = request.extraInfo;
+        query.Replace("&amp;", "&");
+        query = SanitizeFileName(query, kReplacedInName);
+    }
+
+    path += suffix;
+    CString name = MbcsLeft(host + path + query, maxLength - folder.GetLength());
+    if (name.IsEmpty())
+        return CString();
+    if (indexName && EndsWithBackslash(name))
+        name.Delete(name.GetLength() - 1);
+    return request.scheme + "://" + GuardDotSegments(name);
+}
+
+CString MakePageFileName(const CString& url, const CString& folder, BOOL hasContent)
+{
+    if (url.IsEmpty())
+        return CString();
+    CString suffix;
+    if (hasContent) {
+        // Without a time the capture would overwrite the page's own file.
+        std::tm fields {};
+        char buffer[32];
+        if (!LocalTime64(Time64(), &fields)
+            || StrFTimeC(buffer, sizeof buffer, "_%Y%m%d%H%M%S", &fields) == 0)
+            return CString();
+        suffix = buffer;
+    }
+    CString name = MakeLocalFileName(url, folder, suffix, kMaxSavedPathLength, TRUE);
+    if (name.IsEmpty())
+        return CString();
+    return LocalNameToPath(name);
+}
+
+CString LocalNameToPath(const CString& name)
+{
+    // The "/" of the URL form is the path separator as it is.
+    CString path = name;
+    for (const char* prefix : {"http://", "https://", "ftp://"}) {
+        if (ReplacePrefix(path, prefix, ""))
+            break;
+    }
+    return RemoveUrlFragment(path);
+}

@@ -1,0 +1,362 @@
+#include "document/QbCommandManager.h"
+
+#include "document/ObjectClipboard.h"
+#include "document/QbCommand.h"
+#include "document/QuibelDocCore.h"
+#include "foundation/AppPaths.h"
+#include "foundation/QuibelConfig.h"
+#include "model/LinkManager.h"
+#include "model/NodeLists.h"
+#include "model/QbLink.h"
+#include "model/RunActivity.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+
+using CNodeSet = std::unordered_set<const CQbObject*>;
+
+// The histories of the open documents, and the removed nodes whose deletion
+// waits for the end of a run.
+class CRegistry : public CRunEndListener
+{
+public:
+    CRegistry() { AddRunEndListener(this); }
+    ~CRegistry() override { RemoveRunEndListener(this); }
+    CRegistry(const CRegistry&) = delete;
+    CRegistry& operator=(const CRegistry&) = delete;
+
+    void OnRunsEnded() override;
+
+    // Owned; ordered by address, the order in which the exit removes them.
+    std::map<CQuibelDocCore*, CQbCommandManager*> managers;
+    CQbObjectVector waiting;
+    // Removed nodes that no command lists any more but that stay for a
+    // command over a node below them, with the document they left (null
+    // once it is closed). They are looked at again whenever a command goes.
+    std::vector<std::pair<CQbObject*, CQuibelDocCore*>> kept;
+    // The document whose history is being deleted with it.
+    const CQuibelDocCore* closing = nullptr;
+};
+
+CRegistry& Registry()
+{
+    static CRegistry registry;
+    return registry;
+}
+
+int CommandLimitSetting()
+{
+    const int limit = CQuibelConfig::Instance().CommandLimit;
+    const std::pair<int, int> range = GetCommandLimitRange();
+    return (limit >= range.first && limit <= range.second) ? limit : 10;
+}
+
+template <typename Visit> void ForEachListedObject(const CCommand* command, Visit visit)
+{
+    if (const CQbCommand* qb = dynamic_cast<const CQbCommand*>(command)) {
+        for (CQbObject* node : qb->GetObjects())
+            visit(node);
+    }
+}
+
+// The commands of every history, and the ones being added.
+template <typename Visit> void ForEachHeldCommand(Visit visit)
+{
+    for (const auto& entry : Registry().managers) {
+        const CQbCommandManager* manager = entry.second;
+        for (int i = 0; i < manager->GetCount(); ++i)
+            visit(manager->GetCommand(i));
+        if (const CCommand* adding = manager->GetAddingCommand())
+            visit(adding);
+    }
+}
+
+// The candidates that some command still needs: it lists the candidate or
+// a node below it. Each listed node's ancestors are looked at once.
+CNodeSet FindNeeded(const CQbObjectVector& candidates)
+{
+    const CNodeSet wanted(candidates.begin(), candidates.end());
+    std::unordered_map<const CQbObject*, const CQbObject*> candidateAbove;
+    CNodeSet needed;
+    std::vector<const CQbObject*> path;
+    auto visit = [&](const CQbObject* node) {
+        path.clear();
+        const CQbObject* found = nullptr;
+        for (const CQbObject* p = node; p; p = p->GetParent()) {
+            auto known = candidateAbove.find(p);
+            if (known != candidateAbove.end()) {
+                found = known->second;
+                break;
+            }
+            path.push_back(p);
+            if (wanted.count(p)) {
+                found = p;
+                break;
+            }
+        }
+        for (const CQbObject* p : path)
+            candidateAbove.emplace(p, found);
+        if (found)
+            needed.insert(found);
+    };
+    ForEachHeldCommand([&](const CCommand* command) { ForEachListedObject(command, visit); });
+    return needed;
+}
+
+bool IsAncestor(const CQbObject* ancestor, const CQbObject* node)
+{
+    for (const CQbObject* p = node->GetParent(); p; p = p->GetParent()) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
+// The buffer never keeps a node, or a part of one, that is deleted. Other
+// nodes of a cut lose their cut look with it.
+void ReleaseFromBuffer(const CQbObject* object)
+{
+    CObjectClipboard& buffer = CObjectClipboard::Instance();
+    for (const CQbObject* held : buffer.GetObjects()) {
+        if (held == object || (held->GetChildren() && IsAncestor(held, object))
+            || (object->GetChildren() && IsAncestor(object, held))) {
+            buffer.ClearCutMark();
+            buffer.Clear();
+            return;
+        }
+    }
+}
+
+// Aliases keep the node they stand for while it is out of the tree, so that
+// an undo can bring the link back. Once the node is deleted they must forget
+// it: a node made later at the same address would otherwise be taken for it.
+// Such aliases are in the document's register or in the subtrees that its
+// history keeps out of the tree.
+void ForgetDeletedOriginals(const CQbObjectVector& deleted, CQuibelDocCore* document)
+{
+    CRegistry& registry = Registry();
+    if (!document || document == registry.closing)
+        return;
+    const CQbObjectVector gone = AppendWithDescendants(deleted);
+    const CNodeSet goneSet(gone.begin(), gone.end());
+    auto forget = [&goneSet](CQbObject* node) {
+        CQbLink* link = dynamic_cast<CQbLink*>(node);
+        if (link && goneSet.count(link->GetOriginal()) && !goneSet.count(link)) {
+            link->SetLinked(false);
+            link->SetOriginal(nullptr);
+        }
+    };
+    if (CLinkManager* links = document->GetLinkManager()) {
+        for (CQbLink* link : links->GetLinks())
+            forget(link);
+    }
+    auto found = registry.managers.find(document);
+    if (found == registry.managers.end())
+        return;
+    CQbObjectVector kept;
+    auto collect = [&kept](const CCommand* command) {
+        if (const CQbCommand* qb = dynamic_cast<const CQbCommand*>(command)) {
+            const CQbObjectVector detached = qb->GetDetachedObjects();
+            kept.insert(kept.end(), detached.begin(), detached.end());
+        }
+    };
+    const CQbCommandManager* manager = found->second;
+    for (int i = 0; i < manager->GetCount(); ++i)
+        collect(manager->GetCommand(i));
+    if (const CCommand* adding = manager->GetAddingCommand())
+        collect(adding);
+    for (CQbObject* node : AppendWithDescendants(kept))
+        forget(node);
+}
+
+void DeleteSubtree(CQbObject* object)
+{
+    DeleteDescendants(object);
+    delete object;
+}
+
+// Deletes the removed objects of `document` that no command needs (or lets
+// them wait for the end of a run), and those kept earlier that are no longer
+// needed; answers how many of `objects` were deleted now.
+std::size_t DeleteRemovedObjects(const CQbObjectVector& objects, CQuibelDocCore* document)
+{
+    CRegistry& registry = Registry();
+    std::vector<std::pair<CQbObject*, CQuibelDocCore*>> candidates;
+    CNodeSet seen(registry.waiting.begin(), registry.waiting.end());
+    const CQbObject* root = document ? document->GetRoot() : nullptr;
+    for (CQbObject* object : objects) {
+        // Only a node out of every tree is a removed node.
+        if (object && !object->GetParent() && object != root && seen.insert(object).second)
+            candidates.emplace_back(object, document);
+    }
+    const std::size_t given = candidates.size();
+    // A kept node that went back into a tree is no longer a removed node.
+    for (const auto& entry : registry.kept) {
+        if (!entry.first->GetParent() && seen.insert(entry.first).second)
+            candidates.push_back(entry);
+    }
+    registry.kept.clear();
+    if (candidates.empty())
+        return 0;
+
+    CQbObjectVector nodes;
+    for (const auto& entry : candidates)
+        nodes.push_back(entry.first);
+    const CNodeSet needed = FindNeeded(nodes);
+    std::map<CQuibelDocCore*, CQbObjectVector> due;
+    std::size_t deleted = 0;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (needed.count(candidates[i].first)) {
+            registry.kept.push_back(candidates[i]);
+            continue;
+        }
+        due[candidates[i].second].push_back(candidates[i].first);
+        if (i < given)
+            ++deleted;
+    }
+    const bool wait = IsAnyRunActive();
+    for (const auto& [owner, nodesDue] : due) {
+        for (const CQbObject* object : nodesDue)
+            ReleaseFromBuffer(object);
+        ForgetDeletedOriginals(nodesDue, owner);
+        // A run's workers may still hold a node of these subtrees.
+        if (wait) {
+            registry.waiting.insert(registry.waiting.end(), nodesDue.begin(), nodesDue.end());
+            continue;
+        }
+        for (CQbObject* object : nodesDue)
+            DeleteSubtree(object);
+    }
+    return wait ? 0 : deleted;
+}
+
+void DeleteWaitingObjects()
+{
+    CRegistry& registry = Registry();
+    if (registry.waiting.empty() || IsAnyRunActive())
+        return;
+    CQbObjectVector pending;
+    pending.swap(registry.waiting);
+    // A command may have taken one up meanwhile; it is then kept like any
+    // removed node that a command needs.
+    const CNodeSet needed = FindNeeded(pending);
+    for (CQbObject* object : pending) {
+        if (needed.count(object)) {
+            registry.kept.emplace_back(object, nullptr);
+            continue;
+        }
+        ReleaseFromBuffer(object);
+        DeleteSubtree(object);
+    }
+}
+
+void CRegistry::OnRunsEnded()
+{
+    DeleteWaitingObjects();
+}
+
+} // namespace
+
+CQbCommandManager::CQbCommandManager()
+    : CZqCommandManager(10)
+{
+}
+
+CQbCommandManager::~CQbCommandManager()
+{
+    Clear();
+}
+
+BOOL CQbCommandManager::Add(CCommand* command)
+{
+    struct CAddingScope
+    {
+        CCommand*& adding;
+        ~CAddingScope() { adding = nullptr; }
+    } scope {adding};
+    adding = command;
+    return CZqCommandManager::Add(command);
+}
+
+void CQbCommandManager::DeleteCommand(CCommand* command)
+{
+    if (const CQbCommand* qb = dynamic_cast<const CQbCommand*>(command))
+        DeleteRemovedObjects(qb->GetDetachedObjects(), qb->GetDocument());
+    CZqCommandManager::DeleteCommand(command);
+}
+
+namespace {
+
+CString CommandNameOf(const CCommand* command)
+{
+    const CQbCommand* qb = dynamic_cast<const CQbCommand*>(command);
+    return qb ? qb->GetCommandName() : CString();
+}
+
+} // namespace
+
+CString CQbCommandManager::GetUndoName() const
+{
+    return CommandNameOf(GetUndoTarget());
+}
+
+CString CQbCommandManager::GetRedoName() const
+{
+    return CommandNameOf(GetRedoTarget());
+}
+
+CQbCommandManager* GetCommandManager(CQuibelDocCore* document)
+{
+    CRegistry& registry = Registry();
+    auto found = registry.managers.find(document);
+    if (found != registry.managers.end())
+        return found->second;
+    CQbCommandManager* manager = new CQbCommandManager;
+    manager->limit = CommandLimitSetting();
+    manager->TrimHistory();
+    registry.managers.emplace(document, manager);
+    return manager;
+}
+
+void RemoveCommandManager(CQuibelDocCore* document)
+{
+    CRegistry& registry = Registry();
+    auto found = registry.managers.find(document);
+    if (found == registry.managers.end())
+        return;
+    CQbCommandManager* manager = found->second;
+    // Its aliases go with the document: nothing to forget one by one.
+    const CQuibelDocCore* previous = registry.closing;
+    registry.closing = document;
+    manager->Clear();
+    registry.closing = previous;
+    for (auto& entry : registry.kept) {
+        if (entry.second == document)
+            entry.second = nullptr;
+    }
+    registry.managers.erase(document);
+    delete manager;
+}
+
+void RemoveAllCommandManagers()
+{
+    CRegistry& registry = Registry();
+    std::vector<CQuibelDocCore*> documents;
+    for (const auto& entry : registry.managers)
+        documents.push_back(entry.first);
+    for (CQuibelDocCore* document : documents)
+        RemoveCommandManager(document);
+    registry.managers.clear();
+    // Nothing needs the kept nodes any more.
+    DeleteRemovedObjects(CQbObjectVector(), nullptr);
+    DeleteWaitingObjects();
+}
+
+BOOL DeleteRemovedObject(CQbObject* object, CQuibelDocCore* document)
+{
+    return DeleteRemovedObjects(CQbObjectVector {object}, document) == 1;
+}

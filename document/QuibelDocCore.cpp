@@ -1,0 +1,224 @@
+#include "document/QuibelDocCore.h"
+
+#include "document/ObjectClipboard.h"
+#include "document/QbCommandManager.h"
+#include "model/LinkManager.h"
+#include "model/NodeLists.h"
+#include "model/ObjectIdPool.h"
+#include "model/QbLink.h"
+#include "model/QbScoreCalculator.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+// The scores' "now".
+constexpr std::int32_t kCurrentTime = -1;
+
+} // namespace
+
+CQuibelDocCore::CQuibelDocCore()
+    : linkManager(std::make_unique<CLinkManager>(nullptr))
+    , idPool(std::make_unique<CObjectIdPool>())
+    , scoreCalculator(std::make_unique<CQbScoreCalculator>())
+{
+}
+
+CQuibelDocCore::~CQuibelDocCore()
+{
+    CObjectClipboard& buffer = CObjectClipboard::Instance();
+    if (buffer.GetDocument() == this)
+        buffer.Clear();
+    RemoveCommandManager(this);
+    if (root) {
+        DeleteDescendants(root);
+        delete root;
+        root = nullptr;
+    }
+}
+
+void CQuibelDocCore::AddDocumentListener(CDocumentListener* listener)
+{
+    listeners.push_back(listener);
+}
+
+void CQuibelDocCore::RemoveDocumentListener(CDocumentListener* listener)
+{
+    listeners.erase(std::remove(listeners.begin(), listeners.end(), listener), listeners.end());
+}
+
+CQbCommandManager* CQuibelDocCore::GetCommandManager()
+{
+    return ::GetCommandManager(this);
+}
+
+void CQuibelDocCore::SetRoot(CQbObject* newRoot, const CTreeState& state)
+{
+    root = newRoot;
+    linkManager->SetRoot(root);
+    linkManager->Rebuild();
+    idPool->Rebuild(root);
+    if (root)
+        scoreCalculator->UpdateScores(GetObjectAndDescendants(root), kCurrentTime);
+    treeState = state;
+}
+
+namespace {
+
+// A set of entry IDs: a bitmap for the dense IDs a tree holds, a hash set
+// for stray large ones, so that a large tree is looked at in one pass.
+class CIdSet
+{
+public:
+    // False when the ID was in the set already.
+    bool Insert(std::int32_t id)
+    {
+        if (id >= kDenseLimit)
+            return sparse.insert(id).second;
+        const std::size_t index = static_cast<std::size_t>(id);
+        if (index >= dense.size())
+            dense.resize(std::max(index + 1, dense.size() * 2));
+        if (dense[index])
+            return false;
+        dense[index] = true;
+        return true;
+    }
+
+private:
+    static constexpr std::int32_t kDenseLimit = 1 << 24;
+    std::vector<bool> dense;
+    std::unordered_set<std::int32_t> sparse;
+};
+
+// Calls `visit` for the node and every node below it.
+template <typename Visit> void ForEachInSubtree(CQbObject* node, Visit visit)
+{
+    CQbObjectVector pending {node};
+    while (!pending.empty()) {
+        CQbObject* current = pending.back();
+        pending.pop_back();
+        if (!visit(current))
+            continue;
+        if (const CQbObjectVector* children = current->GetChildren())
+            pending.insert(pending.end(), children->rbegin(), children->rend());
+    }
+}
+
+} // namespace
+
+bool CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
+{
+    // The inserted subtrees, each once even when a caller lists a node and
+    // one below it.
+    const std::unordered_set<const CQbObject*> listed(nodes.begin(), nodes.end());
+    CQbObjectVector tops;
+    std::unordered_set<const CQbObject*> seenTops;
+    for (CQbObject* node : nodes) {
+        bool below = false;
+        for (const CQbObject* p = node ? node->GetParent() : nullptr; p && !below;
+             p = p->GetParent())
+            below = listed.count(p) != 0;
+        if (node && !below && seenTops.insert(node).second)
+            tops.push_back(node);
+    }
+    bool carryIDs = false;
+    for (CQbObject* top : tops) {
+        ForEachInSubtree(top, [&carryIDs](const CQbObject* node) {
+            carryIDs = carryIDs || node->GetID() != -1;
+            return !carryIDs;
+        });
+    }
+    // New nodes (the usual insert) have none: the tree is not walked for them.
+    if (!carryIDs || !root)
+        return true;
+    CIdSet taken;
+    ForEachInSubtree(root, [&](const CQbObject* node) {
+        if (seenTops.count(node))
+            return false;
+        if (node->GetID() >= 0)
+            taken.Insert(node->GetID());
+        return true;
+    });
+    bool missing = false;
+    for (CQbObject* top : tops) {
+        ForEachInSubtree(top, [&](CQbObject* node) {
+            const std::int32_t id = node->GetID();
+            if (id < 0 || !taken.Insert(id)) {
+                node->SetID(-1);
+                missing = true;
+            } else {
+                idPool->Reserve(id);
+            }
+            return true;
+        });
+    }
+    return missing;
+}
+
+void CQuibelDocCore::InsertObjects(const CQbObjectVector& nodes)
+{
+    // An exhausted pool leaves the rest at -1; nothing to tell the user.
+    if (RepairInsertedIDs(nodes))
+        idPool->AssignMissingIDs(nodes);
+    scoreCalculator->UpdateScores(nodes, kCurrentTime);
+    const CQbLinkVector aliases = linkManager->ObjectsInserted(nodes, TRUE);
+    ForEachListener([&](CDocumentListener* listener) { listener->OnObjectsInserted(nodes); });
+    ForEachListener([&](CDocumentListener* listener) {
+        for (CQbLink* alias : aliases) {
+            if (IsAlias(alias))
+                listener->OnObjectChanged(alias);
+        }
+    });
+}
+
+void CQuibelDocCore::RemoveObjects(const CQbObjectVector& parents, const CQbObjectVector& nodes)
+{
+    const CQbLinkVector aliases = linkManager->ObjectsRemoved(nodes);
+    ForEachListener(
+        [&](CDocumentListener* listener) { listener->OnObjectsRemoved(parents, nodes); });
+    ForEachListener([&](CDocumentListener* listener) {
+        for (CQbLink* alias : aliases)
+            listener->OnObjectChanged(alias);
+    });
+}
+
+void CQuibelDocCore::NotifyObjectChanged(CQbObject* node)
+{
+    scoreCalculator->UpdateScore(node, kCurrentTime);
+    CQbObject* target = node;
+    if (const CQbLink* link = dynamic_cast<const CQbLink*>(node); link && link->IsLinked())
+        target = link->GetOriginal();
+    CQbObjectVector changed {target};
+    for (CQbLink* alias : linkManager->GetLinksTo(target))
+        changed.push_back(alias);
+    ForEachListener([&](CDocumentListener* listener) {
+        for (CQbObject* each : changed)
+            listener->OnObjectChanged(each);
+    });
+}
+
+void CQuibelDocCore::NotifyObjectsMoved(CQbObject* folder, const CQbObjectVector& nodes)
+{
+    ForEachListener([&](CDocumentListener* listener) { listener->OnObjectsMoved(folder, nodes); });
+}
+
+void CQuibelDocCore::NotifyFolderSorted(CQbObject* folder)
+{
+    ForEachListener([&](CDocumentListener* listener) { listener->OnFolderSorted(folder); });
+}
+
+void CQuibelDocCore::SetModifiedFlag(BOOL modified)
+{
+    if (!m_bModified && modified) {
+        m_strTitle += " *";
+    } else if (m_bModified && !modified) {
+        // Only the mark goes: a title renamed meanwhile may not end in it,
+        // and cutting blindly could split a double-byte character.
+        const int length = m_strTitle.GetLength();
+        if (length >= 2 && m_strTitle.Right(2) == " *")
+            m_strTitle = m_strTitle.Left(length - 2);
+    }
+    UpdateFrameCounts();
+    CDocument::SetModifiedFlag(modified);
+}

@@ -1,0 +1,209 @@
+#include "platform/inet/CurlTransfer.h"
+
+#include "platform/Ascii.h"
+#include "platform/WinThread.h"
+#include "platform/inet/WinInet.h"
+
+#include <algorithm>
+#include <mutex>
+#include <new>
+
+namespace quibel_inet {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The longest wait when libcurl names none; a cancel wakes the wait anyway.
+constexpr long kLongestWaitMs = 1000;
+
+// Removes the handler when the blocking call ends, on every path.
+class CAbortRegistration
+{
+public:
+    explicit CAbortRegistration(std::function<void()> handler)
+        : m_id(AddThreadAbortHandler(std::move(handler)))
+    {
+    }
+    ~CAbortRegistration() { RemoveThreadAbortHandler(m_id); }
+    CAbortRegistration(const CAbortRegistration&) = delete;
+    CAbortRegistration& operator=(const CAbortRegistration&) = delete;
+
+private:
+    int m_id;
+};
+
+bool IsHostNameByte(char c)
+{
+    return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '-' || c == '.' || c == '_';
+}
+
+bool IsIpv6Byte(char c)
+{
+    return HexValue(c) >= 0 || c == ':' || c == '.';
+}
+
+// libcurl's global set-up is not safe to run on two threads at once.
+void InitCurl()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+CCurlTransfer::CCurlTransfer()
+{
+    InitCurl();
+    m_easy = curl_easy_init();
+    m_multi = curl_multi_init();
+    if (!m_easy || !m_multi) {
+        if (m_easy)
+            curl_easy_cleanup(m_easy);
+        if (m_multi)
+            curl_multi_cleanup(m_multi);
+        throw std::bad_alloc();
+    }
+    SetOwnOptions();
+}
+
+CCurlTransfer::~CCurlTransfer()
+{
+    if (m_added)
+        curl_multi_remove_handle(m_multi, m_easy);
+    curl_easy_cleanup(m_easy);
+    curl_multi_cleanup(m_multi);
+}
+
+void CCurlTransfer::SetOwnOptions()
+{
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_PREREQFUNCTION, &CCurlTransfer::OnConnected);
+    curl_easy_setopt(m_easy, CURLOPT_PREREQDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &CCurlTransfer::OnProgress);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+}
+
+void CCurlTransfer::Reset()
+{
+    if (m_added) {
+        curl_multi_remove_handle(m_multi, m_easy);
+        m_added = false;
+    }
+    curl_easy_reset(m_easy);
+    SetOwnOptions();
+    m_finished = false;
+    m_result = CURLE_OK;
+    m_connected = false;
+    m_downloaded = 0;
+    m_uploaded = 0;
+}
+
+void CCurlTransfer::Start()
+{
+    if (curl_multi_add_handle(m_multi, m_easy) == CURLM_OK) {
+        m_added = true;
+    } else {
+        m_finished = true;
+        m_result = CURLE_FAILED_INIT;
+    }
+}
+
+void CCurlTransfer::Cancel()
+{
+    m_cancelled.store(true);
+    curl_multi_wakeup(m_multi);
+}
+
+void CCurlTransfer::Resume()
+{
+    if (m_added && !m_finished)
+        curl_easy_pause(m_easy, CURLPAUSE_CONT);
+}
+
+void CCurlTransfer::NoteActivity()
+{
+    m_lastActivity = Clock::now();
+}
+
+int CCurlTransfer::OnConnected(void* self, char*, char*, int, int)
+{
+    auto* transfer = static_cast<CCurlTransfer*>(self);
+    transfer->m_connected = true;
+    transfer->NoteActivity();
+    return CURL_PREREQFUNC_OK;
+}
+
+int CCurlTransfer::OnProgress(
+    void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded)
+{
+    auto* transfer = static_cast<CCurlTransfer*>(self);
+    if (downloaded != transfer->m_downloaded || uploaded != transfer->m_uploaded) {
+        transfer->m_downloaded = downloaded;
+        transfer->m_uploaded = uploaded;
+        transfer->NoteActivity();
+    }
+    return 0;
+}
+
+DWORD CCurlTransfer::Drive(const std::function<bool()>& ready, DWORD idleTimeout)
+{
+    CAbortRegistration abort([this] { Cancel(); });
+    const bool idleLimited = idleTimeout != 0 && idleTimeout != 0xFFFFFFFF;
+    // Each call gets the whole time-out: data may have waited while the
+    // caller was busy between two reads.
+    NoteActivity();
+    for (;;) {
+        if (m_cancelled.load() || IsCurrentThreadTerminated())
+            return ERROR_INTERNET_OPERATION_CANCELLED;
+        if (ready() || m_finished)
+            return 0;
+        int running = 0;
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK)
+            return ERROR_INTERNET_INTERNAL_ERROR;
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy) {
+                m_finished = true;
+                m_result = message->data.result;
+            }
+        }
+        if (ready() || m_finished)
+            continue;
+        long waitMs = kLongestWaitMs;
+        long curlWaitMs = -1;
+        curl_multi_timeout(m_multi, &curlWaitMs);
+        if (curlWaitMs >= 0)
+            waitMs = std::min(waitMs, curlWaitMs);
+        if (idleLimited && m_connected) {
+            const auto idle = std::chrono::duration_cast<std::chrono::milliseconds>(
+                Clock::now() - m_lastActivity)
+                                  .count();
+            if (idle >= static_cast<long long>(idleTimeout))
+                return ERROR_INTERNET_TIMEOUT;
+            waitMs = std::min<long long>(waitMs, idleTimeout - idle);
+        }
+        curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(waitMs), nullptr);
+    }
+}
+
+bool CCurlTransfer::MakeUrl(const char* scheme, const std::string& host, unsigned port,
+    const std::string& target, std::string& url)
+{
+    if (host.empty())
+        return false;
+    std::string authority;
+    if (std::all_of(host.begin(), host.end(), IsHostNameByte)) {
+        authority = host;
+    } else if (host.find(':') != std::string::npos
+        && std::all_of(host.begin(), host.end(), IsIpv6Byte)) {
+        authority = "[" + host + "]";
+    } else {
+        return false;
+    }
+    url = std::string(scheme) + "://" + authority + ":" + std::to_string(port) + target;
+    return true;
+}
+
+} // namespace quibel_inet

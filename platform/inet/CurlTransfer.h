@@ -1,0 +1,76 @@
+// Internal to the network layer: one libcurl transfer driven by its own multi
+// handle on the calling thread, so that a call blocks only as long as it
+// needs, another thread can wake it, and the transfer stands still between
+// calls.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace quibel_inet {
+
+class CCurlTransfer
+{
+public:
+    // Throws std::bad_alloc when libcurl cannot make its handles.
+    CCurlTransfer();
+    ~CCurlTransfer();
+    CCurlTransfer(const CCurlTransfer&) = delete;
+    CCurlTransfer& operator=(const CCurlTransfer&) = delete;
+
+    CURL* Easy() const { return m_easy; }
+
+    // Ends a transfer that still runs and resets every option; the caller
+    // then sets the options of the next transfer and calls Start. The layer's
+    // own options (no signals, activity tracking) are set again here.
+    void Reset();
+    void Start();
+    // From any thread: the running or next Drive returns with
+    // ERROR_INTERNET_OPERATION_CANCELLED, now and for good.
+    void Cancel();
+
+    // Runs the transfer until `ready` holds or it ends. 0 when so (the
+    // transfer's own result is Result()), else ERROR_INTERNET_OPERATION_CANCELLED
+    // (Cancel, or TerminateThread of the calling thread) or
+    // ERROR_INTERNET_TIMEOUT when, once connected, no byte moved for
+    // `idleTimeout` ms (0 or 0xFFFFFFFF: no limit).
+    DWORD Drive(const std::function<bool()>& ready, DWORD idleTimeout);
+
+    bool IsFinished() const { return m_finished; }
+    CURLcode Result() const { return m_result; }
+    // Resumes a transfer that its write callback paused.
+    void Resume();
+    // For the header and write callbacks: a byte arrived.
+    void NoteActivity();
+
+    // The URL of a server and a target, with the host checked so that
+    // nothing in it can change what the URL names; FALSE for a host that is
+    // not a plain name, an IPv4 address or an IPv6 address.
+    static bool MakeUrl(const char* scheme, const std::string& host, unsigned port,
+        const std::string& target, std::string& url);
+
+private:
+    static int OnConnected(void* self, char*, char*, int, int);
+    static int OnProgress(
+        void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded);
+    void SetOwnOptions();
+
+    CURL* m_easy = nullptr;
+    CURLM* m_multi = nullptr;
+    bool m_added = false;
+    bool m_finished = false;
+    CURLcode m_result = CURLE_OK;
+    std::atomic<bool> m_cancelled {false};
+    bool m_connected = false;
+    curl_off_t m_downloaded = 0;
+    curl_off_t m_uploaded = 0;
+    std::chrono::steady_clock::time_point m_lastActivity;
+};
+
+} // namespace quibel_inet

@@ -1,0 +1,15 @@
+// Internal to the network layer: WinINet's error number for what libcurl
+// reports.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+#include <curl/curl.h>
+
+namespace quibel_inet {
+
+// The error of a failed transfer; certificate failures are told apart by
+// the verification result kept on `easy`.
+DWORD InternetErrorFromCurl(CURLcode code, CURL* easy);
+
+} // namespace quibel_inet

@@ -1,0 +1,131 @@
+#include "checker/PageText.h"
+
+#include "checker/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(PageTextTest, TitleOfThePage)
+{
+    struct Case
+    {
+        std::string html;
+        const char* title;
+    };
+    const Case cases[] = {
+        {"<html><head><title>Top</title></head>", "Top"},
+        // Line breaks are removed, not made blanks; the ends are trimmed.
+        {"<TITLE>\r\n\tQuibel\r\n の 案内 \r\n</Title>", "Quibel の 案内"},
+        {"<title>first</title><title>second</title>", "first"},
+        {"<title lang=\"ja\">with attributes</title>", ""},
+        {"<head>no title</head>", ""},
+        {std::string("<title>cut") + '\0' + "</title>", ""},
+        {u8"<html><head><title>日本語のページ</title></head><body>日本語の本文です。</body>",
+            "日本語のページ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        EXPECT_EQ(ExtractTitle(CString(c.html)), c.title);
+    }
+}
+
+TEST(PageTextTest, DigestOfThePage)
+{
+    struct Case
+    {
+        const char* name;
+        std::string html;
+        const char* digest;
+    };
+    const Case cases[] = {
+        {"head dropped", "<html><head><title>T</title></head><body>\n  Hello\n\n world  </body>",
+            "Hello world"},
+        {"no body keeps the head", "<title>T</title><p>text</p>", "T text"},
+        {"lone angle brackets", "<body>a < b and c > d</body>", "a < b and c > d"},
+        {"heading moves to the front",
+            "<body><p>intro</p><h2 class=\"x\">Section</h2><p>more</p></body>",
+            "Section intro more"},
+        {"headings in order of level", "<body><h3>three</h3><h1>one</h1>text</body>",
+            "one three text"},
+        {"images by their alternative text",
+            "<body>a<img src=\"x.png\" alt=\"Logo\">b<img src=\"y.png\">c</body>", "a Logo b c"},
+        {"tables and titled elements",
+            "<body><table summary=Prices border=1><tr><td>1</td></tr></table>"
+            "<span title='Tip'>t</span></body>",
+            "Prices 1 Tip t"},
+        {"comments dropped", "<body>a<!-- hidden -->b</body>", "ab"},
+        {"script text stays", "<body><script>var x = 1;</script>y</body>", "var x = 1; y"},
+        {"references decoded", "<body>&quot;A&amp;B&quot; &lt;x&gt;&nbsp;y</body>",
+            "\"A&B\" <x> y"},
+        {"emphasis set off by blanks", "<body>a<strong>b<em>c</em></strong>d</body>", "a bc d"},
+        // Unclosed and nested elements: each is replaced as if the search
+        // began again at the start after every replacement.
+        {"unclosed link before a closed one", "<body><a>x <a>y</a> z</body>", "x y z"},
+        {"nested links", "<body><a>1<a>2</a>3</a>4</body>", "12 3 4"},
+        {"heading inside a link", "<body><a>go<h1>Top</h1></a></body>", "Top go"},
+        {"empty page", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HtmlToText(CString(c.html)), c.digest);
+    }
+}
+
+TEST(PageTextTest, DigestReadsTheTextInItsOwnEncoding)
+{
+    // The expressions run over EUC-JP, where "日" is 0xC6 0xFC. Read as
+    // Shift_JIS, 0xFC would begin a double-byte character and take the quote
+    // after it into the alternative text.
+    const char* pages[] = {"<body><img src=\"a.png\" alt=\"今日\" width=\"1\">x</body>",
+        "<body><span title='今日'>x</span></body>"};
+    for (const char* page : pages)
+        EXPECT_EQ(HtmlToText(page), "今日 x");
+}
+
+// Title and comment fetches handle their pages on the user-interface thread.
+// A page that makes an expression scan the rest of the text from each of its
+// tags (for minutes, unbounded) is given up: nothing is taken from it, so the
+// entry stays as it was, and the log says why.
+CString Repeat(const char* unit)
+{
+    std::string page;
+    while (page.size() < 512 * 1024)
+        page += unit;
+    return CString(page);
+}
+
+TEST(PageTextTest, HostilePageGivesNoDigest)
+{
+    CLogRecorder log;
+    EXPECT_EQ(HtmlToText(Repeat("<a href=x")), "");
+    EXPECT_EQ(
+        log.Lines(), std::vector<CString> {"ページの本文を時間内に取り出せないため打ち切りました"});
+}
+
+TEST(PageTextTest, HostilePageGivesNoTitle)
+{
+    CLogRecorder log;
+    EXPECT_EQ(ExtractTitle(Repeat("<title>")), "");
+    EXPECT_EQ(log.Lines(),
+        std::vector<CString> {"ページのタイトルを時間内に取り出せないため打ち切りました"});
+}
+
+TEST(PageTextTest, DigestIsCutToWholeCharacters)
+{
+    std::string kanji;
+    for (int i = 0; i < 150; ++i)
+        kanji += "漢";
+    CString even = HtmlToText(CString("<body>" + kanji + "</body>"));
+    EXPECT_EQ(even.GetLength(), 200);
+    EXPECT_EQ(even, CString(kanji.substr(0, 200)));
+
+    // One byte in front puts a character's first byte at the 200th place.
+    CString odd = HtmlToText(CString("<body>a" + kanji + "</body>"));
+    EXPECT_EQ(odd.GetLength(), 199);
+    EXPECT_EQ(odd, CString("a" + kanji.substr(0, 198)));
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+// HTTPS against servers with a valid, an expired, a wrongly named and an
+// unknown CA's certificate: each fault has its own error, the forgiving flags
+// forgive only their own fault, and never on a request with credentials.
+#include "support/HttpTestServer.h"
+#include "support/TestCertificates.h"
+#include "tests/platform_inet/InetTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace inettest;
+using testnet::HttpResponse;
+using testnet::HttpTestServer;
+
+namespace {
+
+class HttpsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const testnet::TestCertificates& certificates = testnet::GetTestCertificates();
+        SetTrustedCertificatesForTesting(certificates.authority);
+        for (const auto* files : {&certificates.valid, &certificates.expired,
+                 &certificates.wrongName, &certificates.unknownAuthority}) {
+            m_servers.push_back(std::make_unique<HttpTestServer>(files->certificate, files->key));
+            m_servers.back()->Route("/", HttpResponse::Text(200, "secret page"));
+        }
+    }
+    void TearDown() override { SetTrustedCertificatesForTesting(""); }
+
+    std::vector<std::unique_ptr<HttpTestServer>> m_servers;
+};
+
+enum Server
+{
+    Valid,
+    Expired,
+    WrongName,
+    UnknownAuthority,
+};
+
+} // namespace
+
+TEST_F(HttpsTest, EachCertificateFaultHasItsErrorAndOnlyItsFlagForgivesIt)
+{
+    const DWORD date = INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
+    const DWORD name = INTERNET_FLAG_IGNORE_CERT_CN_INVALID;
+    const struct
+    {
+        Server server;
+        DWORD forgive;
+        bool credentials;
+        DWORD error;
+    } cases[] = {
+        {Valid, 0, false, 0},
+        {Valid, 0, true, 0},
+        {Expired, 0, false, ERROR_INTERNET_SEC_CERT_DATE_INVALID},
+        {Expired, name, false, ERROR_INTERNET_SEC_CERT_DATE_INVALID},
+        {Expired, date, false, 0},
+        {Expired, date | name, true, ERROR_INTERNET_SEC_CERT_DATE_INVALID},
+        {WrongName, 0, false, ERROR_INTERNET_SEC_CERT_CN_INVALID},
+        {WrongName, date, false, ERROR_INTERNET_SEC_CERT_CN_INVALID},
+        {WrongName, name, false, 0},
+        {WrongName, date | name, true, ERROR_INTERNET_SEC_CERT_CN_INVALID},
+        {UnknownAuthority, 0, false, ERROR_INTERNET_INVALID_CA},
+        {UnknownAuthority, date | name, false, ERROR_INTERNET_INVALID_CA},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "server " << c.server << " flags " << std::hex
+                                          << c.forgive << " credentials " << c.credentials);
+        Exchange exchange;
+        exchange.port = m_servers[c.server]->Port();
+        exchange.secure = true;
+        exchange.flags |= c.forgive;
+        if (c.credentials) {
+            exchange.user = "user";
+            exchange.password = "password";
+        }
+        const Answer answer = Perform(exchange);
+        EXPECT_EQ(answer.error, c.error) << answer.failedCall;
+        if (c.error == 0) {
+            EXPECT_EQ(answer.status, 200u);
+            EXPECT_EQ(answer.body, "secret page");
+        } else {
+            EXPECT_EQ(answer.failedCall, "send");
+        }
+    }
+}
+
+TEST_F(HttpsTest, TheHostNameIsCheckedAgainstTheCertificate)
+{
+    // The valid certificate names 127.0.0.1 and localhost.
+    for (const char* host : {"127.0.0.1", "localhost"}) {
+        Exchange exchange;
+        exchange.host = host;
+        exchange.port = m_servers[Valid]->Port();
+        exchange.secure = true;
+        EXPECT_EQ(Perform(exchange).error, 0u) << host;
+    }
+}
+
+TEST(HttpsSystemStore, TheTestAuthorityIsUnknownToTheSystem)
+{
+    const testnet::TestCertificates& certificates = testnet::GetTestCertificates();
+    HttpTestServer server(certificates.valid.certificate, certificates.valid.key);
+    server.Route("/", HttpResponse::Text(200, "page"));
+    Exchange exchange;
+    exchange.port = server.Port();
+    exchange.secure = true;
+    EXPECT_EQ(Perform(exchange).error, ERROR_INTERNET_INVALID_CA);
+}
