@@ -21,13 +21,11 @@ std::map<UINT, CString> QuibelStringTable()
         {AFX_IDS_ALLFILTER, "すべてのファイル (*.*)"},
         {AFX_IDS_UNTITLED, "無題"},
         {AFX_IDS_SAVEFILECOPY, "コピーを保存"},
-        {AFX_IDP_INVALID_FILENAME, "ファイル名が正しくありません。"},
         {AFX_IDP_FAILED_TO_OPEN_DOC, "%1 を開けませんでした。"},
         {AFX_IDP_FAILED_TO_SAVE_DOC, "%1 を保存できませんでした。"},
         {AFX_IDP_ASK_TO_SAVE, "%1 への変更を保存しますか?"},
         {AFX_IDP_FAILED_TO_CREATE_DOC, "新しいドキュメントを作成できませんでした。"},
         {AFX_IDP_COMMAND_FAILURE, "コマンドを実行できませんでした。"},
-        {AFX_IDP_FAILED_MEMORY_ALLOC, "メモリが足りません。"},
 
         // The class library's commands.
         {ID_FILE_NEW, "新しいファイルを作成します\n新規作成"},

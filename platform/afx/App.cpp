@@ -47,7 +47,7 @@ public:
                 continue;
             CFrameWnd* frame = view->GetParentFrame();
             if (frame && frame->GetActiveView() != view)
-                frame->SetActiveView(view, FALSE);
+                frame->SetActiveView(view);
             break;
         }
         AfxRequestIdleUpdate();
@@ -330,7 +330,7 @@ CWnd* AfxGetMainWnd()
 
 void AfxRequestIdleUpdate()
 {
-    if (!g_app)
+    if (!g_app || !QCoreApplication::instance())
         return;
     if (!OnUserInterfaceThread()) {
         QMetaObject::invokeMethod(

@@ -338,12 +338,6 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
     return CFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
-void CMDIFrameWnd::OnIdleUpdateCmdUI()
-{
-    CFrameWnd::OnIdleUpdateCmdUI();
-    OnUpdateFrameTitle(TRUE);
-}
-
 void CMDIFrameWnd::OnWindowNew()
 {
     CMDIChildWnd* active = MDIGetActive();

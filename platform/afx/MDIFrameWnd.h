@@ -65,7 +65,6 @@ public:
     // active document window (itself, its view, the document), this frame,
     // the application.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
-    void OnIdleUpdateCmdUI() override;
 
     // The window commands: a new window on the active document, tiling,
     // cascading, arranging and the window list.

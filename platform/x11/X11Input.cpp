@@ -274,6 +274,26 @@ std::string TextProperty(Display* display, Window window, Atom property)
     return result;
 }
 
+// The first 32-bit item of a window property; false when there is none.
+bool FirstCardinal(Display* display, Window window, Atom property, Atom type, unsigned long* value)
+{
+    Atom actualType;
+    int format;
+    unsigned long count;
+    unsigned long after;
+    unsigned char* data = nullptr;
+    CErrorTrap trap(display);
+    bool found = XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType,
+                     &format, &count, &after, &data)
+            == Success
+        && data && count >= 1 && format == 32;
+    if (found)
+        *value = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    return found;
+}
+
 // Another program's top-level window.
 class CX11Window : public CForeignWindow
 {
@@ -299,22 +319,11 @@ public:
         CX11Connection* connection = CX11Connection::Instance();
         if (!connection)
             return 0;
-        Atom pidAtom = XInternAtom(connection->display(), "_NET_WM_PID", False);
-        Atom type;
-        int format;
-        unsigned long count;
-        unsigned long after;
-        unsigned char* data = nullptr;
-        DWORD pid = 0;
-        CErrorTrap trap(connection->display());
-        if (XGetWindowProperty(connection->display(), m_window, pidAtom, 0, 1, False, XA_CARDINAL,
-                &type, &format, &count, &after, &data)
-                == Success
-            && data && count == 1 && format == 32)
-            pid = static_cast<DWORD>(*reinterpret_cast<unsigned long*>(data));
-        if (data)
-            XFree(data);
-        return pid;
+        Display* display = connection->display();
+        unsigned long pid = 0;
+        FirstCardinal(
+            display, m_window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, &pid);
+        return static_cast<DWORD>(pid);
     }
     CString ClassName() const override
     {
@@ -364,22 +373,10 @@ public:
         CX11Connection* connection = CX11Connection::Instance();
         if (!connection)
             return false;
-        Atom wmState = XInternAtom(connection->display(), "WM_STATE", False);
-        Atom type;
-        int format;
-        unsigned long count;
-        unsigned long after;
-        unsigned char* data = nullptr;
-        bool iconic = false;
-        CErrorTrap trap(connection->display());
-        if (XGetWindowProperty(connection->display(), m_window, wmState, 0, 2, False, wmState,
-                &type, &format, &count, &after, &data)
-                == Success
-            && data && count >= 1)
-            iconic = *reinterpret_cast<unsigned long*>(data) == IconicState;
-        if (data)
-            XFree(data);
-        return iconic;
+        Display* display = connection->display();
+        Atom wmState = XInternAtom(display, "WM_STATE", False);
+        unsigned long state = 0;
+        return FirstCardinal(display, m_window, wmState, wmState, &state) && state == IconicState;
     }
     bool SetForeground() override
     {

@@ -268,21 +268,21 @@ TEST(WindowEndpointTest, StaleEndpointsAreRemoved)
     close(fd);
     ASSERT_TRUE(Exists(stale));
 
-    // A window of this process that is gone.
+    // A window of this process takes its endpoint with it.
     HWND gone;
-    std::string ownStale;
+    std::string own;
     {
         testenv::CRecordingWindow window;
         ASSERT_TRUE(PublishWindow(window.GetSafeHwnd()));
         gone = window.GetSafeHwnd();
-        ownStale = EndpointOf(gone);
+        own = EndpointOf(gone);
+        ASSERT_TRUE(Exists(own));
     }
-    ASSERT_TRUE(Exists(ownStale));
+    EXPECT_FALSE(Exists(own));
 
     std::vector<HWND> windows = TopLevelWindows();
     EXPECT_EQ(std::find(windows.begin(), windows.end(), gone), windows.end());
     EXPECT_FALSE(Exists(stale));
-    EXPECT_FALSE(Exists(ownStale));
 }
 
 TEST(WindowEndpointTest, AnotherUsersEndpointIsRefused)
