@@ -92,8 +92,6 @@ private:
     void AbandonRun();
 
     CCheckerListenerList<T> m_listeners;
-    // The first worker of the run; deleted with the others.
-    Worker* m_prototype = nullptr;
     // On the heap, like the stop event, so that a run that cannot be ended
     // can keep them.
     std::unique_ptr<CCheckerQueue<T>> m_queue;
@@ -209,7 +207,6 @@ BOOL CChecker<T>::Start(const std::vector<T*>& items, Worker* prototype, CChecke
         return FALSE;
     }
 
-    m_prototype = prototype;
     m_config.reset(config);
     m_receiver = std::move(receiver);
     m_workers = std::move(workers);
@@ -243,7 +240,6 @@ template <typename T> BOOL CChecker<T>::Stop(BOOL aborted, BOOL terminate)
         return FALSE;
 
     m_workers.clear();
-    m_prototype = nullptr;
     m_waiter.reset();
     m_receiver.reset();
     m_config.reset();
@@ -292,7 +288,6 @@ template <typename T> void CChecker<T>::AbandonRun()
     run->config = std::move(m_config);
     run->stopEvent = std::move(m_stopEvent);
     KeepAbandonedRun(std::move(run));
-    m_prototype = nullptr;
     // Whatever the kept threads still send or post to the window is dropped.
     m_receiver.reset();
 }

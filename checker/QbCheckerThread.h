@@ -103,6 +103,14 @@ public:
     CFILEProtocol m_file;
 
 private:
+    // The HTTP, the FTP and the file protocol, in this order.
+    template <typename Call> void ForEachProtocol(Call call)
+    {
+        call(m_http);
+        call(m_ftp);
+        call(m_file);
+    }
+
     // The settings given through the protocol face, which clones receive.
     std::optional<int> m_timeout;
     std::optional<BOOL> m_useProxy;
@@ -204,85 +212,65 @@ template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::AddProtocolListener(
     CCheckProtocolListener* listener)
 {
-    m_http.AddProtocolListener(listener);
-    m_ftp.AddProtocolListener(listener);
-    m_file.AddProtocolListener(listener);
+    ForEachProtocol([&](auto& protocol) { protocol.AddProtocolListener(listener); });
 }
 
 template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Abort()
 {
-    m_http.Abort();
-    m_ftp.Abort();
-    m_file.Abort();
+    ForEachProtocol([](auto& protocol) { protocol.Abort(); });
 }
 
 template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetUseProxy(BOOL useProxy)
 {
     m_useProxy = useProxy;
-    m_http.SetUseProxy(useProxy);
-    m_ftp.SetUseProxy(useProxy);
-    m_file.SetUseProxy(useProxy);
+    ForEachProtocol([&](auto& protocol) { protocol.SetUseProxy(useProxy); });
 }
 
 template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetProxyAddress(const CString& address)
 {
     m_proxyAddress = address;
-    m_http.SetProxyAddress(address);
-    m_ftp.SetProxyAddress(address);
-    m_file.SetProxyAddress(address);
+    ForEachProtocol([&](auto& protocol) { protocol.SetProxyAddress(address); });
 }
 
 template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetProxyPort(int port)
 {
     m_proxyPort = port;
-    m_http.SetProxyPort(port);
-    m_ftp.SetProxyPort(port);
-    m_file.SetProxyPort(port);
+    ForEachProtocol([&](auto& protocol) { protocol.SetProxyPort(port); });
 }
 
 template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetUser(const CString& user)
 {
-    m_http.SetUser(user);
-    m_ftp.SetUser(user);
-    m_file.SetUser(user);
+    ForEachProtocol([&](auto& protocol) { protocol.SetUser(user); });
 }
 
 template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetPassword(const CString& password)
 {
-    m_http.SetPassword(password);
-    m_ftp.SetPassword(password);
-    m_file.SetPassword(password);
+    ForEachProtocol([&](auto& protocol) { protocol.SetPassword(password); });
 }
 
 template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetTimeout(int milliseconds)
 {
     m_timeout = milliseconds;
-    m_http.SetTimeout(milliseconds);
-    m_ftp.SetTimeout(milliseconds);
-    m_file.SetTimeout(milliseconds);
+    ForEachProtocol([&](auto& protocol) { protocol.SetTimeout(milliseconds); });
 }
 
 template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetStopEvent(CEvent* stopEvent)
 {
     CCheckerThread<CQbObject>::SetStopEvent(stopEvent);
-    m_http.SetStopEvent(stopEvent);
-    m_ftp.SetStopEvent(stopEvent);
-    m_file.SetStopEvent(stopEvent);
+    ForEachProtocol([&](auto& protocol) { protocol.SetStopEvent(stopEvent); });
 }
 
 template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetUserAgent(const CString& userAgent)
 {
     m_userAgent = userAgent;
-    m_http.SetUserAgent(userAgent);
-    m_ftp.SetUserAgent(userAgent);
-    m_file.SetUserAgent(userAgent);
+    ForEachProtocol([&](auto& protocol) { protocol.SetUserAgent(userAgent); });
 }

@@ -263,7 +263,8 @@ protected:
         config->messageTimeout = messageTimeout;
         m_driver->RemoveAllListeners();
         m_driver->AddListener(listener ? listener : &m_listener);
-        EXPECT_TRUE(m_driver->Start(items, new CFakeWorker(m_record), config));
+        m_prototype = new CFakeWorker(m_record);
+        EXPECT_TRUE(m_driver->Start(items, m_prototype, config));
         return config;
     }
 
@@ -282,6 +283,8 @@ protected:
 
     CWorkerRecord m_record;
     CRecordingListener m_listener;
+    // The first worker of the last run StartRun started.
+    CFakeWorker* m_prototype = nullptr;
     std::unique_ptr<CChecker<CTestItem>> m_driver = std::make_unique<CChecker<CTestItem>>();
 };
 
@@ -487,6 +490,27 @@ TEST_F(CheckerRunTest, AWorkerThatCannotBeTerminatedIsKeptUntilItEnds)
     EXPECT_FALSE(m_driver->IsRunning());
 }
 
+TEST_F(CheckerRunTest, AWorkerGoingOnAfterTerminationLeavesTheQueueAlone)
+{
+    std::vector<CTestItem> storage {CTestItem(1, CTestItem::Action::Spin)};
+    StartRun(Items(storage), 1)->stopTimeout = 100;
+    CFakeWorker* worker = m_prototype;
+    ASSERT_TRUE(testenv::PumpUntil([&] { return m_record.checksBegun == 1; }));
+    ASSERT_FALSE(m_driver->Stop(FALSE, TRUE));
+
+    // The marked thread cannot have the queue's lock while this thread holds
+    // it, and must then leave its count alone.
+    CCheckerQueue<CTestItem>& queue = *worker->m_queue;
+    {
+        CSingleLock lock(&queue.lock, TRUE);
+        m_record.releaseSpin = true;
+        ASSERT_TRUE(WaitUntil([&] { return m_record.threadsEnded == 1; }));
+        EXPECT_EQ(queue.active, 1);
+    }
+    ASSERT_TRUE(PumpUntilEnded(m_listener));
+    EXPECT_EQ(m_listener.events.back(), "run-ended 1");
+}
+
 TEST_F(CheckerRunTest, DestroyingTheDriverDuringARunReportsItAborted)
 {
     std::vector<CTestItem> storage {CTestItem(1, CTestItem::Action::WaitForAbort),
@@ -502,12 +526,8 @@ TEST_F(CheckerRunTest, DestroyingTheDriverDuringARunReportsItAborted)
 TEST_F(CheckerRunTest, DestroyingTheDriverKeepsAWorkerThatCannotBeEnded)
 {
     std::vector<CTestItem> storage {CTestItem(1, CTestItem::Action::Spin)};
-    auto* config = new CCheckerConfig;
-    config->threadCount = 1;
-    config->stopTimeout = 100;
-    auto* worker = new CFakeWorker(m_record);
-    m_driver->AddListener(&m_listener);
-    ASSERT_TRUE(m_driver->Start(Items(storage), worker, config));
+    StartRun(Items(storage), 1)->stopTimeout = 100;
+    CFakeWorker* worker = m_prototype;
     ASSERT_TRUE(testenv::PumpUntil([&] { return m_record.checksBegun == 1; }));
     HANDLE thread = worker->GetThreadHandle();
 
