@@ -24,11 +24,6 @@ void CCheckProtocol::NotifyEnd(const CCheckRequest& request)
 
 void CCheckProtocol::Perform(const CCheckRequest&, std::int32_t, CCheckResult&) { }
 
-CCheckResult CCheckProtocol::Check(void*)
-{
-    return CCheckResult();
-}
-
 CCheckResult CCheckProtocol::Check(const CCheckRequest& request, std::int32_t method)
 {
     CCheckResult result;
