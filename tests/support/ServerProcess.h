@@ -37,8 +37,9 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& log
 int FreeLoopbackPort();
 
 // pyftpdlib serving `root`. With a user, only that user and password log in
-// (the password checked); `anonymous` also lets anonymous users in; `dos`
-// gives listings in the DOS form of Windows servers.
+// (the password checked); `anonymous` also lets anonymous users in (named
+// "anonymous" or "ftp", with any password); `dos` gives listings in the DOS
+// form of Windows servers.
 class FtpTestServer
 {
 public:
