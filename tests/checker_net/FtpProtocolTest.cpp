@@ -13,18 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/time.h>
 
 using testnet::FtpTestServer;
 
 namespace {
-
-void MakeFile(const std::string& path, std::size_t size, std::int64_t time)
-{
-    testenv::WriteFileBytes(path, std::string(size, 'f'));
-    const timeval times[2] = {{static_cast<time_t>(time), 0}, {static_cast<time_t>(time), 0}};
-    ASSERT_EQ(::utimes(path.c_str(), times), 0) << path;
-}
 
 class FtpProtocol : public ::testing::Test
 {
@@ -36,8 +28,8 @@ protected:
         // of day to the minute.
         m_fileTime = (Time64() - 10 * 86400) / 60 * 60;
         ASSERT_EQ(::mkdir((m_root + "/pub").c_str(), 0700), 0);
-        MakeFile(m_root + "/pub/file.txt", 3000, m_fileTime);
-        MakeFile(m_root + "/pub/with space.txt", 12, m_fileTime);
+        testenv::WriteFileBytesAt(m_root + "/pub/file.txt", std::string(3000, 'f'), m_fileTime);
+        testenv::WriteFileBytesAt(m_root + "/pub/with space.txt", std::string(12, 'f'), m_fileTime);
     }
 
     static std::string Url(int port, const std::string& path)

@@ -7,37 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using testnet::HttpResponse;
 using testnet::HttpTestServer;
 
 namespace {
-
-// Points every proxy variable at a port where nothing listens, for as long
-// as it lives: a check that read them would fail.
-class CHostileProxyEnvironment
-{
-public:
-    CHostileProxyEnvironment()
-    {
-        const std::string nowhere
-            = "http://127.0.0.1:" + std::to_string(testnet::FreeLoopbackPort());
-        for (const char* name : kProxyNames)
-            setenv(name, nowhere.c_str(), 1);
-    }
-    ~CHostileProxyEnvironment()
-    {
-        for (const char* name : kProxyNames)
-            unsetenv(name);
-    }
-    CHostileProxyEnvironment(const CHostileProxyEnvironment&) = delete;
-    CHostileProxyEnvironment& operator=(const CHostileProxyEnvironment&) = delete;
-
-private:
-    static constexpr const char* kProxyNames[]
-        = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
-};
 
 bool CameThroughProxy(const testnet::RecordedRequest& request)
 {
@@ -51,7 +24,7 @@ TEST(ProxyProtocol, ChecksGoThroughTheProxyExceptLocalHosts)
     testnet::ProxyTestServer proxy;
     HttpTestServer server;
     server.Route("/", HttpResponse::Text(200, "page"));
-    CHostileProxyEnvironment environment;
+    testnet::CHostileProxyEnvironment environment;
 
     CHTTPProtocol proxied;
     proxied.SetUseProxy(TRUE);

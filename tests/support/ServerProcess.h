@@ -71,4 +71,16 @@ private:
     int m_port = 0;
 };
 
+// Points every proxy variable libcurl knows at a port where nothing listens
+// and tells it to bypass nothing, for as long as it lives: a request that
+// read them would fail or change its way.
+class CHostileProxyEnvironment
+{
+public:
+    CHostileProxyEnvironment();
+    ~CHostileProxyEnvironment();
+    CHostileProxyEnvironment(const CHostileProxyEnvironment&) = delete;
+    CHostileProxyEnvironment& operator=(const CHostileProxyEnvironment&) = delete;
+};
+
 } // namespace testnet
