@@ -19,7 +19,6 @@ void CInternetProtocol::Perform(
     const CCheckRequest& request, std::int32_t method, CCheckResult& result)
 {
     CSingleLock performLock(&m_performLock, TRUE);
-    CloseHandles();
     m_abortSignal.ResetEvent();
     m_active = true;
     // A repeated attempt starts from the result as it came in, so that no
@@ -35,7 +34,7 @@ void CInternetProtocol::Perform(
 BOOL CInternetProtocol::Attempt(
     const CCheckRequest& request, std::int32_t method, CCheckResult& result, int tries)
 {
-    // The handles of an earlier attempt.
+    // Those of an earlier attempt or request.
     CloseHandles();
     try {
         if (!IsActive()) {

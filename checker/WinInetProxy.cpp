@@ -18,8 +18,9 @@ std::int32_t ResultTime(std::int64_t time)
     return time > 0 && time <= 0x7FFFFFFF ? static_cast<std::int32_t>(time) : 0;
 }
 
-// An FTP listing's time (UTC) as the seconds of the same local calendar
-// time, with daylight saving as the system decides it.
+// A listing's time (UTC) taken through the local calendar, the way the
+// system converts file times: the fields of the local time are read back
+// with daylight saving decided by the system. 0 when that fails.
 std::int32_t ListingTime(const FILETIME& lastWrite)
 {
     FILETIME local;
