@@ -1,7 +1,7 @@
 // The one door of the network protocols to WinINet: every call they make goes
 // through a CWinInetProxy, so the protocol logic never calls the platform
-// itself. Calls that must give a handle or succeed and do not throw
-// CInternetException with the thread's last error where the operation says so.
+// itself. A failed send throws CInternetException with the thread's last
+// error; the other operations tell failure by their result.
 #pragma once
 
 #include "foundation/UrlParts.h"
