@@ -40,6 +40,12 @@ public:
     void SetTimeout(int milliseconds) override { m_timeout = milliseconds; }
     void SetStopEvent(CEvent* stopEvent) override { m_stopEvent = stopEvent; }
     void SetUserAgent(const CString& userAgent) override { m_userAgent = userAgent; }
+    // The settings a worker passes on to the workers it is cloned into.
+    int GetTimeout() const { return m_timeout; }
+    BOOL GetUseProxy() const { return m_useProxy; }
+    const CString& GetProxyAddress() const { return m_proxyAddress; }
+    int GetProxyPort() const { return m_proxyPort; }
+    const CString& GetUserAgent() const { return m_userAgent; }
 
     // The connection for the request on the session; null with the last
     // error set when it fails.
