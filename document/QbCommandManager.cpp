@@ -149,8 +149,9 @@ void ReleaseFromBuffer(const CQbObjectVector& objects)
 // Aliases keep the node they stand for while it is out of the tree, so that
 // an undo can bring the link back. Once the node is deleted they must forget
 // it: a node made later at the same address would otherwise be taken for it.
-// Such aliases are in the document's register or in the subtrees that its
-// history keeps out of the tree.
+// Such aliases are in the document's register, in the subtrees that its
+// history keeps out of the tree, and in the removed folders kept for a
+// command over a node inside them.
 void ForgetDeletedOriginals(const CQbObjectVector& deleted, CQuibelDocCore* document)
 {
     CRegistry& registry = Registry();
@@ -169,21 +170,25 @@ void ForgetDeletedOriginals(const CQbObjectVector& deleted, CQuibelDocCore* docu
         for (CQbLink* link : links->GetLinks())
             forget(link);
     }
-    auto found = registry.managers.find(document);
-    if (found == registry.managers.end())
-        return;
     CQbObjectVector kept;
+    for (const auto& [node, owner] : registry.kept) {
+        if (owner == document)
+            kept.push_back(node);
+    }
     auto collect = [&kept](const CCommand* command) {
         if (const CQbCommand* qb = dynamic_cast<const CQbCommand*>(command)) {
             const CQbObjectVector detached = qb->GetDetachedObjects();
             kept.insert(kept.end(), detached.begin(), detached.end());
         }
     };
-    const CQbCommandManager* manager = found->second;
-    for (int i = 0; i < manager->GetCount(); ++i)
-        collect(manager->GetCommand(i));
-    if (const CCommand* adding = manager->GetAddingCommand())
-        collect(adding);
+    auto found = registry.managers.find(document);
+    if (found != registry.managers.end()) {
+        const CQbCommandManager* manager = found->second;
+        for (int i = 0; i < manager->GetCount(); ++i)
+            collect(manager->GetCommand(i));
+        if (const CCommand* adding = manager->GetAddingCommand())
+            collect(adding);
+    }
     for (CQbObject* node : AppendWithDescendants(kept))
         forget(node);
 }
