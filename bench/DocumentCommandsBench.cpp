@@ -4,13 +4,14 @@
 // listener hears each change as a view would. The cost is to grow linearly:
 // the 100,000 case at most 12 times the 10,000 case.
 //
-// Each size runs twice. "cold" empties the processor's caches before each
-// step, as for a user who deletes, undoes and redoes with other work in
-// between: the work per node is then the same at both sizes, so this is the
-// measure of growth. "warm" repeats the steps back to back: a tree of 10,000
-// favorites then stays in the caches and one of 100,000 does not, which
-// adds the cost of memory to the larger case (about 18 times the smaller
-// one on the development machine), not work.
+// Each size runs twice, and both results count. "cold" empties the
+// processor's caches before each step: every node then costs a trip to
+// memory at both sizes, which shows the growth of the work itself. "warm"
+// repeats the steps back to back, as a user who deletes and at once undoes
+// meets them: a tree of 10,000 favorites then stays in the caches and one of
+// 100,000 does not, so the larger case also pays for memory (about 9 and 15
+// times the smaller one, cold and warm, on the loaded development machine;
+// 3,000 to 10,000 grows 3.2 times warm, 100,000 to 300,000 3.8 times).
 //
 // The same with the favorites themselves selected instead of their folder
 // (select all, delete): one command over N siblings, whose removal and
