@@ -158,11 +158,14 @@ void ResolveLinks(const CQbObjectVector& nodes)
             originals.emplace(node->GetID(), node);
     }
     const CQbObjectSet present(all.begin(), all.end());
+    // An ID that names no node leaves the alias aimed where it was; the
+    // check below keeps that aim only when it lies among the nodes.
     for (CQbLink* alias : aliases) {
         const std::int32_t id = alias->GetOriginalID();
         if (id != -1) {
             auto found = originals.find(id);
-            alias->SetOriginal(found != originals.end() ? found->second : nullptr);
+            if (found != originals.end())
+                alias->SetOriginal(found->second);
         }
         alias->CheckOriginalInSet(present);
     }
