@@ -75,3 +75,13 @@ CView* CDocument::GetNextView(POSITION& position) const
     position = index + 1 < m_viewList.size() ? PositionOf(index + 1) : nullptr;
     return m_viewList[index];
 }
+
+BOOL CDocument::OnNewDocument()
+{
+    DeleteContents();
+    m_strPathName.Empty();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CDocument::Serialize(CArchive&) { }

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+class CArchive;
 class CView;
 
 // A place in one of the class library's lists; null once the list is
@@ -36,6 +37,10 @@ public:
     // Lets the frames that show the document take its title again; the
     // window framework numbers them when there are several.
     virtual void UpdateFrameCounts();
+
+    virtual BOOL OnNewDocument();
+    virtual void DeleteContents() { }
+    virtual void Serialize(CArchive& archive);
 
     // A view is listed once, in the order added.
     void AddView(CView* view);
