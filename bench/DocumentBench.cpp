@@ -75,24 +75,25 @@ Fixture& Data()
     return fixture;
 }
 
-// Runs the document's step and the floor in turns; only the document's
-// step is the iteration's time. `prepare` and `finish` run around each
-// iteration, outside both times.
-template <typename Step, typename Floor, typename Prepare, typename Finish>
-void AgainstFloor(benchmark::State& state, Step step, Floor floor, Prepare prepare, Finish finish)
+// Runs the floor and the document's step in turns; only the step is the
+// iteration's time. `between` runs after the floor and `finish` after the
+// step, outside both times, so that each starts from the same heap.
+template <typename Step, typename Floor, typename Between, typename Finish>
+void AgainstFloor(benchmark::State& state, Step step, Floor floor, Between between, Finish finish)
 {
     double stepSeconds = 0;
     double floorSeconds = 0;
     for (auto _ : state) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
+        const auto floorStart = std::chrono::steady_clock::now();
         floor();
-        const auto middle = std::chrono::steady_clock::now();
+        const auto floorEnd = std::chrono::steady_clock::now();
+        between();
+        const auto stepStart = std::chrono::steady_clock::now();
         step();
-        const auto end = std::chrono::steady_clock::now();
+        const auto stepEnd = std::chrono::steady_clock::now();
         finish();
-        const double floorTime = std::chrono::duration<double>(middle - start).count();
-        const double stepTime = std::chrono::duration<double>(end - middle).count();
+        const double floorTime = std::chrono::duration<double>(floorEnd - floorStart).count();
+        const double stepTime = std::chrono::duration<double>(stepEnd - stepStart).count();
         floorSeconds += floorTime;
         stepSeconds += stepTime;
         state.SetIterationTime(stepTime);
@@ -113,7 +114,7 @@ void AgainstFloor(benchmark::State& state, Step step, Floor floor)
 void BM_OpenAgainstRecordRead(benchmark::State& state)
 {
     const Fixture& fixture = Data();
-    // The floor's nodes and the document are deleted outside the times.
+    // The floor's tree and the document are deleted outside the times.
     CQbObjectVector readRoots;
     auto readRecords = [&fixture, &readRoots] {
         CFile file(fixture.qbd.c_str(), CFile::modeRead);
@@ -129,17 +130,19 @@ void BM_OpenAgainstRecordRead(benchmark::State& state)
         CArchive archive(&file, CArchive::load);
         document->Serialize(archive);
     };
-    auto prepare = [&document] { document = std::make_unique<CQuibelDoc>(); };
+    auto between = [&] {
+        for (CQbObject* root : readRoots)
+            largetree::Delete(root);
+        readRoots.clear();
+        document = std::make_unique<CQuibelDoc>();
+    };
     auto finish = [&] {
         if (GetDescendants(document->GetRoot()).size()
             != largetree::kFolders + largetree::kFavorites)
             state.SkipWithError("the tree did not come back whole");
         document.reset();
-        for (CQbObject* root : readRoots)
-            largetree::Delete(root);
-        readRoots.clear();
     };
-    AgainstFloor(state, open, readRecords, prepare, finish);
+    AgainstFloor(state, open, readRecords, between, finish);
 }
 
 void BM_SaveAgainstRecordWrite(benchmark::State& state)

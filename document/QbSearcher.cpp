@@ -61,8 +61,9 @@ CQbObjectVector CQbSearcher::Search()
     UpdateOptionFlags();
     const CStringVector words = PreparedKeywords();
     CQbObjectVector found;
+    CStringVector texts;
     for (CQbObject* node : Collect()) {
-        if (AllWordsMatch(words, node))
+        if (AllWordsMatch(words, node, texts))
             found.push_back(node);
     }
     return found;
@@ -101,12 +102,20 @@ CQbObjectVector CQbSearcher::FindBrokenLinks() const
 
 BOOL CQbSearcher::Matches(const CQbObject* node) const
 {
-    return AllWordsMatch(PreparedKeywords(), node);
+    CStringVector texts;
+    return AllWordsMatch(PreparedKeywords(), node, texts);
 }
 
 CStringVector CQbSearcher::GetSearchTexts(const CQbObject* node) const
 {
     CStringVector texts;
+    GatherSearchTexts(node, texts);
+    return texts;
+}
+
+void CQbSearcher::GatherSearchTexts(const CQbObject* node, CStringVector& texts) const
+{
+    texts.clear();
     for (int column : columnIds) {
         CString text = GetColumnText(*node, column);
         if (!text.IsEmpty())
@@ -117,7 +126,6 @@ CStringVector CQbSearcher::GetSearchTexts(const CQbObject* node) const
         if (!page.IsEmpty())
             texts.push_back(std::move(page));
     }
-    return texts;
 }
 
 BOOL CQbSearcher::WordMatches(const CString& word, const CString& text) const
@@ -160,13 +168,14 @@ BOOL CQbSearcher::StateMatches(const CQbObject* node) const
     return std::find(states.begin(), states.end(), node->GetState()) != states.end() ? TRUE : FALSE;
 }
 
-BOOL CQbSearcher::AllWordsMatch(const CStringVector& words, const CQbObject* node) const
+BOOL CQbSearcher::AllWordsMatch(
+    const CStringVector& words, const CQbObject* node, CStringVector& texts) const
 {
     if (!StateMatches(node))
         return FALSE;
     if (words.empty())
         return TRUE;
-    CStringVector texts = GetSearchTexts(node);
+    GatherSearchTexts(node, texts);
     if (LowersTexts()) {
         for (CString& text : texts)
             LowerMbcsStdString(text.Str());

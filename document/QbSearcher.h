@@ -67,7 +67,11 @@ private:
     // The keywords, lower-cased when LowersTexts.
     CStringVector PreparedKeywords() const;
     BOOL StateMatches(const CQbObject* node) const;
-    BOOL AllWordsMatch(const CStringVector& words, const CQbObject* node) const;
+    // GetSearchTexts into a list whose room is used again.
+    void GatherSearchTexts(const CQbObject* node, CStringVector& texts) const;
+    // `texts` is room for the node's texts.
+    BOOL AllWordsMatch(
+        const CStringVector& words, const CQbObject* node, CStringVector& texts) const;
     // Both texts as LowersTexts prepares them.
     BOOL PreparedWordMatches(const CString& word, const CString& text) const;
 };

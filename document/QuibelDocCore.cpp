@@ -7,6 +7,7 @@
 #include "model/ObjectIdPool.h"
 #include "model/QbLink.h"
 #include "model/QbScoreCalculator.h"
+#include "platform/WinTime.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -108,8 +109,14 @@ void CQuibelDocCore::SetRoot(CQbObject* newRoot, const CTreeState& state)
     idPool->Rebuild(root);
     if (renumbered)
         idPool->AssignMissingIDs(CQbObjectVector {root});
-    if (root)
-        scoreCalculator->UpdateScores(GetObjectAndDescendants(root), kCurrentTime);
+    if (root) {
+        // One reading of the clock, and no list of the whole tree.
+        const auto now = static_cast<std::int32_t>(Time64());
+        ForEachInSubtree(root, [this, now](CQbObject* node) {
+            scoreCalculator->UpdateScore(node, now);
+            return true;
+        });
+    }
     treeState = state;
 }
 

@@ -44,6 +44,53 @@ void AppendLinksTo(const CLinkIndex& index, const CQbObject* node, bool linked, 
     }
 }
 
+// ResolveLinks, answering the aliases in traversal order. Only the IDs
+// that aliases name are looked for and only their targets are checked, so a
+// large tree is walked once, without a set of all its nodes.
+CQbLinkVector ResolveAndCollectLinks(const CQbObjectVector& nodes)
+{
+    CQbLinkVector aliases;
+    ForEachWithDescendants(nodes, [&aliases](CQbObject* node) {
+        if (CQbLink* link = dynamic_cast<CQbLink*>(node))
+            aliases.push_back(link);
+    });
+    if (aliases.empty())
+        return aliases;
+    // The first node of each ID that can be an original: never an alias, so
+    // a damaged file cannot make an alias stand for itself or another alias.
+    std::unordered_map<std::int32_t, CQbObject*> originals;
+    CQbObjectSet wanted;
+    for (const CQbLink* alias : aliases) {
+        if (alias->GetOriginalID() != -1)
+            originals.emplace(alias->GetOriginalID(), nullptr);
+        else if (alias->GetOriginal())
+            wanted.insert(alias->GetOriginal());
+    }
+    CQbObjectSet present;
+    std::size_t nextAlias = 0;
+    ForEachWithDescendants(nodes, [&](CQbObject* node) {
+        // The walk meets the aliases in the order they were gathered.
+        if (nextAlias < aliases.size() && node == aliases[nextAlias]) {
+            ++nextAlias;
+            return;
+        }
+        auto found = originals.find(node->GetID());
+        if (found != originals.end() && !found->second) {
+            found->second = node;
+            present.insert(node);
+        }
+        if (wanted.count(node))
+            present.insert(node);
+    });
+    for (CQbLink* alias : aliases) {
+        const std::int32_t id = alias->GetOriginalID();
+        if (id != -1)
+            alias->SetOriginal(originals[id]);
+        alias->CheckOriginalInSet(present);
+    }
+    return aliases;
+}
+
 } // namespace
 
 CLinkManager::CLinkManager(CQbObject* root)
@@ -64,8 +111,7 @@ void CLinkManager::SetRoot(CQbObject* node)
 
 void CLinkManager::Rebuild()
 {
-    ResolveLinks(root);
-    links = CollectLinks(root);
+    links = ResolveAndCollectLinks(CQbObjectVector {root});
 }
 
 CQbLinkVector CLinkManager::ObjectsInserted(const CQbObjectVector& nodes, BOOL resolve)
@@ -139,26 +185,7 @@ CQbLinkVector CLinkManager::GetLinksTo(const CQbObject* node) const
 
 void ResolveLinks(const CQbObjectVector& nodes)
 {
-    const CQbObjectVector all = AppendWithDescendants(nodes);
-    // The first node of each ID that can be an original: never an alias, so
-    // a damaged file cannot make an alias stand for itself or another alias.
-    std::unordered_map<std::int32_t, CQbObject*> originals;
-    CQbLinkVector aliases;
-    for (CQbObject* node : all) {
-        if (CQbLink* link = dynamic_cast<CQbLink*>(node))
-            aliases.push_back(link);
-        else
-            originals.emplace(node->GetID(), node);
-    }
-    const CQbObjectSet present(all.begin(), all.end());
-    for (CQbLink* alias : aliases) {
-        const std::int32_t id = alias->GetOriginalID();
-        if (id != -1) {
-            auto found = originals.find(id);
-            alias->SetOriginal(found != originals.end() ? found->second : nullptr);
-        }
-        alias->CheckOriginalInSet(present);
-    }
+    ResolveAndCollectLinks(nodes);
 }
 
 void ResolveLinks(CQbObject* node)
