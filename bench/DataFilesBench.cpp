@@ -1,9 +1,17 @@
 // Writing and reading a tree of 100,000 favorites in 2,000 folders as an
 // archive data file (qbd) and as a text data file (qbt), each beside the floor
-// of merely reading the file's bytes and splitting its lines. The reads are
-// also taken in turns with their floor ("...AgainstFloor"), whose counter
-// "times_floor" is the read's time over the floor's; for a qbd it is to stay
-// at 3 or below. Build with -DCMAKE_BUILD_TYPE=Release and run
+// of merely reading the file's bytes and splitting its lines, and the heap a
+// loaded tree takes per favorite.
+//
+// Every read and floor works on a settled file: written to disk and read once
+// before the timing starts, so that neither pays for a page cache still busy
+// with the file's writing; a read is also taken once before, so that the
+// first timed one does not pay for the heap's first growth. Each reports its fastest, median and
+// slowest iteration ("min_ms", "median_ms", "max_ms"). The reads are also taken in turns with their
+// floor ("...AgainstFloor"), whose counter "times_floor" is the read's median over the floor's; for
+// a qbd it is to stay at 2 or below, as is the standalone read's median over the standalone
+// floor's, with the slowest read within 1.3 times the fastest. Build with
+// -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_data_files --benchmark_filter=Qbd
 #include "LargeTree.h"
@@ -19,6 +27,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -26,6 +35,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <ios>
+#include <malloc.h>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -36,6 +46,8 @@ namespace {
 
 using largetree::kFavorites;
 using largetree::kFolders;
+// Iterations of each read and floor: enough to see a second mode.
+constexpr int kReadIterations = 40;
 
 CTreeState StateOf(CQbObject* root)
 {
@@ -104,6 +116,72 @@ Fixture& Data()
 {
     static Fixture fixture;
     return fixture;
+}
+
+// Puts the file on disk and reads it once, so that the timed reads find it
+// settled in the page cache.
+void Settle(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || fsync(fd) != 0)
+        std::abort();
+    char buffer[1 << 16];
+    while (true) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            std::abort();
+        if (n == 0)
+            break;
+    }
+    close(fd);
+}
+
+// Milliseconds of each iteration, reported as the fastest, the median and the
+// slowest under the given prefix.
+class CSamples
+{
+public:
+    void Add(double seconds) { m_ms.push_back(1000 * seconds); }
+
+    double Min() const { return *std::min_element(m_ms.begin(), m_ms.end()); }
+    double Max() const { return *std::max_element(m_ms.begin(), m_ms.end()); }
+    double Median() const
+    {
+        std::vector<double> sorted = m_ms;
+        std::sort(sorted.begin(), sorted.end());
+        const std::size_t half = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+    }
+
+    void Report(benchmark::State& state, const std::string& prefix) const
+    {
+        if (m_ms.empty())
+            return;
+        state.counters[prefix + "min_ms"] = Min();
+        state.counters[prefix + "median_ms"] = Median();
+        state.counters[prefix + "max_ms"] = Max();
+    }
+
+private:
+    std::vector<double> m_ms;
+};
+
+// Runs `step` once per iteration under manual timing, so that each
+// iteration's time is known, and reports the samples.
+template <typename Step> void Sampled(benchmark::State& state, Step step)
+{
+    CSamples samples;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        step();
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        samples.Add(seconds);
+        state.SetIterationTime(seconds);
+    }
+    samples.Report(state, "");
 }
 
 // The file's bytes in one read, into memory kept from run to run, so that
@@ -221,15 +299,31 @@ std::size_t ReadQbtBytesAndSplitLines(const Fixture& fixture)
     return lines;
 }
 
+// One read before the timing, so that the first timed read does not pay for
+// the heap's first growth.
+template <typename Load> void WarmUp(benchmark::State& state, Load load, const Fixture& fixture)
+{
+    CheckAndDelete(state, load(fixture));
+}
+
+// Reads under manual timing: the check and the deletion of each tree stay
+// out of the time.
 template <typename Load> void ReadTimed(benchmark::State& state, Load load, const std::string& path)
 {
     Fixture& fixture = Data();
+    Settle(path);
+    WarmUp(state, load, fixture);
+    CSamples samples;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         const CQbObjectVector roots = load(fixture);
-        state.PauseTiming();
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         CheckAndDelete(state, roots);
-        state.ResumeTiming();
+        samples.Add(seconds);
+        state.SetIterationTime(seconds);
     }
+    samples.Report(state, "");
     SetFileBytes(state, path);
 }
 
@@ -241,8 +335,8 @@ void BM_QbdRead(benchmark::State& state)
 void BM_QbdReadBytesAndSplitLines(benchmark::State& state)
 {
     Fixture& fixture = Data();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReadQbdBytesAndSplitLines(fixture));
+    Settle(fixture.qbd);
+    Sampled(state, [&] { benchmark::DoNotOptimize(ReadQbdBytesAndSplitLines(fixture)); });
     SetFileBytes(state, fixture.qbd);
 }
 
@@ -262,20 +356,23 @@ void BM_QbtRead(benchmark::State& state)
 void BM_QbtReadBytesAndSplitLines(benchmark::State& state)
 {
     Fixture& fixture = Data();
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ReadQbtBytesAndSplitLines(fixture));
+    Settle(fixture.qbt);
+    Sampled(state, [&] { benchmark::DoNotOptimize(ReadQbtBytesAndSplitLines(fixture)); });
     SetFileBytes(state, fixture.qbt);
 }
 
-// The read and its floor taken in turns, so that a busy machine slows both
-// alike: the time is the read's, "floor_ms" the floor's and "times_floor"
-// the read's time over the floor's (the goal for a qbd is 3 at most).
+// The read and its floor taken in turns on the same settled file, so that a
+// busy machine slows both alike: the time and "min_ms", "median_ms",
+// "max_ms" are the read's, "floor_min_ms" and "floor_median_ms" the
+// floor's, and "times_floor" the read's median over the floor's.
 template <typename Load, typename Floor>
-void ReadAgainstFloor(benchmark::State& state, Load load, Floor floor)
+void ReadAgainstFloor(benchmark::State& state, Load load, Floor floor, const std::string& path)
 {
     Fixture& fixture = Data();
-    double readSeconds = 0;
-    double floorSeconds = 0;
+    Settle(path);
+    WarmUp(state, load, fixture);
+    CSamples reads;
+    CSamples floors;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(floor(fixture));
@@ -283,26 +380,42 @@ void ReadAgainstFloor(benchmark::State& state, Load load, Floor floor)
         const CQbObjectVector roots = load(fixture);
         const auto end = std::chrono::steady_clock::now();
         CheckAndDelete(state, roots);
-        const double floorTime = std::chrono::duration<double>(middle - start).count();
         const double readTime = std::chrono::duration<double>(end - middle).count();
-        floorSeconds += floorTime;
-        readSeconds += readTime;
+        floors.Add(std::chrono::duration<double>(middle - start).count());
+        reads.Add(readTime);
         state.SetIterationTime(readTime);
     }
-    if (floorSeconds > 0) {
-        state.counters["floor_ms"] = 1000 * floorSeconds / static_cast<double>(state.iterations());
-        state.counters["times_floor"] = readSeconds / floorSeconds;
-    }
+    reads.Report(state, "");
+    state.counters["floor_min_ms"] = floors.Min();
+    state.counters["floor_median_ms"] = floors.Median();
+    state.counters["times_floor"] = reads.Median() / floors.Median();
 }
 
 void BM_QbdReadAgainstFloor(benchmark::State& state)
 {
-    ReadAgainstFloor(state, LoadQbd, ReadQbdBytesAndSplitLines);
+    ReadAgainstFloor(state, LoadQbd, ReadQbdBytesAndSplitLines, Data().qbd);
 }
 
 void BM_QbtReadAgainstFloor(benchmark::State& state)
 {
-    ReadAgainstFloor(state, LoadQbt, ReadQbtBytesAndSplitLines);
+    ReadAgainstFloor(state, LoadQbt, ReadQbtBytesAndSplitLines, Data().qbt);
+}
+
+// The heap a loaded tree holds, per favorite: the bytes in use after a qbd
+// is read less those before, allocator overhead included.
+void BM_QbdLoadedMemory(benchmark::State& state)
+{
+    Fixture& fixture = Data();
+    double bytes = 0;
+    for (auto _ : state) {
+        const struct mallinfo2 before = mallinfo2();
+        const CQbObjectVector roots = LoadQbd(fixture);
+        const struct mallinfo2 after = mallinfo2();
+        bytes = static_cast<double>(after.uordblks + after.hblkhd)
+            - static_cast<double>(before.uordblks + before.hblkhd);
+        CheckAndDelete(state, roots);
+    }
+    state.counters["bytes_per_favorite"] = bytes / kFavorites;
 }
 
 // Rebuilding the ID pool of a loaded tree whose IDs have a gap after every
@@ -323,13 +436,26 @@ void BM_RebuildGappedIdPool(benchmark::State& state)
 }
 
 BENCHMARK(BM_QbdWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QbdRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QbdReadBytesAndSplitLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QbdRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kReadIterations);
+BENCHMARK(BM_QbdReadBytesAndSplitLines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kReadIterations);
 BENCHMARK(BM_QbtWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QbtRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QbtReadBytesAndSplitLines)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QbdReadAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_QbtReadAgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_QbtRead)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(kReadIterations);
+BENCHMARK(BM_QbtReadBytesAndSplitLines)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kReadIterations);
+BENCHMARK(BM_QbdReadAgainstFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kReadIterations);
+BENCHMARK(BM_QbtReadAgainstFloor)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(kReadIterations);
+BENCHMARK(BM_QbdLoadedMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RebuildGappedIdPool)->Unit(benchmark::kMillisecond);
 
 } // namespace

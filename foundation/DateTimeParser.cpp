@@ -169,10 +169,12 @@ std::int32_t Digits(const std::string& digits, std::size_t from, std::size_t cou
 }
 
 // Compact ISO 8601. A time of day read earlier stays unless the digits give
-// one of their own.
+// one of their own; a zone read earlier does not, since the digits carry
+// their own or none.
 void ParseIsoDigits(std::string& text, DateTimeFields& fields, std::string& zone)
 {
     fields.year = fields.month = fields.day = -1;
+    zone.clear();
     CRegManager re;
     if (re.Replace(text, R"((\d{4,14})(?:\s*T?\s*(\d{2,6}))?(?:\s*(Z|[-+]\d{2,4})\b)?)", kUsed, "i")
         < 1)

@@ -10,11 +10,14 @@
 
 namespace {
 
-// Backtracking steps allowed for one match attempt and for one whole search.
-// Ordinary patterns over whole pages stay far below them; a pattern that
-// backtracks without end stops within about a second and counts as no match.
+// Backtracking steps allowed for one match attempt and for one whole search
+// or replace, every match of a global one together. Ordinary patterns over
+// whole pages stay far below them; a pattern that backtracks without end
+// stops within about a second and counts as no match.
 constexpr unsigned long kRetryLimitInMatch = 10'000'000;
 constexpr unsigned long kRetryLimitInSearch = 50'000'000;
+// The first allowance of one engine search out of the shared budget.
+constexpr unsigned long kFirstAllowance = 16;
 
 // The library is initialised once for the process and never ended: ending it
 // while another thread compiles or matches would pull its tables away.
@@ -63,6 +66,42 @@ MatchParamPtr NewMatchParam()
     onig_set_retry_limit_in_search_of_match_param(param.get(), kRetryLimitInSearch);
     return param;
 }
+
+// The retry budget of one whole search or replace, every match of a global
+// one together: the engine's own limit counts each of its calls afresh, so
+// a pattern with many matches would get the full allowance for each.
+class CRetryBudget
+{
+public:
+    // One engine search from `start`. The engine does not say how many steps
+    // a call took: a call gets an allowance that doubles while it runs out,
+    // and every allowance given is paid in full, which is never less than
+    // the call used. A call starts from half the allowance the previous one
+    // needed, so calls of like cost rarely run out twice. A negative result
+    // is no match, an engine error or the budget spent.
+    int Search(regex_t* regex, const OnigUChar* begin, const OnigUChar* end, const OnigUChar* start,
+        OnigRegion* region, OnigMatchParam* param)
+    {
+        unsigned long allowance = std::min(m_left, std::max(kFirstAllowance, m_lastAllowance / 2));
+        for (;;) {
+            if (allowance == 0)
+                return ONIGERR_RETRY_LIMIT_IN_SEARCH_OVER;
+            onig_set_retry_limit_in_search_of_match_param(param, allowance);
+            const int result = onig_search_with_param(
+                regex, begin, end, start, end, region, ONIG_OPTION_NONE, param);
+            m_left -= allowance;
+            if (result != ONIGERR_RETRY_LIMIT_IN_SEARCH_OVER) {
+                m_lastAllowance = allowance;
+                return result;
+            }
+            allowance = std::min(m_left, allowance * 2);
+        }
+    }
+
+private:
+    unsigned long m_left = kRetryLimitInSearch;
+    unsigned long m_lastAllowance = 0;
+};
 
 // Oniguruma trusts a text to hold whole characters. A double-byte or UTF-8
 // character cut off at the end of a page makes it read up to three bytes past
@@ -374,11 +413,9 @@ int CRegManager::Search(const std::string& subject, const std::string& pattern, 
         const OnigUChar* end = begin + length;
         const OnigUChar* start = begin;
         RegionPtr region = NewRegion();
+        CRetryBudget budget;
         for (;;) {
-            // A negative result is no match, an engine error or the retry limit.
-            if (onig_search_with_param(
-                    regex, begin, end, start, end, region.get(), ONIG_OPTION_NONE, param)
-                < 0)
+            if (budget.Search(regex, begin, end, start, region.get(), param) < 0)
                 break;
             m_matches.push_back(CopyRegion(*region, length));
             int matchEnd = m_matches.back().end[0];

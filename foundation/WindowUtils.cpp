@@ -2,6 +2,11 @@
 
 #include "foundation/UxThemeApi.h"
 #include "platform/SystemMetrics.h"
+#include "platform/afx/Document.h"
+#include "platform/afx/FrameWnd.h"
+#include "platform/afx/Menu.h"
+#include "platform/afx/View.h"
+#include "platform/ui/WindowFunctions.h"
 
 #include <QRect>
 #include <QScreen>
@@ -82,4 +87,47 @@ void CenterWindowOver(QWidget* window, QWidget* other)
     POINT centre = target.CenterPoint();
     window->move(centre.x - moved.Width() / 2, centre.y - moved.Height() / 2);
     window->update();
+}
+
+std::vector<ACCEL> LoadAcceleratorList(HINSTANCE instance, UINT resourceId)
+{
+    std::vector<ACCEL> list;
+    HACCEL table = LoadAcceleratorsA(instance, MAKEINTRESOURCE(resourceId));
+    if (!table)
+        return list;
+    list.resize(static_cast<std::size_t>(CopyAcceleratorTableA(table, nullptr, 0)));
+    list.resize(static_cast<std::size_t>(
+        CopyAcceleratorTableA(table, list.data(), static_cast<int>(list.size()))));
+    DestroyAcceleratorTable(table);
+    return list;
+}
+
+HACCEL CreateAcceleratorTableFromList(const std::vector<ACCEL>& list)
+{
+    return CreateAcceleratorTableA(list.data(), static_cast<int>(list.size()));
+}
+
+HWND SetFocusAcrossThreads(HWND, HWND focus)
+{
+    return ::SetFocus(focus);
+}
+
+CFrameWnd* FindVisibleViewFrame(CDocument* document)
+{
+    if (!document)
+        return nullptr;
+    for (CView* view : document->GetViews()) {
+        if (!view->isVisible())
+            continue;
+        if (CFrameWnd* frame = view->GetParentFrame())
+            return frame;
+    }
+    return nullptr;
+}
+
+bool IsMenuItemAt(CMenu* menu, int position, UINT commandId)
+{
+    if (!menu || position < 0 || position >= menu->GetMenuItemCount())
+        return false;
+    return menu->GetMenuItemID(position) == commandId;
 }

@@ -6,7 +6,13 @@
 #include "platform/WinResult.h"
 #include "platform/WinTypes.h"
 #include "platform/Wnd.h"
+#include "platform/afx/Accelerators.h"
 
+#include <vector>
+
+class CDocument;
+class CFrameWnd;
+class CMenu;
 class QWidget;
 
 // Turns visual styles off for an existing window; nothing on Linux.
@@ -29,3 +35,17 @@ bool IsZeroOrMinusOne(int code);
 // the other window's centre (on its screen's centre when `other` is null),
 // and repaints it.
 void CenterWindowOver(QWidget* window, QWidget* other);
+
+// The entries of an accelerator table of the module; empty when it has none.
+std::vector<ACCEL> LoadAcceleratorList(HINSTANCE instance, UINT resourceId);
+// A new table of the entries, owned by the caller; null for no entries.
+HACCEL CreateAcceleratorTableFromList(const std::vector<ACCEL>& list);
+// Gives the focus to `focus` (null: takes it away) for the window's thread,
+// which on Linux needs no joined input state, and returns the window that
+// had the focus.
+HWND SetFocusAcrossThreads(HWND window, HWND focus);
+// The frame of the first of the document's views that is visible; null when
+// none is.
+CFrameWnd* FindVisibleViewFrame(CDocument* document);
+// True when the position lies inside the menu and the item there has the id.
+bool IsMenuItemAt(CMenu* menu, int position, UINT commandId);

@@ -28,8 +28,12 @@ void ApplyCheckResult(CQbObject* node, const CCheckResult& result)
         node->SetUpdateTime(result.time);
         if (!result.finalUrl.IsEmpty())
             node->SetCheckURL(result.finalUrl);
-        if (!result.message.IsEmpty() && result.message != REGEX_SEARCH_FAILED_MESSAGE)
-            node->SetPropertyString("MATCH", result.message, "");
+        // A matched text that cannot stand beside the node's other settings
+        // (it and one of them end in a backslash) is still the check message;
+        // an older match must not pass for this one.
+        if (!result.message.IsEmpty() && result.message != REGEX_SEARCH_FAILED_MESSAGE
+            && !node->SetPropertyString("MATCH", result.message, ""))
+            node->SetPropertyString("MATCH", "", "");
         node->SetCheckSize(result.size);
     }
 }

@@ -63,7 +63,7 @@ CQbLinkVector ResolveAndCollectLinks(const CQbObjectVector& nodes)
     for (const CQbLink* alias : aliases) {
         if (alias->GetOriginalID() != -1)
             originals.emplace(alias->GetOriginalID(), nullptr);
-        else if (alias->GetOriginal())
+        if (alias->GetOriginal())
             wanted.insert(alias->GetOriginal());
     }
     CQbObjectSet present;
@@ -82,10 +82,14 @@ CQbLinkVector ResolveAndCollectLinks(const CQbObjectVector& nodes)
         if (wanted.count(node))
             present.insert(node);
     });
+    // An ID that names no node leaves the alias aimed where it was; the
+    // check below keeps that aim only when it lies among the nodes.
     for (CQbLink* alias : aliases) {
         const std::int32_t id = alias->GetOriginalID();
-        if (id != -1)
-            alias->SetOriginal(originals[id]);
+        if (id != -1) {
+            if (CQbObject* found = originals[id])
+                alias->SetOriginal(found);
+        }
         alias->CheckOriginalInSet(present);
     }
     return aliases;

@@ -46,8 +46,8 @@ private:
 
 // Aims every alias among the nodes and their descendants whose stored
 // original ID is set at the first node with that ID that is no alias (none:
-// no original), then keeps each alias linked only when its original is one
-// of those nodes.
+// the alias keeps its aim), then keeps each alias linked only when its
+// original is one of those nodes (otherwise it has none).
 void ResolveLinks(const CQbObjectVector& nodes);
 void ResolveLinks(CQbObject* node);
 // The aliases among the nodes and their descendants, in traversal order.

@@ -3,6 +3,10 @@
 #include "platform/Mbcs.h"
 #include "platform/Numbers.h"
 
+#include <map>
+#include <set>
+#include <string>
+
 namespace {
 
 // Length of the character at `pos` as the list is read: a lead byte pairs
@@ -54,6 +58,22 @@ bool EndsWithBackslash(const std::string& raw)
         pos += static_cast<std::size_t>(length);
     }
     return last;
+}
+
+// The value of each key as Get reads it: the first entry of the key counts.
+using CReadableValues = std::map<std::string, std::string>;
+
+CReadableValues ReadableValues(const CString& text)
+{
+    CReadableValues values;
+    CPropertyList::Entry entry;
+    int start = 0;
+    while (CPropertyList::ParseNextEntry(text, start, entry)) {
+        values.emplace(text.Mid(entry.keyStart, entry.bar - entry.keyStart).Str(),
+            UnescapeValue(text.Mid(entry.valueStart, entry.end - entry.valueStart)).Str());
+        start = entry.end + 1;
+    }
+    return values;
 }
 
 CString JoinPieces(const CStringVector& pieces)
@@ -153,21 +173,35 @@ bool CPropertyList::Set(const char* key, const char* value)
 {
     const CString escaped = EscapeValue(value);
     const bool mustBeLast = EndsWithBackslash(escaped.Str());
+    CPropertyList changed(m_text);
     Entry entry;
-    if (FindEntry(key, entry)) {
-        const bool isLast = entry.end == m_text.GetLength();
+    bool done = false;
+    if (changed.FindEntry(key, entry)) {
+        const bool isLast = entry.end == changed.m_text.GetLength();
         if (!mustBeLast || isLast) {
-            m_text = m_text.Left(entry.valueStart) + escaped + m_text.Mid(entry.end);
-            return true;
+            changed.m_text
+                = changed.m_text.Left(entry.valueStart) + escaped + changed.m_text.Mid(entry.end);
+            done = true;
+        } else {
+            // Later entries of the key must not come to stand in front of it.
+            while (changed.Remove(key)) { }
         }
-        // Later entries of the key must not come to stand in front of it.
-        while (Remove(key)) { }
     }
-    const CString newEntry = CString(key) + "|" + escaped;
-    if (mustBeLast)
-        m_text = JoinPieces({m_text, newEntry});
-    else
-        m_text = JoinPieces({newEntry, m_text});
+    if (!done) {
+        const CString newEntry = CString(key) + "|" + escaped;
+        changed.m_text = mustBeLast ? JoinPieces({changed.m_text, newEntry})
+                                    : JoinPieces({newEntry, changed.m_text});
+    }
+    // Some values cannot be written so that they and their neighbours read
+    // back: a second value ending in a backslash (only one can stand last,
+    // where no comma follows it), a lead byte before an escaped comma, a key
+    // that is not made of capital letters. Those are refused, not stored
+    // damaged.
+    CReadableValues expected = ReadableValues(m_text);
+    expected[key] = value ? value : "";
+    if (ReadableValues(changed.m_text) != expected)
+        return false;
+    m_text = changed.m_text;
     return true;
 }
 
@@ -210,31 +244,43 @@ bool CPropertyList::RemoveKeys(const CStringVector& keys)
     return all;
 }
 
-void CPropertyList::Merge(const CString& other)
+bool CPropertyList::Merge(const CString& other)
 {
     if (other.IsEmpty())
-        return;
+        return true;
+    CPropertyList changed(m_text);
+    CReadableValues expected = ReadableValues(m_text);
     CStringVector taken;
     CStringVector takenLast;
+    std::set<std::string> mergedKeys;
     Entry entry;
     int start = 0;
     while (ParseNextEntry(other, start, entry)) {
         const CString key = other.Mid(entry.keyStart, entry.bar - entry.keyStart);
         const CString raw = other.Mid(entry.valueStart, entry.end - entry.valueStart);
+        // The first entry of a key in the other list is the one that counts.
+        if (mergedKeys.insert(key.Str()).second)
+            expected[key.Str()] = UnescapeValue(raw).Str();
         if (EndsWithBackslash(raw.Str())) {
             // Placed after the remaining entries: none of them may shadow it.
-            while (Remove(key)) { }
+            while (changed.Remove(key)) { }
             takenLast.push_back(key + "|" + raw);
         } else {
-            Remove(key);
+            changed.Remove(key);
             taken.push_back(key + "|" + raw);
         }
         start = entry.end + 1;
     }
     if (taken.empty() && takenLast.empty())
-        return;
+        return true;
     CStringVector pieces = taken;
-    pieces.push_back(m_text);
+    pieces.push_back(changed.m_text);
     pieces.insert(pieces.end(), takenLast.begin(), takenLast.end());
-    m_text = JoinPieces(pieces);
+    changed.m_text = JoinPieces(pieces);
+    // As in Set: a merge that would make any value read back differently
+    // (two values ending in a backslash) changes nothing.
+    if (ReadableValues(changed.m_text) != expected)
+        return false;
+    m_text = changed.m_text;
+    return true;
 }

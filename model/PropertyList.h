@@ -42,6 +42,10 @@ public:
     // Replaces the value of a present key in place; otherwise puts the new
     // entry in front. A value that ends in a backslash goes to the end of the
     // list, the one place where no comma follows it to be taken for escaped.
+    // False, with the list unchanged, when the list would not read back with
+    // this value and every other value as they were: a second value ending
+    // in a backslash, a value whose last byte is a lead byte before a comma,
+    // a key that is not made of the letters A-Z.
     bool Set(const char* key, const char* value);
     bool SetInt(const char* key, int number);
     // Removes the entry with one comma: the one after it, else the one before.
@@ -52,7 +56,9 @@ public:
     bool RemoveKeys(const CStringVector& keys);
     // Takes every entry of the other list, raw values as written, in front of
     // this list's remaining entries, replacing the entries of the same keys.
-    void Merge(const CString& other);
+    // False, with the list unchanged, when the result would not read back
+    // (as Set).
+    bool Merge(const CString& other);
 
     bool FindEntry(const char* key, Entry& entry) const;
     // The first well-formed entry of the text from the piece that starts at

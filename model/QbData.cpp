@@ -242,18 +242,13 @@ struct RecordFields
     {
         type = 0;
         id = -1;
-        title.Empty();
-        url.Empty();
-        comment.Empty();
+        for (CString& text : texts)
+            text.Empty();
         addTime = modifyTime = updateTime = visitTime = visitCount = 0;
         rank = score = 0;
-        checkURL.Empty();
         checkCode = checkSize = 0;
-        checkMessage.Empty();
         state = STATE_NORMAL;
         method = METHOD_DEFAULT;
-        checkOption.Empty();
-        option.Empty();
         count = 0;
         originalID = -1;
         vfColumn = 0;
@@ -263,9 +258,15 @@ struct RecordFields
 
     std::int32_t type = 0;
     std::int32_t id = -1;
-    CString title;
-    CString url;
-    CString comment;
+    // Title, URL, comment, check URL, check message, check option, option.
+    CString texts[CNodeTexts::FieldCount];
+    CString& title = texts[CNodeTexts::Title];
+    CString& url = texts[CNodeTexts::Url];
+    CString& comment = texts[CNodeTexts::Comment];
+    CString& checkURL = texts[CNodeTexts::CheckUrl];
+    CString& checkMessage = texts[CNodeTexts::CheckMessage];
+    CString& checkOption = texts[CNodeTexts::CheckOption];
+    CString& option = texts[CNodeTexts::Option];
     std::int32_t addTime = 0;
     std::int32_t modifyTime = 0;
     std::int32_t updateTime = 0;
@@ -273,14 +274,10 @@ struct RecordFields
     std::int32_t visitCount = 0;
     std::int32_t rank = 0;
     std::int32_t score = 0;
-    CString checkURL;
     std::int32_t checkCode = 0;
     std::int32_t checkSize = 0;
-    CString checkMessage;
     std::int32_t state = STATE_NORMAL;
     std::int32_t method = METHOD_DEFAULT;
-    CString checkOption;
-    CString option;
     std::int32_t count = 0;
     std::int32_t originalID = -1;
     std::int32_t vfColumn = 0;
@@ -420,14 +417,17 @@ OwnedNode CRecordReader::BuildNode() const
 {
     const RecordFields& f = fields;
     OwnedNode node;
+    // The texts of favorites, folders and separators are given in one step
+    // after the constructor, which keeps the times' rule.
+    const CString none;
     switch (f.type) {
     case OBJECT_TYPE_URL:
-        node.reset(new CQbURL(f.title, f.url, f.comment, f.addTime, f.modifyTime, f.updateTime,
-            f.visitTime, f.visitCount));
+        node.reset(new CQbURL(
+            none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
         break;
     case OBJECT_TYPE_FOLDER:
-        node.reset(new CQbFolder(f.title, f.url, f.comment, f.addTime, f.modifyTime, f.updateTime,
-            f.visitTime, f.visitCount));
+        node.reset(new CQbFolder(
+            none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
         break;
     case OBJECT_TYPE_LINK: {
         auto* link = new CQbLink(f.title, f.url, f.comment, f.addTime, f.modifyTime, f.updateTime,
@@ -437,19 +437,16 @@ OwnedNode CRecordReader::BuildNode() const
         break;
     }
     case OBJECT_TYPE_SEPARATOR:
-        node.reset(new CQbSeparator(f.title, f.url, f.comment, f.addTime, f.modifyTime,
-            f.updateTime, f.visitTime, f.visitCount));
+        node.reset(new CQbSeparator(
+            none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
         break;
     case OBJECT_TYPE_VIRTUALFOLDER: {
-        auto* folder = new CQbVirtualFolder(f.title);
+        auto* folder = new CQbVirtualFolder(none);
         node.reset(folder);
         folder->SetSortColumn(f.vfColumn);
         folder->SetSortOrder(f.vfOrder);
         folder->SetLimit(f.vfLimit);
         // Through the setters, so that absent times stay 0.
-        folder->SetTitle(f.title);
-        folder->SetURL(f.url);
-        folder->SetComment(f.comment);
         folder->SetAddTime(f.addTime);
         folder->SetModifyTime(f.modifyTime);
         folder->SetUpdateTime(f.updateTime);
@@ -464,22 +461,18 @@ OwnedNode CRecordReader::BuildNode() const
     // default needs no setter call: the result is the same, and most
     // records leave most of these keys out.
     node->SetID(f.id);
-    if (!f.checkURL.IsEmpty())
-        node->SetCheckURL(f.checkURL);
+    // The setters of an alias that is not linked change nothing, so an
+    // alias keeps no texts but those of its constructor.
+    if (f.type != OBJECT_TYPE_LINK)
+        node->SetStoredTexts(f.texts);
     if (f.checkCode != 0)
         node->SetCheckCode(f.checkCode);
     if (f.checkSize != 0)
         node->SetCheckSize(f.checkSize);
-    if (!f.checkMessage.IsEmpty())
-        node->SetCheckMessage(f.checkMessage);
     if (f.state != STATE_NORMAL)
         node->SetState(f.state);
     if (f.method != METHOD_DEFAULT)
         node->SetMethod(f.method);
-    if (!f.checkOption.IsEmpty())
-        node->SetCheckOption(f.checkOption);
-    if (!f.option.IsEmpty())
-        node->SetOption(f.option);
     if (f.rank != 0)
         node->SetRank(f.rank);
     if (f.score != 0)

@@ -24,9 +24,6 @@ void CQbEventVisitor::VisitVirtualFolder(CQbObject& node)
     if (!folder)
         return;
     CWaitCursor wait;
-    // A view without a document leaves the folder's own: dropping it would
-    // keep the current results out of their link manager's sight.
-    if (CQbDoc* document = listView ? listView->GetQbDoc() : nullptr)
-        folder->SetDocument(document);
+    folder->SetDocument(listView ? listView->GetQbDoc() : nullptr);
     folder->Refresh();
 }

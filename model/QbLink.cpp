@@ -257,7 +257,7 @@ CString CQbLink::GetDisplayTitle() const
 {
     const CQbObject* target = Forward();
     if (!target)
-        return Title;
+        return OwnText(CNodeTexts::Title);
     displayTitle.Format("%sへのショートカット", target->GetDisplayTitle().GetString());
     return displayTitle;
 }
@@ -268,8 +268,11 @@ bool CQbLink::DeepEquals(const CQbObject* other) const
     const CQbLink* link = dynamic_cast<const CQbLink*>(other);
     if (!link || link->pOriginal != pOriginal)
         return false;
-    return Title == link->Title && URL == link->URL && Comment == link->Comment
-        && AddTime == link->AddTime && ModifyTime == link->ModifyTime
+    for (CNodeTexts::Field field : {CNodeTexts::Title, CNodeTexts::Url, CNodeTexts::Comment}) {
+        if (Texts.Get(field) != link->Texts.Get(field))
+            return false;
+    }
+    return AddTime == link->AddTime && ModifyTime == link->ModifyTime
         && UpdateTime == link->UpdateTime && VisitTime == link->VisitTime
         && VisitCount == link->VisitCount;
 }

@@ -39,15 +39,27 @@ int ChildCount(const CQbObject* node)
 CQbObject::CQbObject(const CString& title, const CString& url, const CString& comment,
     std::int32_t addTime, std::int32_t modifyTime, std::int32_t updateTime, std::int32_t visitTime,
     std::int32_t visitCount)
-    : Title(title)
-    , URL(url)
-    , Comment(comment)
-    , AddTime(addTime != 0 ? addTime : Now())
+    : AddTime(addTime != 0 ? addTime : Now())
     , ModifyTime(modifyTime != 0 ? modifyTime : Now())
     , UpdateTime(updateTime)
     , VisitTime(visitTime)
     , VisitCount(visitCount)
+    , Texts(title.Str(), url.Str(), comment.Str())
 {
+}
+
+void CQbObject::SetStoredTexts(const CString (&texts)[CNodeTexts::FieldCount])
+{
+    std::string_view views[CNodeTexts::FieldCount];
+    for (unsigned i = 0; i < CNodeTexts::FieldCount; ++i)
+        views[i] = texts[i].Str();
+    Texts.Assign(views);
+}
+
+CString CQbObject::OwnText(CNodeTexts::Field field) const
+{
+    const std::string_view text = Texts.Get(field);
+    return CString(std::string(text));
 }
 
 void CQbObject::SetID(std::int32_t id)
@@ -60,11 +72,11 @@ std::int32_t CQbObject::GetID() const
 }
 void CQbObject::SetTitle(const CString& title)
 {
-    Title = title;
+    Texts.Set(CNodeTexts::Title, title.Str());
 }
 CString CQbObject::GetTitle() const
 {
-    return Title;
+    return OwnText(CNodeTexts::Title);
 }
 CString CQbObject::GetDisplayTitle() const
 {
@@ -72,19 +84,19 @@ CString CQbObject::GetDisplayTitle() const
 }
 void CQbObject::SetURL(const CString& url)
 {
-    URL = url;
+    Texts.Set(CNodeTexts::Url, url.Str());
 }
 CString CQbObject::GetURL() const
 {
-    return URL;
+    return OwnText(CNodeTexts::Url);
 }
 void CQbObject::SetComment(const CString& comment)
 {
-    Comment = comment;
+    Texts.Set(CNodeTexts::Comment, comment.Str());
 }
 CString CQbObject::GetComment() const
 {
-    return Comment;
+    return OwnText(CNodeTexts::Comment);
 }
 void CQbObject::SetAddTime(std::int32_t time)
 {
@@ -151,11 +163,11 @@ CString CQbObject::GetCheckURLOrURL() const
 
 CString CQbObject::GetCheckURL() const
 {
-    return CheckURL;
+    return OwnText(CNodeTexts::CheckUrl);
 }
 void CQbObject::SetCheckURL(const CString& url)
 {
-    CheckURL = url;
+    Texts.Set(CNodeTexts::CheckUrl, url.Str());
 }
 void CQbObject::SetCheckCode(std::int32_t code)
 {
@@ -175,11 +187,11 @@ std::int32_t CQbObject::GetCheckSize() const
 }
 void CQbObject::SetCheckMessage(const CString& message)
 {
-    CheckMessage = message;
+    Texts.Set(CNodeTexts::CheckMessage, message.Str());
 }
 CString CQbObject::GetCheckMessage() const
 {
-    return CheckMessage;
+    return OwnText(CNodeTexts::CheckMessage);
 }
 void CQbObject::SetState(std::int32_t state)
 {
@@ -199,19 +211,19 @@ void CQbObject::SetMethod(std::int32_t method)
 }
 void CQbObject::SetOption(const CString& option)
 {
-    Option = option;
+    Texts.Set(CNodeTexts::Option, option.Str());
 }
 CString CQbObject::GetOption() const
 {
-    return Option;
+    return OwnText(CNodeTexts::Option);
 }
 void CQbObject::SetCheckOption(const CString& checkOption)
 {
-    CheckOption = checkOption;
+    Texts.Set(CNodeTexts::CheckOption, checkOption.Str());
 }
 CString CQbObject::GetCheckOption() const
 {
-    return CheckOption;
+    return OwnText(CNodeTexts::CheckOption);
 }
 bool CQbObject::IsPersistent() const
 {
@@ -300,8 +312,9 @@ CString CQbObject::Dump() const
     for (const CQbObject* p = GetParent(); p; p = p->GetParent())
         ++level;
     CString text;
-    text.Format("ID=%d, Title=%s, URL=%s, Comment=%s, Level=%d, Children=%d", ID, Title.GetString(),
-        URL.GetString(), Comment.GetString(), level, ChildCount(this));
+    text.Format("ID=%d, Title=%s, URL=%s, Comment=%s, Level=%d, Children=%d", ID,
+        OwnText(CNodeTexts::Title).GetString(), OwnText(CNodeTexts::Url).GetString(),
+        OwnText(CNodeTexts::Comment).GetString(), level, ChildCount(this));
     return text;
 }
 
@@ -351,24 +364,25 @@ int CQbObject::GetPropertyInt(const char* key, int defaultValue) const
     return WinAtoi(GetPropertyString(key, FormatInt(defaultValue)));
 }
 
-void CQbObject::SetPropertyString(const char* key, const char* value, const char* defaultValue)
+bool CQbObject::SetPropertyString(const char* key, const char* value, const char* defaultValue)
 {
     CPropertyList list(GetCheckOption());
     if (CString(value) == defaultValue)
         list.Remove(key);
-    else
-        list.Set(key, value);
+    else if (!list.Set(key, value))
+        return false;
     SetCheckOption(list.GetText());
+    return true;
 }
 
-void CQbObject::SetPropertyBool(const char* key, bool value, bool defaultValue)
+bool CQbObject::SetPropertyBool(const char* key, bool value, bool defaultValue)
 {
-    SetPropertyString(key, BoolText(value), BoolText(defaultValue));
+    return SetPropertyString(key, BoolText(value), BoolText(defaultValue));
 }
 
-void CQbObject::SetPropertyInt(const char* key, int value, int defaultValue)
+bool CQbObject::SetPropertyInt(const char* key, int value, int defaultValue)
 {
-    SetPropertyString(key, FormatInt(value), FormatInt(defaultValue));
+    return SetPropertyString(key, FormatInt(value), FormatInt(defaultValue));
 }
 
 CString CQbObject::GetSearchString() const

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/Composite.h"
+#include "model/NodeTexts.h"
 #include "platform/CString.h"
 
 #include <cstdint>
@@ -119,6 +120,11 @@ public:
     // Debugging output only.
     virtual CString Dump() const;
 
+    // Every text of the node itself in one step, for a node being built from
+    // a stored record: title, URL, comment, check URL, check message, check
+    // option and option.
+    void SetStoredTexts(const CString (&texts)[CNodeTexts::FieldCount]);
+
     // -1 for a node without a child list.
     int GetDescendantCount() const;
     // Titles from the root down, joined by "/"; the node's own title last
@@ -131,10 +137,12 @@ public:
     // True exactly for "YES"; the default when the key is absent or empty.
     bool GetPropertyBool(const char* key, bool defaultValue) const;
     int GetPropertyInt(const char* key, int defaultValue) const;
-    // A value equal to its default removes the entry.
-    void SetPropertyString(const char* key, const char* value, const char* defaultValue);
-    void SetPropertyBool(const char* key, bool value, bool defaultValue);
-    void SetPropertyInt(const char* key, int value, int defaultValue);
+    // A value equal to its default removes the entry. False, with the list
+    // unchanged, when the value cannot be stored so that it and the others
+    // read back (CPropertyList::Set): the caller tells the user.
+    bool SetPropertyString(const char* key, const char* value, const char* defaultValue);
+    bool SetPropertyBool(const char* key, bool value, bool defaultValue);
+    bool SetPropertyInt(const char* key, int value, int defaultValue);
 
     CString GetSearchString() const;
     CString GetReplaceString() const;
@@ -153,25 +161,23 @@ protected:
     // Copies every field, the parent pointer included: the base of Clone.
     CQbObject(const CQbObject& other) = default;
 
+    // The node's own texts, whatever an alias forwards.
+    CString OwnText(CNodeTexts::Field field) const;
+
     std::int32_t ID = -1;
-    CString Title;
-    CString URL;
-    CString Comment;
     std::int32_t AddTime;
     std::int32_t ModifyTime;
     std::int32_t UpdateTime;
     std::int32_t VisitTime;
     std::int32_t VisitCount;
     std::int32_t Rank = 0;
-    CString CheckURL;
     std::int32_t CheckSize = 0;
     std::int32_t CheckCode = 0;
-    CString CheckMessage;
     std::int32_t State = STATE_NORMAL;
     std::int32_t Method = METHOD_DEFAULT;
-    CString CheckOption;
-    CString Option;
     std::int32_t Score = 0;
+    // Title, URL, comment, check URL, check message, check option and option.
+    CNodeTexts Texts;
 };
 
 // "通常", "更新", ... for the object states; "不明" for any other value.

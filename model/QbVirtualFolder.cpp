@@ -92,6 +92,14 @@ void CQbVirtualFolder::SortAndLimit(CQbObjectVector& results)
     }
 }
 
+void CQbVirtualFolder::SetDocument(CQbDoc* doc)
+{
+    if (doc == document)
+        return;
+    DropResults();
+    document = doc;
+}
+
 void CQbVirtualFolder::Refresh()
 {
     if (!document || IsAnyObjectHeld(children))

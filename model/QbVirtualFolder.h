@@ -41,7 +41,10 @@ public:
     void Refresh();
 
     CQbDoc* GetDocument() const { return document; }
-    void SetDocument(CQbDoc* doc) { document = doc; }
+    // A new document (none included) first takes the current results away
+    // from the old one's link manager, so none of them outlives its register
+    // entry.
+    void SetDocument(CQbDoc* doc);
     CQbDoc* GetParkedDocument() const { return parkedDocument; }
     // A column id of the list.
     std::int32_t GetSortColumn() const { return sortColumn; }

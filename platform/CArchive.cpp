@@ -215,6 +215,19 @@ void CArchive::RequireRemaining(ULONGLONG bytes)
         ThrowArchive(CArchiveException::endOfFile);
 }
 
+void CArchive::ReadExactly(void* buffer, ULONGLONG count)
+{
+    // A 4-byte length may name more bytes than one Read takes.
+    BYTE* out = static_cast<BYTE*>(buffer);
+    while (count > 0) {
+        const UINT chunk = count > 0x40000000 ? 0x40000000 : static_cast<UINT>(count);
+        if (Read(out, chunk) != chunk)
+            ThrowArchive(CArchiveException::endOfFile);
+        out += chunk;
+        count -= chunk;
+    }
+}
+
 CArchive& CArchive::operator<<(BYTE value)
 {
     Write(&value, 1);
@@ -361,13 +374,15 @@ void CArchive::ReadStringBytes(std::string& text)
                     length = dwordLength;
                 } else {
                     *this >> length;
+                    // The class library refuses an 8-byte count beyond a
+                    // signed 32-bit number as malformed; the shorter forms
+                    // are checked against the data like any other length.
+                    if (length > static_cast<ULONGLONG>(std::numeric_limits<std::int32_t>::max()))
+                        ThrowArchive(CArchiveException::genericException);
                 }
             }
         }
     }
-    // A text never holds more than a signed 32-bit count of units.
-    if (length > static_cast<ULONGLONG>(std::numeric_limits<std::int32_t>::max()))
-        ThrowArchive(CArchiveException::genericException);
     const ULONGLONG bytes = length * unitSize;
     RequireRemaining(bytes);
 
@@ -378,14 +393,13 @@ void CArchive::ReadStringBytes(std::string& text)
             return;
         }
         text.resize(static_cast<std::size_t>(bytes));
-        if (Read(&text[0], static_cast<UINT>(bytes)) != bytes)
-            ThrowArchive(CArchiveException::endOfFile);
+        ReadExactly(&text[0], bytes);
         return;
     }
     std::u16string wide(static_cast<std::size_t>(length), u'\0');
     std::string raw(static_cast<std::size_t>(bytes), '\0');
-    if (bytes > 0 && Read(&raw[0], static_cast<UINT>(bytes)) != bytes)
-        ThrowArchive(CArchiveException::endOfFile);
+    if (bytes > 0)
+        ReadExactly(&raw[0], bytes);
     for (std::size_t i = 0; i < wide.size(); ++i) {
         wide[i] = static_cast<char16_t>(static_cast<unsigned char>(raw[2 * i])
             | (static_cast<unsigned char>(raw[2 * i + 1]) << 8));

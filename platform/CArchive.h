@@ -105,6 +105,8 @@ private:
     void CheckStoring() const;
     // Loading: endOfFile unless `bytes` bytes are still to be read.
     void RequireRemaining(ULONGLONG bytes);
+    // Loading: exactly `count` bytes, or endOfFile.
+    void ReadExactly(void* buffer, ULONGLONG count);
     [[noreturn]] void ThrowArchive(int cause) const;
 
     // Loading from a file that hands out its own bytes: the buffer

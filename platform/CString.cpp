@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -109,42 +110,62 @@ void CString::Append(const char* text, int length)
         m_text.append(text, static_cast<std::size_t>(length));
 }
 
+namespace {
+
+// Both texts whole: a zero byte inside one is a byte like any other.
+int CompareNoCaseBytes(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        std::size_t na = Cp932CharLength(a.data() + i, a.size() - i);
+        std::size_t nb = Cp932CharLength(b.data() + j, b.size() - j);
+        if (na == 1 && nb == 1) {
+            unsigned char x = static_cast<unsigned char>(AsciiLower(a[i]));
+            unsigned char y = static_cast<unsigned char>(AsciiLower(b[j]));
+            if (x != y)
+                return x < y ? -1 : 1;
+        } else {
+            // Double-byte characters compare by their bytes, never case-folded.
+            for (std::size_t k = 0; k < std::max(na, nb); ++k) {
+                unsigned char x = k < na ? static_cast<unsigned char>(a[i + k]) : 0;
+                unsigned char y = k < nb ? static_cast<unsigned char>(b[j + k]) : 0;
+                if (x != y)
+                    return x < y ? -1 : 1;
+            }
+        }
+        i += na;
+        j += nb;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+} // namespace
+
 int CString::Compare(const char* text) const
 {
     int result = std::strcmp(m_text.c_str(), text ? text : "");
     return (result > 0) - (result < 0);
 }
 
+int CString::Compare(const CString& text) const
+{
+    int result = m_text.compare(text.m_text);
+    return (result > 0) - (result < 0);
+}
+
 int CString::CompareNoCase(const char* text) const
 {
-    const std::string other = text ? text : "";
-    std::size_t i = 0;
-    std::size_t j = 0;
-    while (i < m_text.size() && j < other.size()) {
-        std::size_t na = Cp932CharLength(m_text, i);
-        std::size_t nb = Cp932CharLength(other.data() + j, other.size() - j);
-        if (na == 1 && nb == 1) {
-            unsigned char a = static_cast<unsigned char>(AsciiLower(m_text[i]));
-            unsigned char b = static_cast<unsigned char>(AsciiLower(other[j]));
-            if (a != b)
-                return a < b ? -1 : 1;
-        } else {
-            // Double-byte characters compare by their bytes, never case-folded.
-            for (std::size_t k = 0; k < std::max(na, nb); ++k) {
-                unsigned char a = k < na ? static_cast<unsigned char>(m_text[i + k]) : 0;
-                unsigned char b = k < nb ? static_cast<unsigned char>(other[j + k]) : 0;
-                if (a != b)
-                    return a < b ? -1 : 1;
-            }
-        }
-        i += na;
-        j += nb;
-    }
-    if (i < m_text.size())
-        return 1;
-    if (j < other.size())
-        return -1;
-    return 0;
+    return CompareNoCaseBytes(m_text, text ? text : "");
+}
+
+int CString::CompareNoCase(const CString& text) const
+{
+    return CompareNoCaseBytes(m_text, text.m_text);
 }
 
 int CString::Find(char ch, int start) const

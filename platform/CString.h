@@ -42,10 +42,14 @@ public:
     void Append(const char* text, int length);
     void AppendChar(char ch) { m_text.push_back(ch); }
 
-    // Byte comparison of the texts (unsigned bytes), as strcmp.
+    // Byte comparison of the texts (unsigned bytes), as strcmp. Against
+    // another CString both texts count whole, zero bytes included, so the
+    // comparison stays an order for any bytes.
     int Compare(const char* text) const;
+    int Compare(const CString& text) const;
     // Comparison that ignores the case of single-byte ASCII letters.
     int CompareNoCase(const char* text) const;
+    int CompareNoCase(const CString& text) const;
 
     // Searches match only at character boundaries; results are byte offsets.
     int Find(char ch, int start = 0) const;

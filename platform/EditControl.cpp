@@ -161,6 +161,11 @@ CEditControl::~CEditControl()
     DestroyWindow();
 }
 
+QWidget* CEditControl::GetWindowWidget() const
+{
+    return m_edit;
+}
+
 LRESULT CEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     QPlainTextEdit* edit = m_edit;

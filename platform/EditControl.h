@@ -30,6 +30,7 @@ public:
     ~CEditControl() override;
 
     QPlainTextEdit* GetWidget() const { return m_edit; }
+    QWidget* GetWindowWidget() const override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:

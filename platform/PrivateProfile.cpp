@@ -137,6 +137,15 @@ std::vector<Line> SplitLines(const std::string& bytes)
     return lines;
 }
 
+// Before anything is written after a line, it must end in a line break: the
+// last line of a file may end without one, or in a CR alone, which the
+// reader does not take for the end of a line.
+void EndLine(Line& line)
+{
+    if (line.ending.empty() || line.ending.back() != '\n')
+        line.ending = "\r\n";
+}
+
 std::string JoinLines(const std::vector<Line>& lines)
 {
     std::string out;
@@ -372,13 +381,16 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
                 while (at > header + 1 && Trim(lines[at - 1].text).empty())
                     --at;
             } else {
-                if (!lines.empty() && !Trim(lines.back().text).empty())
-                    lines.push_back(Line {std::string(), "\r\n"});
+                if (!lines.empty()) {
+                    EndLine(lines.back());
+                    if (!Trim(lines.back().text).empty())
+                        lines.push_back(Line {std::string(), "\r\n"});
+                }
                 lines.push_back(Line {"[" + std::string(section) + "]", "\r\n"});
                 at = lines.size();
             }
-            if (at > 0 && lines[at - 1].ending.empty())
-                lines[at - 1].ending = "\r\n";
+            if (at > 0)
+                EndLine(lines[at - 1]);
             lines.insert(lines.begin() + static_cast<long>(at), entry);
         }
     }

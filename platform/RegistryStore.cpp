@@ -46,7 +46,27 @@ bool InjectedFailure(const CString& keyPath, const CString& valueName)
     return hook && hook(keyPath, valueName);
 }
 
+std::mutex g_noticeMutex;
+RegistryNoticeHook g_noticeHook;
+
+void Notice(const CString& text)
+{
+    RegistryNoticeHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_noticeMutex);
+        hook = g_noticeHook;
+    }
+    if (hook)
+        hook(text);
+    else
+        std::fprintf(stderr, "%s\n", Cp932ToUtf8(text.Str()).c_str());
+}
+
 const char kFileName[] = "registry";
+// Where a registry that did not read cleanly is kept before its first rewrite.
+const char kUnreadableCopySuffix[] = ".unreadable";
+// The first line the registry writes; any other comment is the user's.
+const char kHeaderLine[] = "; HKEY_CURRENT_USER";
 const char kFolderName[] = "Dorvane";
 
 std::string ConfigHome()
@@ -107,22 +127,30 @@ std::string EncodeText(const std::string& text)
     return out;
 }
 
-std::string DecodeText(const std::string& text)
+// `lossy` is set when some text has no code page 932 form (or is no UTF-8),
+// so that writing it back would change it.
+std::string DecodeText(const std::string& text, bool& lossy)
 {
     std::string out;
     std::string run;
+    auto takeRun = [&] {
+        std::string converted = Utf8ToCp932(run);
+        if (Cp932ToUtf8(converted) != run)
+            lossy = true;
+        out += converted;
+        run.clear();
+    };
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0
             && HexValue(text[i + 2]) >= 0) {
-            out += Utf8ToCp932(run);
-            run.clear();
+            takeRun();
             out += static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]));
             i += 2;
         } else {
             run += text[i];
         }
     }
-    out += Utf8ToCp932(run);
+    takeRun();
     return out;
 }
 
@@ -196,22 +224,32 @@ public:
         return (it != m_keys.end() && ComparePaths(it->parts, parts) == 0) ? &*it : nullptr;
     }
 
-    // The key, created with every missing key above it.
-    Key& Ensure(const std::vector<CString>& parts, bool* created = nullptr)
+    // The key, created with every missing key above it. A new key's path
+    // spells the keys above it as they already are, so a key that is only
+    // written through its sub-keys keeps the case of its name.
+    Key& Ensure(const std::vector<CString>& wanted, bool* created = nullptr)
     {
         if (created)
             *created = false;
+        std::vector<CString> parts = wanted;
         for (std::size_t depth = 0; depth <= parts.size(); ++depth) {
             std::vector<CString> prefix(parts.begin(), parts.begin() + static_cast<long>(depth));
             auto it = LowerBound(prefix);
-            if (it == m_keys.end() || ComparePaths(it->parts, prefix) != 0) {
-                m_keys.insert(it, Key {prefix, {}});
-                if (created && depth == parts.size())
-                    *created = true;
+            if (it != m_keys.end() && ComparePaths(it->parts, prefix) == 0) {
+                if (depth > 0)
+                    parts[depth - 1] = it->parts[depth - 1];
+                continue;
             }
+            m_keys.insert(it, Key {prefix, {}});
+            if (created && depth == parts.size())
+                *created = true;
         }
         return *Find(parts);
     }
+
+    // Lines of the last Parse that were dropped or would not be written
+    // back as they were.
+    int UnreadLines() const { return m_unreadLines; }
 
     // The key itself and every key below it, in order.
     std::pair<std::vector<Key>::iterator, std::vector<Key>::iterator> Subtree(
@@ -262,18 +300,26 @@ private:
 
     // Kept sorted by path; the root key (no parts) is always first.
     std::vector<Key> m_keys {Key {}};
+    int m_unreadLines = 0;
 };
 
-bool ParseQuoted(const std::string& line, std::size_t& pos, std::string& text)
+bool ParseQuoted(const std::string& line, std::size_t& pos, std::string& text, bool& lossy)
 {
     if (pos >= line.size() || line[pos] != '"')
         return false;
     std::size_t close = line.find('"', pos + 1);
     if (close == std::string::npos)
         return false;
-    text = DecodeText(line.substr(pos + 1, close - pos - 1));
+    text = DecodeText(line.substr(pos + 1, close - pos - 1), lossy);
     pos = close + 1;
     return true;
+}
+
+// Names come to the program as zero-terminated texts: one holding a zero
+// byte could never be asked for, and is refused as the system refuses it.
+bool HoldsZeroByte(const std::string& name)
+{
+    return name.find('\0') != std::string::npos;
 }
 
 bool ParseHexBytes(const std::string& text, std::string& out)
@@ -294,13 +340,15 @@ bool ParseHexBytes(const std::string& text, std::string& out)
     return true;
 }
 
-bool ParseValueLine(const std::string& line, RegistryValue& value)
+// False for a line that cannot be read; `lossy` for one that reads but
+// would not be written back the same.
+bool ParseValueLine(const std::string& line, RegistryValue& value, bool& lossy)
 {
     std::size_t pos = 0;
     std::string name;
     if (line[0] == '@') {
         pos = 1;
-    } else if (!ParseQuoted(line, pos, name)) {
+    } else if (!ParseQuoted(line, pos, name, lossy) || HoldsZeroByte(name)) {
         return false;
     }
     if (pos >= line.size() || line[pos] != '=')
@@ -311,7 +359,7 @@ bool ParseValueLine(const std::string& line, RegistryValue& value)
     if (!rest.empty() && rest[0] == '"') {
         std::size_t p = 0;
         std::string text;
-        if (!ParseQuoted(rest, p, text) || p != rest.size())
+        if (!ParseQuoted(rest, p, text, lossy) || p != rest.size())
             return false;
         value.type = REG_SZ;
         value.data = text;
@@ -364,6 +412,7 @@ bool ParseValueLine(const std::string& line, RegistryValue& value)
 void Registry::Parse(const std::string& bytes)
 {
     m_keys.assign(1, Key {});
+    m_unreadLines = 0;
     bool inKey = false;
     std::vector<CString> current;
     std::size_t start = 0;
@@ -375,32 +424,49 @@ void Registry::Parse(const std::string& bytes)
         start = end + 1;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        if (line.empty() || line[0] == ';')
+        if (line.empty())
             continue;
+        // Each line counted here is dropped (or changed) by the next write.
+        if (line[0] == ';') {
+            if (line != kHeaderLine)
+                ++m_unreadLines;
+            continue;
+        }
+        bool lossy = false;
         if (line[0] == '[') {
             inKey = false;
-            if (line.back() != ']')
+            if (line.back() != ']') {
+                ++m_unreadLines;
                 continue;
-            current = SplitKeyPath(CString(DecodeText(line.substr(1, line.size() - 2))));
-            inKey = std::none_of(
-                current.begin(), current.end(), [](const CString& part) { return part.IsEmpty(); });
+            }
+            current = SplitKeyPath(CString(DecodeText(line.substr(1, line.size() - 2), lossy)));
+            inKey = std::none_of(current.begin(), current.end(),
+                [](const CString& part) { return part.IsEmpty() || HoldsZeroByte(part.Str()); });
             if (inKey)
                 Ensure(current);
+            if (!inKey || lossy)
+                ++m_unreadLines;
             continue;
         }
         RegistryValue value;
-        if (!inKey || !ParseValueLine(line, value))
-            continue; // a value that cannot be read is dropped
+        if (!inKey || !ParseValueLine(line, value, lossy)) {
+            ++m_unreadLines;
+            continue;
+        }
+        if (lossy)
+            ++m_unreadLines;
         Key* key = Find(current);
         // The first of two values with the same name wins.
-        if (!key->FindValue(value.name))
+        if (key->FindValue(value.name))
+            ++m_unreadLines;
+        else
             key->values.push_back(std::move(value));
     }
 }
 
 std::string Registry::Serialize() const
 {
-    std::string out = "; HKEY_CURRENT_USER\n";
+    std::string out = std::string(kHeaderLine) + "\n";
     for (std::size_t i = 0; i < m_keys.size(); ++i) {
         const Key& key = m_keys[i];
         // A key without values that has keys below it exists through them.
@@ -451,8 +517,24 @@ std::string Registry::Serialize() const
 bool ValidPath(const CString& path, std::vector<CString>& parts)
 {
     parts = SplitKeyPath(path);
-    return std::none_of(
-        parts.begin(), parts.end(), [](const CString& part) { return part.IsEmpty(); });
+    return std::none_of(parts.begin(), parts.end(),
+        [](const CString& part) { return part.IsEmpty() || HoldsZeroByte(part.Str()); });
+}
+
+// Keeps the registry as it is on disk beside it before a write drops what
+// could not be read, and says so. One copy: once rewritten, the registry
+// reads cleanly and is not copied again.
+LONG KeepUnreadableCopy(const std::string& file, const std::string& bytes)
+{
+    const CString copy = FromFileSystemPath(file + kUnreadableCopySuffix);
+    CAtomicFile out;
+    if (!out.Open(copy) || !out.Write(bytes.data(), bytes.size()) || !out.Commit())
+        return ErrorFromErrno(out.GetErrno());
+    CString text;
+    text.Format("設定ファイル %s に読めない行があったため、書き換える前の内容を %s に残しました",
+        FromFileSystemPath(file).GetString(), copy.GetString());
+    Notice(text);
+    return ERROR_SUCCESS;
 }
 
 void Load(Registry& registry)
@@ -491,6 +573,10 @@ LONG Modify(const CString& keyPath, const CString& valueName, Change change)
         return ERROR_SUCCESS;
     if (result != ERROR_SUCCESS)
         return result;
+    if (registry.UnreadLines() > 0) {
+        if (LONG kept = KeepUnreadableCopy(file, bytes))
+            return kept;
+    }
     std::string text = registry.Serialize();
     CAtomicFile out;
     if (!out.Open(FromFileSystemPath(file)) || !out.Write(text.data(), text.size()))
@@ -594,7 +680,7 @@ LONG CRegistryStore::QueryValue(const CString& path, const CString& name, Regist
 LONG CRegistryStore::SetValue(const CString& path, const RegistryValue& value, BOOL createKey)
 {
     std::vector<CString> parts;
-    if (!ValidPath(path, parts))
+    if (!ValidPath(path, parts) || HoldsZeroByte(value.name.Str()))
         return ERROR_INVALID_PARAMETER;
     return Modify(path, value.name, [&](Registry& registry) -> LONG {
         Key* key = createKey ? &registry.Ensure(parts) : registry.Find(parts);
@@ -656,6 +742,13 @@ LONG CRegistryStore::EnumValues(const CString& path, std::vector<RegistryValue>&
         return ERROR_KEY_DELETED;
     values = key->values;
     return ERROR_SUCCESS;
+}
+
+RegistryNoticeHook SetRegistryNoticeHook(RegistryNoticeHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_noticeMutex);
+    std::swap(g_noticeHook, hook);
+    return hook;
 }
 
 RegistryWriteFailureHook SetRegistryWriteFailureHook(RegistryWriteFailureHook hook)

@@ -55,6 +55,14 @@ public:
     static LONG EnumValues(const CString& path, std::vector<RegistryValue>& values);
 };
 
+// A registry file with lines that cannot be read (the user may edit it) is
+// copied to "registry.unreadable" beside it before the first write drops
+// those lines, and this notice says where. Without a hook the text (code
+// page 932) goes to standard error; the application shell sends it to its
+// log.
+using RegistryNoticeHook = std::function<void(const CString& text)>;
+RegistryNoticeHook SetRegistryNoticeHook(RegistryNoticeHook hook);
+
 // Tests make chosen registry writes fail (running as root, file modes never
 // do): while the hook returns true for a key path and value name, a write of
 // that value fails as a full disk would and leaves the registry unchanged.

@@ -65,6 +65,34 @@ struct KernelObject : std::enable_shared_from_this<KernelObject>
     std::vector<ThreadContext*> waiters;
 };
 
+// A mutex: owned by one thread at a time, recursively.
+struct MutexObject : KernelObject
+{
+    ThreadContext* owner = nullptr;
+    int recursion = 0;
+    bool abandoned = false;
+
+    bool IsSignaledFor(const ThreadContext& thread) const override
+    {
+        return owner == nullptr || owner == &thread;
+    }
+    bool Acquire(ThreadContext& thread) override
+    {
+        if (owner == &thread) {
+            ++recursion;
+            return false;
+        }
+        owner = &thread;
+        recursion = 1;
+        thread.ownedMutexes.push_back(shared_from_this());
+        bool wasAbandoned = abandoned;
+        abandoned = false;
+        return wasAbandoned;
+    }
+    // No thread owns the mutex any more (released or abandoned).
+    virtual void OnUnowned() { }
+};
+
 // SyncMutex() held for all three.
 HANDLE InsertHandle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> LookupHandle(HANDLE handle);

@@ -2,6 +2,7 @@
 
 #include "platform/SyncCore.h"
 #include "platform/WinError.h"
+#include "platform/ipc/NamedMutex.h"
 
 #include <algorithm>
 #include <cstring>
@@ -63,31 +64,6 @@ struct EventObject : KernelObject
         if (!manualReset)
             signaled = false;
         return false;
-    }
-};
-
-struct MutexObject : KernelObject
-{
-    ThreadContext* owner = nullptr;
-    int recursion = 0;
-    bool abandoned = false;
-
-    bool IsSignaledFor(const ThreadContext& thread) const override
-    {
-        return owner == nullptr || owner == &thread;
-    }
-    bool Acquire(ThreadContext& thread) override
-    {
-        if (owner == &thread) {
-            ++recursion;
-            return false;
-        }
-        owner = &thread;
-        recursion = 1;
-        thread.ownedMutexes.push_back(shared_from_this());
-        bool wasAbandoned = abandoned;
-        abandoned = false;
-        return wasAbandoned;
     }
 };
 
@@ -162,6 +138,7 @@ void ReleaseOwnedMutexes(ThreadContext& context)
         mutex->owner = nullptr;
         mutex->recursion = 0;
         mutex->abandoned = true;
+        mutex->OnUnowned();
         WakeWaiters(*mutex);
     }
     context.ownedMutexes.clear();
@@ -273,10 +250,8 @@ HANDLE CreateEventA(LPVOID, BOOL manualReset, BOOL initialState, LPCSTR name)
 
 HANDLE CreateMutexA(LPVOID, BOOL initialOwner, LPCSTR name)
 {
-    if (IsNamed(name)) {
-        SetLastError(ERROR_NOT_SUPPORTED);
-        return nullptr;
-    }
+    if (IsNamed(name))
+        return CreateNamedMutex(initialOwner, name);
     std::shared_ptr<ThreadContext> self = CurrentThreadContext();
     auto mutex = std::make_shared<MutexObject>();
     std::lock_guard<std::mutex> lock(SyncMutex());
@@ -327,6 +302,7 @@ BOOL ReleaseMutex(HANDLE handle)
         mutex->owner = nullptr;
         auto& owned = self->ownedMutexes;
         owned.erase(std::remove(owned.begin(), owned.end(), mutex), owned.end());
+        mutex->OnUnowned();
         WakeWaiters(*mutex);
     }
     return TRUE;

@@ -24,9 +24,9 @@ DWORD GetCurrentProcessId();
 // A thread marked terminated returns from Sleep at once.
 void Sleep(DWORD milliseconds);
 
-// `name` must be null or empty: objects shared between processes are not
-// kernel objects here (ERROR_NOT_SUPPORTED). The security attributes are
-// ignored.
+// A named event is not supported (ERROR_NOT_SUPPORTED); a named mutex spans
+// processes as a lock file (platform/ipc/NamedMutex.h). The security
+// attributes are ignored.
 HANDLE CreateEventA(LPVOID securityAttributes, BOOL manualReset, BOOL initialState, LPCSTR name);
 HANDLE CreateMutexA(LPVOID securityAttributes, BOOL initialOwner, LPCSTR name);
 inline HANDLE CreateEvent(LPVOID sa, BOOL manualReset, BOOL initialState, LPCSTR name)

@@ -57,10 +57,27 @@ bool ReadAt(int fd, std::uint64_t fileSize, std::uint64_t offset, void* out, std
     return true;
 }
 
+// A program names the interpreter that loads it; a library does not.
+bool HasInterpreter(int fd, std::uint64_t fileSize, const Elf64_Ehdr& header)
+{
+    if (header.e_phentsize != sizeof(Elf64_Phdr) || header.e_phnum == 0
+        || header.e_phnum == PN_XNUM)
+        return false;
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    if (!ReadAt(
+            fd, fileSize, header.e_phoff, segments.data(), segments.size() * sizeof(Elf64_Phdr)))
+        return false;
+    for (const Elf64_Phdr& segment : segments) {
+        if (segment.p_type == PT_INTERP)
+            return true;
+    }
+    return false;
+}
+
 // The bytes of the version section of an ELF file; false when the file
 // cannot be read, is not a 64-bit little-endian ELF file, or has no such
 // section. Every offset comes from the file and is checked against its size.
-bool ReadVersionSection(const std::string& path, std::string* bytes, DWORD* error)
+bool ReadVersionSection(const std::string& path, std::string* bytes, bool* isProgram, DWORD* error)
 {
     *error = ERROR_RESOURCE_TYPE_NOT_FOUND;
     FileCloser file {open(path.c_str(), O_RDONLY | O_CLOEXEC)};
@@ -76,6 +93,7 @@ bool ReadVersionSection(const std::string& path, std::string* bytes, DWORD* erro
         || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB
         || header.e_shentsize != sizeof(Elf64_Shdr) || header.e_shoff == 0)
         return false;
+    *isProgram = HasInterpreter(file.fd, fileSize, header);
     Elf64_Shdr first;
     if (!ReadAt(file.fd, fileSize, header.e_shoff, &first, sizeof first))
         return false;
@@ -126,9 +144,65 @@ bool ParseHex(const std::string& text, unsigned* value)
     return true;
 }
 
+// "a, b, c, d" or "a.b.c.d" (up to four numbers of 16 bits) as the two
+// words of the fixed information; false for any other text.
+bool ParseVersionNumbers(const std::string& text, DWORD* high, DWORD* low)
+{
+    DWORD parts[4] = {0, 0, 0, 0};
+    std::size_t count = 0;
+    std::size_t pos = 0;
+    for (;;) {
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        const std::size_t digits = pos;
+        DWORD number = 0;
+        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9' && number <= 0xFFFF)
+            number = number * 10 + static_cast<DWORD>(text[pos++] - '0');
+        if (pos == digits || number > 0xFFFF || count == 4)
+            return false;
+        parts[count++] = number;
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        if (pos == text.size())
+            break;
+        if (text[pos] != ',' && text[pos] != '.')
+            return false;
+        ++pos;
+    }
+    *high = (parts[0] << 16) | parts[1];
+    *low = (parts[2] << 16) | parts[3];
+    return true;
+}
+
+// What the root query gives: the version numbers of the texts (none: 0) and
+// the kind of file.
+std::string FixedFileInfo(
+    const std::vector<std::pair<std::string, std::string>>& texts, bool isProgram)
+{
+    VS_FIXEDFILEINFO info {};
+    info.dwSignature = VS_FFI_SIGNATURE;
+    info.dwStrucVersion = VS_FFI_STRUCVERSION;
+    info.dwFileFlagsMask = VS_FFI_FILEFLAGSMASK;
+    info.dwFileType = isProgram ? VFT_APP : VFT_DLL;
+    bool haveProduct = false;
+    for (const auto& text : texts) {
+        if (text.first == "FileVersion") {
+            ParseVersionNumbers(text.second, &info.dwFileVersionMS, &info.dwFileVersionLS);
+        } else if (text.first == "ProductVersion") {
+            haveProduct = ParseVersionNumbers(
+                text.second, &info.dwProductVersionMS, &info.dwProductVersionLS);
+        }
+    }
+    if (!haveProduct) {
+        info.dwProductVersionMS = info.dwFileVersionMS;
+        info.dwProductVersionLS = info.dwFileVersionLS;
+    }
+    return std::string(reinterpret_cast<const char*>(&info), sizeof info);
+}
+
 // The query paths and values of the section; false when it is malformed.
-bool ParseSection(
-    const std::string& section, std::vector<std::pair<std::string, std::string>>* entries)
+bool ParseSection(const std::string& section, bool isProgram,
+    std::vector<std::pair<std::string, std::string>>* entries)
 {
     std::size_t pos = sizeof kSectionMagic;
     if (section.size() < pos || std::memcmp(section.data(), kSectionMagic, pos) != 0)
@@ -160,6 +234,7 @@ bool ParseSection(
     pair[1] = static_cast<char>((code >> 24) & 0xFF);
     pair[2] = static_cast<char>(code & 0xFF);
     pair[3] = static_cast<char>((code >> 8) & 0xFF);
+    entries->emplace_back("\\", FixedFileInfo(texts, isProgram));
     entries->emplace_back("\\VarFileInfo\\Translation", pair);
     for (auto& text : texts) {
         text.second.push_back('\0');
@@ -203,13 +278,14 @@ bool Load(LPCSTR path, std::string* block)
         return false;
     }
     std::string section;
+    bool isProgram = false;
     DWORD error;
     std::vector<std::pair<std::string, std::string>> entries;
-    if (!ReadVersionSection(ToFileSystemPath(path), &section, &error)) {
+    if (!ReadVersionSection(ToFileSystemPath(path), &section, &isProgram, &error)) {
         SetLastError(error);
         return false;
     }
-    if (!ParseSection(section, &entries)) {
+    if (!ParseSection(section, isProgram, &entries)) {
         SetLastError(ERROR_RESOURCE_TYPE_NOT_FOUND);
         return false;
     }

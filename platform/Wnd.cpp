@@ -6,6 +6,8 @@
 #include "platform/WinSync.h"
 #include "platform/WinThread.h"
 #include "platform/WinTime.h"
+#include "platform/ipc/ForeignWindow.h"
+#include "platform/ipc/WindowEndpoints.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -306,7 +308,8 @@ enum class SendResult
     Handled,
     WindowGone,
     TimedOut,
-    Aborted
+    Aborted,
+    Foreign
 };
 
 SendResult SendAcrossThreads(
@@ -356,8 +359,14 @@ SendResult Send(
     if (IsCurrentThreadTerminated())
         return SendResult::Aborted;
     WindowRecord record;
-    if (!FindRecord(window, &record))
+    if (!FindRecord(window, &record)) {
+        // A window of another process answers over its own channel, which
+        // sets the error itself.
+        if (auto foreign = FindForeignWindow(window))
+            return foreign->Send(message, wParam, lParam, timeout, result) ? SendResult::Handled
+                                                                           : SendResult::Foreign;
         return SendResult::WindowGone;
+    }
     if (record.ownerThread == GetCurrentThreadId()) {
         *result = record.window->WindowProc(message, wParam, lParam);
         return SendResult::Handled;
@@ -378,6 +387,7 @@ void ReportSendFailure(SendResult outcome)
         SetLastError(ERROR_OPERATION_ABORTED);
         break;
     case SendResult::Handled:
+    case SendResult::Foreign:
         break;
     }
 }
@@ -444,9 +454,26 @@ BOOL CWnd::DestroyWindow()
     return ::DestroyWindow(m_hWnd);
 }
 
+CWnd* CWnd::FromHandle(HWND window)
+{
+    WindowRecord record;
+    return FindRecord(window, &record) ? record.window : nullptr;
+}
+
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_COMMAND && OnCommand(wParam, lParam))
+        return 0;
     return DefWindowProc(message, wParam, lParam);
+}
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    UINT id = static_cast<UINT>(wParam & 0xFFFF);
+    int code = static_cast<SHORT>((wParam >> 16) & 0xFFFF);
+    if (lParam == 0 && (code == 0 || code == 1))
+        return ExecuteCommand(this, id);
+    return OnCmdMsg(id, code, nullptr, nullptr);
 }
 
 LRESULT CWnd::DefWindowProc(UINT, WPARAM, LPARAM)
@@ -487,6 +514,8 @@ BOOL PostMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         SetLastError(ERROR_OPERATION_ABORTED);
         return FALSE;
     }
+    if (auto foreign = FindForeignWindow(window))
+        return foreign->Post(message, wParam, lParam) ? TRUE : FALSE;
     if (!Queue(window, message, wParam, lParam, nullptr)) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -563,7 +592,10 @@ BOOL KillTimer(HWND window, UINT_PTR id)
 BOOL IsWindow(HWND window)
 {
     WindowRecord record;
-    return FindRecord(window, &record) ? TRUE : FALSE;
+    if (FindRecord(window, &record))
+        return TRUE;
+    auto foreign = FindForeignWindow(window);
+    return foreign && foreign->IsAlive() ? TRUE : FALSE;
 }
 
 BOOL DestroyWindow(HWND window)
@@ -585,6 +617,8 @@ BOOL DestroyWindow(HWND window)
         record = it->second;
     }
     record.target->KillAllTimers();
+    // Other processes reach the window no more.
+    WithdrawWindow(window);
     record.window->WindowProc(WM_DESTROY, 0, 0);
     record.window->WindowProc(WM_NCDESTROY, 0, 0);
     if (CWindowTarget* target = Unregister(window))
@@ -598,6 +632,12 @@ DWORD GetWindowThreadProcessId(HWND window, LPDWORD processId)
 {
     WindowRecord record;
     if (!FindRecord(window, &record)) {
+        // Another process's window: its main thread, whose id is the process's.
+        if (auto foreign = FindForeignWindow(window)) {
+            if (processId)
+                *processId = foreign->ProcessId();
+            return foreign->ProcessId();
+        }
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return 0;
     }
@@ -610,8 +650,12 @@ int GetClassNameA(HWND window, LPSTR buffer, int bufferSize)
 {
     WindowRecord record;
     if (!FindRecord(window, &record)) {
-        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-        return 0;
+        auto foreign = FindForeignWindow(window);
+        if (!foreign) {
+            SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+            return 0;
+        }
+        record.className = foreign->ClassName().Str();
     }
     if (!buffer || bufferSize <= 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);

@@ -17,14 +17,20 @@
 // - A sender never handles messages while it waits.
 #pragma once
 
+#include "platform/CString.h"
 #include "platform/WinMessages.h"
 #include "platform/WinTypes.h"
+#include "platform/afx/CmdTarget.h"
 
+class CFrameWnd;
 class CWnd;
+class QWidget;
 
 using TIMERPROC = void (*)(HWND window, UINT message, UINT_PTR id, DWORD tickCount);
 
-class CWnd
+// A window is also a command target: WM_COMMAND reaches OnCommand, which
+// routes the command through OnCmdMsg.
+class CWnd : public CCmdTarget
 {
 public:
     CWnd() = default;
@@ -32,10 +38,15 @@ public:
     // then, so only CWnd::WindowProc sees WM_DESTROY: derived windows destroy
     // their window in their own destructor.
     virtual ~CWnd();
-    CWnd(const CWnd&) = delete;
-    CWnd& operator=(const CWnd&) = delete;
 
     HWND GetSafeHwnd() const { return m_hWnd; }
+    // The window object of a handle of this process; null for none.
+    static CWnd* FromHandle(HWND window);
+    // The window object shown by `widget` or by its nearest ancestor that
+    // shows one; null for none.
+    static CWnd* FromWidget(const QWidget* widget);
+    // The widget that shows this window; null for a hidden message window.
+    virtual QWidget* GetWindowWidget() const { return nullptr; }
     operator HWND() const { return m_hWnd; }
 
     // Gives this object a window of the calling thread with the given class
@@ -44,8 +55,40 @@ public:
     BOOL CreateWindowHandle(const char* className);
     BOOL DestroyWindow();
 
+    // Handles WM_COMMAND through OnCommand; everything else goes to
+    // DefWindowProc.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // A command from a menu, a button or an accelerator (lParam 0) runs only
+    // when its state says it is enabled; a control's notification (lParam its
+    // window) is routed with its notification code.
+    virtual BOOL OnCommand(WPARAM wParam, LPARAM lParam);
+
+    // Window operations on the widget that shows the window (platform/ui);
+    // without a widget they do nothing and answer FALSE or null.
+    BOOL ShowWindow(int showCommand);
+    BOOL IsWindowVisible() const;
+    BOOL IsIconic() const;
+    BOOL IsZoomed() const;
+    BOOL EnableWindow(BOOL enable = TRUE);
+    BOOL IsWindowEnabled() const;
+    void SetWindowText(LPCSTR text);
+    void GetWindowText(CString& text) const;
+    void SetFocus();
+    // The window object of the nearest ancestor widget that shows one.
+    CWnd* GetParent() const;
+    // The control below this window that carries the identifier; null for none.
+    QWidget* GetDlgItem(int id) const;
+    int GetDlgCtrlID() const;
+    void SetDlgCtrlID(int id);
+    // The nearest frame window above this one (splitters are stepped over).
+    CFrameWnd* GetParentFrame() const;
+    CWnd* GetTopLevelParent() const;
+    // The widget's own area (0, 0, width, height) and its place on the
+    // screen; empty without a widget.
+    void GetClientRect(LPRECT rect) const;
+    void GetWindowRect(LPRECT rect) const;
+    void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
 
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

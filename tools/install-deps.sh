@@ -7,7 +7,7 @@ packages=(
     build-essential g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev
     libcurl4-openssl-dev libssl-dev libonig-dev libboost-dev
-    libx11-dev libxtst-dev
+    libx11-dev libxtst-dev xvfb xauth
     fonts-noto-cjk
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils locales

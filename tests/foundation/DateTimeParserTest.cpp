@@ -36,6 +36,8 @@ const DateCase kDates[] = {
     {"20041225T103000Z", 1103970600, "compact ISO 8601 in UTC"},
     {"20041225 103000", 1103938200, "compact ISO 8601 without a zone"},
     {"20041225 10:30", 1103938200, "compact date with a separate time of day"},
+    {"10:30 GMT 20041225", 1103938200, "a compact date drops the zone read before it"},
+    {"10:30 GMT 20041225Z", 1103970600, "a compact date with a zone of its own"},
     {"25-12-2004", 1103900400, "year and day swapped"},
     {"2004-12-25", 1103900400, "date only"},
     {"2004-12-25T10:30:00+09:00", 1103938200, "a zone written with a colon"},

@@ -353,6 +353,35 @@ TEST_F(QuibelConfigTest, AFailedWriteIsShownOnceAndEndsTheSave)
     EXPECT_EQ(StoredNumber("SaveURLKey"), -999);
 }
 
+TEST_F(QuibelConfigTest, AKeyNameHoldingAZeroByteNeverStopsStartUp)
+{
+    // The user's registry file with a key name holding a zero byte, written
+    // as an escape and raw: the start-up read and the exit save go on, and
+    // the keys that can be read keep their values.
+    std::filesystem::create_directories(CRegistryStore::GetFolderPath());
+    const std::string damaged = std::string("[Software\\Dorvane\\Quibel Korvelle\\Options]\n"
+                                            "\"CheckThreadCount\"=dword:00000007\n"
+                                            "[Software\\Dorvane\\Quibel Korvelle\\Opt%00ions]\n"
+                                            "\"CheckThreadCount\"=dword:00000003\n"
+                                            "[Software\\Dorvane\\Quibel Korvelle\\Options\\A")
+        + '\0' + "B]\n\"Timeout\"=dword:00000fa0\n";
+    testenv::WriteFileBytes(CRegistryStore::GetFilePath(), damaged);
+    CQuibelConfig config;
+    config.Load();
+    EXPECT_EQ(config.CheckThreadCount, 7);
+    EXPECT_EQ(config.Timeout, 30000);
+    CMessageBoxScript script;
+    int notices = 0;
+    RegistryNoticeHook previous = SetRegistryNoticeHook([&](const CString&) { ++notices; });
+    config.Save();
+    SetRegistryNoticeHook(previous);
+    EXPECT_EQ(script.Count(), 0u);
+    EXPECT_EQ(StoredNumber("CheckThreadCount"), 7);
+    // The lines the save dropped are kept beside the registry.
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(testenv::ReadFileBytes(CRegistryStore::GetFilePath() + ".unreadable"), damaged);
+}
+
 TEST_F(QuibelConfigTest, ARecordThatWasNeverLoadedSavesNothing)
 {
     Store("CheckThreadCount", 7);

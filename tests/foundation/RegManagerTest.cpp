@@ -194,6 +194,29 @@ TEST(RegManagerTest, RunawayBacktrackingCountsAsNoMatch)
     EXPECT_EQ(re.Search(subject, "!", ""), 1);
 }
 
+TEST(RegManagerTest, OneRetryLimitBoundsAWholeGlobalSearch)
+{
+    // Each match of this pattern costs millions of steps, within the limit
+    // of one match: were every match given its own limit, sixty of them
+    // would keep a worker busy for many seconds.
+    std::string runaway;
+    for (int i = 0; i < 60; ++i)
+        runaway += std::string(22, 'a') + "bc";
+    CRegManager re;
+    EXPECT_LT(re.Search(runaway, "(a|a)*c", "g"), 60);
+    std::string replaced = runaway;
+    EXPECT_LT(re.Replace(replaced, "(a|a)*c", "", "g"), 60);
+
+    // Ordinary global searches, cheap or backtracking a little at every
+    // match, still find every match.
+    std::string page;
+    for (int i = 0; i < 2000; ++i)
+        page += std::string(50, 'a') + "bc";
+    EXPECT_EQ(re.Search(page, "a*c", "g"), 2000);
+    EXPECT_EQ(re.Replace(page, "b", "", "g"), 2000);
+    EXPECT_EQ(page.size(), 2000u * 51);
+}
+
 TEST(RegManagerTest, BrokenMultibyteTextIsReadSafely)
 {
     CRegManager re;

@@ -1,5 +1,12 @@
 #include "foundation/WindowUtils.h"
 
+#include "platform/afx/Document.h"
+#include "platform/afx/FrameWnd.h"
+#include "platform/afx/Menu.h"
+#include "platform/afx/View.h"
+#include "platform/ui/WindowClasses.h"
+
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -81,3 +88,88 @@ TEST(WindowUtilsTest, CenterWindowOverKeepsTheSize)
 }
 
 } // namespace
+
+namespace {
+
+// A frame with one view of a document; shown or not.
+class CViewFrame : public QWidget, public CFrameWnd
+{
+public:
+    CViewFrame(CDocument* document, bool shown)
+    {
+        CCreateContext context;
+        context.m_pCurrentDoc = document;
+        context.m_pNewViewClass = [] { return new CView; };
+        m_view = CreateView(&context);
+        setVisible(shown);
+    }
+    QWidget* GetWindowWidget() const override { return const_cast<CViewFrame*>(this); }
+
+    CView* m_view;
+};
+
+} // namespace
+
+TEST(WindowUtilsTest, FindVisibleViewFrameTakesTheFirstShownView)
+{
+    CDocument document;
+    document.m_bAutoDelete = FALSE;
+    EXPECT_EQ(FindVisibleViewFrame(&document), nullptr);
+    auto* hidden = new CViewFrame(&document, false);
+    EXPECT_EQ(FindVisibleViewFrame(&document), nullptr);
+    auto* shown = new CViewFrame(&document, true);
+    auto* later = new CViewFrame(&document, true);
+    ASSERT_EQ(document.GetViews().size(), 3u);
+    EXPECT_EQ(FindVisibleViewFrame(&document), shown);
+    EXPECT_EQ(FindVisibleViewFrame(nullptr), nullptr);
+    for (CViewFrame* frame : {hidden, shown, later})
+        frame->DestroyFrame();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(document.GetViews().empty());
+}
+
+TEST(WindowUtilsTest, AcceleratorListsComeFromTheResourceAndMakeTables)
+{
+    const std::vector<ACCEL> table {{FVIRTKEY | FCONTROL, 'C', 57634}, {FVIRTKEY, 0x74, 32803}};
+    RegisterAcceleratorResource(nullptr, 901, table);
+    std::vector<ACCEL> list = LoadAcceleratorList(nullptr, 901);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[1].cmd, 32803);
+    EXPECT_EQ(list[0].fVirt, FVIRTKEY | FCONTROL);
+    EXPECT_TRUE(LoadAcceleratorList(nullptr, 902).empty());
+    HACCEL made = CreateAcceleratorTableFromList(list);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(CopyAcceleratorTableA(made, nullptr, 0), 2);
+    DestroyAcceleratorTable(made);
+    EXPECT_EQ(CreateAcceleratorTableFromList({}), nullptr);
+}
+
+TEST(WindowUtilsTest, IsMenuItemAtChecksThePositionAndTheId)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 32824, "チェック開始(&C)");
+    menu.AppendMenu(MF_SEPARATOR);
+    EXPECT_TRUE(IsMenuItemAt(&menu, 0, 32824));
+    EXPECT_FALSE(IsMenuItemAt(&menu, 0, 32825));
+    EXPECT_TRUE(IsMenuItemAt(&menu, 1, 0));
+    EXPECT_FALSE(IsMenuItemAt(&menu, 2, 0));
+    EXPECT_FALSE(IsMenuItemAt(&menu, -1, 32824));
+    EXPECT_FALSE(IsMenuItemAt(nullptr, 0, 32824));
+}
+
+TEST(WindowUtilsTest, SetFocusAcrossThreadsGivesBackThePreviousFocus)
+{
+    QWidget window;
+    auto* first = new QWidget(&window);
+    auto* second = new QWidget(&window);
+    for (QWidget* widget : {first, second})
+        widget->setFocusPolicy(Qt::StrongFocus);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    first->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    HWND previous = SetFocusAcrossThreads(GetWidgetHandle(&window), GetWidgetHandle(second));
+    EXPECT_EQ(previous, GetWidgetHandle(first));
+    EXPECT_EQ(QApplication::focusWidget(), second);
+}

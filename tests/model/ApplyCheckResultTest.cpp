@@ -105,6 +105,20 @@ TEST(ApplyCheckResultTest, AnEmptyFinalUrlKeepsTheCheckUrl)
     EXPECT_EQ(node.GetUpdateTime(), 300);
 }
 
+TEST(ApplyCheckResultTest, AMatchThatCannotBeStoredLeavesNoOlderMatch)
+{
+    // The search text ends in a backslash, so a matched text that does too
+    // cannot stand in the same list.
+    CQbURL node("t", "http://a/");
+    Prepare(node, METHOD_DEFAULT);
+    ASSERT_TRUE(node.SetPropertyString("SEARCH", "C:\\", ""));
+    ApplyCheckResult(&node, Result(REQUEST_GET, RESULT_OK, 200, 300, "C:\\dir\\"));
+    EXPECT_EQ(node.GetCheckMessage(), "C:\\dir\\");
+    EXPECT_EQ(node.GetMatch(), "");
+    EXPECT_EQ(node.GetSearchString(), "C:\\");
+    EXPECT_EQ(node.GetCheckOption(), "SEARCH|C:\\");
+}
+
 TEST(ApplyCheckResultTest, AnAliasPassesTheResultToItsTargetOnlyWhileLinked)
 {
     CQbURL target("t", "http://a/");

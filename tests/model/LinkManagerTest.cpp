@@ -98,21 +98,31 @@ TEST_F(ResolveLinksTest, AnAliasAimedAtAnAliasIsNeverLinked)
     EXPECT_EQ(chained->GetOriginal(), nullptr);
 }
 
-TEST_F(ResolveLinksTest, UnstoredAliasesAreOnlyValidated)
+TEST_F(ResolveLinksTest, AliasesWithoutAMatchingIdAreOnlyValidated)
 {
-    CQbObject* favorite = AddChild(root.get(), new CQbURL("favorite"));
-    CQbLink* present = AddChild(root.get(), new CQbLink("present"));
-    present->SetOriginal(favorite);
-    CQbURL outside("outside");
-    CQbLink* absent = AddChild(root.get(), new CQbLink("absent"));
-    absent->SetOriginal(&outside);
-    absent->SetLinked(true);
+    // No stored ID, or one that names no node: the alias keeps its aim when
+    // that lies in the tree and loses it otherwise.
+    for (std::int32_t storedID : {-1, 99}) {
+        TreePtr tree(new CQbFolder("root"));
+        CQbObject* favorite = AddChild(tree.get(), new CQbURL("favorite"));
+        favorite->SetID(1);
+        CQbLink* present = AddChild(tree.get(), new CQbLink("present"));
+        present->SetOriginal(favorite);
+        present->SetOriginalID(storedID);
+        CQbURL outside("outside");
+        CQbLink* absent = AddChild(tree.get(), new CQbLink("absent"));
+        absent->SetOriginal(&outside);
+        absent->SetOriginalID(storedID);
+        absent->SetLinked(true);
 
-    ResolveLinks(root.get());
-    EXPECT_TRUE(present->IsLinked());
-    EXPECT_EQ(present->GetOriginal(), favorite);
-    EXPECT_FALSE(absent->IsLinked());
-    EXPECT_EQ(absent->GetOriginal(), nullptr);
+        ResolveLinks(tree.get());
+        EXPECT_TRUE(present->IsLinked()) << storedID;
+        EXPECT_EQ(present->GetOriginal(), favorite) << storedID;
+        EXPECT_EQ(present->GetOriginalID(), storedID);
+        EXPECT_FALSE(absent->IsLinked()) << storedID;
+        EXPECT_EQ(absent->GetOriginal(), nullptr) << storedID;
+        EXPECT_EQ(absent->GetOriginalID(), storedID);
+    }
 }
 
 // A document with favorites A and B, folder F holding favorite C; aliases

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -76,12 +77,6 @@ TEST(PropertyListTest, PiecesThatAreNotEntriesAreSkipped)
             EXPECT_EQ(value, c.value) << c.text;
         }
     }
-
-    // Setting a key that can never be read prepends another unreadable piece.
-    CPropertyList list = List("B|2");
-    list.Set("abc", "1");
-    list.Set("abc", "1");
-    EXPECT_EQ(list.GetText(), "abc|1,abc|1,B|2");
 }
 
 TEST(PropertyListTest, RemoveTakesOneCommaWithTheEntry)
@@ -216,6 +211,46 @@ TEST(PropertyListTest, AValueEndingInABackslashKeepsTheEntryAfterIt)
     EXPECT_EQ(merged.GetText(), "B|9,C|3,K|v\\");
 }
 
+TEST(PropertyListTest, AChangeThatWouldNotReadBackIsRefused)
+{
+    // Each change reports failure and leaves the list as it was, instead of
+    // storing a value that, or whose neighbour, reads back differently.
+    struct Case
+    {
+        const char* what;
+        const char* text;
+        std::function<bool(CPropertyList&)> change;
+    };
+    const Case cases[] = {
+        {"a second value ending in a backslash", "B|C:\\x\\",
+            [](CPropertyList& list) { return list.Set("K", "D:\\y\\"); }},
+        {"the same, with entries in front", "A|1,B|C:\\x\\",
+            [](CPropertyList& list) { return list.Set("A", "a\\"); }},
+        {"a merged value ending in a backslash", "B|C:\\x\\",
+            [](CPropertyList& list) { return list.Merge("K|D:\\y\\"); }},
+        {"a merge bringing one beside another", "P|x\\",
+            [](CPropertyList& list) { return list.Merge("B|9,K|v\\"); }},
+        {"a lead byte right before a comma", "A|1",
+            [](CPropertyList& list) { return list.Set("SEARCH", "\x81,x"); }},
+        {"a key that is not capital letters", "B|2",
+            [](CPropertyList& list) { return list.Set("abc", "1"); }},
+        {"an empty key", "B|2", [](CPropertyList& list) { return list.Set("", "1"); }},
+    };
+    for (const Case& c : cases) {
+        CPropertyList list = List(c.text);
+        EXPECT_FALSE(c.change(list)) << c.what;
+        EXPECT_EQ(list.GetText(), c.text) << c.what;
+    }
+
+    // What the refused changes leave possible: the one value ending in a
+    // backslash changes in place, and other values join it.
+    CPropertyList list = List("B|C:\\x\\");
+    EXPECT_TRUE(list.Set("B", "D:\\y\\"));
+    EXPECT_TRUE(list.Set("K", "plain"));
+    EXPECT_TRUE(list.Merge("M|m"));
+    EXPECT_EQ(list.GetText(), "M|m,K|plain,B|D:\\y\\");
+}
+
 TEST(PropertyListTest, EveryValueTheWriterProducesReadsBackUnchanged)
 {
     const char* values[] = {
@@ -321,6 +356,14 @@ TEST(NodePropertyTest, TypedPropertiesOfANode)
     EXPECT_EQ(node.GetPath(), "p");
     EXPECT_EQ(node.GetProxyURL(), "x");
     EXPECT_TRUE(node.GetPropertyBool("TOHAN", false));
+
+    // A value the list cannot hold beside the others is refused and the
+    // node keeps what it had; a value equal to its default still goes.
+    node.SetCheckOption("USER|u,PATH|/dir\\");
+    EXPECT_FALSE(node.SetPropertyString("REPLACE", "\\1\\", ""));
+    EXPECT_EQ(node.GetCheckOption(), "USER|u,PATH|/dir\\");
+    EXPECT_TRUE(node.SetPropertyString("USER", "", ""));
+    EXPECT_EQ(node.GetCheckOption(), "PATH|/dir\\");
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,44 @@ TEST_F(QbObjectTest, SettersStoreWithoutTouchingTheModifyTime)
     EXPECT_TRUE(node.IsPersistent());
     EXPECT_EQ(node.GetTarget(), &node);
     EXPECT_EQ(node.GetChildren(), nullptr);
+}
+
+TEST_F(QbObjectTest, EachTextKeepsItsValueWhateverTheOthersDo)
+{
+    // The seven texts share one block of memory: a change of one, to any
+    // length or to nothing, leaves the others as they were.
+    struct Text
+    {
+        std::function<void(CQbObject&, const CString&)> set;
+        std::function<CString(const CQbObject&)> get;
+    };
+#define QUIBEL_TEXT(name)                                                                          \
+    Text                                                                                           \
+    {                                                                                              \
+        [](CQbObject& node, const CString& value) { node.Set##name(value); },                      \
+            [](const CQbObject& node) { return node.Get##name(); }                                 \
+    }
+    const Text texts[]
+        = {QUIBEL_TEXT(Title), QUIBEL_TEXT(URL), QUIBEL_TEXT(Comment), QUIBEL_TEXT(CheckURL),
+            QUIBEL_TEXT(CheckMessage), QUIBEL_TEXT(CheckOption), QUIBEL_TEXT(Option)};
+#undef QUIBEL_TEXT
+    const CString values[]
+        = {"", "表ソ", CString(std::string(70000, 'x')), CString(std::string("a\0b", 3)), "z"};
+    CQbURL node;
+    std::vector<CString> expected(std::size(texts));
+    for (const CString& value : values) {
+        for (std::size_t i = 0; i < std::size(texts); ++i) {
+            texts[i].set(node, value);
+            expected[i] = value;
+            for (std::size_t k = 0; k < std::size(texts); ++k)
+                EXPECT_EQ(texts[k].get(node), expected[k]) << i << " set, " << k << " read";
+        }
+    }
+    // A copy keeps its own texts.
+    TreePtr copy(node.Clone());
+    node.SetTitle("changed");
+    EXPECT_EQ(copy->GetTitle(), "z");
+    EXPECT_EQ(copy->GetOption(), "z");
 }
 
 TEST_F(QbObjectTest, InsertChildrenPutsTheBlockInFrontOfTheGivenChild)

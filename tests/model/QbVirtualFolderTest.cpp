@@ -271,6 +271,33 @@ TEST_F(QbVirtualFolderTest, StatusTextIsTheTitleAlone)
     EXPECT_FALSE(AreAllVirtualFolders({nullptr}));
 }
 
+TEST_F(QbVirtualFolderTest, TheFolderFollowsTheDocumentOfTheListView)
+{
+    Show(virtualFolder);
+    ASSERT_EQ(document.linkManager.GetLinks().size(), 3u);
+
+    // Another document's view: the results come from its tree, and the first
+    // document's register lets go of the old ones.
+    TreePtr otherRoot(new CQbFolder("other"));
+    AddChild(otherRoot.get(), new CQbURL("D", "http://d/", "", 1, 1, 400, 0, 0));
+    CFakeDocument other(otherRoot.get());
+    CFakeListView otherView(&other);
+    CQbEventVisitor toOther(&otherView, 0);
+    virtualFolder->Accept(toOther);
+    EXPECT_EQ(virtualFolder->GetDocument(), &other);
+    EXPECT_EQ(ResultTargets(virtualFolder), (Strings {"D"}));
+    EXPECT_TRUE(document.linkManager.GetLinks().empty());
+    EXPECT_EQ(other.linkManager.GetLinks().size(), 1u);
+
+    // A view without a document: no document and so no results.
+    CFakeListView empty(nullptr);
+    CQbEventVisitor toNone(&empty, 0);
+    virtualFolder->Accept(toNone);
+    EXPECT_EQ(virtualFolder->GetDocument(), nullptr);
+    EXPECT_TRUE(virtualFolder->GetChildren()->empty());
+    EXPECT_TRUE(other.linkManager.GetLinks().empty());
+}
+
 TEST_F(QbVirtualFolderTest, WithoutADocumentRefreshDoesNothing)
 {
     virtualFolder->Refresh();

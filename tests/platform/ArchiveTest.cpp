@@ -135,13 +135,24 @@ TEST(ArchiveTest, LengthsAreCheckedBeforeAnythingIsRead)
             CArchiveException::endOfFile},
         {"wide text promised twice its units", "\xFF\xFE\xFF\x02" + Le('a', 2),
             CArchiveException::endOfFile},
-        {"4-byte length beyond 32-bit signed", "\xFF\xFF\xFF" + Le(0x80000000u, 4),
+        // Every 4-byte length is a count like any other: more than the data
+        // holds is the end of the data, however large.
+        {"4-byte length of 2 GiB, 3 bytes there", "\xFF\xFF\xFF" + Le(0x80000000u, 4) + "abc",
+            CArchiveException::endOfFile},
+        {"largest 4-byte length", "\xFF\xFF\xFF" + Le(0xFFFFFFFEu, 4) + "abc",
+            CArchiveException::endOfFile},
+        {"wide 4-byte length beyond 32-bit signed",
+            "\xFF\xFE\xFF\xFF\xFF\xFF" + Le(0xFFFFFFF0u, 4) + Le('a', 2),
+            CArchiveException::endOfFile},
+        // Only the 8-byte form can name a count no text may have.
+        {"8-byte length just beyond 32-bit signed",
+            "\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + Le(0x80000000ull, 8),
             CArchiveException::genericException},
-        {"8-byte length beyond 32-bit signed",
-            "\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + Le(0x100000000ull, 8),
+        {"8-byte length beyond 32 bits", "\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + Le(0x100000000ull, 8),
             CArchiveException::genericException},
-        {"wide 4-byte length beyond 32-bit signed", "\xFF\xFE\xFF\xFF\xFF\xFF" + Le(0xFFFFFFF0u, 4),
-            CArchiveException::genericException},
+        {"8-byte length in range, data short",
+            "\xFF\xFF\xFF\xFF\xFF\xFF\xFF" + Le(0x7FFFFFFF, 8) + "abc",
+            CArchiveException::endOfFile},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadCause(c.bytes), c.cause) << c.what;

@@ -140,6 +140,27 @@ TEST(CStringTest, ComparisonsUseUnsignedBytes)
     EXPECT_TRUE("y" != CString("x"));
 }
 
+TEST(CStringTest, TwoTextsCompareWholeThroughZeroBytes)
+{
+    // Read from a file, a name may hold a zero byte; a comparison that
+    // stopped there would not be an order, and sorted look-ups would fail.
+    const CString a(std::string("Key\0a", 5));
+    const CString b(std::string("key\0A", 5));
+    const CString c(std::string("KEY\0c", 5));
+    const CString shorter("key");
+    EXPECT_EQ(a.CompareNoCase(b), 0);
+    EXPECT_EQ(b.CompareNoCase(a), 0);
+    EXPECT_LT(a.CompareNoCase(c), 0);
+    EXPECT_GT(c.CompareNoCase(a), 0);
+    EXPECT_GT(a.CompareNoCase(shorter), 0);
+    EXPECT_LT(shorter.CompareNoCase(a), 0);
+    EXPECT_EQ(a.CompareNoCase(a), 0);
+    EXPECT_LT(a.Compare(b), 0) << "'K' is below 'k': case counts";
+    EXPECT_LT(b.Compare(CString(std::string("key\0b", 5))), 0);
+    EXPECT_GT(b.Compare(shorter), 0);
+    EXPECT_LT(shorter.Compare(b), 0);
+}
+
 TEST(CStringTest, TokenizeSkipsEmptyTokens)
 {
     CString text = ",a,,b";

@@ -1,16 +1,11 @@
 #include "platform/afx/Document.h"
+#include "platform/afx/View.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-// Views are only ever handled as pointers here.
-CView* FakeView(int n)
-{
-    return reinterpret_cast<CView*>(static_cast<std::uintptr_t>(0x1000 * n));
-}
 
 std::vector<CView*> Views(const CDocument& document)
 {
@@ -23,17 +18,22 @@ std::vector<CView*> Views(const CDocument& document)
 
 TEST(DocumentTest, ViewsAreListedOnceInTheOrderAdded)
 {
+    CView views[3];
     CDocument document;
+    // A document on the stack must not delete itself with its last view.
+    document.m_bAutoDelete = FALSE;
     EXPECT_EQ(document.GetFirstViewPosition(), nullptr);
-    document.AddView(FakeView(1));
-    document.AddView(FakeView(2));
-    document.AddView(FakeView(1));
-    document.AddView(FakeView(3));
-    EXPECT_EQ((std::vector<CView*> {FakeView(1), FakeView(2), FakeView(3)}), Views(document));
-    document.RemoveView(FakeView(2));
-    EXPECT_EQ((std::vector<CView*> {FakeView(1), FakeView(3)}), Views(document));
-    document.RemoveView(FakeView(1));
-    document.RemoveView(FakeView(3));
+    document.AddView(&views[0]);
+    document.AddView(&views[1]);
+    document.AddView(&views[0]);
+    document.AddView(&views[2]);
+    EXPECT_EQ((std::vector<CView*> {&views[0], &views[1], &views[2]}), Views(document));
+    EXPECT_EQ(views[1].GetDocument(), &document);
+    document.RemoveView(&views[1]);
+    EXPECT_EQ((std::vector<CView*> {&views[0], &views[2]}), Views(document));
+    EXPECT_EQ(views[1].GetDocument(), nullptr);
+    document.RemoveView(&views[0]);
+    document.RemoveView(&views[2]);
     EXPECT_EQ(document.GetFirstViewPosition(), nullptr);
 }
 

@@ -1,11 +1,10 @@
 #include "platform/FileDialog.h"
 #include "platform/CodePage.h"
 #include "support/FileDialogScript.h"
+#include "support/ModalWindow.h"
 #include "support/TestEnvironment.h"
 
-#include <QApplication>
 #include <QFileDialog>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -105,10 +104,11 @@ namespace {
 // Drives the real Qt dialog: once it is up, `act` works on it.
 void WhenTheDialogOpens(std::function<void(QFileDialog*)> act)
 {
-    QTimer::singleShot(50, [act] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        act(dialog);
+    testenv::WhenModalOpens([act](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        if (dialog)
+            act(dialog);
+        return dialog != nullptr;
     });
 }
 

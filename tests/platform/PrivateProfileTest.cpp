@@ -183,6 +183,39 @@ TEST_F(PrivateProfileTest, WritesChangeOneLineAndKeepTheRestOfTheFile)
         "Key=new value\r\n");
 }
 
+TEST_F(PrivateProfileTest, EveryKeyWrittenReadsBackWhateverTheLastLineEnds)
+{
+    // The last line of a file the user edited may end without a line break,
+    // in a CR alone, or be a blank line of either kind.
+    const char* files[] = {
+        "[s]\r\nk=v",
+        "[s]\r\nk=v\r",
+        "[s]\r\nk=v\r\n\r",
+        "[s]\r\nk=v\r\n ",
+        "[s]\r",
+        "[s]",
+    };
+    for (const char* file : files) {
+        std::string shown;
+        for (const char* p = file; *p; ++p) {
+            if (*p == '\r')
+                shown += "<CR>";
+            else if (*p == '\n')
+                shown += "<LF>";
+            else
+                shown += *p;
+        }
+        testenv::WriteFileBytes(m_path, file);
+        ASSERT_TRUE(WritePrivateProfileStringA("s", "n", "x", m_path.c_str())) << shown;
+        ASSERT_TRUE(WritePrivateProfileStringA("t", "m", "y", m_path.c_str())) << shown;
+        EXPECT_EQ(Get("s", "n"), "x") << shown;
+        EXPECT_EQ(Get("t", "m"), "y") << shown;
+        if (std::strchr(file, 'k')) {
+            EXPECT_EQ(Get("s", "k"), "v") << shown;
+        }
+    }
+}
+
 TEST_F(PrivateProfileTest, TheFileIsCreatedButItsFolderIsNot)
 {
     std::string fresh = testenv::MakeTempFolder("ini") + "/new.ini";

@@ -1,3 +1,5 @@
+#include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
 #include "platform/RegistryStore.h"
 #include "platform/WinError.h"
 #include "platform/WinReg.h"
@@ -338,6 +340,91 @@ TEST_F(RegistryTest, LinesThatCannotBeReadAreSkipped)
     RegistryValue value;
     ASSERT_EQ(CRegistryStore::QueryValue("Software\\Dorvane\\Sub", "Text", value), ERROR_SUCCESS);
     EXPECT_EQ(value.data, "\xE3\x81");
+}
+
+TEST_F(RegistryTest, NamesHoldingAZeroByteAreRefused)
+{
+    // Key and value names reach the program as zero-terminated texts, so a
+    // name with a zero byte could never be asked for: such lines are not
+    // read, and such names are never stored.
+    ASSERT_EQ(mkdir((m_config + "/Dorvane").c_str(), 0700), 0);
+    testenv::WriteFileBytes(CRegistryStore::GetFilePath(),
+        Bytes("[Software\\A%00B]\n\"Lost\"=dword:00000001\n"
+              "[Software\\Raw\0Key]\n\"Lost\"=dword:00000002\n"
+              "[Software\\Dorvane]\n\"Na%00me\"=dword:00000003\n\"Good\"=dword:00000004\n"));
+    std::vector<CString> names;
+    ASSERT_EQ(CRegistryStore::EnumKeys("Software", names), ERROR_SUCCESS);
+    EXPECT_EQ(names, (std::vector<CString> {"Dorvane"}));
+    std::vector<RegistryValue> values;
+    ASSERT_EQ(CRegistryStore::EnumValues("Software\\Dorvane", values), ERROR_SUCCESS);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].name, "Good");
+
+    const CString zeroInside(std::string("Soft\0ware", 9));
+    RegistryValue value;
+    EXPECT_EQ(CRegistryStore::SetValue(zeroInside, Text("x", "y"), TRUE), ERROR_INVALID_PARAMETER);
+    RegistryValue zeroName = Text("x", "z");
+    zeroName.name = CString(std::string("x\0y", 3));
+    EXPECT_EQ(CRegistryStore::SetValue("Software", zeroName, TRUE), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(CRegistryStore::QueryValue(zeroInside, "x", value), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(CRegistryStore::KeyExists(zeroInside));
+}
+
+TEST_F(RegistryTest, ARegistryThatDidNotReadCleanlyIsKeptBeforeItsFirstRewrite)
+{
+    std::vector<CString> notices;
+    RegistryNoticeHook previous
+        = SetRegistryNoticeHook([&](const CString& text) { notices.push_back(text); });
+    ASSERT_EQ(mkdir((m_config + "/Dorvane").c_str(), 0700), 0);
+    const std::string damaged = "; my own note\n"
+                                "[Software\\Dorvane]\n"
+                                "\"Good\"=dword:0000002a\n"
+                                "garbage line\n"
+                                "\"Good\"=dword:00000001\n"
+                                "\"Accent\"=\"caf\xC3\xA9\"\n";
+    const std::string file = CRegistryStore::GetFilePath();
+    const std::string copy = file + ".unreadable";
+    testenv::WriteFileBytes(file, damaged);
+
+    // Reading changes nothing; the first write keeps the file as it was.
+    RegistryValue value;
+    ASSERT_EQ(CRegistryStore::QueryValue("Software\\Dorvane", "Good", value), ERROR_SUCCESS);
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    ASSERT_EQ(CRegistryStore::SetValue("Software\\Other", Text("x", "y"), TRUE), ERROR_SUCCESS);
+    EXPECT_EQ(testenv::ReadFileBytes(copy), damaged);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].Find(FromFileSystemPath(copy)), -1) << notices[0].GetString();
+
+    // Rewritten, the registry reads cleanly: later writes keep no copy.
+    ASSERT_EQ(CRegistryStore::SetValue("Software\\Other", Text("x", "z"), TRUE), ERROR_SUCCESS);
+    EXPECT_EQ(notices.size(), 1u);
+    EXPECT_EQ(testenv::ReadFileBytes(copy), damaged);
+    ASSERT_EQ(CRegistryStore::QueryValue("Software\\Dorvane", "Good", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.data, Bytes("\x2a\0\0\0"));
+
+    // A copy that cannot be kept stops the write: nothing is lost unseen.
+    testenv::WriteFileBytes(file, damaged);
+    AtomicWriteFailureHook failCopy = SetAtomicWriteFailureHook(
+        [&](const CString& path) { return path == FromFileSystemPath(copy); });
+    EXPECT_NE(CRegistryStore::SetValue("Software\\Other", Text("x", "w"), TRUE), ERROR_SUCCESS);
+    SetAtomicWriteFailureHook(failCopy);
+    EXPECT_EQ(testenv::ReadFileBytes(file), damaged);
+    SetRegistryNoticeHook(previous);
+}
+
+TEST_F(RegistryTest, AKeyWrittenOnlyThroughItsSubKeysKeepsTheCaseOfItsName)
+{
+    RegCloseKey(Create("Software\\Dorvane"));
+    RegCloseKey(Create("SOFTWARE\\DORVANE\\Sub"));
+    ASSERT_EQ(
+        CRegistryStore::SetValue("software\\dorvane\\sub", Text("v", "1"), FALSE), ERROR_SUCCESS);
+    std::vector<CString> names;
+    ASSERT_EQ(CRegistryStore::EnumKeys("", names), ERROR_SUCCESS);
+    EXPECT_EQ(names, (std::vector<CString> {"Software"}));
+    ASSERT_EQ(CRegistryStore::EnumKeys("software", names), ERROR_SUCCESS);
+    EXPECT_EQ(names, (std::vector<CString> {"Dorvane"}));
+    ASSERT_EQ(CRegistryStore::EnumKeys("Software\\Dorvane", names), ERROR_SUCCESS);
+    EXPECT_EQ(names, (std::vector<CString> {"Sub"}));
 }
 
 } // namespace

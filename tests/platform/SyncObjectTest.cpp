@@ -191,14 +191,11 @@ TEST(SyncObjectTest, StaleAndForgedHandlesFailSafely)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
 
-TEST(SyncObjectTest, NamedObjectsAreNotKernelObjectsHere)
+// Named mutexes span processes (tests/platform_ui); named events do not exist.
+TEST(SyncObjectTest, NamedEventsAreNotSupported)
 {
-    EXPECT_EQ(CreateMutexA(nullptr, FALSE, "Quibel"), nullptr);
-    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
     EXPECT_EQ(CreateEventA(nullptr, FALSE, FALSE, "Quibel"), nullptr);
-    CMutex named(FALSE, "Quibel");
-    EXPECT_EQ(named.m_hObject, nullptr);
-    EXPECT_FALSE(named.Lock(0));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
 }
 
 TEST(SyncObjectTest, InitiallyOwnedMutexBelongsToItsCreator)

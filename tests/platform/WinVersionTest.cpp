@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,6 +44,19 @@ std::string Query(const std::vector<char>& block, const char* path)
     return std::string(static_cast<const char*>(value), length);
 }
 
+// The fixed information of the root query.
+VS_FIXEDFILEINFO Fixed(const std::vector<char>& block)
+{
+    VS_FIXEDFILEINFO info {};
+    LPVOID value = nullptr;
+    UINT length = 0;
+    EXPECT_TRUE(VerQueryValueA(block.data(), "\\", &value, &length));
+    EXPECT_EQ(length, sizeof info);
+    if (value && length == sizeof info)
+        std::memcpy(&info, value, sizeof info);
+    return info;
+}
+
 // "2, 3, 0, 1288" from "2.3.0.1288".
 std::string FileVersionText()
 {
@@ -69,7 +83,20 @@ TEST(WinVersionTest, LibraryCarriesTheTextsTheBuildWrote)
     EXPECT_EQ(Query(block, "\\stringfileinfo\\041103a4\\legalcopyright"),
         std::string("Copyright (C) Dorvane") + '\0');
     EXPECT_EQ(Query(block, "\\StringFileInfo\\041103A4\\ProductName"), "<none>");
-    EXPECT_EQ(Query(block, "\\"), "<none>");
+
+    // The root gives the fixed information: the numbers of the file version.
+    VS_FIXEDFILEINFO info = Fixed(block);
+    EXPECT_EQ(info.dwSignature, VS_FFI_SIGNATURE);
+    EXPECT_EQ(info.dwStrucVersion, VS_FFI_STRUCVERSION);
+    unsigned parts[4] = {0, 0, 0, 0};
+    ASSERT_GE(std::sscanf(QUIBEL_PROJECT_VERSION, "%u.%u.%u.%u", &parts[0], &parts[1], &parts[2],
+                  &parts[3]),
+        1);
+    EXPECT_EQ(info.dwFileVersionMS, (parts[0] << 16) | parts[1]);
+    EXPECT_EQ(info.dwFileVersionLS, (parts[2] << 16) | parts[3]);
+    EXPECT_EQ(info.dwProductVersionMS, info.dwFileVersionMS);
+    EXPECT_EQ(info.dwProductVersionLS, info.dwFileVersionLS);
+    EXPECT_EQ(info.dwFileType, VFT_DLL);
 }
 
 TEST(WinVersionTest, ProgramCarriesItsOwnTexts)
@@ -77,6 +104,7 @@ TEST(WinVersionTest, ProgramCarriesItsOwnTexts)
     std::vector<char> block = Block("/proc/self/exe");
     EXPECT_EQ(Query(block, "\\StringFileInfo\\041103A4\\FileDescription"),
         std::string("Quibel プラットフォームテスト") + '\0');
+    EXPECT_EQ(Fixed(block).dwFileType, VFT_APP);
 }
 
 TEST(WinVersionTest, FilesWithoutVersionTextsGiveSizeZero)
@@ -140,6 +168,40 @@ TEST(WinVersionTest, WrittenFixtureReadsBack)
     std::vector<char> block = Block(path);
     EXPECT_EQ(Query(block, "\\StringFileInfo\\040904B0\\FileVersion"), std::string("1,2") + '\0');
     EXPECT_EQ(Query(block, "\\StringFileInfo\\041103A4\\FileVersion"), "<none>");
+}
+
+TEST(WinVersionTest, FixedInformationReadsTheVersionTexts)
+{
+    struct Case
+    {
+        std::vector<std::pair<std::string, std::string>> texts;
+        DWORD fileMS, fileLS, productMS, productLS;
+    };
+    const Case cases[] = {
+        {{{"FileVersion", "1,2"}}, 0x00010002, 0, 0x00010002, 0},
+        {{{"FileVersion", "2, 3, 0, 1288"}, {"ProductVersion", "4.5"}}, 0x00020003, 1288,
+            0x00040005, 0},
+        // Texts that are not four 16-bit numbers give none.
+        {{{"FileVersion", "1.2 beta"}}, 0, 0, 0, 0},
+        {{{"FileVersion", "1.65536"}}, 0, 0, 0, 0},
+        {{{"FileVersion", "1.2.3.4.5"}}, 0, 0, 0, 0},
+        {{{"FileVersion", ""}}, 0, 0, 0, 0},
+        {{}, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        auto texts = c.texts;
+        texts.insert(texts.begin(), {"Translation", "041103A4"});
+        const std::string path
+            = testenv::WriteElfWithVersion("fixed", testenv::VersionSection(texts));
+        const VS_FIXEDFILEINFO info = Fixed(Block(path));
+        const std::string shown = c.texts.empty() ? "(none)" : c.texts[0].second;
+        EXPECT_EQ(info.dwSignature, VS_FFI_SIGNATURE) << shown;
+        EXPECT_EQ(info.dwFileVersionMS, c.fileMS) << shown;
+        EXPECT_EQ(info.dwFileVersionLS, c.fileLS) << shown;
+        EXPECT_EQ(info.dwProductVersionMS, c.productMS) << shown;
+        EXPECT_EQ(info.dwProductVersionLS, c.productLS) << shown;
+        EXPECT_EQ(info.dwFileType, VFT_DLL) << "no interpreter: " << shown;
+    }
 }
 
 } // namespace

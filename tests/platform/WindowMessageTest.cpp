@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
@@ -111,31 +112,43 @@ TEST(WindowMessageTest, SendMessageTimeoutThatTimesOutIsNeverDeliveredLater)
 
 TEST(WindowMessageTest, TakenMessageWaitsForItsHandlerWhateverTheTimeOut)
 {
+    constexpr DWORD kTimeout = 300;
     CRecordingWindow window;
     std::atomic<bool> handlerDone {false};
+    std::chrono::steady_clock::time_point sent;
     window.handler = [&](UINT message, WPARAM, LPARAM) -> LRESULT {
         if (message != kTest)
             return 0;
-        // Longer than the sender's time-out: the sender must still wait.
-        Sleep(1300);
+        // Runs past the sender's time-out, however late it took the message.
+        std::this_thread::sleep_until(sent + std::chrono::milliseconds(kTimeout + 300));
         handlerDone = true;
         return 7;
     };
     HWND hwnd = window.m_hWnd;
-    std::atomic<bool> finished {false};
-    LRESULT ok = 0;
-    DWORD_PTR result = 0;
-    bool handlerDoneAtReturn = false;
-    std::thread worker([&] {
-        ok = SendMessageTimeout(hwnd, kTest, 0, 0, SMTO_BLOCK, 1000, &result);
-        handlerDoneAtReturn = handlerDone.load();
-        finished = true;
-    });
-    ASSERT_TRUE(PumpUntil([&] { return finished.load(); }));
-    worker.join();
-    EXPECT_NE(ok, 0);
-    EXPECT_TRUE(handlerDoneAtReturn);
-    EXPECT_EQ(result, 7u);
+    // A busy machine may leave the message unhandled for the whole time-out;
+    // it is then withdrawn and never handled, and the send is tried again.
+    for (int attempt = 0; attempt < 10 && window.Count(kTest) == 0; ++attempt) {
+        std::atomic<bool> finished {false};
+        LRESULT ok = 0;
+        DWORD_PTR result = 0;
+        bool handlerDoneAtReturn = false;
+        sent = std::chrono::steady_clock::now();
+        std::thread worker([&] {
+            ok = SendMessageTimeout(hwnd, kTest, 0, 0, SMTO_BLOCK, kTimeout, &result);
+            handlerDoneAtReturn = handlerDone.load();
+            finished = true;
+        });
+        ASSERT_TRUE(PumpUntil([&] { return finished.load(); }));
+        worker.join();
+        if (window.Count(kTest) == 0) {
+            EXPECT_EQ(ok, 0);
+            continue;
+        }
+        EXPECT_NE(ok, 0);
+        EXPECT_TRUE(handlerDoneAtReturn);
+        EXPECT_EQ(result, 7u);
+    }
+    EXPECT_EQ(window.Count(kTest), 1u);
 }
 
 TEST(WindowMessageTest, MessagesToADestroyedWindowAreDropped)

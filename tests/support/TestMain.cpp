@@ -1,11 +1,13 @@
 // The main of every test program. Each run gets fresh HOME, XDG and TMPDIR
 // folders, Japan's time zone, the C locale and an offscreen Qt; a message box
-// or file dialog that no test scripted fails the running test instead of
+// or file dialog, modal dialog or popup menu that no test scripted fails the running test instead of
 // blocking, and so does handing a document to the desktop's opener.
 #include "platform/CodePage.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellExecute.h"
+#include "platform/afx/Dialog.h"
+#include "platform/afx/Menu.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -72,6 +74,18 @@ FileDialogAnswer UnexpectedDialog(const FileDialogRequest& request)
     return FileDialogAnswer();
 }
 
+int UnexpectedModalDialog(CDialog& dialog)
+{
+    ADD_FAILURE() << "unexpected dialog " << dialog.GetTemplateId();
+    return IDCANCEL;
+}
+
+UINT UnexpectedPopup(CMenu&, POINT)
+{
+    ADD_FAILURE() << "unexpected popup menu";
+    return 0;
+}
+
 BOOL UnexpectedShellOpen(const ShellOpenRequest& request)
 {
     ADD_FAILURE() << "unexpected open of " << Cp932ToUtf8(request.target.Str());
@@ -92,7 +106,11 @@ int main(int argc, char** argv)
         SetMessageBoxHook(UnexpectedBox);
         SetFileDialogHook(UnexpectedDialog);
         SetShellOpenHook(UnexpectedShellOpen);
+        SetDialogHook(UnexpectedModalDialog);
+        SetPopupMenuHook(UnexpectedPopup);
         result = RUN_ALL_TESTS();
+        SetPopupMenuHook({});
+        SetDialogHook({});
         SetShellOpenHook({});
         SetFileDialogHook({});
         SetMessageBoxHook({});

@@ -1,0 +1,135 @@
+#include "platform/afx/Dialog.h"
+
+#include "platform/afx/App.h"
+#include "platform/ui/Fonts.h"
+#include "platform/ui/WindowClasses.h"
+
+#include <QAbstractButton>
+#include <QLayout>
+
+#include <mutex>
+
+namespace {
+
+std::mutex g_hookMutex;
+DialogHook g_hook;
+
+// A dialog that stays open however often the script answers is cancelled.
+constexpr int kMaximumHookAnswers = 16;
+
+} // namespace
+
+DialogHook SetDialogHook(DialogHook hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    std::swap(g_hook, hook);
+    return hook;
+}
+
+CDialog::CDialog(UINT templateId, CWnd* parent)
+    : QDialog(parent ? parent->GetWindowWidget() : nullptr)
+    , m_nIDTemplate(templateId)
+    , m_pParentWnd(parent)
+{
+    setFont(MapDesignFont("ＭＳ Ｐゴシック", 9));
+    AddCommand(IDOK, [this] { OnOK(); });
+    AddCommand(IDCANCEL, [this] { OnCancel(); });
+}
+
+CDialog::~CDialog() = default;
+
+BOOL CDialog::MakeWindow()
+{
+    if (GetSafeHwnd() || !CreateWindowHandle("#32770"))
+        return FALSE;
+    m_ended = false;
+    m_result = IDCANCEL;
+    if (!OnInitDialog()) {
+        DestroyDialogWindow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    if (!MakeWindow())
+        return -1;
+    m_modal = true;
+    DialogHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_hook;
+    }
+    if (hook) {
+        for (int answer = 0; answer < kMaximumHookAnswers && !m_ended; ++answer) {
+            int button = hook(*this);
+            // The script may have ended the dialog through its controls.
+            if (m_ended)
+                break;
+            if (button == IDOK)
+                OnOK();
+            else if (button == IDCANCEL)
+                OnCancel();
+            else
+                SendMessage(WM_COMMAND, static_cast<WPARAM>(button), 0);
+        }
+        if (!m_ended)
+            EndDialog(IDCANCEL);
+    } else {
+        exec();
+    }
+    m_modal = false;
+    int result = m_result;
+    DestroyDialogWindow();
+    return result;
+}
+
+BOOL CDialog::Create(UINT templateId, CWnd* parent)
+{
+    if (GetSafeHwnd())
+        return FALSE;
+    m_nIDTemplate = templateId;
+    if (parent && parent != m_pParentWnd && parent->GetWindowWidget()) {
+        m_pParentWnd = parent;
+        setParent(parent->GetWindowWidget(), windowFlags());
+    }
+    return MakeWindow();
+}
+
+void CDialog::EndDialog(int result)
+{
+    m_result = result;
+    m_ended = true;
+    QDialog::done(result);
+}
+
+void CDialog::ConnectCommandButton(QAbstractButton* button, int id)
+{
+    ::SetDlgCtrlID(button, id);
+    QObject::connect(button, &QAbstractButton::clicked, this, [this, button, id] {
+        SendMessage(
+            WM_COMMAND, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(GetWidgetHandle(button)));
+    });
+}
+
+BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))
+        return TRUE;
+    CWinApp* app = AfxGetApp();
+    return app && app->OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+BOOL CDialog::DestroyDialogWindow()
+{
+    if (!GetSafeHwnd())
+        return FALSE;
+    DestroyWindow();
+    hide();
+    const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children)
+        delete child;
+    delete layout();
+    return TRUE;
+}

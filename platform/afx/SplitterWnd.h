@@ -1,0 +1,66 @@
+// The class library's static splitter on QSplitter: a grid of panes, one
+// row of columns or one column of rows (what the program's windows use), in
+// which views or further splitters sit. Pane (row, col) carries the
+// identifier AFX_IDW_PANE_FIRST + row * 16 + col.
+#pragma once
+
+#include "platform/Wnd.h"
+#include "platform/afx/AfxRes.h"
+
+#include <QSplitter>
+
+#include <functional>
+#include <vector>
+
+class CView;
+struct CCreateContext;
+struct SIZE;
+
+class CSplitterWnd : public QSplitter, public CWnd
+{
+public:
+    CSplitterWnd();
+    QWidget* GetWindowWidget() const override { return const_cast<CSplitterWnd*>(this); }
+
+    // `rows` rows of one column or one row of `cols` columns, as a child of
+    // `parent` (a frame, or a pane of another splitter) with the pane id
+    // `id`. FALSE for any other shape.
+    BOOL CreateStatic(CWnd* parent, int rows, int cols, DWORD style = WS_CHILD | WS_VISIBLE,
+        UINT id = AFX_IDW_PANE_FIRST);
+    // A view of the factory in the pane, with an initial width (columns) or
+    // height (rows) from `size`.
+    BOOL CreateView(int row, int col, const std::function<CView*()>& viewClass, SIZE size,
+        CCreateContext* context);
+    // Marks a pane that holds another splitter (made with this one as parent).
+    UINT IdFromRowCol(int row, int col) const;
+    // The view or splitter in the pane; null for an empty pane.
+    CWnd* GetPane(int row, int col) const;
+    int GetRowCount() const { return m_rows; }
+    int GetColumnCount() const { return m_cols; }
+
+    // The current and minimum size of a row or column.
+    void GetRowInfo(int row, int& current, int& minimum) const;
+    void GetColumnInfo(int col, int& current, int& minimum) const;
+    void SetRowInfo(int row, int ideal, int minimum);
+    void SetColumnInfo(int col, int ideal, int minimum);
+    void RecalcLayout();
+
+    // The pane of the frame's active view when it is in this splitter.
+    CWnd* GetActivePane(int* row = nullptr, int* col = nullptr) const;
+    void SetActivePane(int row, int col);
+    // Moves to the next (or previous) pane that shows a view, through
+    // nested splitters and past hidden panes, round to the first.
+    virtual void ActivateNext(BOOL previous = FALSE);
+
+private:
+    int Index(int row, int col) const;
+    // Puts the pane in the place of the placeholder at `index`.
+    void TakePane(int index, QWidget* pane);
+    // The views of the splitter's panes in row-major order, nested ones
+    // in place; hidden panes are left out.
+    std::vector<CView*> VisibleViews() const;
+
+    int m_rows = 0;
+    int m_cols = 0;
+    std::vector<int> m_minimum;
+};

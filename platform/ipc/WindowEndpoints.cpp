@@ -1,0 +1,624 @@
+#include "platform/ipc/WindowEndpoints.h"
+
+#include "platform/ErrorText.h"
+#include "platform/WinError.h"
+#include "platform/WinMessages.h"
+#include "platform/WinSync.h"
+#include "platform/Wnd.h"
+#include "platform/afx/AfxRes.h"
+#include "platform/ipc/ForeignWindow.h"
+#include "platform/ui/WindowFunctions.h"
+
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <poll.h>
+#include <set>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace quibel_platform;
+
+namespace {
+
+// The wire form of a request and of its answer.
+enum class RequestKind : std::uint32_t
+{
+    Send = 1,
+    Post = 2,
+    Show = 3,
+    IsIconic = 4,
+    SetForeground = 5,
+    GetText = 6,
+};
+
+struct RequestHeader
+{
+    char magic[4];
+    std::uint32_t kind;
+    std::uint32_t message;
+    std::uint32_t payloadLength;
+    std::uint64_t wParam;
+    std::int64_t lParam;
+    std::uint64_t dataTag; // a WM_COPYDATA block's dwData
+};
+
+struct ReplyHeader
+{
+    char magic[4];
+    std::uint32_t status; // 0 handled, else a Windows error number
+    std::int64_t result;
+    std::uint32_t textLength;
+    std::uint32_t unused;
+};
+
+const char kRequestMagic[4] = {'Q', 'B', 'W', '1'};
+const char kReplyMagic[4] = {'Q', 'B', 'R', '1'};
+// A WM_COPYDATA block larger than this is refused.
+constexpr std::uint32_t kMaximumPayload = 64u << 20;
+// SendMessage without a time-out still gives up on a hung process.
+constexpr DWORD kLongestWait = 60000;
+
+std::mutex g_filterMutex;
+std::set<UINT> g_admitted;
+
+bool IsAdmitted(UINT message)
+{
+    std::lock_guard<std::mutex> lock(g_filterMutex);
+    return g_admitted.count(message) != 0;
+}
+
+// The user id of the process at the other end; -1 when unknown.
+long PeerUid(int fd)
+{
+    struct ucred credentials;
+    socklen_t size = sizeof credentials;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+        return -1;
+    return static_cast<long>(credentials.uid);
+}
+
+std::string EndpointName(HWND window)
+{
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    auto stamp = static_cast<unsigned long long>(now.tv_sec) * 1000000000ull
+        + static_cast<unsigned long long>(now.tv_nsec);
+    char name[96];
+    std::snprintf(name, sizeof name, "%016llx.%d.%llx.sock", stamp, static_cast<int>(getpid()),
+        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
+    return name;
+}
+
+// The process id and window handle an endpoint's name carries.
+bool ParseEndpointName(const std::string& name, int* pid, std::uintptr_t* window)
+{
+    unsigned long long stamp = 0;
+    unsigned long long value = 0;
+    int consumed = 0;
+    if (std::sscanf(name.c_str(), "%16llx.%d.%llx.sock%n", &stamp, pid, &value, &consumed) != 3
+        || static_cast<std::size_t>(consumed) != name.size())
+        return false;
+    *window = static_cast<std::uintptr_t>(value);
+    return true;
+}
+
+// A connection accepted by an endpoint, closed by its destructor.
+struct CServedConnection
+{
+    explicit CServedConnection(int fd)
+        : fd(fd)
+    {
+    }
+    ~CServedConnection() { close(fd); }
+    int fd;
+    std::string buffer;
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+// One published window: a listening socket served on the window's thread.
+class CWindowEndpoint : public QObject
+{
+public:
+    CWindowEndpoint(HWND window, std::string path)
+        : m_window(window)
+        , m_path(std::move(path))
+    {
+    }
+    ~CWindowEndpoint() override
+    {
+        m_connections.clear();
+        if (m_fd >= 0) {
+            close(m_fd);
+            unlink(m_path.c_str());
+        }
+    }
+    bool Listen()
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (m_path.size() >= sizeof address.sun_path)
+            return false;
+        std::memcpy(address.sun_path, m_path.c_str(), m_path.size() + 1);
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (m_fd < 0)
+            return false;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || listen(m_fd, 16) != 0) {
+            close(m_fd);
+            m_fd = -1;
+            return false;
+        }
+        chmod(m_path.c_str(), 0600);
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { Accept(); });
+        return true;
+    }
+
+private:
+    void Accept()
+    {
+        for (;;) {
+            int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (fd < 0)
+                return;
+            auto connection = std::make_shared<CServedConnection>(fd);
+            // A peer of another user is refused before it is read.
+            if (PeerUid(fd) != static_cast<long>(getuid()))
+                continue;
+            connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            CServedConnection* raw = connection.get();
+            connect(
+                raw->notifier.get(), &QSocketNotifier::activated, this, [this, raw] { Read(raw); });
+            m_connections[raw] = std::move(connection);
+        }
+    }
+
+    void Read(CServedConnection* connection)
+    {
+        char chunk[65536];
+        for (;;) {
+            ssize_t got = recv(connection->fd, chunk, sizeof chunk, 0);
+            if (got > 0) {
+                connection->buffer.append(chunk, static_cast<std::size_t>(got));
+                continue;
+            }
+            if (got < 0 && (errno == EAGAIN || errno == EINTR))
+                break;
+            // The peer went (or failed) before a whole request arrived.
+            Drop(connection);
+            return;
+        }
+        const std::string& buffer = connection->buffer;
+        if (buffer.size() < sizeof(RequestHeader))
+            return;
+        RequestHeader header;
+        std::memcpy(&header, buffer.data(), sizeof header);
+        if (std::memcmp(header.magic, kRequestMagic, 4) != 0
+            || header.payloadLength > kMaximumPayload) {
+            Finish(connection, ERROR_INVALID_DATA, 0, std::string());
+            return;
+        }
+        if (buffer.size() < sizeof header + header.payloadLength)
+            return;
+        // Only the stated length is read: the block need not end in a zero.
+        QByteArray payload(
+            buffer.data() + sizeof header, static_cast<qsizetype>(header.payloadLength));
+        connection->notifier->setEnabled(false);
+        Handle(connection, header, payload);
+    }
+
+    void Handle(
+        CServedConnection* connection, const RequestHeader& header, const QByteArray& payload)
+    {
+        if (!IsWindow(m_window)) {
+            Finish(connection, ERROR_INVALID_WINDOW_HANDLE, 0, std::string());
+            return;
+        }
+        switch (static_cast<RequestKind>(header.kind)) {
+        case RequestKind::Send:
+        case RequestKind::Post:
+            Deliver(connection, header, payload);
+            return;
+        case RequestKind::Show:
+            Finish(connection, 0, ShowWindow(m_window, static_cast<int>(header.wParam)),
+                std::string());
+            return;
+        case RequestKind::IsIconic:
+            Finish(connection, 0, IsIconic(m_window), std::string());
+            return;
+        case RequestKind::SetForeground:
+            Finish(connection, 0, SetForegroundWindow(m_window), std::string());
+            return;
+        case RequestKind::GetText: {
+            char text[1024];
+            int length = GetWindowTextA(m_window, text, sizeof text);
+            Finish(connection, 0, length, std::string(text, static_cast<std::size_t>(length)));
+            return;
+        }
+        }
+        Finish(connection, ERROR_INVALID_PARAMETER, 0, std::string());
+    }
+
+    void Deliver(
+        CServedConnection* connection, const RequestHeader& header, const QByteArray& payload)
+    {
+        if (!IsAdmitted(header.message)) {
+            Finish(connection, ERROR_ACCESS_DENIED, 0, std::string());
+            return;
+        }
+        if (header.message == WM_COPYDATA) {
+            // Answered before it is handled: the handler may run a modal
+            // loop, and the sender must not wait through it.
+            Finish(connection, 0, TRUE, std::string());
+            HWND window = m_window;
+            std::uint64_t tag = header.dataTag;
+            QTimer::singleShot(0, this, [window, tag, payload] {
+                COPYDATASTRUCT block {static_cast<ULONG_PTR>(tag),
+                    static_cast<DWORD>(payload.size()), const_cast<char*>(payload.constData())};
+                SendMessage(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block));
+            });
+            return;
+        }
+        if (static_cast<RequestKind>(header.kind) == RequestKind::Post) {
+            BOOL posted = PostMessage(m_window, header.message, static_cast<WPARAM>(header.wParam),
+                static_cast<LPARAM>(header.lParam));
+            Finish(connection, posted ? 0 : GetLastError(), posted, std::string());
+            return;
+        }
+        LRESULT result = SendMessage(m_window, header.message, static_cast<WPARAM>(header.wParam),
+            static_cast<LPARAM>(header.lParam));
+        Finish(connection, 0, result, std::string());
+    }
+
+    void Finish(
+        CServedConnection* connection, DWORD status, LRESULT result, const std::string& text)
+    {
+        ReplyHeader reply {};
+        std::memcpy(reply.magic, kReplyMagic, 4);
+        reply.status = status;
+        reply.result = result;
+        reply.textLength = static_cast<std::uint32_t>(text.size());
+        std::string bytes(reinterpret_cast<const char*>(&reply), sizeof reply);
+        bytes += text;
+        // The reply is small; a peer that does not read it loses it.
+        send(connection->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        Drop(connection);
+    }
+
+    void Drop(CServedConnection* connection)
+    {
+        connection->notifier->setEnabled(false);
+        // Not deleted inside its own notifier's signal.
+        std::shared_ptr<CServedConnection> held = m_connections[connection];
+        m_connections.erase(connection);
+        QTimer::singleShot(0, this, [held] {});
+    }
+
+    HWND m_window;
+    std::string m_path;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    std::map<CServedConnection*, std::shared_ptr<CServedConnection>> m_connections;
+};
+
+std::mutex g_endpointMutex;
+std::map<HWND, QPointer<CWindowEndpoint>> g_endpoints;
+
+// A connection to an endpoint, closed by its destructor.
+class CEndpointConnection
+{
+public:
+    ~CEndpointConnection()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    // Error 0 when connected to a peer of this user.
+    DWORD Connect(const std::string& path)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        if (path.size() >= sizeof address.sun_path)
+            return ERROR_FILENAME_EXCED_RANGE;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_fd < 0)
+            return ErrorFromErrno(errno);
+        if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return errno == ECONNREFUSED || errno == ENOENT ? ERROR_INVALID_WINDOW_HANDLE
+                                                            : ErrorFromErrno(errno);
+        if (PeerUid(m_fd) != static_cast<long>(getuid()))
+            return ERROR_ACCESS_DENIED;
+        return 0;
+    }
+    bool WriteAll(
+        const void* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
+    {
+        auto* bytes = static_cast<const char*>(data);
+        while (size > 0) {
+            if (!Wait(POLLOUT, deadline))
+                return false;
+            ssize_t written = send(m_fd, bytes, size, MSG_NOSIGNAL);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                return false;
+            bytes += written;
+            size -= static_cast<std::size_t>(written);
+        }
+        return true;
+    }
+    bool ReadAll(void* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
+    {
+        auto* bytes = static_cast<char*>(data);
+        while (size > 0) {
+            if (!Wait(POLLIN, deadline))
+                return false;
+            ssize_t got = recv(m_fd, bytes, size, 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return false;
+            bytes += got;
+            size -= static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+    bool TimedOut() const { return m_timedOut; }
+
+private:
+    bool Wait(short events, std::chrono::steady_clock::time_point deadline)
+    {
+        for (;;) {
+            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                m_timedOut = true;
+                return false;
+            }
+            pollfd entry {m_fd, events, 0};
+            int ready = poll(&entry, 1, static_cast<int>(left.count()));
+            if (ready > 0)
+                return true;
+            if (ready < 0 && errno != EINTR)
+                return false;
+        }
+    }
+
+    int m_fd = -1;
+    bool m_timedOut = false;
+};
+
+// Another process's published window.
+class CEndpointWindow : public CForeignWindow
+{
+public:
+    CEndpointWindow(std::string path, std::string name, int pid)
+        : m_path(std::move(path))
+        , m_name(std::move(name))
+        , m_pid(pid)
+    {
+    }
+
+    std::string Key() const override { return m_name; }
+    DWORD ProcessId() const override { return static_cast<DWORD>(m_pid); }
+    CString ClassName() const override { return CString("Afx:Frame"); }
+    bool IsAlive() override
+    {
+        CEndpointConnection connection;
+        return connection.Connect(m_path) == 0;
+    }
+    bool Send(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result) override
+    {
+        return Request(RequestKind::Send, message, wParam, lParam, timeout, result, nullptr);
+    }
+    bool Post(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        LRESULT result = 0;
+        return Request(RequestKind::Post, message, wParam, lParam, 5000, &result, nullptr);
+    }
+    bool Show(int showCommand) override
+    {
+        LRESULT result = 0;
+        return Request(RequestKind::Show, 0, static_cast<WPARAM>(showCommand), 0, 5000, &result,
+                   nullptr)
+            && result;
+    }
+    bool IsIconic() override
+    {
+        LRESULT result = 0;
+        return Request(RequestKind::IsIconic, 0, 0, 0, 5000, &result, nullptr) && result;
+    }
+    bool SetForeground() override
+    {
+        LRESULT result = 0;
+        return Request(RequestKind::SetForeground, 0, 0, 0, 5000, &result, nullptr) && result;
+    }
+    bool SetFocus() override { return SetForeground(); }
+    CString GetText() override
+    {
+        LRESULT result = 0;
+        CString text;
+        Request(RequestKind::GetText, 0, 0, 0, 5000, &result, &text);
+        return text;
+    }
+
+private:
+    bool Request(RequestKind kind, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout,
+        LRESULT* result, CString* text)
+    {
+        auto deadline = std::chrono::steady_clock::now()
+            + std::chrono::milliseconds(std::min(timeout, kLongestWait));
+        RequestHeader header {};
+        std::memcpy(header.magic, kRequestMagic, 4);
+        header.kind = static_cast<std::uint32_t>(kind);
+        header.message = message;
+        header.wParam = wParam;
+        header.lParam = lParam;
+        const char* payload = nullptr;
+        if (message == WM_COPYDATA && (kind == RequestKind::Send || kind == RequestKind::Post)) {
+            // The block is the sender's; only it crosses, never the pointer.
+            const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            if (!block || (block->cbData && !block->lpData) || block->cbData > kMaximumPayload) {
+                SetLastError(ERROR_INVALID_PARAMETER);
+                return false;
+            }
+            header.dataTag = block->dwData;
+            header.payloadLength = block->cbData;
+            header.lParam = 0;
+            payload = static_cast<const char*>(block->lpData);
+        }
+        CEndpointConnection connection;
+        if (DWORD error = connection.Connect(m_path)) {
+            SetLastError(error);
+            return false;
+        }
+        ReplyHeader reply {};
+        if (!connection.WriteAll(&header, sizeof header, deadline)
+            || (header.payloadLength
+                && !connection.WriteAll(payload, header.payloadLength, deadline))
+            || !connection.ReadAll(&reply, sizeof reply, deadline)
+            || std::memcmp(reply.magic, kReplyMagic, 4) != 0) {
+            SetLastError(connection.TimedOut() ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
+            return false;
+        }
+        if (reply.textLength > 0) {
+            if (reply.textLength > 4096) {
+                SetLastError(ERROR_INVALID_DATA);
+                return false;
+            }
+            std::string bytes(reply.textLength, '\0');
+            if (!connection.ReadAll(bytes.data(), bytes.size(), deadline)) {
+                SetLastError(ERROR_INVALID_DATA);
+                return false;
+            }
+            if (text)
+                *text = bytes;
+        }
+        if (reply.status != 0) {
+            SetLastError(reply.status);
+            return false;
+        }
+        *result = static_cast<LRESULT>(reply.result);
+        return true;
+    }
+
+    std::string m_path;
+    std::string m_name;
+    int m_pid;
+};
+
+} // namespace
+
+BOOL ChangeWindowMessageFilter(UINT message, DWORD flag)
+{
+    std::lock_guard<std::mutex> lock(g_filterMutex);
+    if (flag == MSGFLT_ADD)
+        g_admitted.insert(message);
+    else if (flag == MSGFLT_REMOVE)
+        g_admitted.erase(message);
+    else
+        return FALSE;
+    return TRUE;
+}
+
+BOOL PublishWindow(HWND window)
+{
+    std::string folder = GetIpcFolder();
+    if (folder.empty() || !IsWindow(window) || !CWnd::FromHandle(window)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    std::lock_guard<std::mutex> lock(g_endpointMutex);
+    if (g_endpoints[window])
+        return TRUE;
+    auto* endpoint = new CWindowEndpoint(window, folder + "/" + EndpointName(window));
+    if (!endpoint->Listen()) {
+        delete endpoint;
+        g_endpoints.erase(window);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    g_endpoints[window] = endpoint;
+    return TRUE;
+}
+
+void WithdrawWindow(HWND window)
+{
+    QPointer<CWindowEndpoint> endpoint;
+    {
+        std::lock_guard<std::mutex> lock(g_endpointMutex);
+        auto found = g_endpoints.find(window);
+        if (found == g_endpoints.end())
+            return;
+        endpoint = found->second;
+        g_endpoints.erase(found);
+    }
+    delete endpoint.data();
+}
+
+std::vector<HWND> EnumerateWindowEndpoints()
+{
+    std::vector<HWND> windows;
+    std::string folder = GetIpcFolder();
+    if (folder.empty())
+        return windows;
+    std::vector<std::string> names;
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(directory)) {
+            std::string name = entry->d_name;
+            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".sock") == 0)
+                names.push_back(name);
+        }
+        closedir(directory);
+    }
+    // The names start with the time of publishing, in fixed-width hex.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        int pid = 0;
+        std::uintptr_t value = 0;
+        std::string path = folder + "/" + name;
+        if (!ParseEndpointName(name, &pid, &value))
+            continue;
+        if (pid == static_cast<int>(getpid())) {
+            HWND own = reinterpret_cast<HWND>(value);
+            bool live = false;
+            {
+                std::lock_guard<std::mutex> lock(g_endpointMutex);
+                live = g_endpoints.count(own) && g_endpoints[own] && IsWindow(own);
+            }
+            if (live) {
+                windows.push_back(own);
+            } else {
+                WithdrawWindow(own);
+                unlink(path.c_str());
+            }
+            continue;
+        }
+        CEndpointConnection probe;
+        DWORD error = probe.Connect(path);
+        if (error == ERROR_INVALID_WINDOW_HANDLE) {
+            // Nobody listens: the process that published it is gone.
+            unlink(path.c_str());
+            continue;
+        }
+        if (error != 0)
+            continue;
+        windows.push_back(ForeignWindowHandle(std::make_shared<CEndpointWindow>(path, name, pid)));
+    }
+    return windows;
+}

@@ -1,0 +1,50 @@
+// Windows that other processes of the same user can reach: the program's
+// top-level windows publish a local socket each in the per-user folder
+// ($XDG_RUNTIME_DIR/Dorvane, else /tmp/Dorvane-<uid>), through which other
+// processes send them messages, raise and restore them and ask whether they
+// are minimised. Both ends check that the peer runs as the same user
+// (SO_PEERCRED); the folder is made 0700 and used only when it is a real
+// folder of this user that nobody else may enter.
+//
+// Only the messages a process admits (ChangeWindowMessageFilter) cross from
+// another process, since a number sent from outside must never be taken
+// for a pointer. WM_COPYDATA carries its block: the receiver copies it,
+// answers at once (TRUE) and hands it to the window from a posted call, so
+// a sender never waits while the receiver shows a message box; the block is
+// read only up to its stated length.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <string>
+#include <vector>
+
+struct COPYDATASTRUCT
+{
+    ULONG_PTR dwData;
+    DWORD cbData;
+    LPVOID lpData;
+};
+using PCOPYDATASTRUCT = COPYDATASTRUCT*;
+
+constexpr DWORD MSGFLT_ADD = 1;
+constexpr DWORD MSGFLT_REMOVE = 2;
+// Admits (or no longer admits) a message from other processes.
+BOOL ChangeWindowMessageFilter(UINT message, DWORD flag);
+
+// The per-user folder in the file system's form; empty when it cannot be
+// made or is not safe to use.
+std::string GetIpcFolder();
+
+// Publishes a window of this process, served on the calling thread, which
+// must be the window's (FALSE when the folder or the socket cannot be made).
+// Destroying the window withdraws it.
+BOOL PublishWindow(HWND window);
+void WithdrawWindow(HWND window);
+
+// The published windows of this user in the order they were published: this
+// process's own as their handles, other processes' as handles that reach
+// them over their sockets. Endpoints of processes that are gone are removed;
+// endpoints of another user are left out.
+std::vector<HWND> EnumerateWindowEndpoints();

@@ -1,0 +1,168 @@
+#include "platform/ui/VirtualKeys.h"
+
+#include <utility>
+
+namespace {
+
+// Virtual keys that are no letter, digit, numeric-pad digit or function key.
+const std::pair<UINT, int> kKeys[] = {
+    {VK_BACK, Qt::Key_Backspace},
+    {VK_TAB, Qt::Key_Tab},
+    {VK_RETURN, Qt::Key_Return},
+    {VK_SHIFT, Qt::Key_Shift},
+    {VK_CONTROL, Qt::Key_Control},
+    {VK_MENU, Qt::Key_Alt},
+    {VK_PAUSE, Qt::Key_Pause},
+    {VK_CAPITAL, Qt::Key_CapsLock},
+    {VK_ESCAPE, Qt::Key_Escape},
+    {VK_SPACE, Qt::Key_Space},
+    {VK_PRIOR, Qt::Key_PageUp},
+    {VK_NEXT, Qt::Key_PageDown},
+    {VK_END, Qt::Key_End},
+    {VK_HOME, Qt::Key_Home},
+    {VK_LEFT, Qt::Key_Left},
+    {VK_UP, Qt::Key_Up},
+    {VK_RIGHT, Qt::Key_Right},
+    {VK_DOWN, Qt::Key_Down},
+    {VK_SNAPSHOT, Qt::Key_Print},
+    {VK_INSERT, Qt::Key_Insert},
+    {VK_DELETE, Qt::Key_Delete},
+    {VK_LWIN, Qt::Key_Meta},
+    {VK_RWIN, Qt::Key_Meta},
+    {VK_APPS, Qt::Key_Menu},
+    {VK_MULTIPLY, Qt::Key_Asterisk},
+    {VK_ADD, Qt::Key_Plus},
+    {VK_SUBTRACT, Qt::Key_Minus},
+    {VK_DECIMAL, Qt::Key_Period},
+    {VK_DIVIDE, Qt::Key_Slash},
+    {VK_NUMLOCK, Qt::Key_NumLock},
+    {VK_SCROLL, Qt::Key_ScrollLock},
+    {VK_LSHIFT, Qt::Key_Shift},
+    {VK_RSHIFT, Qt::Key_Shift},
+    {VK_LCONTROL, Qt::Key_Control},
+    {VK_RCONTROL, Qt::Key_Control},
+    {VK_LMENU, Qt::Key_Alt},
+    {VK_RMENU, Qt::Key_Alt},
+    {VK_OEM_1, Qt::Key_Semicolon},
+    {VK_OEM_PLUS, Qt::Key_Equal},
+    {VK_OEM_COMMA, Qt::Key_Comma},
+    {VK_OEM_MINUS, Qt::Key_Minus},
+    {VK_OEM_PERIOD, Qt::Key_Period},
+    {VK_OEM_2, Qt::Key_Slash},
+    {VK_OEM_3, Qt::Key_QuoteLeft},
+    {VK_OEM_4, Qt::Key_BracketLeft},
+    {VK_OEM_5, Qt::Key_Backslash},
+    {VK_OEM_6, Qt::Key_BracketRight},
+    {VK_OEM_7, Qt::Key_Apostrophe},
+};
+
+} // namespace
+
+int VirtualKeyToQtKey(UINT virtualKey)
+{
+    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
+        return static_cast<int>(virtualKey);
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9)
+        return Qt::Key_0 + static_cast<int>(virtualKey - VK_NUMPAD0);
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F24)
+        return Qt::Key_F1 + static_cast<int>(virtualKey - VK_F1);
+    for (const auto& key : kKeys) {
+        if (key.first == virtualKey)
+            return key.second;
+    }
+    return 0;
+}
+
+UINT QtKeyToVirtualKey(int qtKey)
+{
+    if ((qtKey >= '0' && qtKey <= '9') || (qtKey >= 'A' && qtKey <= 'Z'))
+        return static_cast<UINT>(qtKey);
+    if (qtKey >= 'a' && qtKey <= 'z')
+        return static_cast<UINT>(qtKey - 'a' + 'A');
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return VK_F1 + static_cast<UINT>(qtKey - Qt::Key_F1);
+    if (qtKey == Qt::Key_Enter)
+        return VK_RETURN;
+    // The first entry wins where several virtual keys share a Qt key (the
+    // generic modifier keys before their left and right forms).
+    for (const auto& key : kKeys) {
+        if (key.second == qtKey)
+            return key.first;
+    }
+    return 0;
+}
+
+Qt::KeyboardModifiers HotKeyModifiersToQt(UINT modifiers)
+{
+    Qt::KeyboardModifiers result;
+    if (modifiers & MOD_ALT)
+        result |= Qt::AltModifier;
+    if (modifiers & MOD_CONTROL)
+        result |= Qt::ControlModifier;
+    if (modifiers & MOD_SHIFT)
+        result |= Qt::ShiftModifier;
+    if (modifiers & MOD_WIN)
+        result |= Qt::MetaModifier;
+    return result;
+}
+
+UINT QtToHotKeyModifiers(Qt::KeyboardModifiers modifiers)
+{
+    UINT result = 0;
+    if (modifiers & Qt::AltModifier)
+        result |= MOD_ALT;
+    if (modifiers & Qt::ControlModifier)
+        result |= MOD_CONTROL;
+    if (modifiers & Qt::ShiftModifier)
+        result |= MOD_SHIFT;
+    if (modifiers & Qt::MetaModifier)
+        result |= MOD_WIN;
+    return result;
+}
+
+Qt::KeyboardModifiers HotKeyControlFlagsToQt(UINT flags)
+{
+    Qt::KeyboardModifiers result;
+    if (flags & HOTKEYF_ALT)
+        result |= Qt::AltModifier;
+    if (flags & HOTKEYF_CONTROL)
+        result |= Qt::ControlModifier;
+    if (flags & HOTKEYF_SHIFT)
+        result |= Qt::ShiftModifier;
+    return result;
+}
+
+UINT QtToHotKeyControlFlags(Qt::KeyboardModifiers modifiers)
+{
+    UINT result = 0;
+    if (modifiers & Qt::AltModifier)
+        result |= HOTKEYF_ALT;
+    if (modifiers & Qt::ControlModifier)
+        result |= HOTKEYF_CONTROL;
+    if (modifiers & Qt::ShiftModifier)
+        result |= HOTKEYF_SHIFT;
+    return result;
+}
+
+QKeySequence HotKeyToKeySequence(UINT modifiers, UINT virtualKey)
+{
+    int key = VirtualKeyToQtKey(virtualKey);
+    if (key == 0)
+        return QKeySequence();
+    return QKeySequence(QKeyCombination(HotKeyModifiersToQt(modifiers), Qt::Key(key)));
+}
+
+BOOL KeySequenceToHotKey(const QKeySequence& sequence, UINT* modifiers, UINT* virtualKey)
+{
+    if (sequence.isEmpty())
+        return FALSE;
+    QKeyCombination combination = sequence[0];
+    UINT key = QtKeyToVirtualKey(combination.key());
+    if (key == 0)
+        return FALSE;
+    if (modifiers)
+        *modifiers = QtToHotKeyModifiers(combination.keyboardModifiers());
+    if (virtualKey)
+        *virtualKey = key;
+    return TRUE;
+}

@@ -1,0 +1,599 @@
+#include "platform/x11/X11Input.h"
+
+#include "platform/CodePage.h"
+#include "platform/WinError.h"
+#include "platform/WinMessages.h"
+#include "platform/Wnd.h"
+#include "platform/ipc/ForeignWindow.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WindowClasses.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// X11's headers last: their macros (None, Bool, Status) would break Qt's.
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+using namespace quibel_platform;
+
+namespace {
+
+// Collects the errors of the requests between its construction and Check.
+class CErrorTrap
+{
+public:
+    explicit CErrorTrap(Display* display)
+        : m_display(display)
+    {
+        XSync(display, False);
+        s_error = 0;
+        m_previous = XSetErrorHandler(&CErrorTrap::Handle);
+    }
+    ~CErrorTrap();
+    // The first error code, 0 for none.
+    int Check()
+    {
+        XSync(m_display, False);
+        return s_error;
+    }
+
+private:
+    static int Handle(Display*, XErrorEvent* event)
+    {
+        if (s_error == 0)
+            s_error = event->error_code;
+        return 0;
+    }
+
+    Display* m_display;
+    XErrorHandler m_previous;
+    static int s_error;
+};
+
+int CErrorTrap::s_error = 0;
+
+struct HotKey
+{
+    HWND window;
+    int id;
+    UINT modifiers;
+    UINT virtualKey;
+    KeyCode keyCode;
+    unsigned int mask;
+};
+
+// The program's own connection to the X server, read on the user-interface
+// thread.
+class CX11Connection
+{
+public:
+    static CX11Connection* Instance()
+    {
+        static CX11Connection* connection = Open();
+        return connection && connection->m_display ? connection : nullptr;
+    }
+
+    Display* display() const { return m_display; }
+    std::vector<HotKey>& HotKeys() { return m_hotKeys; }
+
+    // A call that waited for the server may have read events into Xlib's
+    // queue, after which the socket wakes nobody: they are handled from the
+    // event loop once the call is over.
+    void ScheduleDrain()
+    {
+        if (m_notifier && !m_drainScheduled) {
+            m_drainScheduled = true;
+            QTimer::singleShot(0, m_notifier, [this] {
+                m_drainScheduled = false;
+                ReadEvents();
+            });
+        }
+    }
+
+    // The lock keys must not stop a hot key: every combination is grabbed.
+    std::vector<unsigned int> LockVariants(unsigned int mask) const
+    {
+        return {mask, mask | LockMask, mask | m_numLockMask, mask | LockMask | m_numLockMask};
+    }
+    unsigned int RelevantModifiers() const { return ShiftMask | ControlMask | Mod1Mask | Mod4Mask; }
+
+private:
+    static CX11Connection* Open()
+    {
+        const char* name = std::getenv("DISPLAY");
+        if (!name || !*name)
+            return nullptr;
+        Display* display = XOpenDisplay(name);
+        if (!display)
+            return nullptr;
+        auto* connection = new CX11Connection;
+        connection->m_display = display;
+        connection->m_numLockMask = NumLockMask(display);
+        if (QCoreApplication::instance()) {
+            connection->m_notifier = new QSocketNotifier(
+                ConnectionNumber(display), QSocketNotifier::Read, QCoreApplication::instance());
+            QObject::connect(connection->m_notifier, &QSocketNotifier::activated,
+                connection->m_notifier, [connection] { connection->ReadEvents(); });
+        }
+        return connection;
+    }
+
+    static unsigned int NumLockMask(Display* display)
+    {
+        unsigned int mask = 0;
+        XModifierKeymap* map = XGetModifierMapping(display);
+        KeyCode numLock = XKeysymToKeycode(display, XK_Num_Lock);
+        for (int modifier = 0; map && modifier < 8; ++modifier) {
+            for (int k = 0; k < map->max_keypermod; ++k) {
+                if (numLock && map->modifiermap[modifier * map->max_keypermod + k] == numLock)
+                    mask = 1u << modifier;
+            }
+        }
+        if (map)
+            XFreeModifiermap(map);
+        return mask;
+    }
+
+    void ReadEvents()
+    {
+        while (XPending(m_display) > 0) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != KeyPress)
+                continue;
+            unsigned int state = event.xkey.state & RelevantModifiers();
+            for (const HotKey& hotKey : m_hotKeys) {
+                if (hotKey.keyCode == event.xkey.keycode && hotKey.mask == state) {
+                    PostMessage(hotKey.window, WM_HOTKEY, static_cast<WPARAM>(hotKey.id),
+                        static_cast<LPARAM>(MAKELONG(static_cast<WORD>(hotKey.modifiers),
+                            static_cast<WORD>(hotKey.virtualKey))));
+                }
+            }
+        }
+    }
+
+    Display* m_display = nullptr;
+    unsigned int m_numLockMask = 0;
+    QSocketNotifier* m_notifier = nullptr;
+    bool m_drainScheduled = false;
+    std::vector<HotKey> m_hotKeys;
+};
+
+CErrorTrap::~CErrorTrap()
+{
+    XSetErrorHandler(m_previous);
+    if (CX11Connection* connection = CX11Connection::Instance())
+        connection->ScheduleDrain();
+}
+
+KeySym VirtualKeyToKeySym(UINT virtualKey)
+{
+    if (virtualKey >= 'A' && virtualKey <= 'Z')
+        return XK_a + (virtualKey - 'A');
+    if (virtualKey >= '0' && virtualKey <= '9')
+        return XK_0 + (virtualKey - '0');
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9)
+        return XK_KP_0 + (virtualKey - VK_NUMPAD0);
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F24)
+        return XK_F1 + (virtualKey - VK_F1);
+    static const std::pair<UINT, KeySym> keys[] = {
+        {VK_BACK, XK_BackSpace},
+        {VK_TAB, XK_Tab},
+        {VK_RETURN, XK_Return},
+        {VK_SHIFT, XK_Shift_L},
+        {VK_CONTROL, XK_Control_L},
+        {VK_MENU, XK_Alt_L},
+        {VK_PAUSE, XK_Pause},
+        {VK_CAPITAL, XK_Caps_Lock},
+        {VK_ESCAPE, XK_Escape},
+        {VK_SPACE, XK_space},
+        {VK_PRIOR, XK_Prior},
+        {VK_NEXT, XK_Next},
+        {VK_END, XK_End},
+        {VK_HOME, XK_Home},
+        {VK_LEFT, XK_Left},
+        {VK_UP, XK_Up},
+        {VK_RIGHT, XK_Right},
+        {VK_DOWN, XK_Down},
+        {VK_SNAPSHOT, XK_Print},
+        {VK_INSERT, XK_Insert},
+        {VK_DELETE, XK_Delete},
+        {VK_LWIN, XK_Super_L},
+        {VK_RWIN, XK_Super_R},
+        {VK_APPS, XK_Menu},
+        {VK_MULTIPLY, XK_KP_Multiply},
+        {VK_ADD, XK_KP_Add},
+        {VK_SUBTRACT, XK_KP_Subtract},
+        {VK_DECIMAL, XK_KP_Decimal},
+        {VK_DIVIDE, XK_KP_Divide},
+        {VK_NUMLOCK, XK_Num_Lock},
+        {VK_SCROLL, XK_Scroll_Lock},
+        {VK_LSHIFT, XK_Shift_L},
+        {VK_RSHIFT, XK_Shift_R},
+        {VK_LCONTROL, XK_Control_L},
+        {VK_RCONTROL, XK_Control_R},
+        {VK_LMENU, XK_Alt_L},
+        {VK_RMENU, XK_Alt_R},
+        {VK_OEM_1, XK_semicolon},
+        {VK_OEM_PLUS, XK_equal},
+        {VK_OEM_COMMA, XK_comma},
+        {VK_OEM_MINUS, XK_minus},
+        {VK_OEM_PERIOD, XK_period},
+        {VK_OEM_2, XK_slash},
+        {VK_OEM_3, XK_grave},
+        {VK_OEM_4, XK_bracketleft},
+        {VK_OEM_5, XK_backslash},
+        {VK_OEM_6, XK_bracketright},
+        {VK_OEM_7, XK_apostrophe},
+    };
+    for (const auto& key : keys) {
+        if (key.first == virtualKey)
+            return key.second;
+    }
+    return NoSymbol;
+}
+
+unsigned int ModifierMask(UINT modifiers)
+{
+    unsigned int mask = 0;
+    if (modifiers & MOD_ALT)
+        mask |= Mod1Mask;
+    if (modifiers & MOD_CONTROL)
+        mask |= ControlMask;
+    if (modifiers & MOD_SHIFT)
+        mask |= ShiftMask;
+    if (modifiers & MOD_WIN)
+        mask |= Mod4Mask;
+    return mask;
+}
+
+// A property of the window as text (STRING or UTF8_STRING); empty for none.
+std::string TextProperty(Display* display, Window window, Atom property)
+{
+    XTextProperty text;
+    std::string result;
+    if (XGetTextProperty(display, window, &text, property) && text.value) {
+        result.assign(reinterpret_cast<const char*>(text.value), text.nitems);
+        XFree(text.value);
+    }
+    return result;
+}
+
+// The first 32-bit item of a window property; false when there is none.
+bool FirstCardinal(Display* display, Window window, Atom property, Atom type, unsigned long* value)
+{
+    Atom actualType;
+    int format;
+    unsigned long count;
+    unsigned long after;
+    unsigned char* data = nullptr;
+    CErrorTrap trap(display);
+    bool found = XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType,
+                     &format, &count, &after, &data)
+            == Success
+        && data && count >= 1 && format == 32;
+    if (found)
+        *value = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    return found;
+}
+
+// Another program's top-level window.
+class CX11Window : public CForeignWindow
+{
+public:
+    explicit CX11Window(Window window)
+        : m_window(window)
+    {
+    }
+
+    std::string Key() const override { return "x11:" + std::to_string(m_window); }
+    bool IsAlive() override
+    {
+        CX11Connection* connection = CX11Connection::Instance();
+        if (!connection)
+            return false;
+        CErrorTrap trap(connection->display());
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(connection->display(), m_window, &attributes)
+            && trap.Check() == 0;
+    }
+    DWORD ProcessId() const override
+    {
+        CX11Connection* connection = CX11Connection::Instance();
+        if (!connection)
+            return 0;
+        Display* display = connection->display();
+        unsigned long pid = 0;
+        FirstCardinal(
+            display, m_window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL, &pid);
+        return static_cast<DWORD>(pid);
+    }
+    CString ClassName() const override
+    {
+        CX11Connection* connection = CX11Connection::Instance();
+        if (!connection)
+            return CString();
+        XClassHint hint {};
+        CString name;
+        CErrorTrap trap(connection->display());
+        if (XGetClassHint(connection->display(), m_window, &hint)) {
+            std::string x11Class = hint.res_class ? hint.res_class : "";
+            name = IsBrowserWindowClass(x11Class.c_str()) ? CString("Internet Explorer_Server")
+                                                          : Utf8ToCp932(x11Class);
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        return name;
+    }
+    // Other programs do not speak the program's messages.
+    bool Send(UINT, WPARAM, LPARAM, DWORD, LRESULT*) override
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    bool Post(UINT, WPARAM, LPARAM) override
+    {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    bool Show(int showCommand) override
+    {
+        CX11Connection* connection = CX11Connection::Instance();
+        if (!connection)
+            return false;
+        Display* display = connection->display();
+        CErrorTrap trap(display);
+        if (showCommand == 0)
+            XUnmapWindow(display, m_window);
+        else if (showCommand == 2 || showCommand == 6 || showCommand == 7)
+            XIconifyWindow(display, m_window, DefaultScreen(display));
+        else
+            XMapRaised(display, m_window);
+        return trap.Check() == 0;
+    }
+    bool IsIconic() override
+    {
+        CX11Connection* connection = CX11Connection::Instance();
+        if (!connection)
+            return false;
+        Display* display = connection->display();
+        Atom wmState = XInternAtom(display, "WM_STATE", False);
+        unsigned long state = 0;
+        return FirstCardinal(display, m_window, wmState, wmState, &state) && state == IconicState;
+    }
+    bool SetForeground() override
+    {
+        CX11Connection* connection = CX11Connection::Instance();
+        if (!connection)
+            return false;
+        Display* display = connection->display();
+        CErrorTrap trap(display);
+        // A window manager is asked to activate it; without one the window
+        // is raised and given the focus directly.
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = m_window;
+        event.xclient.message_type = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, DefaultRootWindow(display), False,
+            SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XMapRaised(display, m_window);
+        XSetInputFocus(display, m_window, RevertToParent, CurrentTime);
+        return trap.Check() == 0;
+    }
+    bool SetFocus() override
+    {
+        CX11Connection* connection = CX11Connection::Instance();
+        if (!connection)
+            return false;
+        CErrorTrap trap(connection->display());
+        XSetInputFocus(connection->display(), m_window, RevertToParent, CurrentTime);
+        return trap.Check() == 0;
+    }
+    CString GetText() override
+    {
+        CX11Connection* connection = CX11Connection::Instance();
+        if (!connection)
+            return CString();
+        Display* display = connection->display();
+        CErrorTrap trap(display);
+        std::string title
+            = TextProperty(display, m_window, XInternAtom(display, "_NET_WM_NAME", False));
+        if (title.empty())
+            title = TextProperty(display, m_window, XA_WM_NAME);
+        return Utf8ToCp932(title);
+    }
+
+private:
+    Window m_window;
+};
+
+// The client window (the one with WM_STATE) at or below `window`; `window`
+// itself when none is found.
+Window ClientWindow(Display* display, Window window)
+{
+    Atom wmState = XInternAtom(display, "WM_STATE", False);
+    std::vector<Window> queue {window};
+    for (std::size_t i = 0; i < queue.size() && i < 256; ++i) {
+        Atom type = 0;
+        int format;
+        unsigned long count;
+        unsigned long after;
+        unsigned char* data = nullptr;
+        XGetWindowProperty(display, queue[i], wmState, 0, 0, False, AnyPropertyType, &type, &format,
+            &count, &after, &data);
+        if (data)
+            XFree(data);
+        if (type != 0)
+            return queue[i];
+        Window root;
+        Window parent;
+        Window* children = nullptr;
+        unsigned int childCount = 0;
+        if (XQueryTree(display, queue[i], &root, &parent, &children, &childCount) && children) {
+            queue.insert(queue.end(), children, children + childCount);
+            XFree(children);
+        }
+    }
+    return window;
+}
+
+} // namespace
+
+bool IsBrowserWindowClass(const char* x11Class)
+{
+    static const char* const browsers[] = {"firefox", "firefox-esr", "navigator", "chromium",
+        "chromium-browser", "google-chrome", "microsoft-edge", "brave-browser", "vivaldi-stable",
+        "opera", "epiphany", "falkon", "konqueror"};
+    CString name(x11Class);
+    for (const char* browser : browsers) {
+        if (name.CompareNoCase(browser) == 0)
+            return true;
+    }
+    return false;
+}
+
+BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
+{
+    CX11Connection* connection = CX11Connection::Instance();
+    if (!IsWindow(window)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    if (!connection) {
+        SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+        return FALSE;
+    }
+    Display* display = connection->display();
+    KeySym symbol = VirtualKeyToKeySym(virtualKey);
+    KeyCode keyCode = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    unsigned int mask = ModifierMask(modifiers);
+    for (const HotKey& existing : connection->HotKeys()) {
+        if (existing.keyCode == keyCode && existing.mask == mask) {
+            SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+            return FALSE;
+        }
+    }
+    if (keyCode == 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    Window root = DefaultRootWindow(display);
+    CErrorTrap trap(display);
+    for (unsigned int variant : connection->LockVariants(mask))
+        XGrabKey(display, keyCode, variant, root, False, GrabModeAsync, GrabModeAsync);
+    if (trap.Check() != 0) {
+        // Another program holds the key: what was grabbed goes again.
+        for (unsigned int variant : connection->LockVariants(mask))
+            XUngrabKey(display, keyCode, variant, root);
+        XSync(display, False);
+        SetLastError(ERROR_HOTKEY_ALREADY_REGISTERED);
+        return FALSE;
+    }
+    connection->HotKeys().push_back({window, id, modifiers, virtualKey, keyCode, mask});
+    return TRUE;
+}
+
+BOOL UnregisterHotKey(HWND window, int id)
+{
+    CX11Connection* connection = CX11Connection::Instance();
+    if (!connection) {
+        SetLastError(ERROR_HOTKEY_NOT_REGISTERED);
+        return FALSE;
+    }
+    std::vector<HotKey>& hotKeys = connection->HotKeys();
+    for (auto it = hotKeys.begin(); it != hotKeys.end(); ++it) {
+        if (it->window != window || it->id != id)
+            continue;
+        Display* display = connection->display();
+        CErrorTrap trap(display);
+        for (unsigned int variant : connection->LockVariants(it->mask))
+            XUngrabKey(display, it->keyCode, variant, DefaultRootWindow(display));
+        trap.Check();
+        hotKeys.erase(it);
+        return TRUE;
+    }
+    SetLastError(ERROR_HOTKEY_NOT_REGISTERED);
+    return FALSE;
+}
+
+void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR)
+{
+    CX11Connection* connection = CX11Connection::Instance();
+    if (!connection)
+        return;
+    Display* display = connection->display();
+    KeySym symbol = VirtualKeyToKeySym(virtualKey);
+    KeyCode keyCode = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    if (keyCode == 0)
+        return;
+    XTestFakeKeyEvent(display, keyCode, (flags & KEYEVENTF_KEYUP) ? False : True, CurrentTime);
+    XFlush(display);
+    connection->ScheduleDrain();
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (!point)
+        return FALSE;
+    if (CX11Connection* connection = CX11Connection::Instance()) {
+        Display* display = connection->display();
+        Window root;
+        Window child;
+        int rootX;
+        int rootY;
+        int x;
+        int y;
+        unsigned int mask;
+        if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x,
+                &y, &mask)) {
+            *point = POINT {rootX, rootY};
+            return TRUE;
+        }
+    }
+    QPoint position = QCursor::pos();
+    *point = POINT {position.x(), position.y()};
+    return TRUE;
+}
+
+HWND WindowFromPoint(POINT point)
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (QWidget* widget = QApplication::widgetAt(point.x, point.y))
+            return GetWidgetHandle(widget);
+    }
+    CX11Connection* connection = CX11Connection::Instance();
+    if (!connection)
+        return nullptr;
+    Display* display = connection->display();
+    Window root = DefaultRootWindow(display);
+    Window child = 0;
+    int x;
+    int y;
+    CErrorTrap trap(display);
+    if (!XTranslateCoordinates(display, root, root, point.x, point.y, &x, &y, &child) || child == 0)
+        return nullptr;
+    Window client = ClientWindow(display, child);
+    if (trap.Check() != 0)
+        return nullptr;
+    return ForeignWindowHandle(std::make_shared<CX11Window>(client));
+}

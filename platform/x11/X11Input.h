@@ -1,0 +1,34 @@
+// The desktop services of X11: global hot keys, synthesised key strokes and
+// the other programs' windows on the screen. They work where DISPLAY names
+// an X server (the program's own connection, whatever Qt's platform is);
+// elsewhere each call fails as on a system without the feature.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+// A hot key reaches the window as WM_HOTKEY (wParam the id, lParam the MOD_*
+// flags in the low word and the virtual key in the high word) while the
+// window exists, whichever program has the focus. FALSE
+// (ERROR_HOTKEY_ALREADY_REGISTERED) when another program holds the key, and
+// without an X server.
+BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey);
+BOOL UnregisterHotKey(HWND window, int id);
+
+constexpr DWORD KEYEVENTF_EXTENDEDKEY = 0x0001;
+constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
+constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
+constexpr DWORD ERROR_HOTKEY_NOT_REGISTERED = 1419;
+
+// Presses or releases the key as if the user did (XTest); nothing without an
+// X server or for a key without a key of the keyboard.
+void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo);
+
+// The window at the screen point: one of this program's when it is there,
+// else the top-level window of another program (whose class is
+// "Internet Explorer_Server" for a web browser, its X11 class otherwise);
+// null for none.
+HWND WindowFromPoint(POINT point);
+BOOL GetCursorPos(POINT* point);
+
+// The X11 class names that stand for a web browser's page window.
+bool IsBrowserWindowClass(const char* x11Class);

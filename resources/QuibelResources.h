@@ -1,0 +1,19 @@
+// The program's resources: its string table, menus, accelerator table and
+// toolbars (with their images, compiled in with Qt's resource compiler).
+// The program, its tests and its plug-in host register them once at start-up
+// for the program's module; the class library's calls then find them by
+// number.
+#pragma once
+
+#include "platform/CString.h"
+#include "platform/afx/ResourceTables.h"
+
+#include <map>
+#include <vector>
+
+void RegisterQuibelResources();
+
+std::map<UINT, CString> QuibelStringTable();
+std::map<UINT, std::vector<MenuTemplateEntry>> QuibelMenus();
+std::vector<ACCEL> QuibelAccelerators();
+std::map<UINT, ToolBarTemplate> QuibelToolBars();

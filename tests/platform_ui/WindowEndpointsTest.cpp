@@ -1,0 +1,382 @@
+// Between processes: the named mutex as a lock file, and windows that other
+// processes of the same user find, message, raise and restore over their
+// sockets, while stale endpoints go and other users are refused.
+#include "platform/ipc/WindowEndpoints.h"
+#include "platform/WinError.h"
+#include "platform/WinSync.h"
+#include "platform/Wnd.h"
+#include "platform/ui/WindowFunctions.h"
+#include "support/EventPump.h"
+#include "support/RecordingWindow.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <dirent.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr UINT WM_FINDEDITOR = 0x84B0;
+constexpr UINT WM_TEST_POSTED = WM_APP + 1;
+constexpr UINT WM_TEST_REFUSED = WM_APP + 2;
+
+// The peer program in one of its modes, ended when the test ends.
+class CPeer
+{
+public:
+    explicit CPeer(const QStringList& arguments)
+    {
+        m_process.start(QString::fromLocal8Bit(QUIBEL_PEER_PROGRAM), arguments);
+    }
+    ~CPeer()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    // The next line the peer prints; empty when none comes in time.
+    std::string ReadLine()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_process.canReadLine()) {
+            if (timer.elapsed() > 10000 || !m_process.waitForReadyRead(1000)) {
+                if (timer.elapsed() > 10000 || m_process.state() == QProcess::NotRunning)
+                    return std::string();
+            }
+        }
+        return m_process.readLine().trimmed().toStdString();
+    }
+    bool Ready() { return ReadLine() == "ready"; }
+    void Write(const char* text) { m_process.write(text); }
+    void CloseInput() { m_process.closeWriteChannel(); }
+    qint64 Pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
+struct EnumerateResult
+{
+    std::vector<HWND> windows;
+};
+
+BOOL CollectWindow(HWND window, LPARAM parameter)
+{
+    reinterpret_cast<EnumerateResult*>(parameter)->windows.push_back(window);
+    return TRUE;
+}
+
+std::vector<HWND> TopLevelWindows()
+{
+    EnumerateResult result;
+    EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&result));
+    return result.windows;
+}
+
+// The windows of another process, in enumeration order.
+std::vector<HWND> ForeignWindows(qint64 pid)
+{
+    std::vector<HWND> found;
+    for (HWND window : TopLevelWindows()) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == static_cast<DWORD>(pid))
+            found.push_back(window);
+    }
+    return found;
+}
+
+std::vector<std::string> FolderNames()
+{
+    std::vector<std::string> names;
+    std::string folder = GetIpcFolder();
+    if (DIR* directory = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(directory))
+            names.push_back(entry->d_name);
+        closedir(directory);
+    }
+    return names;
+}
+
+// The endpoint file of a window of this process.
+std::string EndpointOf(HWND window)
+{
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%d.%llx.sock", static_cast<int>(getpid()),
+        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
+    for (const std::string& name : FolderNames()) {
+        if (name.size() > std::strlen(suffix)
+            && name.compare(name.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
+            return GetIpcFolder() + "/" + name;
+    }
+    return std::string();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0;
+}
+
+// In a forked child: another user for the peer credentials of sockets, while
+// the files stay reachable (the file-system user stays root).
+void BecomeNobodyKeepingFiles()
+{
+    if (setresuid(65534, 65534, 0) != 0)
+        _exit(10);
+    setfsuid(0);
+}
+
+} // namespace
+
+TEST(NamedMutexTest, OneOwnerAcrossProcesses)
+{
+    const char* name = "Quibel/Test mutex";
+    HANDLE mine = CreateMutexA(nullptr, TRUE, name);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    HANDLE again = CreateMutexA(nullptr, TRUE, name);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    // The name cannot lead outside the folder.
+    EXPECT_NE(std::find(FolderNames().begin(), FolderNames().end(),
+                  std::string("mutex-Quibel%2FTest%20mutex.lock")),
+        FolderNames().end());
+
+    {
+        CPeer peer({QStringLiteral("mutex"), QString::fromLatin1(name)});
+        EXPECT_EQ(peer.ReadLine(), "owned 0 error 183");
+        EXPECT_TRUE(peer.Ready());
+    }
+    EXPECT_TRUE(ReleaseMutex(mine));
+    EXPECT_FALSE(ReleaseMutex(again));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+    EXPECT_TRUE(CloseHandle(mine));
+    EXPECT_TRUE(CloseHandle(again));
+
+    CPeer owner({QStringLiteral("mutex"), QString::fromLatin1(name)});
+    EXPECT_EQ(owner.ReadLine(), "owned 1 error 0");
+    ASSERT_TRUE(owner.Ready());
+    HANDLE waiting = CreateMutexA(nullptr, FALSE, name);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(WaitForSingleObject(waiting, 0), WAIT_TIMEOUT);
+    // The other process ends: the mutex is free here.
+    owner.CloseInput();
+    QElapsedTimer timer;
+    timer.start();
+    DWORD result = WAIT_TIMEOUT;
+    while (result == WAIT_TIMEOUT && timer.elapsed() < 10000)
+        result = WaitForSingleObject(waiting, 20);
+    EXPECT_EQ(result, WAIT_OBJECT_0);
+    EXPECT_TRUE(ReleaseMutex(waiting));
+    CloseHandle(waiting);
+}
+
+TEST(WindowEndpointTest, ASecondProcessIsFoundAndGetsItsRequests)
+{
+    testenv::CRecordingWindow own;
+    ASSERT_TRUE(PublishWindow(own.GetSafeHwnd()));
+    CPeer peer({QStringLiteral("editor")});
+    ASSERT_TRUE(peer.Ready());
+
+    // Published windows come in the order they were published.
+    std::vector<HWND> windows = TopLevelWindows();
+    std::vector<HWND> theirs = ForeignWindows(peer.Pid());
+    ASSERT_EQ(theirs.size(), 1u);
+    HWND editor = theirs[0];
+    auto ownAt = std::find(windows.begin(), windows.end(), own.GetSafeHwnd());
+    auto editorAt = std::find(windows.begin(), windows.end(), editor);
+    ASSERT_NE(ownAt, windows.end());
+    EXPECT_LT(ownAt, editorAt);
+    // The same window keeps its handle.
+    EXPECT_EQ(ForeignWindows(peer.Pid()), theirs);
+
+    DWORD_PTR answer = 0;
+    EXPECT_TRUE(SendMessageTimeout(
+        editor, WM_FINDEDITOR, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 200, &answer));
+    EXPECT_EQ(answer, 1001u);
+    EXPECT_TRUE(IsWindow(editor));
+    char caption[32];
+    EXPECT_GT(GetWindowTextA(editor, caption, sizeof caption), 0);
+    EXPECT_STREQ(caption, "ピア");
+
+    // The block has no zero at its end: exactly its bytes arrive.
+    char data[] = {'T', 'I', 'T', 'L', 'E'};
+    COPYDATASTRUCT block {2, sizeof data, data};
+    EXPECT_EQ(SendMessage(editor, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block)), TRUE);
+    EXPECT_EQ(peer.ReadLine(), "copydata 2 5449544c45");
+    COPYDATASTRUCT empty {1, 0, nullptr};
+    EXPECT_EQ(SendMessage(editor, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&empty)), TRUE);
+    EXPECT_EQ(peer.ReadLine(), "copydata 1");
+    EXPECT_TRUE(PostMessage(editor, WM_TEST_POSTED, 7, -3));
+    EXPECT_EQ(peer.ReadLine(), "posted 7 -3");
+
+    // A message the peer does not admit never reaches its window.
+    SetLastError(0);
+    EXPECT_EQ(SendMessage(editor, WM_TEST_REFUSED, 0, 0), 0);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+TEST(WindowEndpointTest, AnotherEditorIsRaisedAndRestored)
+{
+    CPeer peer({QStringLiteral("editor"), QStringLiteral("minimized")});
+    ASSERT_TRUE(peer.Ready());
+    std::vector<HWND> theirs = ForeignWindows(peer.Pid());
+    ASSERT_EQ(theirs.size(), 1u);
+    EXPECT_TRUE(IsIconic(theirs[0]));
+    EXPECT_TRUE(SetForegroundWindow(theirs[0]));
+    ShowWindow(theirs[0], SW_RESTORE);
+    EXPECT_FALSE(IsIconic(theirs[0]));
+}
+
+TEST(WindowEndpointTest, AHungWindowIsNotWaitedFor)
+{
+    CPeer peer({QStringLiteral("hang")});
+    ASSERT_TRUE(peer.Ready());
+    std::vector<HWND> theirs = ForeignWindows(peer.Pid());
+    ASSERT_EQ(theirs.size(), 1u);
+    DWORD_PTR answer = 0;
+    EXPECT_FALSE(SendMessageTimeout(
+        theirs[0], WM_FINDEDITOR, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 200, &answer));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_EQ(answer, 0u);
+    peer.Write("release\n");
+}
+
+TEST(WindowEndpointTest, StaleEndpointsAreRemoved)
+{
+    // A process that died left its socket file behind.
+    std::string stale = GetIpcFolder() + "/0000000000000001.999999.10010.sock";
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, stale.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+    ASSERT_TRUE(Exists(stale));
+
+    // A window of this process takes its endpoint with it.
+    HWND gone;
+    std::string own;
+    {
+        testenv::CRecordingWindow window;
+        ASSERT_TRUE(PublishWindow(window.GetSafeHwnd()));
+        gone = window.GetSafeHwnd();
+        own = EndpointOf(gone);
+        ASSERT_TRUE(Exists(own));
+    }
+    EXPECT_FALSE(Exists(own));
+
+    std::vector<HWND> windows = TopLevelWindows();
+    EXPECT_EQ(std::find(windows.begin(), windows.end(), gone), windows.end());
+    EXPECT_FALSE(Exists(stale));
+}
+
+TEST(WindowEndpointTest, AnotherUsersEndpointIsRefused)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    std::string path = GetIpcFolder() + "/0000000000000002.1.10010.sock";
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(release[1]);
+        BecomeNobodyKeepingFiles();
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+            || listen(fd, 4) != 0)
+            _exit(11);
+        char byte = 'r';
+        if (write(ready[1], &byte, 1) != 1)
+            _exit(12);
+        // Serves nothing; waits until the test is done.
+        if (read(release[0], &byte, 1) < 0)
+            _exit(13);
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    std::vector<HWND> windows = TopLevelWindows();
+    for (HWND window : windows) {
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        EXPECT_NE(process, 1u);
+    }
+    // Refused, not taken for stale.
+    EXPECT_TRUE(Exists(path));
+    close(release[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    unlink(path.c_str());
+    close(ready[0]);
+}
+
+TEST(WindowEndpointTest, ARequestFromAnotherUserIsRefused)
+{
+    if (getuid() != 0)
+        GTEST_SKIP() << "acting as another user needs root";
+    testenv::CRecordingWindow window;
+    ChangeWindowMessageFilter(WM_TEST_POSTED, MSGFLT_ADD);
+    ASSERT_TRUE(PublishWindow(window.GetSafeHwnd()));
+    std::string path = EndpointOf(window.GetSafeHwnd());
+    ASSERT_FALSE(path.empty());
+    // The request of the wire form: a post of WM_TEST_POSTED.
+    struct
+    {
+        char magic[4] = {'Q', 'B', 'W', '1'};
+        std::uint32_t kind = 2;
+        std::uint32_t message = WM_TEST_POSTED;
+        std::uint32_t payloadLength = 0;
+        std::uint64_t wParam = 1;
+        std::int64_t lParam = 2;
+        std::uint64_t dataTag = 0;
+    } request;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        BecomeNobodyKeepingFiles();
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            _exit(11);
+        if (send(fd, &request, sizeof request, MSG_NOSIGNAL)
+            != static_cast<ssize_t>(sizeof request))
+            _exit(0);
+        char reply[64];
+        // Refused: the connection closes without an answer.
+        _exit(recv(fd, reply, sizeof reply, 0) > 0 ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_TRUE(testenv::PumpUntil([&] { return waitpid(child, &status, WNOHANG) == child; }));
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    // Whatever the endpoint had posted before answering would be here now.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.Count(WM_TEST_POSTED), 0u);
+    WithdrawWindow(window.GetSafeHwnd());
+}
