@@ -9,7 +9,11 @@
 #include "foundation/QuibelConfig.h"
 #include "foundation/UrlUtils.h"
 #include "foundation/VersionInfo.h"
+#include "platform/WinMessages.h"
 #include "platform/WinTime.h"
+#include "platform/Wnd.h"
+#include "platform/ui/VirtualKeys.h"
+#include "resources/Resource.h"
 
 #include <climits>
 #include <cmath>
@@ -69,6 +73,27 @@ COLORREF GetScoreColor(int percentage)
         color |= static_cast<COLORREF>(channel & 0xFF) << shift;
     }
     return color;
+}
+
+BOOL HandleViewKey(UINT key, CWnd* frame)
+{
+    UINT command = 0;
+    switch (key) {
+    case VK_TAB:
+        command = ID_NEXT_VIEW_PANE;
+        break;
+    case VK_BACK:
+        command = ID_GO_UP;
+        break;
+    case VK_RETURN:
+        command = ID_ACTION;
+        break;
+    default:
+        return FALSE;
+    }
+    if (frame)
+        frame->SendMessage(WM_COMMAND, command, 0);
+    return key == VK_TAB ? TRUE : FALSE;
 }
 
 namespace {

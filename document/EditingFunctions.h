@@ -9,6 +9,8 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+class CWnd;
+
 // Asks the browsers named in the program's "dde.txt", in order, for their
 // active window; TRUE with the URL and title of the first that answers.
 BOOL QueryBrowserWindowInfo(CString& url, CString& title);
@@ -26,6 +28,11 @@ CString ResolveObjectPath(const CQbObject* node);
 // The colour between "MinScoreColor" (0) and "MaxScoreColor" (100), channel
 // by channel, truncated.
 COLORREF GetScoreColor(int percentage);
+
+// The keys both views share, sent as commands to the view's frame: Tab
+// moves to the next pane (and is used up: TRUE), Backspace goes up a
+// folder, Enter runs the action of the current node.
+BOOL HandleViewKey(UINT key, CWnd* frame);
 
 // The check-flag controls of the property and option pages. `Button` is a
 // check box or radio button of the class library (GetCheck, SetCheck,

@@ -7,6 +7,9 @@
 #include "document/EditingFunctions.h"
 #include "document/QbCommandManager.h"
 #include "document/ShellServices.h"
+#include "document/TreeStateOwner.h"
+#include "foundation/WindowUtils.h"
+#include "platform/afx/FrameWnd.h"
 #include "model/ApplyCheckResult.h"
 #include "model/ChangeStateOptions.h"
 #include "model/LinkManager.h"
@@ -411,5 +414,6 @@ void CQuibelDoc::Serialize(CArchive& archive)
 
 void CQuibelDoc::TakeTreeStateFromWindow()
 {
-    // TODO framework
+    if (auto* window = dynamic_cast<CTreeStateOwner*>(FindVisibleViewFrame(this)))
+        treeState = window->GetTreeState();
 }

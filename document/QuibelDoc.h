@@ -70,7 +70,8 @@ public:
     // TRUE for the extension ".qbd" in any letter case.
     static BOOL IsBinaryDataFile(const CString& path);
     // The tree state becomes that of the folder tree showing the document,
-    // when a document window shows it.
+    // when the frame of its first visible view is a document window
+    // (CTreeStateOwner).
     void TakeTreeStateFromWindow();
 
 private:

@@ -8,11 +8,7 @@
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/View.h"
 
-namespace {
-
-// "Name|*.ext|" of a template with both strings; the first such template
-// gives the default extension.
-void AppendFilterSuffix(CString& filter, CString& defaultExtension, CDocTemplate* docTemplate)
+void AfxAppendFilterSuffix(CString& filter, CString& defaultExtension, CDocTemplate* docTemplate)
 {
     CString name;
     CString extension;
@@ -23,8 +19,6 @@ void AppendFilterSuffix(CString& filter, CString& defaultExtension, CDocTemplate
         defaultExtension = extension.Mid(extension[0] == '.' ? 1 : 0);
     filter += name + "|*" + extension + "|";
 }
-
-} // namespace
 
 CDocManager::~CDocManager()
 {
@@ -105,10 +99,10 @@ BOOL CDocManager::DoPromptFileName(
     CString filter;
     CString defaultExtension;
     if (docTemplate) {
-        AppendFilterSuffix(filter, defaultExtension, docTemplate);
+        AfxAppendFilterSuffix(filter, defaultExtension, docTemplate);
     } else {
         for (CDocTemplate* each : m_templateList)
-            AppendFilterSuffix(filter, defaultExtension, each);
+            AfxAppendFilterSuffix(filter, defaultExtension, each);
     }
     CString allFilter;
     LoadResourceString(nullptr, AFX_IDS_ALLFILTER, allFilter);

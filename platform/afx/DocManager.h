@@ -43,3 +43,8 @@ public:
 protected:
     std::vector<CDocTemplate*> m_templateList;
 };
+
+// "Name|*.ext|" of a template that has both strings, for a file dialog's
+// filter; the first such template gives the default extension (without the
+// dot) when `defaultExtension` is still empty.
+void AfxAppendFilterSuffix(CString& filter, CString& defaultExtension, CDocTemplate* docTemplate);

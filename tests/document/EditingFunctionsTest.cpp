@@ -5,7 +5,10 @@
 #include "foundation/QuibelConfig.h"
 #include "model/QbURL.h"
 #include "platform/ShellExecute.h"
+#include "platform/WinMessages.h"
 #include "platform/WinTime.h"
+#include "platform/Wnd.h"
+#include "platform/ui/VirtualKeys.h"
 
 #include "DocumentFixture.h"
 #include "support/TestEnvironment.h"
@@ -192,6 +195,31 @@ TEST(EditingFunctionsTest, TheBrowsersOfDdeTxtAreAskedInOrder)
     // Without the browser service nothing answers.
     SetBrowserWindowInfoQuery(previous);
     EXPECT_FALSE(QueryBrowserWindowInfo(url, title));
+}
+
+// A frame window that records the commands it is sent.
+class CCommandRecorder : public CWnd
+{
+public:
+    CCommandRecorder() { CreateMessageWindow(this); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            commands.push_back(static_cast<UINT>(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+
+    std::vector<UINT> commands;
+};
+
+TEST(EditingFunctionsTest, ViewKeysBecomeCommandsOfTheFrame)
+{
+    CCommandRecorder frame;
+    EXPECT_TRUE(HandleViewKey(VK_TAB, &frame));
+    EXPECT_FALSE(HandleViewKey(VK_BACK, &frame));
+    EXPECT_FALSE(HandleViewKey(VK_RETURN, &frame));
+    EXPECT_FALSE(HandleViewKey('A', &frame));
+    EXPECT_EQ(frame.commands, (std::vector<UINT> {32911, 32781, 32792}));
 }
 
 // A check box or radio button as the property pages' controls offer it.
