@@ -14,7 +14,7 @@
 // -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_data_files --benchmark_filter=Qbd
-#include "LargeTree.h"
+#include "BenchSupport.h"
 #include "model/NodeLists.h"
 #include "model/ObjectIdPool.h"
 #include "model/QbArchiveStream.h"
@@ -44,8 +44,8 @@
 
 namespace {
 
-using largetree::kFavorites;
-using largetree::kFolders;
+using bench::kFavorites;
+using bench::kFolders;
 // Iterations of each read and floor: enough to see a second mode.
 constexpr int kReadIterations = 40;
 
@@ -65,35 +65,23 @@ struct Fixture
 {
     Fixture()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/quibel-bench-XXXXXX";
-        if (!mkdtemp(&folder[0]))
-            std::abort();
+        folder = bench::MakeFolder();
         qbd = folder + "/data.qbd";
         qbt = folder + "/data.qbt";
-        root = largetree::Build();
+        root = bench::BuildLargeTree();
         state = StateOf(root);
         WriteQbd();
         WriteQbt();
     }
     ~Fixture()
     {
-        largetree::Delete(root);
+        bench::DeleteTree(root);
         unlink(qbd.c_str());
         unlink(qbt.c_str());
         rmdir(folder.c_str());
     }
 
-    void WriteQbd() const
-    {
-        CFile file(qbd.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive archive(&file, CArchive::store);
-        CQbArchiveStream stream(archive);
-        CQbFileData data({root}, state);
-        data.Save(stream);
-        stream.Close();
-        file.Close();
-    }
+    void WriteQbd() const { bench::WriteQbd(qbd, root, state); }
 
     void WriteQbt() const
     {
@@ -253,7 +241,7 @@ void CheckAndDelete(benchmark::State& state, const CQbObjectVector& roots)
     if (roots.size() != 1 || GetDescendants(roots.front()).size() != kFolders + kFavorites)
         state.SkipWithError("the tree did not come back whole");
     for (CQbObject* root : roots)
-        largetree::Delete(root);
+        bench::DeleteTree(root);
 }
 
 // The floor of a qbd: the file's bytes read at once and cut into its
@@ -422,7 +410,7 @@ void BM_QbdLoadedMemory(benchmark::State& state)
 // one, as after years of deletions.
 void BM_RebuildGappedIdPool(benchmark::State& state)
 {
-    CQbObject* root = largetree::Build();
+    CQbObject* root = bench::BuildLargeTree();
     std::int32_t next = 0;
     for (CQbObject* node : GetObjectAndDescendants(root)) {
         node->SetID(next);
@@ -432,7 +420,7 @@ void BM_RebuildGappedIdPool(benchmark::State& state)
         CObjectIdPool pool;
         benchmark::DoNotOptimize(pool.Rebuild(root));
     }
-    largetree::Delete(root);
+    bench::DeleteTree(root);
 }
 
 BENCHMARK(BM_QbdWrite)->Unit(benchmark::kMillisecond);

@@ -1,4 +1,4 @@
-// The document's own cost over the collection of LargeTree.h, each taken in
+// The document's own cost over the large collection of BenchSupport.h, each taken in
 // turns with its floor so that a busy machine slows both alike; the counter
 // "times_floor" is the document's time over the floor's:
 //
@@ -15,7 +15,7 @@
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_document
-#include "LargeTree.h"
+#include "BenchSupport.h"
 #include "document/QbSearcher.h"
 #include "document/QuibelDoc.h"
 #include "document/ShellServices.h"
@@ -40,24 +40,15 @@ struct Fixture
 {
     Fixture()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/quibel-bench-XXXXXX";
-        if (!mkdtemp(&folder[0]))
-            std::abort();
+        folder = bench::MakeFolder();
         qbd = folder + "/data.qbd";
         saved = folder + "/saved.qbd";
-        root = largetree::Build();
-        CFile file(qbd.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive archive(&file, CArchive::store);
-        CQbArchiveStream stream(archive);
-        CQbFileData data({root}, CTreeState());
-        data.Save(stream);
-        stream.Close();
-        file.Close();
+        root = bench::BuildLargeTree();
+        bench::WriteQbd(qbd, root, CTreeState());
     }
     ~Fixture()
     {
-        largetree::Delete(root);
+        bench::DeleteTree(root);
         unlink(qbd.c_str());
         unlink(saved.c_str());
         rmdir(folder.c_str());
@@ -132,13 +123,12 @@ void BM_OpenAgainstRecordRead(benchmark::State& state)
     };
     auto between = [&] {
         for (CQbObject* root : readRoots)
-            largetree::Delete(root);
+            bench::DeleteTree(root);
         readRoots.clear();
         document = std::make_unique<CQuibelDoc>();
     };
     auto finish = [&] {
-        if (GetDescendants(document->GetRoot()).size()
-            != largetree::kFolders + largetree::kFavorites)
+        if (GetDescendants(document->GetRoot()).size() != bench::kFolders + bench::kFavorites)
             state.SkipWithError("the tree did not come back whole");
         document.reset();
     };
@@ -156,15 +146,7 @@ void BM_SaveAgainstRecordWrite(benchmark::State& state)
         document.Serialize(archive);
     }
     CQbObject* root = document.GetRoot();
-    auto writeRecords = [&fixture, root] {
-        CFile file(fixture.saved.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive archive(&file, CArchive::store);
-        CQbArchiveStream stream(archive);
-        CQbFileData data({root}, CTreeState());
-        data.Save(stream);
-        stream.Close();
-        file.Close();
-    };
+    auto writeRecords = [&fixture, root] { bench::WriteQbd(fixture.saved, root, CTreeState()); };
     auto save = [&fixture, &document] {
         CFile file(fixture.saved.c_str(), CFile::modeCreate | CFile::modeWrite);
         CArchive archive(&file, CArchive::store);

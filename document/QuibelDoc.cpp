@@ -9,7 +9,6 @@
 #include "document/ShellServices.h"
 #include "document/TreeStateOwner.h"
 #include "foundation/WindowUtils.h"
-#include "platform/afx/FrameWnd.h"
 #include "model/ApplyCheckResult.h"
 #include "model/ChangeStateOptions.h"
 #include "model/LinkManager.h"
@@ -26,6 +25,7 @@
 #include "platform/CArchiveException.h"
 #include "platform/CFile.h"
 #include "platform/TextFileStream.h"
+#include "platform/afx/FrameWnd.h"
 
 #include <ios>
 #include <memory>

@@ -1,10 +1,7 @@
 #include "document/QuibelDocManager.h"
 
 #include "platform/CodePage.h"
-#include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "platform/StringResources.h"
-#include "platform/afx/AfxRes.h"
 
 #include <string>
 
@@ -28,31 +25,15 @@ BOOL CQuibelDocManager::DoPromptFileName(
 {
     CString filter;
     CString defaultExtension;
-    if (docTemplate) {
-        AfxAppendFilterSuffix(filter, defaultExtension, docTemplate);
-    } else {
-        for (CDocTemplate* each : m_templateList)
-            AfxAppendFilterSuffix(filter, defaultExtension, each);
-    }
+    AppendTemplateFilters(filter, defaultExtension, docTemplate);
     filter += CString(TEXT_DATA_FILE_FILTER) + "|*.qbt|";
-    CString allFilter;
-    LoadResourceString(nullptr, AFX_IDS_ALLFILTER, allFilter);
-    filter += allFilter + "|*.*||";
-
-    CString title;
-    LoadResourceString(nullptr, titleId, title);
-    CFileDialog dialog(openFileDialog,
-        defaultExtension.IsEmpty() ? nullptr : defaultExtension.GetString(),
-        fileName.IsEmpty() ? nullptr : fileName.GetString(),
-        flags | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
-    dialog.m_ofn.lpstrTitle = title;
-    if (dialog.DoModal() != IDOK)
+    CString chosen = fileName;
+    if (!PromptFileName(chosen, titleId, flags, openFileDialog, filter, defaultExtension))
         return FALSE;
-    const CString chosen = dialog.GetPathName();
     if (!HasCodePage932Form(chosen)) {
         CString text;
         text.Format("「%s」の名前には扱えない文字が含まれています。\n別の名前を選んでください。",
-            dialog.GetFileName().GetString());
+            chosen.Mid(chosen.ReverseFind('/') + 1).GetString());
         AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }

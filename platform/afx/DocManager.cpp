@@ -8,7 +8,11 @@
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/View.h"
 
-void AfxAppendFilterSuffix(CString& filter, CString& defaultExtension, CDocTemplate* docTemplate)
+namespace {
+
+// "Name|*.ext|" of a template with both strings; the first such template
+// gives the default extension.
+void AppendFilterSuffix(CString& filter, CString& defaultExtension, CDocTemplate* docTemplate)
 {
     CString name;
     CString extension;
@@ -19,6 +23,8 @@ void AfxAppendFilterSuffix(CString& filter, CString& defaultExtension, CDocTempl
         defaultExtension = extension.Mid(extension[0] == '.' ? 1 : 0);
     filter += name + "|*" + extension + "|";
 }
+
+} // namespace
 
 CDocManager::~CDocManager()
 {
@@ -98,12 +104,24 @@ BOOL CDocManager::DoPromptFileName(
 {
     CString filter;
     CString defaultExtension;
+    AppendTemplateFilters(filter, defaultExtension, docTemplate);
+    return PromptFileName(fileName, titleId, flags, openFileDialog, filter, defaultExtension);
+}
+
+void CDocManager::AppendTemplateFilters(
+    CString& filter, CString& defaultExtension, CDocTemplate* docTemplate) const
+{
     if (docTemplate) {
-        AfxAppendFilterSuffix(filter, defaultExtension, docTemplate);
-    } else {
-        for (CDocTemplate* each : m_templateList)
-            AfxAppendFilterSuffix(filter, defaultExtension, each);
+        AppendFilterSuffix(filter, defaultExtension, docTemplate);
+        return;
     }
+    for (CDocTemplate* each : m_templateList)
+        AppendFilterSuffix(filter, defaultExtension, each);
+}
+
+BOOL CDocManager::PromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+    CString filter, const CString& defaultExtension)
+{
     CString allFilter;
     LoadResourceString(nullptr, AFX_IDS_ALLFILTER, allFilter);
     filter += allFilter + "|*.*||";

@@ -4,7 +4,6 @@
 #include "foundation/FileUtils.h"
 #include "foundation/QuibelConfig.h"
 #include "model/QbURL.h"
-#include "platform/ShellExecute.h"
 #include "platform/WinMessages.h"
 #include "platform/WinTime.h"
 #include "platform/Wnd.h"
@@ -83,29 +82,9 @@ TEST(EditingFunctionsTest, TheUserAgentNamesTheProgramVersionWithoutItsBuild)
     EXPECT_EQ(BuildUserAgent(), "Quibel/" + version);
 }
 
-class CShellOpens
-{
-public:
-    explicit CShellOpens(BOOL answer = TRUE)
-    {
-        previous = SetShellOpenHook([this, answer](const ShellOpenRequest& request) {
-            opened.push_back(Text(request.target));
-            return answer;
-        });
-    }
-    ~CShellOpens() { SetShellOpenHook(previous); }
-    CShellOpens(const CShellOpens&) = delete;
-    CShellOpens& operator=(const CShellOpens&) = delete;
-
-    Strings opened;
-
-private:
-    ShellOpenHook previous;
-};
-
 TEST(EditingFunctionsTest, OpeningNodesRecordsEachVisit)
 {
-    CShellOpens shell;
+    CShellOpenRecorder shell;
     SetTimeForTesting(1700000000);
     CQbURL noAddress("none", "");
     CQbURL page("page", "http://example.com/page");

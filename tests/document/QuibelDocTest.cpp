@@ -8,7 +8,6 @@
 #include "model/OpenDocuments.h"
 #include "model/QbLink.h"
 #include "model/QbObjectColumnComparator.h"
-#include "platform/ShellExecute.h"
 #include "platform/WinTime.h"
 
 #include "DocumentFixture.h"
@@ -218,27 +217,6 @@ TEST_F(QuibelDocTest, AMoveFromAnotherDocumentCopiesInAndRemovesThere)
     EXPECT_EQ(Shape(otherRoot), "other(o)");
     EXPECT_EQ(LogLines().size(), 1u);
 }
-
-// Shell opens are recorded instead of run.
-class CShellOpenRecorder
-{
-public:
-    CShellOpenRecorder()
-    {
-        previous = SetShellOpenHook([this](const ShellOpenRequest& request) {
-            opened.push_back(Text(request.target));
-            return TRUE;
-        });
-    }
-    ~CShellOpenRecorder() { SetShellOpenHook(previous); }
-    CShellOpenRecorder(const CShellOpenRecorder&) = delete;
-    CShellOpenRecorder& operator=(const CShellOpenRecorder&) = delete;
-
-    Strings opened;
-
-private:
-    ShellOpenHook previous;
-};
 
 TEST_F(QuibelDocTest, ABrowseIsLoggedOnlyWhenEveryNodeOpened)
 {

@@ -1,24 +1,31 @@
-// The collection the benchmarks measure: 100,000 favorites in 2,000 folders
-// (40 top folders of 49 folders each), with what a collection that has seen
-// link checks carries: Japanese titles, addresses, dates, visits and, for
-// some, a comment and the last check's result. Numbered from 0.
+// What the benchmarks share: the large collection they measure, a folder
+// of their own for files, and the archive data file of a tree.
 #pragma once
 
 #include "model/ObjectIdPool.h"
+#include "model/QbArchiveStream.h"
+#include "model/QbFileData.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
+#include "platform/CArchive.h"
+#include "platform/CFile.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
-namespace largetree {
+namespace bench {
 
 constexpr int kTopFolders = 40;
 constexpr int kFoldersPerTop = 49;
 constexpr int kFolders = kTopFolders + kTopFolders * kFoldersPerTop; // 2,000
 constexpr int kFavorites = 100000;
 
-inline CQbObject* Build()
+// 100,000 favorites in 2,000 folders (40 top folders of 49 folders each),
+// with what a collection that has seen link checks carries: Japanese titles,
+// addresses, dates, visits and, for some, a comment and the last check's
+// result. Numbered from 0.
+inline CQbObject* BuildLargeTree()
 {
     auto* root = new CQbFolder("ブックマーク", "", "", 1200000000, 1200000000);
     std::vector<CQbObject*> folders;
@@ -52,10 +59,32 @@ inline CQbObject* Build()
     return root;
 }
 
-inline void Delete(CQbObject* root)
+inline void DeleteTree(CQbObject* root)
 {
     DeleteDescendants(root);
     delete root;
 }
 
-} // namespace largetree
+// A new folder below $TMPDIR (or /tmp); the caller removes it.
+inline std::string MakeFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/quibel-bench-XXXXXX";
+    if (!mkdtemp(&folder[0]))
+        std::abort();
+    return folder;
+}
+
+// The tree as an archive data file.
+inline void WriteQbd(const std::string& path, CQbObject* root, const CTreeState& state)
+{
+    CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+    CArchive archive(&file, CArchive::store);
+    CQbArchiveStream stream(archive);
+    CQbFileData data({root}, state);
+    data.Save(stream);
+    stream.Close();
+    file.Close();
+}
+
+} // namespace bench
