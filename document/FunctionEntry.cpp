@@ -23,9 +23,9 @@ CFunctionEntry::~CFunctionEntry() = default;
 PluginResult CExportFunctionEntry::Execute(CQbApp* services)
 {
     CQbDoc* document = services ? services->GetActiveDocument() : nullptr;
-    if (!document)
+    CQbObject* root = document ? document->GetRoot() : nullptr;
+    if (!root)
         return PLUGIN_ERROR;
-    CQbObject* root = document->GetRoot();
     // The export numbers the tree anew (also when writing it fails later):
     // new nodes must not be given IDs that the tree now uses.
     auto rebuildPool = [document, root] {

@@ -31,18 +31,8 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
-
-// Deletes a tree that never became a document's.
-void DeleteTree(CQbObject* node)
-{
-    if (!node)
-        return;
-    DeleteDescendants(node);
-    delete node;
-}
 
 // The body of a fetched page as text, up to its first zero byte.
 CString BodyText(const CCheckResult& result)
@@ -80,7 +70,7 @@ CQuibelDoc::~CQuibelDoc()
     GetConfigSubject().RemoveListener(this);
 }
 
-bool CQuibelDoc::RunCommand(CQbCommand* command, const CQbObjectVector& logged, const char* verb)
+void CQuibelDoc::RunCommand(CQbCommand* command, const CQbObjectVector& logged, const char* verb)
 {
     std::unique_ptr<CQbCommand> owned(command);
     CQbCommandManager* history = GetCommandManager();
@@ -88,13 +78,12 @@ bool CQuibelDoc::RunCommand(CQbCommand* command, const CQbObjectVector& logged, 
         owned->Execute();
     } catch (const CCommandExecuteError& error) {
         ShowStatusText(error.GetMessage());
-        return false;
+        return;
     }
     // Named after the edit: an inserted alias shows its original's title.
     const CString message = MakeOperationMessage(logged, verb);
     history->Add(owned.release());
     WriteCheckerLog(message);
-    return true;
 }
 
 void CQuibelDoc::Remove(const CQbObjectVector& nodes)
@@ -323,12 +312,11 @@ BOOL CQuibelDoc::LoadData(CQbStream& stream)
     // Only the first root becomes the tree; a data set holding no folder
     // to be the root makes no document.
     CQbObject* first = data.roots.empty() ? nullptr : data.roots.front();
-    for (std::size_t i = 1; i < data.roots.size(); ++i)
-        DeleteTree(data.roots[i]);
-    if (!first || !first->GetChildren()) {
-        DeleteTree(first);
+    if (first && !first->GetChildren())
+        first = nullptr;
+    DeleteObjects(CQbObjectVector(data.roots.begin() + (first ? 1 : 0), data.roots.end()));
+    if (!first)
         return FALSE;
-    }
     SetRoot(first, data.treeState);
     return TRUE;
 }

@@ -80,8 +80,8 @@ private:
     void ConvertToAliases(CQbObjectVector& nodes);
     // Executes the command, keeps it in the history and logs the edit; a
     // refusal shows the command's text in the status bar instead and
-    // destroys the command. TRUE when it ran.
-    bool RunCommand(CQbCommand* command, const CQbObjectVector& logged, const char* verb);
+    // destroys the command.
+    void RunCommand(CQbCommand* command, const CQbObjectVector& logged, const char* verb);
     // A title or comment fetched for the node, as an undoable edit.
     void ApplyFetchedText(CQbObject* node, const CCheckResult& result, bool title);
 

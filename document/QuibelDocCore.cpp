@@ -105,9 +105,9 @@ void CQuibelDocCore::SetRoot(CQbObject* newRoot, const CTreeState& state)
     // holder of its ID; only then do later holders of an ID take fresh ones,
     // so that what they aim at is saved under IDs that find it again.
     linkManager->Rebuild();
-    const bool renumbered = root && RepairLoadedIDs();
+    const bool needsIDs = root && RepairLoadedIDs();
     idPool->Rebuild(root);
-    if (renumbered)
+    if (needsIDs)
         idPool->AssignMissingIDs(CQbObjectVector {root});
     if (root) {
         // One reading of the clock, and no list of the whole tree.
