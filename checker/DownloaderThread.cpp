@@ -1,6 +1,7 @@
 #include "checker/DownloaderThread.h"
 
 #include "checker/CheckerLog.h"
+#include "checker/ClassifyRequestUrl.h"
 #include "foundation/FileUtils.h"
 #include "foundation/PathUtils.h"
 #include "foundation/UrlUtils.h"
@@ -60,18 +61,6 @@ void ReportUnsaved(const CString& line, CCheckResult& result)
 }
 
 } // namespace
-
-std::int32_t ClassifyRequestUrl(const CCheckRequest& request)
-{
-    if (!request.valid)
-        return 0;
-    if (request.schemeNumber == INTERNET_SCHEME_HTTP
-        || request.schemeNumber == INTERNET_SCHEME_HTTPS)
-        return 1;
-    if (request.schemeNumber == INTERNET_SCHEME_FILE || request.scheme == "about")
-        return 2;
-    return 0;
-}
 
 BOOL CIECache::ReadEntry(const CString& url, std::vector<BYTE>& bytes, std::size_t maxBytes)
 {
@@ -181,9 +170,9 @@ CCheckResult CDownloaderThread::Check(CWebPage* job)
     m_baseRequest = CCheckRequest(RemoveUrlFragment(job->url));
     result.url = m_baseRequest.url;
     switch (ClassifyRequestUrl(m_baseRequest)) {
-    case 1:
+    case REQUEST_URL_WEB:
         break;
-    case 2:
+    case REQUEST_URL_LOCAL:
         job->localName = m_baseRequest.url;
         result.resultCode = RESULT_OK;
         return result;

@@ -32,11 +32,6 @@
 #include <memory>
 #include <vector>
 
-// What a request is for a page save: 0 nothing to save (not cracked, or a
-// scheme other than http, https, file and "about"), 1 a page to fetch
-// (http, https), 2 a local file or "about" page, which is only recorded.
-std::int32_t ClassifyRequestUrl(const CCheckRequest& request);
-
 // The browser's URL cache.
 class CIECache
 {
