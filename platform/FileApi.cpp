@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -304,5 +305,23 @@ BOOL EnsurePrivateDirectory(const char* path)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    return TRUE;
+}
+
+std::size_t GetFileSystemNameLength(const CString& name)
+{
+    return ToFileSystemPath(name.Str()).size();
+}
+
+BOOL GetRealPath(LPCSTR path, CString& realPath)
+{
+    const std::string fsPath = FsPath(path);
+    if (fsPath.empty())
+        return Fail(ENOENT, fsPath);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(
+        realpath(fsPath.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return Fail(errno, fsPath);
+    realPath = FromFileSystemPath(resolved.get());
     return TRUE;
 }
