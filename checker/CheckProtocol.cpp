@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+std::int32_t ResultSize(std::int64_t bytes)
+{
+    constexpr std::int64_t kLargestSize = 0x7FFFFFFF;
+    constexpr std::uint32_t kTooLargeSize = 0xFFFFFFFF;
+    return bytes > kLargestSize ? static_cast<std::int32_t>(kTooLargeSize)
+                                : static_cast<std::int32_t>(bytes);
+}
+
 CCheckProtocol::~CCheckProtocol() = default;
 
 void CCheckProtocol::NotifyBegin(const CCheckRequest& request)

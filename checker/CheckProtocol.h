@@ -16,6 +16,10 @@
 
 class CEvent;
 
+// A size for the result's 32-bit field: 0xFFFFFFFF for 2 GiB or more, which
+// it cannot hold.
+std::int32_t ResultSize(std::int64_t bytes);
+
 // Told about the requests of a protocol; each call gets a copy of the URL.
 class CCheckProtocolListener
 {

@@ -114,6 +114,7 @@ bool CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
     const std::unordered_set<const CQbObject*> listed(nodes.begin(), nodes.end());
     CQbObjectVector tops;
     std::unordered_set<const CQbObject*> seenTops;
+    seenTops.reserve(nodes.size());
     for (CQbObject* node : nodes) {
         bool below = false;
         for (const CQbObject* p = node ? node->GetParent() : nullptr; p && !below;

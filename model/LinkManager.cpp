@@ -7,10 +7,17 @@
 
 namespace {
 
+// The type is asked first: casting every node of a large subtree took as
+// long as the rest of an edit.
+CQbLink* AsLink(CQbObject* node)
+{
+    return node->GetType() == OBJECT_TYPE_LINK ? dynamic_cast<CQbLink*>(node) : nullptr;
+}
+
 void SplitAliases(const CQbObjectVector& nodes, CQbLinkVector& aliases, CQbObjectVector& others)
 {
     ForEachWithDescendants(nodes, [&](CQbObject* node) {
-        if (CQbLink* link = dynamic_cast<CQbLink*>(node))
+        if (CQbLink* link = AsLink(node))
             aliases.push_back(link);
         else
             others.push_back(node);
