@@ -29,16 +29,6 @@ void AddToScrollBar(QScrollBar* bar, int amount)
         bar->setValue(bar->value() + amount);
 }
 
-void ViewportRect(const QAbstractItemView* view, LPRECT rect)
-{
-    *rect = RECT {0, 0, 0, 0};
-    if (view) {
-        const QRect area = view->viewport()->rect();
-        *rect = RECT {
-            area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
-    }
-}
-
 } // namespace
 
 int TreeScrollLines(int dy, int itemHeight)
@@ -48,19 +38,33 @@ int TreeScrollLines(int dy, int itemHeight)
     return dy / itemHeight + Sign(dy);
 }
 
-CListScrollTarget::CListScrollTarget(QAbstractItemView* view)
+CItemViewScrollTarget::CItemViewScrollTarget(QAbstractItemView* view)
     : m_view(view)
 {
+}
+
+void CItemViewScrollTarget::GetClientRect(LPRECT rect)
+{
+    *rect = RECT {0, 0, 0, 0};
+    if (m_view) {
+        const QRect area = m_view->viewport()->rect();
+        *rect = RECT {
+            area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    }
+}
+
+void CItemViewScrollTarget::ScrollSideways(int dx)
+{
+    // By pixels, or by one column where the view scrolls by columns.
+    const bool perPixel = m_view->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel;
+    AddToScrollBar(m_view->horizontalScrollBar(), perPixel ? dx : Sign(dx));
 }
 
 void CListScrollTarget::Scroll(int dx, int dy)
 {
     if (!m_view)
         return;
-    if (m_view->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel)
-        AddToScrollBar(m_view->horizontalScrollBar(), dx);
-    else
-        AddToScrollBar(m_view->horizontalScrollBar(), Sign(dx));
+    ScrollSideways(dx);
     if (m_view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
         AddToScrollBar(m_view->verticalScrollBar(), dy);
     } else {
@@ -70,13 +74,8 @@ void CListScrollTarget::Scroll(int dx, int dy)
     }
 }
 
-void CListScrollTarget::GetClientRect(LPRECT rect)
-{
-    ViewportRect(m_view, rect);
-}
-
 CTreeScrollTarget::CTreeScrollTarget(QTreeView* view)
-    : m_view(view)
+    : CItemViewScrollTarget(view)
 {
 }
 
@@ -86,17 +85,9 @@ void CTreeScrollTarget::Scroll(int dx, int dy)
         return;
     const int height = RowHeight(*m_view);
     const int lines = TreeScrollLines(dy, height);
-    if (m_view->horizontalScrollMode() == QAbstractItemView::ScrollPerPixel)
-        AddToScrollBar(m_view->horizontalScrollBar(), dx);
-    else
-        AddToScrollBar(m_view->horizontalScrollBar(), Sign(dx));
+    ScrollSideways(dx);
     const bool perPixel = m_view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel;
     AddToScrollBar(m_view->verticalScrollBar(), perPixel ? lines * height : lines);
-}
-
-void CTreeScrollTarget::GetClientRect(LPRECT rect)
-{
-    ViewportRect(m_view, rect);
 }
 
 CAutoScroller::CAutoScroller(CScrollTarget* target)

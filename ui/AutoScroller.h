@@ -23,30 +23,35 @@ public:
     virtual void GetClientRect(LPRECT rect) = 0;
 };
 
-// A list view, scrolled as LVM_SCROLL does: by pixels where the view scrolls
-// by pixels, else by the nearest whole number of rows (at least one).
-class CListScrollTarget : public CScrollTarget
+// A Qt item view; its client area is the viewport.
+class CItemViewScrollTarget : public CScrollTarget
 {
 public:
-    explicit CListScrollTarget(QAbstractItemView* view);
-    void Scroll(int dx, int dy) override;
+    explicit CItemViewScrollTarget(QAbstractItemView* view);
     void GetClientRect(LPRECT rect) override;
 
-private:
+protected:
+    void ScrollSideways(int dx);
+
     QPointer<QAbstractItemView> m_view;
+};
+
+// A list view, scrolled as LVM_SCROLL does: by pixels where the view scrolls
+// by pixels, else by the nearest whole number of rows (at least one).
+class CListScrollTarget : public CItemViewScrollTarget
+{
+public:
+    using CItemViewScrollTarget::CItemViewScrollTarget;
+    void Scroll(int dx, int dy) override;
 };
 
 // A tree view: dy becomes whole lines of the tree's item height, one more
 // in its direction, so that any step moves at least a line.
-class CTreeScrollTarget : public CScrollTarget
+class CTreeScrollTarget : public CItemViewScrollTarget
 {
 public:
     explicit CTreeScrollTarget(QTreeView* view);
     void Scroll(int dx, int dy) override;
-    void GetClientRect(LPRECT rect) override;
-
-private:
-    QPointer<QTreeView> m_view;
 };
 
 // dy ÷ item height truncated toward zero, plus one for dy > 0 or minus one

@@ -37,7 +37,7 @@ TEST_F(QbAppServicesTest, WithoutDocumentWindowEveryAnswerIsNull)
 
 TEST_F(QbAppServicesTest, ActiveDocumentWindowGivesItsEditorDocumentAndRoot)
 {
-    testshell::CTestDoc* document = NewDocument();
+    CTestDocument* document = NewDocument();
     ASSERT_NE(document, nullptr);
     CMDIChildWnd* child = m_frame->MDIGetActive();
     auto* window = dynamic_cast<testshell::CChildWindow*>(child);
@@ -49,7 +49,7 @@ TEST_F(QbAppServicesTest, ActiveDocumentWindowGivesItsEditorDocumentAndRoot)
     ASSERT_NE(m_services.GetActiveRoot(), nullptr);
 
     // A document window of another kind is none of the editor's.
-    auto* plain = new CMultiDocTemplate(IDR_QUIBELTYPE, RUNTIME_CLASS(testshell::CTestDoc),
+    auto* plain = new CMultiDocTemplate(IDR_QUIBELTYPE, RUNTIME_CLASS(CTestDocument),
         RUNTIME_CLASS(CMDIChildWnd), RUNTIME_CLASS(CView));
     m_app->AddDocTemplate(plain);
     ASSERT_NE(plain->OpenDocumentFile(nullptr), nullptr);

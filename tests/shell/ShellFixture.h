@@ -1,11 +1,10 @@
 // An application whose main window offers the services' face: a status bar
 // with the message pane and a log edit control, as the editor's main window
 // does, and document windows that are the editor's (CDocumentWindowFace) on
-// documents that are CQbDoc.
+// the document tests' document core.
 #pragma once
 
-#include "document/QuibelDocCore.h"
-#include "model/QbFolder.h"
+#include "document/DocumentFixture.h"
 #include "platform/afx/App.h"
 #include "platform/afx/ControlBars.h"
 #include "platform/afx/DocManager.h"
@@ -50,27 +49,6 @@ public:
     std::unique_ptr<CLogEdit> m_log;
 };
 
-// The document: a core with a root folder; its edit operations are not
-// used here.
-class CTestDoc : public CQuibelDocCore
-{
-public:
-    CTestDoc()
-    {
-        CQbObject* folder = new CQbFolder("ブックマーク");
-        folder->SetID(0);
-        SetRoot(folder, CTreeState());
-    }
-    void Remove(const CQbObjectVector&) override { }
-    void Insert(const CQbObjectVector&, const CObjectSelection&, BOOL) override { }
-    void Move(CQbDoc*, const CQbObjectVector&, const CObjectSelection&) override { }
-    void Modify(CQbObject*, CQbObject*) override { }
-    void Browse(const CQbObjectVector&, BOOL) override { }
-    void Sort(CQbObject*, const CQbObjectColumnComparator&) override { }
-    void NotifyRefresh(CQbObject*) override { }
-    void ObjectsChanged(const CQbObjectVector&, const ChangeStateOptions&) override { }
-};
-
 // A document window of the editor; its editing controller is a stand-in
 // address, never used.
 class CChildWindow : public CMDIChildWnd, public CDocumentWindowFace
@@ -108,7 +86,7 @@ protected:
     {
         RegisterResourcesOnce();
         m_app = std::make_unique<CTestApp>();
-        m_app->AddDocTemplate(new CMultiDocTemplate(IDR_QUIBELTYPE, RUNTIME_CLASS(CTestDoc),
+        m_app->AddDocTemplate(new CMultiDocTemplate(IDR_QUIBELTYPE, RUNTIME_CLASS(CTestDocument),
             RUNTIME_CLASS(CChildWindow), RUNTIME_CLASS(CView)));
         auto* frame = new CMainFrame;
         ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
@@ -138,11 +116,11 @@ protected:
         }
     }
 
-    CTestDoc* NewDocument()
+    CTestDocument* NewDocument()
     {
         ExecuteCommand(m_frame, ID_FILE_NEW);
         CMDIChildWnd* child = m_frame ? m_frame->MDIGetActive() : nullptr;
-        return child ? dynamic_cast<CTestDoc*>(child->GetActiveDocument()) : nullptr;
+        return child ? dynamic_cast<CTestDocument*>(child->GetActiveDocument()) : nullptr;
     }
 
     CString LogLine(int line) const { return m_frame->m_log->GetLine(line); }
