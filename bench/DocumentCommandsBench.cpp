@@ -44,7 +44,7 @@ class CBenchDocument : public CQuibelDocCore
 public:
     CBenchDocument() { SetRoot(CreateRootFolder(), CTreeState()); }
     void Remove(const CQbObjectVector&) override { }
-    void Insert(const CQbObjectVector&, const CObjectSelection&, BOOL) override { }
+    void Insert(CQbObjectVector&, const CObjectSelection&, BOOL) override { }
     void Move(CQbDoc*, const CQbObjectVector&, const CObjectSelection&) override { }
     void Modify(CQbObject*, CQbObject*) override { }
     void Browse(const CQbObjectVector&, BOOL) override { }

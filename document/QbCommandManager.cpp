@@ -48,13 +48,6 @@ CRegistry& Registry()
     return registry;
 }
 
-int CommandLimitSetting()
-{
-    const int limit = CQuibelConfig::Instance().CommandLimit;
-    const std::pair<int, int> range = GetCommandLimitRange();
-    return (limit >= range.first && limit <= range.second) ? limit : 10;
-}
-
 template <typename Visit> void ForEachListedObject(const CCommand* command, Visit visit)
 {
     if (const CQbCommand* qb = dynamic_cast<const CQbCommand*>(command)) {
@@ -329,6 +322,13 @@ CString CQbCommandManager::GetUndoName() const
 CString CQbCommandManager::GetRedoName() const
 {
     return CommandNameOf(GetRedoTarget());
+}
+
+int CommandLimitSetting()
+{
+    const int limit = CQuibelConfig::Instance().CommandLimit;
+    const std::pair<int, int> range = GetCommandLimitRange();
+    return (limit >= range.first && limit <= range.second) ? limit : 10;
 }
 
 CQbCommandManager* GetCommandManager(CQuibelDocCore* document)
