@@ -113,12 +113,13 @@ bool CLocalSocket::Wait(short events, Deadline deadline)
     if (m_fd < 0)
         return false;
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
             m_timedOut = true;
             return false;
         }
+        // Rounded up: a time-out never ends before its deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         pollfd entry {m_fd, events, 0};
         int ready = poll(&entry, 1, static_cast<int>(left.count()));
         if (ready > 0)
