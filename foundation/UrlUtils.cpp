@@ -1,9 +1,11 @@
 #include "foundation/UrlUtils.h"
 
 #include "foundation/PathUtils.h"
+#include "platform/Mbcs.h"
 #include "platform/Numbers.h"
 #include "platform/WinInetUrl.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -116,4 +118,44 @@ CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl)
     if (target[target.GetLength() - 1] == '/')
         target += "index.html";
     return MakeRelativePath(target, base, '/');
+}
+
+CString MaskUrlPasswords(const CString& text)
+{
+    const std::string source = text.Str();
+    std::string masked;
+    masked.reserve(source.size());
+    // Whole characters only: a double-byte character's second byte may be
+    // an "@".
+    auto next = [&source](std::size_t at) {
+        return at + (IsCp932LeadByte(static_cast<unsigned char>(source[at])) ? 2 : 1);
+    };
+    std::size_t done = 0;
+    std::size_t at = 0;
+    while (at < source.size()) {
+        if (source.compare(at, 3, "://") != 0) {
+            at = next(at);
+            continue;
+        }
+        const std::size_t authority = at + 3;
+        std::size_t end = authority;
+        std::size_t colon = std::string::npos;
+        std::size_t atSign = std::string::npos;
+        while (end < source.size() && !std::strchr("/?#\\\"'<> \t\r\n", source[end])) {
+            if (source[end] == '@')
+                atSign = end;
+            else if (source[end] == ':' && atSign == std::string::npos
+                && colon == std::string::npos)
+                colon = end;
+            end = std::min(next(end), source.size());
+        }
+        if (atSign != std::string::npos && colon != std::string::npos && colon + 1 < atSign) {
+            masked.append(source, done, colon + 1 - done);
+            masked += "****";
+            done = atSign;
+        }
+        at = end;
+    }
+    masked.append(source, done, std::string::npos);
+    return CString(masked);
 }

@@ -31,3 +31,7 @@ BOOL IsHttpUrl(const CString& url, CString& rest);
 // http(s), with ".." steps where needed; a target ending in "/" means its
 // "index.html". Empty when either URL does not qualify.
 CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl);
+// The text with the password of every URL in it ("scheme://user:password@")
+// replaced by "****", for texts that are shown or logged: a bookmark's URL
+// may carry its credentials.
+CString MaskUrlPasswords(const CString& text);

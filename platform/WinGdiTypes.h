@@ -14,6 +14,22 @@ QUIBEL_DECLARE_HANDLE(HIMAGELIST);
 
 constexpr int LF_FACESIZE = 32;
 
+inline BYTE GetRValue(COLORREF color)
+{
+    return static_cast<BYTE>(color & 0xFF);
+}
+inline BYTE GetGValue(COLORREF color)
+{
+    return static_cast<BYTE>((color >> 8) & 0xFF);
+}
+inline BYTE GetBValue(COLORREF color)
+{
+    return static_cast<BYTE>((color >> 16) & 0xFF);
+}
+// No colour, and the control's own colour.
+constexpr COLORREF CLR_NONE = 0xFFFFFFFF;
+constexpr COLORREF CLR_DEFAULT = 0xFF000000;
+
 struct LOGFONTW
 {
     LONG lfHeight;

@@ -46,6 +46,15 @@ constexpr UINT WM_INITIALUPDATE = 0x0364;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
+// The header of a control's WM_NOTIFY (wParam the control's identifier, lParam
+// this record); the receiver's result answers notifications that ask.
+struct NMHDR
+{
+    HWND hwndFrom;
+    UINT_PTR idFrom;
+    UINT code;
+};
+
 // Edit-control messages. Character positions count bytes of the code page 932
 // text, as an ANSI edit control does.
 constexpr UINT EM_GETSEL = 0x00B0;

@@ -57,6 +57,15 @@ std::map<UINT, ToolBarTemplate> QuibelToolBars()
     return {{IDR_MAINFRAME, main}, {IDR_BROWSER_TOOLBAR, browser}};
 }
 
+std::map<UINT, CString> QuibelBitmaps()
+{
+    std::map<UINT, CString> bitmaps;
+    // The node images (white is transparent) and the state overlays (magenta).
+    for (UINT id : {135u, 205u, 146u, 206u, 171u, 172u, 203u, 173u, 174u, 175u})
+        bitmaps[id].Format(":/quibel/images/bitmap%u.png", id);
+    return bitmaps;
+}
+
 void RegisterQuibelResources()
 {
     InitialiseImages();
@@ -66,4 +75,6 @@ void RegisterQuibelResources()
     RegisterAcceleratorResource(nullptr, IDR_MAINFRAME, QuibelAccelerators());
     for (auto& toolBar : QuibelToolBars())
         RegisterToolBarResource(nullptr, toolBar.first, std::move(toolBar.second));
+    for (auto& bitmap : QuibelBitmaps())
+        RegisterBitmapResource(nullptr, bitmap.first, std::move(bitmap.second));
 }

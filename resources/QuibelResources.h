@@ -17,3 +17,4 @@ std::map<UINT, CString> QuibelStringTable();
 std::map<UINT, std::vector<MenuTemplateEntry>> QuibelMenus();
 std::vector<ACCEL> QuibelAccelerators();
 std::map<UINT, ToolBarTemplate> QuibelToolBars();
+std::map<UINT, CString> QuibelBitmaps();

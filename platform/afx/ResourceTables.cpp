@@ -51,6 +51,12 @@ ResourceKind<ToolBarTemplate>& ToolBars()
     return *kind;
 }
 
+ResourceKind<CString>& Bitmaps()
+{
+    static auto* kind = new ResourceKind<CString>;
+    return *kind;
+}
+
 } // namespace
 
 void RegisterMenuResource(HINSTANCE module, UINT id, std::vector<MenuTemplateEntry> entries)
@@ -68,6 +74,11 @@ void RegisterToolBarResource(HINSTANCE module, UINT id, ToolBarTemplate toolBar)
     ToolBars().Register(module, id, std::move(toolBar));
 }
 
+void RegisterBitmapResource(HINSTANCE module, UINT id, CString imagePath)
+{
+    Bitmaps().Register(module, id, std::move(imagePath));
+}
+
 BOOL FindMenuResource(HINSTANCE module, UINT id, std::vector<MenuTemplateEntry>& entries)
 {
     return Menus().Find(module, id, entries);
@@ -81,6 +92,11 @@ BOOL FindAcceleratorResource(HINSTANCE module, UINT id, std::vector<ACCEL>& tabl
 BOOL FindToolBarResource(HINSTANCE module, UINT id, ToolBarTemplate& toolBar)
 {
     return ToolBars().Find(module, id, toolBar);
+}
+
+BOOL FindBitmapResource(HINSTANCE module, UINT id, CString& imagePath)
+{
+    return Bitmaps().Find(module, id, imagePath);
 }
 
 HINSTANCE AfxGetResourceHandle()

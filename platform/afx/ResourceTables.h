@@ -51,11 +51,15 @@ struct ToolBarTemplate
 void RegisterMenuResource(HINSTANCE module, UINT id, std::vector<MenuTemplateEntry> entries);
 void RegisterAcceleratorResource(HINSTANCE module, UINT id, std::vector<ACCEL> table);
 void RegisterToolBarResource(HINSTANCE module, UINT id, ToolBarTemplate toolBar);
+// A bitmap: the Qt resource path of its image, kept opaque as a bitmap is, so
+// that its mask colour is what makes pixels transparent.
+void RegisterBitmapResource(HINSTANCE module, UINT id, CString imagePath);
 
 // FALSE when the module has no such resource (ERROR_RESOURCE_NAME_NOT_FOUND).
 BOOL FindMenuResource(HINSTANCE module, UINT id, std::vector<MenuTemplateEntry>& entries);
 BOOL FindAcceleratorResource(HINSTANCE module, UINT id, std::vector<ACCEL>& table);
 BOOL FindToolBarResource(HINSTANCE module, UINT id, ToolBarTemplate& toolBar);
+BOOL FindBitmapResource(HINSTANCE module, UINT id, CString& imagePath);
 
 // The module whose resources the class library loads: the program.
 HINSTANCE AfxGetResourceHandle();

@@ -52,7 +52,9 @@ public:
     // nested splitters and past hidden panes, round to the first.
     virtual void ActivateNext(BOOL previous = FALSE);
 
-private:
+protected:
+    // The index in the QSplitter of pane (row, col) of the current shape; -1
+    // outside it.
     int Index(int row, int col) const;
     // Puts the pane in the place of the placeholder at `index`.
     void TakePane(int index, QWidget* pane);
@@ -60,6 +62,7 @@ private:
     // in place; hidden panes are left out.
     std::vector<CView*> VisibleViews() const;
 
+    // The current shape; a derived splitter may lay panes beyond it.
     int m_rows = 0;
     int m_cols = 0;
     std::vector<int> m_minimum;

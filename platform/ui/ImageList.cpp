@@ -1,0 +1,143 @@
+#include "platform/ui/ImageList.h"
+
+#include "platform/FileApi.h"
+#include "platform/QtText.h"
+#include "platform/WinError.h"
+#include "platform/afx/ResourceTables.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+constexpr DWORD kResourceNameNotFound = 1814; // ERROR_RESOURCE_NAME_NOT_FOUND
+constexpr int kOverlayCount = 15;
+
+} // namespace
+
+BOOL CBitmap::LoadBitmap(UINT id)
+{
+    CString path;
+    if (!FindBitmapResource(AfxGetResourceHandle(), id, path))
+        return FALSE;
+    QImage image(ToQString(path));
+    if (image.isNull()) {
+        SetLastError(kResourceNameNotFound);
+        return FALSE;
+    }
+    m_image = image.convertToFormat(QImage::Format_RGB32);
+    return TRUE;
+}
+
+BOOL CBitmap::DeleteObject()
+{
+    if (m_image.isNull())
+        return FALSE;
+    m_image = QImage();
+    return TRUE;
+}
+
+BOOL CImageList::Create(int cx, int cy, UINT, int, int)
+{
+    if (m_created || cx <= 0 || cy <= 0)
+        return FALSE;
+    m_created = true;
+    m_cx = cx;
+    m_cy = cy;
+    m_overlays.assign(kOverlayCount, -1);
+    return TRUE;
+}
+
+BOOL CImageList::DeleteImageList()
+{
+    if (!m_created)
+        return FALSE;
+    m_created = false;
+    m_images.clear();
+    m_overlays.clear();
+    return TRUE;
+}
+
+int CImageList::Add(const QIcon& icon)
+{
+    if (!m_created || icon.isNull())
+        return -1;
+    QImage image(m_cx, m_cy, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    icon.paint(&painter, 0, 0, m_cx, m_cy);
+    painter.end();
+    m_images.push_back(image);
+    return GetImageCount() - 1;
+}
+
+int CImageList::Add(const CBitmap* bitmap, COLORREF mask)
+{
+    if (!m_created || !bitmap || bitmap->GetImage().isNull())
+        return -1;
+    const QImage& source = bitmap->GetImage();
+    if (source.height() != m_cy || source.width() < m_cx)
+        return -1;
+    const QRgb transparent = qRgb(GetRValue(mask), GetGValue(mask), GetBValue(mask));
+    const int first = GetImageCount();
+    for (int left = 0; left + m_cx <= source.width(); left += m_cx) {
+        QImage image = source.copy(left, 0, m_cx, m_cy).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < m_cy; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < m_cx; ++x) {
+                if ((line[x] & 0x00FFFFFF) == (transparent & 0x00FFFFFF))
+                    line[x] = 0;
+            }
+        }
+        m_images.push_back(image);
+    }
+    return first;
+}
+
+BOOL CImageList::SetOverlayImage(int image, int overlay)
+{
+    if (!m_created || image < 0 || image >= GetImageCount() || overlay < 1
+        || overlay > kOverlayCount)
+        return FALSE;
+    m_overlays[static_cast<std::size_t>(overlay - 1)] = image;
+    return TRUE;
+}
+
+int CImageList::GetOverlayImage(int overlay) const
+{
+    if (!m_created || overlay < 1 || overlay > kOverlayCount)
+        return -1;
+    return m_overlays[static_cast<std::size_t>(overlay - 1)];
+}
+
+QPixmap CImageList::GetPixmap(int image, int overlay) const
+{
+    if (image < 0 || image >= GetImageCount())
+        return QPixmap();
+    QImage composed = m_images[static_cast<std::size_t>(image)].convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    const int overlayImage = GetOverlayImage(overlay);
+    if (overlayImage >= 0) {
+        QPainter painter(&composed);
+        painter.drawImage(0, 0, m_images[static_cast<std::size_t>(overlayImage)]);
+    }
+    return QPixmap::fromImage(composed);
+}
+
+QIcon GetShellSmallIcon(const CString& path, UINT flags)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !qApp)
+        return QIcon();
+    const bool folder = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    const bool link = (flags & SHGFI_LINKOVERLAY) != 0;
+    QStyle::StandardPixmap kind = QStyle::SP_FileIcon;
+    if (folder && link)
+        kind = QStyle::SP_DirLinkIcon;
+    else if (folder)
+        kind = (flags & SHGFI_OPENICON) ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon;
+    else if (link)
+        kind = QStyle::SP_FileLinkIcon;
+    return QApplication::style()->standardIcon(kind);
+}

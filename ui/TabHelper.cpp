@@ -1,0 +1,168 @@
+#include "ui/TabHelper.h"
+
+#include "foundation/WindowUtils.h"
+#include "platform/ui/TabCtrl.h"
+#include "ui/TabPage.h"
+
+#include <algorithm>
+
+CTabHelper::~CTabHelper()
+{
+    // The host is gone by now: its tab control is not asked for.
+    DeletePages();
+}
+
+std::vector<CTabPage*> CTabHelper::GetVisiblePages()
+{
+    return m_pages;
+}
+
+const CTabHelper::Created* CTabHelper::Find(const CTabPage* page) const
+{
+    for (const Created& created : m_created) {
+        if (created.page == page)
+            return &created;
+    }
+    return nullptr;
+}
+
+bool CTabHelper::IsUsable(const CTabPage* page) const
+{
+    const Created* created = Find(page);
+    return created && created->created && created->widget;
+}
+
+void CTabHelper::InitPages()
+{
+    DeletePages();
+    m_pages = CreatePages();
+    CTabCtrl* tabs = GetTabCtrl();
+    CWnd* parent = tabs ? tabs->GetParent() : nullptr;
+    for (CTabPage* page : m_pages) {
+        if (!page)
+            continue;
+        const bool created = parent && page->Create(parent);
+        CWnd* window = created ? page->GetWnd() : nullptr;
+        QWidget* widget = window ? window->GetWindowWidget() : nullptr;
+        m_created.push_back(Created {
+            page, created && widget, widget, widget && dynamic_cast<QWidget*>(page) == widget});
+        if (widget)
+            EnableDialogThemeTexture(window->GetSafeHwnd());
+    }
+    RebuildTabs();
+    ShowCurrentPage();
+}
+
+void CTabHelper::DestroyPages()
+{
+    DeletePages();
+    CTabCtrl* tabs = GetTabCtrl();
+    if (tabs && tabs->GetSafeHwnd())
+        tabs->DeleteAllItems();
+}
+
+void CTabHelper::DeletePages()
+{
+    for (const Created& created : m_created) {
+        const bool gone = created.created && !created.widget && created.pageIsWindow;
+        if (gone)
+            continue;
+        if (created.widget && created.page->GetWnd())
+            created.page->GetWnd()->DestroyWindow();
+        delete created.page;
+    }
+    m_created.clear();
+    m_pages.clear();
+    m_visible.clear();
+}
+
+CTabPage* CTabHelper::GetCurrentPage()
+{
+    CTabCtrl* tabs = GetTabCtrl();
+    const int selected = tabs ? tabs->GetCurSel() : -1;
+    if (selected < 0 || selected >= static_cast<int>(m_visible.size()))
+        return nullptr;
+    return m_visible[static_cast<std::size_t>(selected)];
+}
+
+void CTabHelper::RebuildTabs()
+{
+    CTabCtrl* tabs = GetTabCtrl();
+    if (!tabs)
+        return;
+    tabs->DeleteAllItems();
+    m_visible.clear();
+    for (CTabPage* page : GetVisiblePages()) {
+        if (IsUsable(page))
+            m_visible.push_back(page);
+    }
+    for (const Created& created : m_created) {
+        const bool shown
+            = std::find(m_visible.begin(), m_visible.end(), created.page) != m_visible.end();
+        if (!shown && created.widget)
+            created.widget->hide();
+    }
+    for (std::size_t i = 0; i < m_visible.size(); ++i) {
+        tabs->InsertItem(static_cast<int>(i), m_visible[i]->GetTitle());
+        PlacePageInTab(m_visible[i]);
+    }
+    tabs->SetCurSel(0);
+}
+
+void CTabHelper::PlacePageInTab(CTabPage* page)
+{
+    CTabCtrl* tabs = GetTabCtrl();
+    const Created* created = Find(page);
+    if (!tabs || !created || !created->widget)
+        return;
+    // The tab control and the pages are children of the same host.
+    const QRect area = tabs->geometry();
+    RECT rect {area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+    tabs->AdjustRect(FALSE, &rect);
+    created->widget->setGeometry(
+        rect.left, rect.top, rect.right - rect.left + 1, rect.bottom - rect.top + 1);
+    created->widget->raise();
+}
+
+void CTabHelper::ShowCurrentPage()
+{
+    CTabCtrl* tabs = GetTabCtrl();
+    const int selected = tabs ? tabs->GetCurSel() : -1;
+    for (std::size_t i = 0; i < m_visible.size(); ++i) {
+        CTabPage* page = m_visible[i];
+        const Created* created = Find(page);
+        if (!created || !created->widget)
+            continue;
+        if (static_cast<int>(i) == selected) {
+            page->OnActivate();
+            // The page may have been taken away while it was told.
+            if (created->widget)
+                created->widget->show();
+        } else {
+            created->widget->hide();
+        }
+    }
+}
+
+BOOL CTabHelper::ApplyCurrentPage()
+{
+    CTabPage* page = GetCurrentPage();
+    return page && IsUsable(page) ? page->Apply() : TRUE;
+}
+
+BOOL CTabHelper::OnTabNotify(const NMHDR* header, LRESULT* result)
+{
+    CTabCtrl* tabs = GetTabCtrl();
+    if (!header || !tabs || header->hwndFrom != tabs->GetSafeHwnd())
+        return FALSE;
+    if (header->code == TCN_SELCHANGING) {
+        *result = ApplyCurrentPage() ? 0 : 1;
+        return TRUE;
+    }
+    if (header->code == TCN_SELCHANGE) {
+        ShowCurrentPage();
+        *result = 0;
+        return TRUE;
+    }
+    return FALSE;
+}
