@@ -14,6 +14,7 @@
 // -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_data_files --benchmark_filter=Qbd
+#include "BenchSupport.h"
 #include "model/NodeLists.h"
 #include "model/ObjectIdPool.h"
 #include "model/QbArchiveStream.h"
@@ -43,55 +44,10 @@
 
 namespace {
 
-constexpr int kTopFolders = 40;
-constexpr int kFoldersPerTop = 49;
-constexpr int kFolders = kTopFolders + kTopFolders * kFoldersPerTop; // 2,000
-constexpr int kFavorites = 100000;
+using bench::kFavorites;
+using bench::kFolders;
 // Iterations of each read and floor: enough to see a second mode.
 constexpr int kReadIterations = 40;
-
-void DeleteTree(CQbObject* root)
-{
-    DeleteDescendants(root);
-    delete root;
-}
-
-// Favorites with what a collection that has seen link checks carries: a
-// Japanese title, an address, dates, visits and, for some, a comment and the
-// last check's result.
-CQbObject* BuildTree()
-{
-    auto* root = new CQbFolder("ブックマーク", "", "", 1200000000, 1200000000);
-    std::vector<CQbObject*> folders;
-    for (int top = 0; top < kTopFolders; ++top) {
-        auto* folder = new CQbFolder(
-            "分類 " + std::to_string(top), "", "", 1200000000 + top, 1200000000 + top);
-        root->InsertChild(folder, nullptr);
-        folders.push_back(folder);
-        for (int sub = 0; sub < kFoldersPerTop; ++sub) {
-            auto* child
-                = new CQbFolder("フォルダ " + std::to_string(top) + "-" + std::to_string(sub), "",
-                    "", 1200000000 + sub, 1200000000 + sub);
-            folder->InsertChild(child, nullptr);
-            folders.push_back(child);
-        }
-    }
-    for (int i = 0; i < kFavorites; ++i) {
-        const std::string n = std::to_string(i);
-        auto* favorite = new CQbURL("ページの題名 " + n + " - サイト名",
-            "https://www.example" + std::to_string(i % 997) + ".co.jp/path/to/page" + n + ".html",
-            i % 5 == 0 ? CString("覚え書き " + n) : CString(), 1300000000 + i, 1300000500 + i,
-            i % 3 == 0 ? 1400000000 + i : 0, 1500000000 + i, i % 40);
-        if (i % 3 == 0) {
-            favorite->SetCheckCode(200);
-            favorite->SetCheckSize(10000 + i);
-            favorite->SetCheckMessage("OK");
-        }
-        folders[static_cast<std::size_t>(i) % folders.size()]->InsertChild(favorite, nullptr);
-    }
-    RenumberIDs(root);
-    return root;
-}
 
 CTreeState StateOf(CQbObject* root)
 {
@@ -109,35 +65,23 @@ struct Fixture
 {
     Fixture()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/quibel-bench-XXXXXX";
-        if (!mkdtemp(&folder[0]))
-            std::abort();
+        folder = bench::MakeFolder();
         qbd = folder + "/data.qbd";
         qbt = folder + "/data.qbt";
-        root = BuildTree();
+        root = bench::BuildLargeTree();
         state = StateOf(root);
         WriteQbd();
         WriteQbt();
     }
     ~Fixture()
     {
-        DeleteTree(root);
+        bench::DeleteTree(root);
         unlink(qbd.c_str());
         unlink(qbt.c_str());
         rmdir(folder.c_str());
     }
 
-    void WriteQbd() const
-    {
-        CFile file(qbd.c_str(), CFile::modeCreate | CFile::modeWrite);
-        CArchive archive(&file, CArchive::store);
-        CQbArchiveStream stream(archive);
-        CQbFileData data({root}, state);
-        data.Save(stream);
-        stream.Close();
-        file.Close();
-    }
+    void WriteQbd() const { bench::WriteQbd(qbd, root, state); }
 
     void WriteQbt() const
     {
@@ -297,7 +241,7 @@ void CheckAndDelete(benchmark::State& state, const CQbObjectVector& roots)
     if (roots.size() != 1 || GetDescendants(roots.front()).size() != kFolders + kFavorites)
         state.SkipWithError("the tree did not come back whole");
     for (CQbObject* root : roots)
-        DeleteTree(root);
+        bench::DeleteTree(root);
 }
 
 // The floor of a qbd: the file's bytes read at once and cut into its
@@ -466,7 +410,7 @@ void BM_QbdLoadedMemory(benchmark::State& state)
 // one, as after years of deletions.
 void BM_RebuildGappedIdPool(benchmark::State& state)
 {
-    CQbObject* root = BuildTree();
+    CQbObject* root = bench::BuildLargeTree();
     std::int32_t next = 0;
     for (CQbObject* node : GetObjectAndDescendants(root)) {
         node->SetID(next);
@@ -476,7 +420,7 @@ void BM_RebuildGappedIdPool(benchmark::State& state)
         CObjectIdPool pool;
         benchmark::DoNotOptimize(pool.Rebuild(root));
     }
-    DeleteTree(root);
+    bench::DeleteTree(root);
 }
 
 BENCHMARK(BM_QbdWrite)->Unit(benchmark::kMillisecond);

@@ -4,11 +4,21 @@
 // listener hears each change as a view would. The cost is to grow linearly:
 // the 100,000 case at most 12 times the 10,000 case.
 //
-// A user deletes, undoes and redoes as three actions with other work in
-// between, not in a tight loop: each step starts with the tree out of the
-// processor's caches, whatever its size, and only the steps are timed (the
-// counters give each step's share in milliseconds). Build with
-// -DCMAKE_BUILD_TYPE=Release and run
+// Each size runs twice, and both results count. "cold" empties the
+// processor's caches before each step: every node then costs a trip to
+// memory at both sizes, which shows the growth of the work itself. "warm"
+// repeats the steps back to back, as a user who deletes and at once undoes
+// meets them: a tree of 10,000 favorites then stays in the caches and one of
+// 100,000 does not, so the larger case also pays for memory (about 9 and 15
+// times the smaller one, cold and warm, on the loaded development machine;
+// 3,000 to 10,000 grows 3.2 times warm, 100,000 to 300,000 3.8 times).
+//
+// The same with the favorites themselves selected instead of their folder
+// (select all, delete): one command over N siblings, whose removal and
+// restoring must not search the folder once per node.
+//
+// Only the steps are timed (the counters give each step's share in
+// milliseconds). Build with -DCMAKE_BUILD_TYPE=Release and run
 //
 //   bench_document_commands
 #include "document/DocumentCommands.h"
@@ -34,7 +44,7 @@ class CBenchDocument : public CQuibelDocCore
 public:
     CBenchDocument() { SetRoot(CreateRootFolder(), CTreeState()); }
     void Remove(const CQbObjectVector&) override { }
-    void Insert(const CQbObjectVector&, const CObjectSelection&, BOOL) override { }
+    void Insert(CQbObjectVector&, const CObjectSelection&, BOOL) override { }
     void Move(CQbDoc*, const CQbObjectVector&, const CObjectSelection&) override { }
     void Modify(CQbObject*, CQbObject*) override { }
     void Browse(const CQbObjectVector&, BOOL) override { }
@@ -71,72 +81,104 @@ void EvictCaches()
     benchmark::ClobberMemory();
 }
 
-// Milliseconds that `step` takes, after the caches were emptied.
-template <typename Step> double TimeColdStep(Step step)
+// Milliseconds that `step` takes, after the caches were emptied when `cold`.
+template <typename Step> double TimeStep(bool cold, Step step)
 {
-    EvictCaches();
+    if (cold)
+        EvictCaches();
     const auto start = std::chrono::steady_clock::now();
     step();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
 }
 
-void BM_DeleteUndoRedoFolder(benchmark::State& state)
+// A document with a folder of N favorites and a folder of aliases to every
+// tenth of them.
+class CBenchTree
 {
-    const int favorites = static_cast<int>(state.range(0));
+public:
+    explicit CBenchTree(int favorites)
+    {
+        doc.AddDocumentListener(&listener);
+        CQbObject* root = doc.GetRoot();
+        folder = new CQbFolder("削除するフォルダ");
+        CQbObject* aliases = new CQbFolder("ショートカット");
+        CQbObjectVector inAliases;
+        for (int i = 0; i < favorites; ++i) {
+            const std::string n = std::to_string(i);
+            CQbObject* favorite = new CQbURL(("お気に入り " + n).c_str(),
+                ("http://www.example.com/page/" + n + ".html").c_str());
+            inFolder.push_back(favorite);
+            if (i % 10 == 0) {
+                CQbLink* alias = new CQbLink;
+                alias->SetOriginal(favorite);
+                inAliases.push_back(alias);
+            }
+        }
+        folder->InsertChildren(inFolder, nullptr);
+        aliases->InsertChildren(inAliases, nullptr);
+        root->InsertChildren({folder, aliases}, nullptr);
+        doc.InsertObjects({folder, aliases});
+    }
+
     CBenchDocument doc;
     CCountingListener listener;
-    doc.AddDocumentListener(&listener);
-    CQbObject* root = doc.GetRoot();
-    CQbObject* folder = new CQbFolder("削除するフォルダ");
-    CQbObject* aliases = new CQbFolder("ショートカット");
+    CQbObject* folder = nullptr;
     CQbObjectVector inFolder;
-    CQbObjectVector inAliases;
-    for (int i = 0; i < favorites; ++i) {
-        const std::string n = std::to_string(i);
-        CQbObject* favorite = new CQbURL(
-            ("お気に入り " + n).c_str(), ("http://www.example.com/page/" + n + ".html").c_str());
-        inFolder.push_back(favorite);
-        if (i % 10 == 0) {
-            CQbLink* alias = new CQbLink;
-            alias->SetOriginal(favorite);
-            inAliases.push_back(alias);
-        }
-    }
-    folder->InsertChildren(inFolder, nullptr);
-    aliases->InsertChildren(inAliases, nullptr);
-    root->InsertChildren({folder, aliases}, nullptr);
-    doc.InsertObjects({folder, aliases});
-    CQbCommandManager* history = doc.GetCommandManager();
+};
 
+// Deletes `nodes`, undoes and redoes, timing each step; then undoes for the
+// next round (the next removal drops this one while the nodes are in the
+// tree, so nothing is deleted).
+void DeleteUndoRedo(benchmark::State& state, CBenchTree& tree, const CQbObjectVector& nodes)
+{
+    const bool cold = state.range(1) != 0;
+    CQbCommandManager* history = tree.doc.GetCommandManager();
     double steps[3] = {0, 0, 0};
     for (auto _ : state) {
-        const double remove = TimeColdStep([&] {
-            CRemoveCommand* command = new CRemoveCommand(&doc, {folder});
+        const double remove = TimeStep(cold, [&] {
+            CRemoveCommand* command = new CRemoveCommand(&tree.doc, nodes);
             command->Execute();
             history->Add(command);
         });
-        const double undo = TimeColdStep([&] { history->Undo(); });
-        const double redo = TimeColdStep([&] { history->Redo(); });
+        const double undo = TimeStep(cold, [&] { history->Undo(); });
+        const double redo = TimeStep(cold, [&] { history->Redo(); });
         state.SetIterationTime((remove + undo + redo) / 1000.0);
         steps[0] += remove;
         steps[1] += undo;
         steps[2] += redo;
-        // Back to the start for the next round; the next removal drops this
-        // one while the folder is in the tree, so nothing is deleted.
         history->Undo();
     }
-    benchmark::DoNotOptimize(listener.count);
-    state.counters["favorites"] = favorites;
+    benchmark::DoNotOptimize(tree.listener.count);
+    state.SetLabel(cold ? "cold" : "warm");
+    state.counters["favorites"] = static_cast<double>(state.range(0));
     const double rounds = static_cast<double>(state.iterations());
     state.counters["delete_ms"] = steps[0] / rounds;
     state.counters["undo_ms"] = steps[1] / rounds;
     state.counters["redo_ms"] = steps[2] / rounds;
 }
 
+void BM_DeleteUndoRedoFolder(benchmark::State& state)
+{
+    CBenchTree tree(static_cast<int>(state.range(0)));
+    DeleteUndoRedo(state, tree, {tree.folder});
+}
+
+void BM_DeleteUndoRedoAllFavorites(benchmark::State& state)
+{
+    CBenchTree tree(static_cast<int>(state.range(0)));
+    DeleteUndoRedo(state, tree, tree.inFolder);
+}
+
 BENCHMARK(BM_DeleteUndoRedoFolder)
-    ->Arg(10000)
-    ->Arg(100000)
+    ->ArgsProduct({{10000, 100000}, {1, 0}})
+    ->ArgNames({"favorites", "cold"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_DeleteUndoRedoAllFavorites)
+    ->ArgsProduct({{10000, 100000}, {1, 0}})
+    ->ArgNames({"favorites", "cold"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 // -DCMAKE_BUILD_TYPE=Release and run
 //
 //   bench_tranvek
+#include "BenchSupport.h"
 #include "Tranvek/BookmarkParser.h"
 #include "Tranvek/BookmarkWriter.h"
 #include "Tranvek/ConvertListener.h"
@@ -78,10 +79,7 @@ struct Fixture
 {
     Fixture()
     {
-        const char* tmp = std::getenv("TMPDIR");
-        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/quibel-bench-XXXXXX";
-        if (!mkdtemp(&folder[0]))
-            std::abort();
+        folder = bench::MakeFolder();
         version4 = folder + "/bookmarks4.htm";
         version6 = folder + "/bookmarks6.htm";
         CQbFolder* root = BuildTree();

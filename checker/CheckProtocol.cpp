@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+std::int32_t ResultSize(std::int64_t bytes)
+{
+    constexpr std::int64_t kLargestSize = 0x7FFFFFFF;
+    constexpr std::uint32_t kTooLargeSize = 0xFFFFFFFF;
+    return bytes > kLargestSize ? static_cast<std::int32_t>(kTooLargeSize)
+                                : static_cast<std::int32_t>(bytes);
+}
+
 CCheckProtocol::~CCheckProtocol() = default;
 
 void CCheckProtocol::NotifyBegin(const CCheckRequest& request)
@@ -23,11 +31,6 @@ void CCheckProtocol::NotifyEnd(const CCheckRequest& request)
 }
 
 void CCheckProtocol::Perform(const CCheckRequest&, std::int32_t, CCheckResult&) { }
-
-CCheckResult CCheckProtocol::Check(void*)
-{
-    return CCheckResult();
-}
 
 CCheckResult CCheckProtocol::Check(const CCheckRequest& request, std::int32_t method)
 {

@@ -1,8 +1,9 @@
 // Every way of checking a URL (HTTP and HTTPS, FTP, a local file) behind one
 // interface. Workers and the check test of the property page give a protocol
 // its settings and call one of its Check operations, which always yields a
-// result record; the worker templates implement the interface themselves and
-// pass the settings on to the protocols they own.
+// result record; the worker templates implement the interface themselves,
+// pass the settings on to the protocols they own and add the check of one
+// run item (CCheckerThread::Check).
 #pragma once
 
 #include "foundation/UrlParts.h"
@@ -14,6 +15,10 @@
 #include <vector>
 
 class CEvent;
+
+// A size for the result's 32-bit field: 0xFFFFFFFF for 2 GiB or more, which
+// it cannot hold.
+std::int32_t ResultSize(std::int64_t bytes);
 
 // Told about the requests of a protocol; each call gets a copy of the URL.
 class CCheckProtocolListener
@@ -38,9 +43,6 @@ public:
     virtual void NotifyEnd(const CCheckRequest& request);
     // Fills the result for a valid request; the base does nothing.
     virtual void Perform(const CCheckRequest& request, std::int32_t method, CCheckResult& result);
-    // Checks one run item (a bookmark node or a page job, as the worker
-    // that overrides it knows); the base gives a new empty result.
-    virtual CCheckResult Check(void* item);
     // A result whose request kind is `method`: for a valid request its URL,
     // with the listeners told before and after Perform; otherwise
     // RESULT_ERRORBADURL without performing anything.

@@ -112,21 +112,13 @@ void CMoveCommand::Undo()
     if (positions.empty())
         throw CCommandUndoError();
     CQbObjectVector moved;
-    bool failed = false;
-    for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
-        if (!MoveObjects(CQbObjectVector {it->m_pObject}, it->m_pParent, it->m_pBros)) {
-            failed = true;
-            break;
-        }
-        moved.push_back(it->m_pObject);
-    }
-    std::reverse(moved.begin(), moved.end());
+    const bool complete = PutBack(positions, moved, MoveObjects);
     // The nodes moved back so far stay back; the views hear of them.
     if (!moved.empty()) {
         document->SetModifiedFlag(TRUE);
         document->NotifyObjectsMoved(folder, moved);
     }
-    if (failed)
+    if (!complete)
         throw CCommandUndoError();
     positions.clear();
 }

@@ -4,6 +4,7 @@
 #include "model/TreeEditing.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_map>
 
 namespace {
@@ -16,17 +17,50 @@ CQbObject* CommonParent(const CQbObjectVector& nodes, bool& shared)
     return parent;
 }
 
-// Each child's index in the parent, from one pass over its list (GetIndex
-// of every node would search the list each time).
-std::unordered_map<const CQbObject*, std::size_t> IndexChildren(const CQbObject* parent)
+// Where nodes stand in a parent's child list. A few nodes are searched for;
+// for many the list is indexed once, since a search for each would make a
+// large selection quadratic, and an index of a long list costs more than a
+// few searches.
+class CChildIndex
 {
-    std::unordered_map<const CQbObject*, std::size_t> index;
-    if (const CQbObjectVector* children = parent ? parent->GetChildren() : nullptr) {
+public:
+    CChildIndex(const CQbObject* parent, std::size_t lookups)
+        : children(parent ? parent->GetChildren() : nullptr)
+    {
+        if (!children || lookups <= kSearchLimit)
+            return;
+        index.reserve(children->size());
         for (std::size_t i = 0; i < children->size(); ++i)
             index.emplace((*children)[i], i);
     }
-    return index;
-}
+
+    // -1 when the parent does not list the node.
+    long IndexOf(const CQbObject* node) const
+    {
+        if (!children)
+            return -1;
+        if (index.empty()) {
+            auto found = std::find(children->begin(), children->end(), node);
+            return found == children->end() ? -1 : static_cast<long>(found - children->begin());
+        }
+        auto found = index.find(node);
+        return found == index.end() ? -1 : static_cast<long>(found->second);
+    }
+
+    // The child after the node; null when it is the last or not listed.
+    CQbObject* NextOf(const CQbObject* node) const
+    {
+        const long at = IndexOf(node);
+        return at >= 0 && static_cast<std::size_t>(at) + 1 < children->size()
+            ? (*children)[static_cast<std::size_t>(at) + 1]
+            : nullptr;
+    }
+
+private:
+    static constexpr std::size_t kSearchLimit = 16;
+    const CQbObjectVector* children;
+    std::unordered_map<const CQbObject*, std::size_t> index;
+};
 
 } // namespace
 
@@ -36,15 +70,18 @@ CQbCommand::CQbCommand(CQuibelDocCore* document, const CQbObjectVector& objects)
 {
     bool shared = false;
     const CQbObject* parent = CommonParent(this->objects, shared);
-    if (!shared || !parent)
+    if (!shared || !parent || this->objects.size() < 2)
         return;
-    const auto index = IndexChildren(parent);
-    auto indexOf = [&index](const CQbObject* node) {
-        auto found = index.find(node);
-        return found == index.end() ? -1 : static_cast<long>(found->second);
-    };
-    std::stable_sort(this->objects.begin(), this->objects.end(),
-        [&indexOf](const CQbObject* a, const CQbObject* b) { return indexOf(a) < indexOf(b); });
+    const CChildIndex index(parent, this->objects.size());
+    // Each index is looked up once, not at every comparison.
+    std::vector<std::pair<long, CQbObject*>> keyed;
+    keyed.reserve(this->objects.size());
+    for (CQbObject* node : this->objects)
+        keyed.emplace_back(index.IndexOf(node), node);
+    std::stable_sort(
+        keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i)
+        this->objects[i] = keyed[i].second;
 }
 
 BOOL CQbCommand::CanExecute()
@@ -100,19 +137,16 @@ CObjectPositionVector CQbCommand::MakePositions() const
     CObjectPositionVector positions;
     positions.reserve(objects.size());
     const CQbObject* indexed = nullptr;
-    std::unordered_map<const CQbObject*, std::size_t> index;
+    std::optional<CChildIndex> index;
     for (CQbObject* node : objects) {
         CObjectPosition position(nullptr);
         position.m_pObject = node;
         position.m_pParent = node->GetParent();
-        if (position.m_pParent != indexed) {
+        if (!index || position.m_pParent != indexed) {
             indexed = position.m_pParent;
-            index = IndexChildren(indexed);
+            index.emplace(indexed, objects.size());
         }
-        auto found = index.find(node);
-        const CQbObjectVector* children = indexed ? indexed->GetChildren() : nullptr;
-        if (children && found != index.end() && found->second + 1 < children->size())
-            position.m_pBros = (*children)[found->second + 1];
+        position.m_pBros = index->NextOf(node);
         positions.push_back(position);
     }
     return positions;
@@ -153,23 +187,15 @@ void CQbCommand::Restore(CObjectPositionVector& positions)
     if (positions.empty())
         throw CCommandUndoError();
     CQbObjectVector restored;
-    bool failed = false;
-    for (auto it = positions.rbegin(); it != positions.rend(); ++it) {
-        CQbObject* parent = it->m_pParent;
-        CQbObject* node = it->m_pObject;
-        if (!parent || !parent->GetChildren() || node->GetParent()
-            || !parent->InsertChild(node, it->m_pBros)) {
-            failed = true;
-            break;
-        }
-        restored.push_back(node);
-    }
-    std::reverse(restored.begin(), restored.end());
+    const bool complete = PutBack(positions, restored,
+        [](const CQbObjectVector& nodes, CQbObject* parent, CQbObject* before) {
+            return parent && parent->InsertChildren(nodes, before);
+        });
     if (!restored.empty()) {
         document->SetModifiedFlag(TRUE);
         document->InsertObjects(restored);
     }
-    if (failed)
+    if (!complete)
         throw CCommandUndoError();
     positions.clear();
 }

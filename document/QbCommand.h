@@ -8,6 +8,7 @@
 #include "model/ObjectPosition.h"
 #include "model/QbObject.h"
 
+#include <algorithm>
 #include <vector>
 
 class CQuibelDocCore;
@@ -60,7 +61,48 @@ protected:
     // document. On a failure the nodes restored so far stay and the document
     // hears of them before CCommandUndoError is thrown.
     void Restore(CObjectPositionVector& positions);
+    // Puts the nodes back from the last position to the first, answering
+    // them in their former order in `done`; false at the first node that
+    // cannot go back (the nodes after it stay back). Nodes that stood side by
+    // side in one parent, each followed by the next, first try to go back as
+    // one block before the last one's neighbour: the same result as one at a
+    // time, but a long child list is shifted once instead of once per node.
+    // `put` takes the nodes, their parent and the neighbour; true when done.
+    template <typename Put>
+    static bool PutBack(const CObjectPositionVector& positions, CQbObjectVector& done, Put put);
 
     CQbObjectVector objects;
     CQuibelDocCore* document;
 };
+
+template <typename Put>
+bool CQbCommand::PutBack(const CObjectPositionVector& positions, CQbObjectVector& done, Put put)
+{
+    done.clear();
+    bool failed = false;
+    for (std::size_t end = positions.size(); end > 0 && !failed;) {
+        std::size_t begin = end - 1;
+        while (begin > 0 && positions[begin - 1].m_pParent == positions[begin].m_pParent
+            && positions[begin - 1].m_pBros == positions[begin].m_pObject)
+            --begin;
+        CQbObject* parent = positions[end - 1].m_pParent;
+        CQbObjectVector block;
+        for (std::size_t i = begin; i < end; ++i)
+            block.push_back(positions[i].m_pObject);
+        if (block.size() > 1 && put(block, parent, positions[end - 1].m_pBros)) {
+            done.insert(done.end(), block.rbegin(), block.rend());
+        } else {
+            for (std::size_t i = end; i-- > begin;) {
+                CQbObject* node = positions[i].m_pObject;
+                if (!put(CQbObjectVector {node}, parent, positions[i].m_pBros)) {
+                    failed = true;
+                    break;
+                }
+                done.push_back(node);
+            }
+        }
+        end = begin;
+    }
+    std::reverse(done.begin(), done.end());
+    return !failed;
+}

@@ -48,13 +48,6 @@ CRegistry& Registry()
     return registry;
 }
 
-int CommandLimitSetting()
-{
-    const int limit = CQuibelConfig::Instance().CommandLimit;
-    const std::pair<int, int> range = GetCommandLimitRange();
-    return (limit >= range.first && limit <= range.second) ? limit : 10;
-}
-
 template <typename Visit> void ForEachListedObject(const CCommand* command, Visit visit)
 {
     if (const CQbCommand* qb = dynamic_cast<const CQbCommand*>(command)) {
@@ -76,7 +69,8 @@ template <typename Visit> void ForEachHeldCommand(Visit visit)
 }
 
 // The candidates that some command still needs: it lists the candidate or
-// a node below it. Each listed node's ancestors are looked at once.
+// a node below it. Each listed node's ancestors are looked at once; a
+// listed candidate itself, the usual case, is settled at once.
 CNodeSet FindNeeded(const CQbObjectVector& candidates)
 {
     const CNodeSet wanted(candidates.begin(), candidates.end());
@@ -84,9 +78,13 @@ CNodeSet FindNeeded(const CQbObjectVector& candidates)
     CNodeSet needed;
     std::vector<const CQbObject*> path;
     auto visit = [&](const CQbObject* node) {
+        if (wanted.count(node)) {
+            needed.insert(node);
+            return;
+        }
         path.clear();
         const CQbObject* found = nullptr;
-        for (const CQbObject* p = node; p; p = p->GetParent()) {
+        for (const CQbObject* p = node->GetParent(); p; p = p->GetParent()) {
             auto known = candidateAbove.find(p);
             if (known != candidateAbove.end()) {
                 found = known->second;
@@ -107,35 +105,46 @@ CNodeSet FindNeeded(const CQbObjectVector& candidates)
     return needed;
 }
 
-bool IsAncestor(const CQbObject* ancestor, const CQbObject* node)
-{
-    for (const CQbObject* p = node->GetParent(); p; p = p->GetParent()) {
-        if (p == ancestor)
-            return true;
-    }
-    return false;
-}
-
 // The buffer never keeps a node, or a part of one, that is deleted. Other
-// nodes of a cut lose their cut look with it.
-void ReleaseFromBuffer(const CQbObject* object)
+// nodes of a cut lose their cut look with it. The ancestors of each
+// buffered and each deleted node are looked at once, however many there are
+// of either.
+void ReleaseFromBuffer(const CQbObjectVector& objects)
 {
     CObjectClipboard& buffer = CObjectClipboard::Instance();
-    for (const CQbObject* held : buffer.GetObjects()) {
-        if (held == object || (held->GetChildren() && IsAncestor(held, object))
-            || (object->GetChildren() && IsAncestor(object, held))) {
-            buffer.ClearCutMark();
-            buffer.Clear();
-            return;
+    const CQbObjectVector& held = buffer.GetObjects();
+    if (held.empty() || objects.empty())
+        return;
+    const CNodeSet deleted(objects.begin(), objects.end());
+    auto related = [&] {
+        for (const CQbObject* node : held) {
+            if (deleted.count(node))
+                return true;
+            for (const CQbObject* p = node->GetParent(); p; p = p->GetParent()) {
+                if (deleted.count(p))
+                    return true;
+            }
         }
+        for (const CQbObject* object : objects) {
+            for (const CQbObject* p = object->GetParent(); p; p = p->GetParent()) {
+                if (p->GetChildren() && buffer.HoldsObject(p))
+                    return true;
+            }
+        }
+        return false;
+    };
+    if (related()) {
+        buffer.ClearCutMark();
+        buffer.Clear();
     }
 }
 
 // Aliases keep the node they stand for while it is out of the tree, so that
 // an undo can bring the link back. Once the node is deleted they must forget
 // it: a node made later at the same address would otherwise be taken for it.
-// Such aliases are in the document's register or in the subtrees that its
-// history keeps out of the tree.
+// Such aliases are in the document's register, in the subtrees that its
+// history keeps out of the tree, and in the removed folders kept for a
+// command over a node inside them.
 void ForgetDeletedOriginals(const CQbObjectVector& deleted, CQuibelDocCore* document)
 {
     CRegistry& registry = Registry();
@@ -154,21 +163,25 @@ void ForgetDeletedOriginals(const CQbObjectVector& deleted, CQuibelDocCore* docu
         for (CQbLink* link : links->GetLinks())
             forget(link);
     }
-    auto found = registry.managers.find(document);
-    if (found == registry.managers.end())
-        return;
     CQbObjectVector kept;
+    for (const auto& [node, owner] : registry.kept) {
+        if (owner == document)
+            kept.push_back(node);
+    }
     auto collect = [&kept](const CCommand* command) {
         if (const CQbCommand* qb = dynamic_cast<const CQbCommand*>(command)) {
             const CQbObjectVector detached = qb->GetDetachedObjects();
             kept.insert(kept.end(), detached.begin(), detached.end());
         }
     };
-    const CQbCommandManager* manager = found->second;
-    for (int i = 0; i < manager->GetCount(); ++i)
-        collect(manager->GetCommand(i));
-    if (const CCommand* adding = manager->GetAddingCommand())
-        collect(adding);
+    auto found = registry.managers.find(document);
+    if (found != registry.managers.end()) {
+        const CQbCommandManager* manager = found->second;
+        for (int i = 0; i < manager->GetCount(); ++i)
+            collect(manager->GetCommand(i));
+        if (const CCommand* adding = manager->GetAddingCommand())
+            collect(adding);
+    }
     for (CQbObject* node : AppendWithDescendants(kept))
         forget(node);
 }
@@ -187,6 +200,7 @@ std::size_t DeleteRemovedObjects(const CQbObjectVector& objects, CQuibelDocCore*
     CRegistry& registry = Registry();
     std::vector<std::pair<CQbObject*, CQuibelDocCore*>> candidates;
     CNodeSet seen(registry.waiting.begin(), registry.waiting.end());
+    seen.reserve(registry.waiting.size() + objects.size() + registry.kept.size());
     const CQbObject* root = document ? document->GetRoot() : nullptr;
     for (CQbObject* object : objects) {
         // Only a node out of every tree is a removed node.
@@ -220,8 +234,7 @@ std::size_t DeleteRemovedObjects(const CQbObjectVector& objects, CQuibelDocCore*
     }
     const bool wait = IsAnyRunActive();
     for (const auto& [owner, nodesDue] : due) {
-        for (const CQbObject* object : nodesDue)
-            ReleaseFromBuffer(object);
+        ReleaseFromBuffer(nodesDue);
         ForgetDeletedOriginals(nodesDue, owner);
         // A run's workers may still hold a node of these subtrees.
         if (wait) {
@@ -244,14 +257,16 @@ void DeleteWaitingObjects()
     // A command may have taken one up meanwhile; it is then kept like any
     // removed node that a command needs.
     const CNodeSet needed = FindNeeded(pending);
+    CQbObjectVector due;
     for (CQbObject* object : pending) {
-        if (needed.count(object)) {
+        if (needed.count(object))
             registry.kept.emplace_back(object, nullptr);
-            continue;
-        }
-        ReleaseFromBuffer(object);
-        DeleteSubtree(object);
+        else
+            due.push_back(object);
     }
+    ReleaseFromBuffer(due);
+    for (CQbObject* object : due)
+        DeleteSubtree(object);
 }
 
 void CRegistry::OnRunsEnded()
@@ -307,6 +322,13 @@ CString CQbCommandManager::GetUndoName() const
 CString CQbCommandManager::GetRedoName() const
 {
     return CommandNameOf(GetRedoTarget());
+}
+
+int CommandLimitSetting()
+{
+    const int limit = CQuibelConfig::Instance().CommandLimit;
+    const std::pair<int, int> range = GetCommandLimitRange();
+    return (limit >= range.first && limit <= range.second) ? limit : 10;
 }
 
 CQbCommandManager* GetCommandManager(CQuibelDocCore* document)

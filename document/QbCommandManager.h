@@ -40,6 +40,8 @@ private:
     CCommand* adding = nullptr;
 };
 
+// The "CommandLimit" setting as a history takes it: 1 to 99, any other value 10.
+int CommandLimitSetting();
 // The document's history, made on first use with the "CommandLimit" setting
 // (1 to 99; any other value gives 10). Only the pointer is used as a key,
 // never followed.

@@ -7,6 +7,7 @@
 #include "model/ObjectIdPool.h"
 #include "model/QbLink.h"
 #include "model/QbScoreCalculator.h"
+#include "platform/WinTime.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -53,17 +54,6 @@ CQbCommandManager* CQuibelDocCore::GetCommandManager()
     return ::GetCommandManager(this);
 }
 
-void CQuibelDocCore::SetRoot(CQbObject* newRoot, const CTreeState& state)
-{
-    root = newRoot;
-    linkManager->SetRoot(root);
-    linkManager->Rebuild();
-    idPool->Rebuild(root);
-    if (root)
-        scoreCalculator->UpdateScores(GetObjectAndDescendants(root), kCurrentTime);
-    treeState = state;
-}
-
 namespace {
 
 // A set of entry IDs: a bitmap for the dense IDs a tree holds, a hash set
@@ -107,6 +97,44 @@ template <typename Visit> void ForEachInSubtree(CQbObject* node, Visit visit)
 
 } // namespace
 
+void CQuibelDocCore::SetRoot(CQbObject* newRoot, const CTreeState& state)
+{
+    root = newRoot;
+    linkManager->SetRoot(root);
+    // Aliases and the tree state are found by ID first, each at the first
+    // holder of its ID; only then do later holders of an ID take fresh ones,
+    // so that what they aim at is saved under IDs that find it again.
+    linkManager->Rebuild();
+    const bool needsIDs = root && RepairLoadedIDs();
+    idPool->Rebuild(root);
+    if (needsIDs)
+        idPool->AssignMissingIDs(CQbObjectVector {root});
+    if (root) {
+        // One reading of the clock, and no list of the whole tree.
+        const auto now = static_cast<std::int32_t>(Time64());
+        ForEachInSubtree(root, [this, now](CQbObject* node) {
+            scoreCalculator->UpdateScore(node, now);
+            return true;
+        });
+    }
+    treeState = state;
+}
+
+bool CQuibelDocCore::RepairLoadedIDs()
+{
+    CIdSet taken;
+    bool missing = false;
+    ForEachInSubtree(root, [&](CQbObject* node) {
+        const std::int32_t id = node->GetID();
+        if (id < 0 || !taken.Insert(id)) {
+            node->SetID(-1);
+            missing = true;
+        }
+        return true;
+    });
+    return missing;
+}
+
 bool CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
 {
     // The inserted subtrees, each once even when a caller lists a node and
@@ -114,6 +142,7 @@ bool CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
     const std::unordered_set<const CQbObject*> listed(nodes.begin(), nodes.end());
     CQbObjectVector tops;
     std::unordered_set<const CQbObject*> seenTops;
+    seenTops.reserve(nodes.size());
     for (CQbObject* node : nodes) {
         bool below = false;
         for (const CQbObject* p = node ? node->GetParent() : nullptr; p && !below;

@@ -36,7 +36,9 @@ public:
 
     // Installs the document's tree, once, after a load or for a new
     // document: the aliases are resolved and registered, the IDs reserved,
-    // the scores computed.
+    // the scores computed. Every node ends with an ID of its own: a node
+    // without one, and each later holder of an ID used twice, takes the
+    // lowest free ID.
     void SetRoot(CQbObject* newRoot, const CTreeState& state);
 
     // What a command calls after it changed the tree (and marked the
@@ -75,6 +77,9 @@ protected:
     CTreeState treeState;
 
 private:
+    // Gives -1 to each node without a valid ID and to each later holder of
+    // an ID; true when there was such a node.
+    bool RepairLoadedIDs();
     // An inserted node that comes back with an ID (an undone removal) keeps
     // it only when no other node of the tree took that ID meanwhile (a save
     // renumbers the tree); the pool learns the IDs it keeps. True when an

@@ -292,6 +292,11 @@ void CQuibelConfig::SetResultListWidth(int columnId, int width)
     ResultList[columnId] = width;
 }
 
+CString CQuibelConfig::GetSaveFolder() const
+{
+    return SaveDirPath.IsEmpty() ? GetDefaultSaveFolder() : SaveDirPath;
+}
+
 void CQuibelConfig::CopyFromInstance()
 {
     *this = Instance();

@@ -52,6 +52,10 @@ public:
     void SetSearchListWidth(int columnId, int width);
     void SetResultListWidth(int columnId, int width);
 
+    // Where saved pages go: SaveDirPath, or the default folder when that is
+    // empty.
+    CString GetSaveFolder() const;
+
     // Called on the option dialog's snapshot: it becomes a copy of the live
     // record, or the live record becomes a copy of it.
     void CopyFromInstance();

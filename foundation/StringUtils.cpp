@@ -217,3 +217,35 @@ void UpperStdString(std::string& text)
             c = static_cast<char>(c - 'a' + 'A');
     }
 }
+
+void LowerMbcsStdString(std::string& text)
+{
+    const std::size_t size = text.size();
+    for (std::size_t pos = 0; pos < size;) {
+        const auto lead = static_cast<unsigned char>(text[pos]);
+        if (lead < 0x80) {
+            if (lead >= 'A' && lead <= 'Z')
+                text[pos] = static_cast<char>(lead - 'A' + 'a');
+            ++pos;
+            continue;
+        }
+        if (pos + 1 >= size || !IsCp932LeadByte(lead)) {
+            ++pos;
+            continue;
+        }
+        const unsigned code = (lead << 8) | static_cast<unsigned char>(text[pos + 1]);
+        unsigned lower = code;
+        if (code >= 0x8260 && code <= 0x8279) {
+            lower = code + 0x21; // Ａ-Ｚ
+        } else if (code >= 0x839F && code <= 0x83B6) {
+            lower = code + 0x20; // Α-Ω
+        } else if (code >= 0x8440 && code <= 0x8460) {
+            // А-Я; the small letters step over the trail byte 0x7F.
+            lower = code + 0x30;
+            if ((lower & 0xFF) >= 0x7F)
+                ++lower;
+        }
+        text[pos + 1] = static_cast<char>(lower & 0xFF);
+        pos += 2;
+    }
+}

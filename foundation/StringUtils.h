@@ -46,3 +46,6 @@ BOOL ReplacePrefix(CString& text, const CString& prefix, const CString& replacem
 // ASCII letters only, byte by byte.
 void LowerStdString(std::string& text);
 void UpperStdString(std::string& text);
+// Lower case as the system's multibyte rules give it: ASCII letters and the
+// double-byte full-width Latin, Greek and Cyrillic capitals. Lengths stay.
+void LowerMbcsStdString(std::string& text);

@@ -36,6 +36,7 @@ public:
         if (!children || nodes.empty())
             return false;
         std::unordered_set<const T*> seen;
+        seen.reserve(nodes.size());
         for (T* node : nodes) {
             if (!node || node->GetParent() || !seen.insert(node).second || IsSelfOrAncestor(node))
                 return false;

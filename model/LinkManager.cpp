@@ -7,10 +7,17 @@
 
 namespace {
 
+// The type is asked first: casting every node of a large subtree took as
+// long as the rest of an edit.
+CQbLink* AsLink(CQbObject* node)
+{
+    return node->GetType() == OBJECT_TYPE_LINK ? dynamic_cast<CQbLink*>(node) : nullptr;
+}
+
 void SplitAliases(const CQbObjectVector& nodes, CQbLinkVector& aliases, CQbObjectVector& others)
 {
     ForEachWithDescendants(nodes, [&](CQbObject* node) {
-        if (CQbLink* link = dynamic_cast<CQbLink*>(node))
+        if (CQbLink* link = AsLink(node))
             aliases.push_back(link);
         else
             others.push_back(node);
@@ -44,6 +51,57 @@ void AppendLinksTo(const CLinkIndex& index, const CQbObject* node, bool linked, 
     }
 }
 
+// ResolveLinks, answering the aliases in traversal order. Only the IDs
+// that aliases name are looked for and only their targets are checked, so a
+// large tree is walked once, without a set of all its nodes.
+CQbLinkVector ResolveAndCollectLinks(const CQbObjectVector& nodes)
+{
+    CQbLinkVector aliases;
+    ForEachWithDescendants(nodes, [&aliases](CQbObject* node) {
+        if (CQbLink* link = dynamic_cast<CQbLink*>(node))
+            aliases.push_back(link);
+    });
+    if (aliases.empty())
+        return aliases;
+    // The first node of each ID that can be an original: never an alias, so
+    // a damaged file cannot make an alias stand for itself or another alias.
+    std::unordered_map<std::int32_t, CQbObject*> originals;
+    CQbObjectSet wanted;
+    for (const CQbLink* alias : aliases) {
+        if (alias->GetOriginalID() != -1)
+            originals.emplace(alias->GetOriginalID(), nullptr);
+        if (alias->GetOriginal())
+            wanted.insert(alias->GetOriginal());
+    }
+    CQbObjectSet present;
+    std::size_t nextAlias = 0;
+    ForEachWithDescendants(nodes, [&](CQbObject* node) {
+        // The walk meets the aliases in the order they were gathered.
+        if (nextAlias < aliases.size() && node == aliases[nextAlias]) {
+            ++nextAlias;
+            return;
+        }
+        auto found = originals.find(node->GetID());
+        if (found != originals.end() && !found->second) {
+            found->second = node;
+            present.insert(node);
+        }
+        if (wanted.count(node))
+            present.insert(node);
+    });
+    // An ID that names no node leaves the alias aimed where it was; the
+    // check below keeps that aim only when it lies among the nodes.
+    for (CQbLink* alias : aliases) {
+        const std::int32_t id = alias->GetOriginalID();
+        if (id != -1) {
+            if (CQbObject* found = originals[id])
+                alias->SetOriginal(found);
+        }
+        alias->CheckOriginalInSet(present);
+    }
+    return aliases;
+}
+
 } // namespace
 
 CLinkManager::CLinkManager(CQbObject* root)
@@ -64,8 +122,7 @@ void CLinkManager::SetRoot(CQbObject* node)
 
 void CLinkManager::Rebuild()
 {
-    ResolveLinks(root);
-    links = CollectLinks(root);
+    links = ResolveAndCollectLinks(CQbObjectVector {root});
 }
 
 CQbLinkVector CLinkManager::ObjectsInserted(const CQbObjectVector& nodes, BOOL resolve)
@@ -139,29 +196,7 @@ CQbLinkVector CLinkManager::GetLinksTo(const CQbObject* node) const
 
 void ResolveLinks(const CQbObjectVector& nodes)
 {
-    const CQbObjectVector all = AppendWithDescendants(nodes);
-    // The first node of each ID that can be an original: never an alias, so
-    // a damaged file cannot make an alias stand for itself or another alias.
-    std::unordered_map<std::int32_t, CQbObject*> originals;
-    CQbLinkVector aliases;
-    for (CQbObject* node : all) {
-        if (CQbLink* link = dynamic_cast<CQbLink*>(node))
-            aliases.push_back(link);
-        else
-            originals.emplace(node->GetID(), node);
-    }
-    const CQbObjectSet present(all.begin(), all.end());
-    // An ID that names no node leaves the alias aimed where it was; the
-    // check below keeps that aim only when it lies among the nodes.
-    for (CQbLink* alias : aliases) {
-        const std::int32_t id = alias->GetOriginalID();
-        if (id != -1) {
-            auto found = originals.find(id);
-            if (found != originals.end())
-                alias->SetOriginal(found->second);
-        }
-        alias->CheckOriginalInSet(present);
-    }
+    ResolveAndCollectLinks(nodes);
 }
 
 void ResolveLinks(CQbObject* node)

@@ -62,19 +62,32 @@ BOOL CObjectIdPool::Rebuild(CQbObject* root)
     // The IDs are gathered and sorted once, so that opening a file stays
     // linear however many gaps years of deletions left between its IDs.
     std::vector<std::int32_t> used;
-    std::unordered_set<std::int32_t> seen;
     BOOL complete = TRUE;
-    for (const CQbObject* node : GetObjectAndDescendants(root)) {
+    auto gather = [&used, &complete](CQbObject* node) {
         const std::int32_t id = node->GetID();
-        if (id == -1)
-            continue;
-        if (id < 0 || !seen.insert(id).second) {
+        if (!complete || id == -1)
+            return;
+        if (id < 0)
             complete = FALSE;
-            break;
-        }
-        used.push_back(id);
-    }
+        else
+            used.push_back(id);
+    };
+    ForEachWithDescendants(CQbObjectVector {root}, gather);
     std::sort(used.begin(), used.end());
+    if (std::adjacent_find(used.begin(), used.end()) != used.end()) {
+        // Only the IDs before the first one used twice, in the tree's order,
+        // are reserved.
+        used.clear();
+        complete = TRUE;
+        std::unordered_set<std::int32_t> seen;
+        ForEachWithDescendants(CQbObjectVector {root}, [&](CQbObject* node) {
+            if (complete && node->GetID() >= 0 && !seen.insert(node->GetID()).second)
+                complete = FALSE;
+            gather(node);
+        });
+        complete = FALSE;
+        std::sort(used.begin(), used.end());
+    }
     freeIntervals.clear();
     std::int64_t next = 0;
     for (std::int32_t id : used) {

@@ -19,9 +19,11 @@ public:
     // `place`: the folder to insert into and, as its first object, the child
     // before which the nodes go (none: at the end). A non-zero `convert`
     // turns new favorites whose address the document already holds into
-    // aliases of the existing ones.
-    virtual void Insert(const CQbObjectVector& nodes, const CObjectSelection& place, BOOL convert)
-        = 0;
+    // aliases of the existing ones: the favorites are deleted and `nodes`
+    // then lists the aliases in their places, so that the caller always
+    // holds the nodes that were inserted (or, when the insert was refused,
+    // the parentless nodes that remain its own).
+    virtual void Insert(CQbObjectVector& nodes, const CObjectSelection& place, BOOL convert) = 0;
     // From another document the nodes are copied in and removed there.
     virtual void Move(CQbDoc* source, const CQbObjectVector& nodes, const CObjectSelection& place)
         = 0;

@@ -52,6 +52,8 @@ void CQbScoreCalculator::UpdateScore(CQbObject* node, std::int32_t now) const
 
 void CQbScoreCalculator::UpdateScores(const CQbObjectVector& nodes, std::int32_t now) const
 {
+    // One reading of the clock for the whole list.
+    const std::int32_t current = now < 0 ? static_cast<std::int32_t>(Time64()) : now;
     for (CQbObject* node : nodes)
-        UpdateScore(node, now);
+        UpdateScore(node, current);
 }

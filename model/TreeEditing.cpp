@@ -2,19 +2,42 @@
 
 #include "platform/WinTime.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
 
-// Every node given once, each a child listed by its own parent.
+// Every node given once, each a child listed by its own parent. A few nodes
+// are searched for in their parents' lists; for many, each parent's list is
+// read once, since a search per node would make a large selection quadratic.
 bool AreDistinctAttachedChildren(const CQbObjectVector& nodes)
 {
-    std::unordered_set<const CQbObject*> seen;
+    constexpr std::size_t kSearchLimit = 16;
+    std::unordered_set<const CQbObject*> unlisted;
+    unlisted.reserve(nodes.size());
     for (const CQbObject* node : nodes) {
-        if (!node || !seen.insert(node).second || node->GetIndex() < 0)
+        if (!node || !node->GetParent() || !unlisted.insert(node).second)
             return false;
     }
-    return true;
+    if (nodes.size() <= kSearchLimit) {
+        return std::all_of(nodes.begin(), nodes.end(),
+            [](const CQbObject* node) { return node->GetIndex() >= 0; });
+    }
+    std::unordered_set<const CQbObject*> parents;
+    for (const CQbObject* node : nodes)
+        parents.insert(node->GetParent());
+    for (const CQbObject* parent : parents) {
+        const CQbObjectVector* children = parent->GetChildren();
+        if (!children)
+            return false;
+        for (const CQbObject* child : *children) {
+            auto found = unlisted.find(child);
+            if (found != unlisted.end() && child->GetParent() == parent)
+                unlisted.erase(found);
+        }
+    }
+    return unlisted.empty();
 }
 
 } // namespace
@@ -59,8 +82,12 @@ bool DetachObjects(const CQbObjectVector& nodes)
     // that no command knows to have removed.
     if (nodes.empty() || !AreDistinctAttachedChildren(nodes))
         return false;
-    for (CQbObject* node : nodes) {
-        if (!node->GetParent()->RemoveChildren(CQbObjectVector {node}))
+    // One removal per parent: each removal reads the whole child list.
+    std::unordered_map<CQbObject*, CQbObjectVector> byParent;
+    for (CQbObject* node : nodes)
+        byParent[node->GetParent()].push_back(node);
+    for (auto& [parent, children] : byParent) {
+        if (!parent->RemoveChildren(children))
             return false;
     }
     return true;

@@ -34,8 +34,14 @@ std::size_t FindAtBoundary(const std::string& s, const char* sub, std::size_t su
         return std::string::npos;
     if (subLen == 0)
         return start;
-    for (std::size_t pos = start; pos + subLen <= s.size(); pos += Cp932CharLength(s, pos)) {
-        if (std::memcmp(s.data() + pos, sub, subLen) == 0)
+    // Byte matches are found by the library's search; the character
+    // boundaries are stepped over only up to each match.
+    std::size_t boundary = start;
+    for (std::size_t pos = s.find(sub, start, subLen); pos != std::string::npos;
+         pos = s.find(sub, pos + 1, subLen)) {
+        while (boundary < pos)
+            boundary += Cp932CharLength(s, boundary);
+        if (boundary == pos)
             return pos;
     }
     return std::string::npos;

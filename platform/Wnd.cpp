@@ -417,7 +417,8 @@ CWnd::~CWnd()
         return;
     }
     // Destroyed on another thread: the window cannot get its last messages,
-    // but it must stop receiving any.
+    // but it must stop receiving any, from this process or another.
+    WithdrawWindow(m_hWnd);
     if (CWindowTarget* target = Unregister(m_hWnd))
         target->deleteLater();
     m_hWnd = nullptr;

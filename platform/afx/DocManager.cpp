@@ -104,12 +104,24 @@ BOOL CDocManager::DoPromptFileName(
 {
     CString filter;
     CString defaultExtension;
+    AppendTemplateFilters(filter, defaultExtension, docTemplate);
+    return PromptFileName(fileName, titleId, flags, openFileDialog, filter, defaultExtension);
+}
+
+void CDocManager::AppendTemplateFilters(
+    CString& filter, CString& defaultExtension, CDocTemplate* docTemplate) const
+{
     if (docTemplate) {
         AppendFilterSuffix(filter, defaultExtension, docTemplate);
-    } else {
-        for (CDocTemplate* each : m_templateList)
-            AppendFilterSuffix(filter, defaultExtension, each);
+        return;
     }
+    for (CDocTemplate* each : m_templateList)
+        AppendFilterSuffix(filter, defaultExtension, each);
+}
+
+BOOL CDocManager::PromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+    CString filter, const CString& defaultExtension)
+{
     CString allFilter;
     LoadResourceString(nullptr, AFX_IDS_ALLFILTER, allFilter);
     filter += allFilter + "|*.*||";

@@ -41,5 +41,14 @@ public:
     int GetOpenDocumentCount() const;
 
 protected:
+    // "Name|*.ext|" of the template (without one, of every template) that
+    // has both strings; the first of them gives the default extension.
+    void AppendTemplateFilters(
+        CString& filter, CString& defaultExtension, CDocTemplate* docTemplate) const;
+    // The dialog with the filter ("Name|*.ext|" entries) followed by all
+    // files, and its default extension (without the dot; may be empty).
+    BOOL PromptFileName(CString& fileName, UINT titleId, DWORD flags, BOOL openFileDialog,
+        CString filter, const CString& defaultExtension);
+
     std::vector<CDocTemplate*> m_templateList;
 };

@@ -67,6 +67,8 @@ BOOL CFrameWnd::LoadFrame(UINT id, DWORD style, CWnd* parent, CCreateContext* co
     }
     SetMenu(m_hMenuDefault);
     OnUpdateFrameTitle(TRUE);
+    // The status bar starts with the idle prompt once the window runs.
+    PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
     // Other processes find a program's top-level windows.
     if (!parent)
         PublishWindow(m_hWnd);

@@ -17,6 +17,10 @@ CView::CView()
 
 CView::~CView()
 {
+    // A view deleted while its frame lives must leave the command route.
+    CFrameWnd* frame = GetParentFrame();
+    if (frame && frame->GetActiveView() == this)
+        frame->SetActiveView(nullptr, FALSE);
     if (m_pDocument)
         m_pDocument->RemoveView(this);
 }

@@ -17,7 +17,8 @@ class CView : public QWidget, public CWnd
 {
 public:
     CView();
-    // Leaves the document that still lists it.
+    // Leaves the document that still lists it and stops being its frame's
+    // active view.
     ~CView() override;
 
     CDocument* GetDocument() const { return m_pDocument; }

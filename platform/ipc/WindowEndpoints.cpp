@@ -11,6 +11,7 @@
 
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -141,10 +142,22 @@ public:
     ~CWindowEndpoint() override
     {
         m_connections.clear();
-        if (m_fd >= 0) {
-            close(m_fd);
+        StopListening();
+    }
+    // The window goes: nobody reaches it from now on. A handler of this
+    // endpoint that is still running (the window may be destroyed from
+    // inside the message it delivers) keeps the object until it returns.
+    void Withdraw()
+    {
+        if (QThread::currentThread() != thread()) {
             unlink(m_path.c_str());
+            deleteLater();
+            return;
         }
+        m_withdrawn = true;
+        StopListening();
+        if (m_busy == 0)
+            delete this;
     }
     bool Listen()
     {
@@ -169,6 +182,39 @@ public:
     }
 
 private:
+    // Marks a call into the program that may withdraw the endpoint; the
+    // outermost one deletes a withdrawn endpoint once the event loop has it
+    // back, out of the notifier whose signal is running.
+    class CBusy
+    {
+    public:
+        explicit CBusy(CWindowEndpoint* endpoint)
+            : m_endpoint(endpoint)
+        {
+            ++m_endpoint->m_busy;
+        }
+        ~CBusy()
+        {
+            if (--m_endpoint->m_busy == 0 && m_endpoint->m_withdrawn)
+                m_endpoint->deleteLater();
+        }
+        CBusy(const CBusy&) = delete;
+        CBusy& operator=(const CBusy&) = delete;
+
+    private:
+        CWindowEndpoint* m_endpoint;
+    };
+
+    void StopListening()
+    {
+        if (m_fd < 0)
+            return;
+        m_notifier.reset();
+        close(m_fd);
+        m_fd = -1;
+        unlink(m_path.c_str());
+    }
+
     void Accept()
     {
         for (;;) {
@@ -189,6 +235,7 @@ private:
 
     void Read(CServedConnection* connection)
     {
+        CBusy busy(this);
         char chunk[65536];
         for (;;) {
             ssize_t got = recv(connection->fd, chunk, sizeof chunk, 0);
@@ -266,7 +313,10 @@ private:
             Finish(connection, 0, TRUE, std::string());
             HWND window = m_window;
             std::uint64_t tag = header.dataTag;
-            QTimer::singleShot(0, this, [window, tag, payload] {
+            QTimer::singleShot(0, this, [this, window, tag, payload] {
+                if (m_withdrawn)
+                    return;
+                CBusy busy(this);
                 COPYDATASTRUCT block {static_cast<ULONG_PTR>(tag),
                     static_cast<DWORD>(payload.size()), const_cast<char*>(payload.constData())};
                 SendMessage(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block));
@@ -313,6 +363,8 @@ private:
     int m_fd = -1;
     std::unique_ptr<QSocketNotifier> m_notifier;
     std::map<CServedConnection*, std::shared_ptr<CServedConnection>> m_connections;
+    int m_busy = 0;
+    bool m_withdrawn = false;
 };
 
 std::mutex g_endpointMutex;
@@ -327,20 +379,36 @@ public:
         if (m_fd >= 0)
             close(m_fd);
     }
-    // Error 0 when connected to a peer of this user.
-    DWORD Connect(const std::string& path)
+    // Error 0 when connected to a peer of this user; ERROR_TIMEOUT when the
+    // peer has not taken the connection by the deadline. A hung process
+    // takes none, and once its queue is full connect would wait for ever;
+    // a deadline already passed asks without waiting.
+    DWORD Connect(const std::string& path, std::chrono::steady_clock::time_point deadline)
     {
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
         if (path.size() >= sizeof address.sun_path)
             return ERROR_FILENAME_EXCED_RANGE;
         std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+            deadline - std::chrono::steady_clock::now());
+        m_fd = socket(
+            AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (left.count() > 0 ? 0 : SOCK_NONBLOCK), 0);
         if (m_fd < 0)
             return ErrorFromErrno(errno);
-        if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        if (left.count() > 0) {
+            timeval wait {static_cast<time_t>(left.count() / 1000000),
+                static_cast<suseconds_t>(left.count() % 1000000)};
+            setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+        }
+        if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            if (errno == EAGAIN || errno == EINPROGRESS) {
+                m_timedOut = true;
+                return ERROR_TIMEOUT;
+            }
             return errno == ECONNREFUSED || errno == ENOENT ? ERROR_INVALID_WINDOW_HANDLE
                                                             : ErrorFromErrno(errno);
+        }
         if (PeerUid(m_fd) != static_cast<long>(getuid()))
             return ERROR_ACCESS_DENIED;
         return 0;
@@ -417,10 +485,12 @@ public:
     std::string Key() const override { return m_name; }
     DWORD ProcessId() const override { return static_cast<DWORD>(m_pid); }
     CString ClassName() const override { return CString("Afx:Frame"); }
+    // A process too busy to take the connection is still there.
     bool IsAlive() override
     {
         CEndpointConnection connection;
-        return connection.Connect(m_path) == 0;
+        DWORD error = connection.Connect(m_path, std::chrono::steady_clock::now());
+        return error == 0 || error == ERROR_TIMEOUT;
     }
     bool Send(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result) override
     {
@@ -483,7 +553,7 @@ private:
             payload = static_cast<const char*>(block->lpData);
         }
         CEndpointConnection connection;
-        if (DWORD error = connection.Connect(m_path)) {
+        if (DWORD error = connection.Connect(m_path, deadline)) {
             SetLastError(error);
             return false;
         }
@@ -568,7 +638,8 @@ void WithdrawWindow(HWND window)
         endpoint = found->second;
         g_endpoints.erase(found);
     }
-    delete endpoint.data();
+    if (endpoint)
+        endpoint->Withdraw();
 }
 
 std::vector<HWND> EnumerateWindowEndpoints()
@@ -610,12 +681,13 @@ std::vector<HWND> EnumerateWindowEndpoints()
             continue;
         }
         CEndpointConnection probe;
-        DWORD error = probe.Connect(path);
+        DWORD error = probe.Connect(path, std::chrono::steady_clock::now());
         if (error == ERROR_INVALID_WINDOW_HANDLE) {
             // Nobody listens: the process that published it is gone.
             unlink(path.c_str());
             continue;
         }
+        // Another user's, or a hung process's that takes no connection.
         if (error != 0)
             continue;
         windows.push_back(ForeignWindowHandle(std::make_shared<CEndpointWindow>(path, name, pid)));

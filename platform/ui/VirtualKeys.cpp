@@ -5,7 +5,12 @@
 namespace {
 
 // Virtual keys that are no letter, digit, numeric-pad digit or function key.
+// Where a Qt key stands for a key of the main keyboard and one of the numeric
+// pad, the main keyboard's comes first: Qt tells the pad by a modifier.
 const std::pair<UINT, int> kKeys[] = {
+    {VK_OEM_MINUS, Qt::Key_Minus},
+    {VK_OEM_PERIOD, Qt::Key_Period},
+    {VK_OEM_2, Qt::Key_Slash},
     {VK_BACK, Qt::Key_Backspace},
     {VK_TAB, Qt::Key_Tab},
     {VK_RETURN, Qt::Key_Return},
@@ -46,15 +51,44 @@ const std::pair<UINT, int> kKeys[] = {
     {VK_OEM_1, Qt::Key_Semicolon},
     {VK_OEM_PLUS, Qt::Key_Equal},
     {VK_OEM_COMMA, Qt::Key_Comma},
-    {VK_OEM_MINUS, Qt::Key_Minus},
-    {VK_OEM_PERIOD, Qt::Key_Period},
-    {VK_OEM_2, Qt::Key_Slash},
     {VK_OEM_3, Qt::Key_QuoteLeft},
     {VK_OEM_4, Qt::Key_BracketLeft},
     {VK_OEM_5, Qt::Key_Backslash},
     {VK_OEM_6, Qt::Key_BracketRight},
     {VK_OEM_7, Qt::Key_Apostrophe},
 };
+
+// The keys of the numeric pad that Qt reports with its keypad modifier.
+const std::pair<UINT, int> kPadKeys[] = {
+    {VK_MULTIPLY, Qt::Key_Asterisk},
+    {VK_ADD, Qt::Key_Plus},
+    {VK_SUBTRACT, Qt::Key_Minus},
+    {VK_DECIMAL, Qt::Key_Period},
+    {VK_DIVIDE, Qt::Key_Slash},
+};
+
+bool IsPadKey(UINT virtualKey)
+{
+    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9)
+        return true;
+    for (const auto& key : kPadKeys) {
+        if (key.first == virtualKey)
+            return true;
+    }
+    return false;
+}
+
+// The pad's virtual key of a Qt key typed on the numeric pad; 0 for none.
+UINT PadKeyToVirtualKey(int qtKey)
+{
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return VK_NUMPAD0 + static_cast<UINT>(qtKey - Qt::Key_0);
+    for (const auto& key : kPadKeys) {
+        if (key.second == qtKey)
+            return key.first;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -149,7 +183,10 @@ QKeySequence HotKeyToKeySequence(UINT modifiers, UINT virtualKey)
     int key = VirtualKeyToQtKey(virtualKey);
     if (key == 0)
         return QKeySequence();
-    return QKeySequence(QKeyCombination(HotKeyModifiersToQt(modifiers), Qt::Key(key)));
+    Qt::KeyboardModifiers qtModifiers = HotKeyModifiersToQt(modifiers);
+    if (IsPadKey(virtualKey))
+        qtModifiers |= Qt::KeypadModifier;
+    return QKeySequence(QKeyCombination(qtModifiers, Qt::Key(key)));
 }
 
 BOOL KeySequenceToHotKey(const QKeySequence& sequence, UINT* modifiers, UINT* virtualKey)
@@ -157,7 +194,11 @@ BOOL KeySequenceToHotKey(const QKeySequence& sequence, UINT* modifiers, UINT* vi
     if (sequence.isEmpty())
         return FALSE;
     QKeyCombination combination = sequence[0];
-    UINT key = QtKeyToVirtualKey(combination.key());
+    UINT key = 0;
+    if (combination.keyboardModifiers() & Qt::KeypadModifier)
+        key = PadKeyToVirtualKey(combination.key());
+    if (key == 0)
+        key = QtKeyToVirtualKey(combination.key());
     if (key == 0)
         return FALSE;
     if (modifiers)

@@ -86,7 +86,8 @@ constexpr UINT HOTKEYF_EXT = 0x08;
 // The Qt key of a virtual key; 0 for a code without one. Modifier keys give
 // Qt's modifier keys (Key_Control, ...).
 int VirtualKeyToQtKey(UINT virtualKey);
-// The virtual key of a Qt key (letters of either case); 0 for none.
+// The virtual key of a Qt key (letters of either case), on the main
+// keyboard where the numeric pad has the same key; 0 for none.
 UINT QtKeyToVirtualKey(int qtKey);
 
 Qt::KeyboardModifiers HotKeyModifiersToQt(UINT modifiers);
@@ -95,8 +96,11 @@ Qt::KeyboardModifiers HotKeyControlFlagsToQt(UINT flags);
 UINT QtToHotKeyControlFlags(Qt::KeyboardModifiers modifiers);
 
 // A stored hot key (MOD_* flags and a virtual key) as a key sequence; empty
-// for a key without a Qt key.
+// for a key without a Qt key. A key of the numeric pad carries Qt's keypad
+// modifier.
 QKeySequence HotKeyToKeySequence(UINT modifiers, UINT virtualKey);
-// The first key of the sequence as MOD_* flags and a virtual key; FALSE when
-// the sequence is empty or its key has no virtual key.
+// The first key of the sequence as MOD_* flags and a virtual key (the
+// numeric pad's when the sequence has Qt's keypad modifier, the main
+// keyboard's otherwise); FALSE when the sequence is empty or its key has no
+// virtual key.
 BOOL KeySequenceToHotKey(const QKeySequence& sequence, UINT* modifiers, UINT* virtualKey);

@@ -219,6 +219,35 @@ TEST_F(DeferredDeletionTest, AliasesForgetAnOriginalThatIsDeleted)
     EXPECT_FALSE(inRemoved->IsLinked());
 }
 
+TEST_F(DeferredDeletionTest, AnAliasInAKeptFolderForgetsADeletedOriginal)
+{
+    // The alias in b1 stands for a1. B is removed, then the alias is changed
+    // (its property dialog was still open), so B outlives its removal for
+    // that change; a1 is removed and deleted meanwhile.
+    CQbLink* alias = new CQbLink;
+    alias->SetOriginal(a1);
+    ASSERT_EQ(RunCommand(doc, new CInsertCommand(&doc, {alias}, b1, nullptr)), "");
+    History().Clear();
+    History().limit = 3;
+    ASSERT_EQ(Remove(B), "");
+    ASSERT_EQ(Remove(a1), "");
+    CQbObject* modified = alias->CloneShallow();
+    modified->SetComment("changed");
+    ASSERT_EQ(RunCommand(doc, new CModifyCommand(&doc, alias, modified)), "");
+    ASSERT_EQ(Remove(u), "");
+    ASSERT_FALSE(IsDeleted(B)) << "kept for the change of the alias";
+    ASSERT_EQ(Remove(A), "");
+    ASSERT_TRUE(IsDeleted(a1));
+    EXPECT_EQ(alias->GetOriginal(), nullptr);
+    EXPECT_FALSE(alias->IsLinked());
+    // Undoing the change redraws the alias without following the deleted
+    // node (the sanitizer reports it otherwise).
+    History().Undo();
+    History().Undo();
+    History().Undo();
+    EXPECT_EQ(alias->GetComment(), "");
+}
+
 TEST_F(DeferredDeletionTest, AShownVirtualFolderGoesWithTheResultTheBufferHeld)
 {
     CQbVirtualFolder* shown = ShowVirtualFolder();

@@ -6,6 +6,7 @@
 
 #include "DocumentFixture.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -95,6 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Kinds, EditCommandTest,
                 return new CMoveCommand(&t.doc, {t.a3, t.a1}, t.b1, t.x);
             },
             "root(A(a2),B(b1(a1,a3,x)),u)", {"moved(A,)(a1,a3,)"}, {"moved(b1,)(a1,a3,)"}},
+        EditCase {"RemoveSiblingsSideBySide",
+            [](DocumentCommandsTest& t) {
+                return new CRemoveCommand(&t.doc, {t.a3, t.a2});
+            },
+            "root(A(a1),B(b1(x)),u)", {"removed(A,)(a2,a3,)"}, {"inserted(a2,a3,)"}},
+        EditCase {"MoveSiblingsSideBySide",
+            [](DocumentCommandsTest& t) {
+                return new CMoveCommand(&t.doc, {t.a2, t.a1}, t.b1, t.x);
+            },
+            "root(A(a3),B(b1(a1,a2,x)),u)", {"moved(A,)(a1,a2,)"}, {"moved(b1,)(a1,a2,)"}},
+        EditCase {"MoveSiblingsSideBySideWithinTheFolder",
+            [](DocumentCommandsTest& t) {
+                return new CMoveCommand(&t.doc, {t.a1, t.a2}, t.A, nullptr);
+            },
+            "root(A(a3,a1,a2),B(b1(x)),u)", {"moved(A,)(a1,a2,)"}, {"moved(A,)(a1,a2,)"}},
         EditCase {"MoveWithinTheFolder",
             [](DocumentCommandsTest& t) { return new CMoveCommand(&t.doc, {t.a1}, t.A, nullptr); },
             "root(A(a2,a3,a1),B(b1(x)),u)", {"moved(A,)(a1,)"}, {"moved(A,)(a1,)"}},
@@ -116,6 +132,89 @@ TEST_F(DocumentCommandsTest, RemovingTheSecondAndFourthOfFiveRestoresTheExactOrd
     EXPECT_EQ((Strings {"x", "1", "3", "5"}), ChildTitles(b1));
     History().Undo();
     EXPECT_EQ((Strings {"x", "1", "2", "3", "4", "5"}), ChildTitles(b1));
+}
+
+TEST_F(DocumentCommandsTest, ALargeSelectionGoesBackToItsExactPlaces)
+{
+    // Runs of neighbours and single nodes, more of them than a few searches
+    // would handle, given in no order.
+    CQbObjectVector children;
+    Strings titles {"x"};
+    for (int i = 0; i < 30; ++i) {
+        titles.push_back("c" + std::to_string(i));
+        children.push_back(AddChild(b1, new CQbURL(titles.back().c_str())));
+    }
+    std::vector<int> picked {29, 2, 1, 3, 7, 25, 24};
+    for (int i = 10; i < 24; ++i)
+        picked.push_back(i);
+    CQbObjectVector selection;
+    for (int i : picked)
+        selection.push_back(children[static_cast<std::size_t>(i)]);
+    std::sort(picked.begin(), picked.end());
+    CQbObjectVector inOrder;
+    for (int i : picked)
+        inOrder.push_back(children[static_cast<std::size_t>(i)]);
+
+    ASSERT_EQ(RunCommand(doc, new CRemoveCommand(&doc, selection)), "");
+    EXPECT_EQ(b1->GetChildren()->size(), titles.size() - picked.size());
+    listener.calls.clear();
+    History().Undo();
+    EXPECT_EQ(ChildTitles(b1), titles);
+    EXPECT_EQ(listener.calls, Strings {Describe("inserted", inOrder)});
+    History().Redo();
+    History().Undo();
+    EXPECT_EQ(ChildTitles(b1), titles);
+
+    ASSERT_EQ(RunCommand(doc, new CMoveCommand(&doc, selection, A, a2)), "");
+    EXPECT_EQ(Titles(*A->GetChildren()).at(1), "c1");
+    listener.calls.clear();
+    History().Undo();
+    EXPECT_EQ(ChildTitles(b1), titles);
+    EXPECT_EQ(ChildTitles(A), (Strings {"a1", "a2", "a3"}));
+    EXPECT_EQ(listener.calls, Strings {Describe("moved", {A}) + Describe("", inOrder)});
+}
+
+TEST_F(DocumentCommandsTest, AnUndoThatFailsHalfwayKeepsWhatWentBack)
+{
+    // a1 and a2 go back as one block before a3 unless one of them cannot:
+    // then one at a time from the last, so a2 is back before a1 fails.
+    const struct
+    {
+        const char* what;
+        std::function<CQbCommand*()> make;
+        std::function<void()> spoil;
+        std::string tree;
+        Strings calls;
+    } cases[] = {
+        {"remove",
+            [&] {
+                return new CRemoveCommand(&doc, {a1, a2});
+            },
+            [&] { root->InsertChild(a1, nullptr); }, "root(A(a2,a3),B(b1(x)),u,a1)",
+            {"inserted(a2,)"}},
+        {"move",
+            [&] {
+                return new CMoveCommand(&doc, {a1, a2}, B, nullptr);
+            },
+            [&] { ASSERT_TRUE(DetachObjects({a1})); }, "root(A(a2,a3),B(b1(x)),u)",
+            {"moved(B,)(a2,)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        History().Clear();
+        ASSERT_EQ(RunCommand(doc, c.make()), "");
+        c.spoil();
+        listener.calls.clear();
+        EXPECT_THROW(History().Undo(), CCommandUndoError);
+        EXPECT_EQ(Tree(), c.tree);
+        EXPECT_EQ(listener.calls, c.calls);
+        EXPECT_EQ(History().GetPosition(), 0);
+        // Back to the start for the next case.
+        if (a1->GetParent()) {
+            ASSERT_TRUE(DetachObjects({a1}));
+        }
+        ASSERT_TRUE(A->InsertChild(a1, a2));
+    }
 }
 
 TEST_F(DocumentCommandsTest, ARefusedCommandLeavesTreeAndHistoryAlone)

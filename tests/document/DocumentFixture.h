@@ -15,6 +15,7 @@
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
 #include "model/TreeEditing.h"
+#include "platform/ShellExecute.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ public:
     }
 
     void Remove(const CQbObjectVector&) override { ADD_FAILURE() << "Remove"; }
-    void Insert(const CQbObjectVector&, const CObjectSelection&, BOOL) override
+    void Insert(CQbObjectVector&, const CObjectSelection&, BOOL) override
     {
         ADD_FAILURE() << "Insert";
     }
@@ -270,6 +271,27 @@ public:
     CQbDoc* document;
     CQbObjectVector selection;
     Strings calls;
+};
+
+// What the shell was asked to open, in order, in place of opening it.
+class CShellOpenRecorder
+{
+public:
+    CShellOpenRecorder()
+    {
+        previous = SetShellOpenHook([this](const ShellOpenRequest& request) {
+            opened.push_back(Text(request.target));
+            return TRUE;
+        });
+    }
+    ~CShellOpenRecorder() { SetShellOpenHook(previous); }
+    CShellOpenRecorder(const CShellOpenRecorder&) = delete;
+    CShellOpenRecorder& operator=(const CShellOpenRecorder&) = delete;
+
+    Strings opened;
+
+private:
+    ShellOpenHook previous;
 };
 
 // Each test starts with the default history length and an empty buffer,

@@ -33,21 +33,21 @@ TEST(StringUtilsTest, SplitDropsEmptyFieldsAndTrimsOnlyTheWholeText)
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitString(c.text, c.separators, c.trim), c.fields) << c.text;
-    EXPECT_EQ(SplitStdString(",,a,,b,", ",", FALSE), (StdStringVector{"a", "b"}));
+    EXPECT_EQ(SplitStdString(",,a,,b,", ",", FALSE), (StdStringVector {"a", "b"}));
 }
 
 TEST(StringUtilsTest, IntegerListsConvertBothWays)
 {
-    EXPECT_EQ(SplitInts("1,x,3", ","), (IntVector{1, 0, 3}));
-    EXPECT_EQ(SplitInts(" -5 , 99999999999", ","), (IntVector{-5, 2147483647}));
+    EXPECT_EQ(SplitInts("1,x,3", ","), (IntVector {1, 0, 3}));
+    EXPECT_EQ(SplitInts(" -5 , 99999999999", ","), (IntVector {-5, 2147483647}));
     EXPECT_EQ(JoinInts({3, 15, -1}, ","), "3,15,-1");
     EXPECT_EQ(JoinInts({}, ","), "");
     EXPECT_EQ(JoinInts({7}, ","), "7");
     EXPECT_EQ(JoinStrings(Strings({"a", "b", "c"}), ", "), "a, b, c");
     EXPECT_EQ(JoinStdStrings({"x"}, "-"), "x");
-    IntVector appended{9};
+    IntVector appended {9};
     StringsToInts(Strings({"1", "2"}), appended);
-    EXPECT_EQ(appended, (IntVector{9, 1, 2}));
+    EXPECT_EQ(appended, (IntVector {9, 1, 2}));
 }
 
 TEST(StringUtilsTest, TrimmingKnowsOnlySingleByteWhiteSpace)
@@ -81,7 +81,8 @@ TEST(StringUtilsTest, MbcsLeftNeverCutsADoubleByteCharacter)
     {
         int count;
         const char* expected;
-    } cases[] = {{-1, ""}, {0, ""}, {1, ""}, {2, "表"}, {3, "表"}, {4, "表示"}, {5, "表示a"}, {99, "表示a"}};
+    } cases[] = {
+        {-1, ""}, {0, ""}, {1, ""}, {2, "表"}, {3, "表"}, {4, "表示"}, {5, "表示a"}, {99, "表示a"}};
     for (const Case& c : cases)
         EXPECT_EQ(MbcsLeft(text, c.count), c.expected) << c.count;
 }
@@ -105,6 +106,31 @@ TEST(StringUtilsTest, CaseOfAsciiLettersOnly)
     EXPECT_EQ(text, "thu, 01 jan \x83\x61");
     UpperStdString(text);
     EXPECT_EQ(text, "THU, 01 JAN \x83\x41");
+}
+
+TEST(StringUtilsTest, MultibyteLowerCaseTakesDoubleByteCapitalsToo)
+{
+    struct
+    {
+        const char* text;
+        const char* lower;
+    } cases[] = {
+        {"ABC xyz", "abc xyz"},
+        {"ＡＢＣＺ", "ａｂｃｚ"},
+        {"ΑΒΩ", "αβω"},
+        // The small letters skip the trail byte 0x7F between н and о.
+        {"АНОЯ", "аноя"},
+        {"東京タワー", "東京タワー"},
+        // A trail byte that is an ASCII capital stays: "ア" is 0x83 0x41.
+        {"ア", "ア"},
+        // A lead byte at the very end is left alone.
+        {"A\x82", "a\x82"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.text;
+        LowerMbcsStdString(text);
+        EXPECT_EQ(text, c.lower) << c.text;
+    }
 }
 
 } // namespace

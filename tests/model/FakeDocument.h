@@ -23,7 +23,7 @@ public:
     }
 
     void Remove(const CQbObjectVector&) override { ADD_FAILURE() << "Remove"; }
-    void Insert(const CQbObjectVector&, const CObjectSelection&, BOOL) override
+    void Insert(CQbObjectVector&, const CObjectSelection&, BOOL) override
     {
         ADD_FAILURE() << "Insert";
     }

@@ -130,6 +130,56 @@ TEST_F(TreeEditingTest, DetachTakesAllOrNothing)
     DeleteObjects({a2, b1});
 }
 
+TEST_F(TreeEditingTest, LargeSelectionsAreCheckedLikeSmallOnes)
+{
+    // Beyond a handful of nodes each parent's list is read once instead of
+    // being searched for every node; the refusals must stay the same.
+    CQbObject* big = AddChild(root.get(), new CQbFolder("big"));
+    CQbObjectVector many;
+    for (int i = 0; i < 20; ++i)
+        many.push_back(AddChild(big, new CQbURL(("m" + std::to_string(i)).c_str())));
+    TreePtr stray(many[5]->Clone()); // names big as its parent, is not listed
+    CQbURL outsider("outsider");
+    auto manyAnd = [&many](CQbObject* extra) {
+        CQbObjectVector nodes = many;
+        nodes.insert(nodes.begin() + 10, extra);
+        return nodes;
+    };
+    const struct
+    {
+        const char* what;
+        CQbObjectVector nodes;
+    } refused[] = {
+        {"node listed twice", manyAnd(many[3])},
+        {"node its parent does not list", manyAnd(stray.get())},
+        {"node without a parent", manyAnd(&outsider)},
+        {"null node", manyAnd(nullptr)},
+    };
+    const Strings before = Snapshot();
+    const Strings bigBefore = ChildTitles(big);
+    for (const auto& c : refused) {
+        EXPECT_FALSE(DetachObjects(c.nodes)) << c.what;
+        EXPECT_FALSE(MoveObjects(c.nodes, B, nullptr)) << c.what;
+        EXPECT_EQ(Snapshot(), before) << c.what;
+        EXPECT_EQ(ChildTitles(big), bigBefore) << c.what;
+    }
+
+    // Given backwards, they move as one block in list order.
+    CQbObjectVector backwards(many.rbegin(), many.rend());
+    ASSERT_TRUE(MoveObjects(backwards, B, b1));
+    EXPECT_TRUE(big->GetChildren()->empty());
+    EXPECT_EQ(ChildTitles(B).front(), "m19");
+    EXPECT_EQ(ChildTitles(B).back(), "b1");
+    EXPECT_EQ(B->GetChildren()->size(), 21u);
+
+    // Nodes of several parents are detached together.
+    ASSERT_TRUE(DetachObjects(manyAnd(a2)));
+    EXPECT_EQ(ChildTitles(B), (Strings {"b1"}));
+    EXPECT_EQ(ChildTitles(A), (Strings {"a1", "a3"}));
+    EXPECT_EQ(many[0]->GetParent(), nullptr);
+    DeleteObjects(manyAnd(a2));
+}
+
 TEST_F(TreeEditingTest, ReplaceChildKeepsThePlace)
 {
     CQbObject* fresh = new CQbURL("fresh");

@@ -15,7 +15,6 @@
 #include <thread>
 
 #include <sys/stat.h>
-#include <sys/time.h>
 
 using namespace inettest;
 using testnet::FtpTestServer;
@@ -25,13 +24,6 @@ namespace {
 // 2019-03-04 05:06:00 UTC: older than six months, so Unix listings show the
 // year instead of the time of day.
 constexpr std::int64_t kOldTime = 1551675960;
-
-void MakeFile(const std::string& path, std::size_t size, std::int64_t time)
-{
-    testenv::WriteFileBytes(path, std::string(size, 'f'));
-    const timeval times[2] = {{static_cast<time_t>(time), 0}, {static_cast<time_t>(time), 0}};
-    ASSERT_EQ(::utimes(path.c_str(), times), 0) << path;
-}
 
 class FtpTest : public ::testing::Test
 {
@@ -44,10 +36,11 @@ protected:
         ASSERT_EQ(::mkdir((m_root + "/pub").c_str(), 0700), 0);
         ASSERT_EQ(::mkdir((m_root + "/pub/sub").c_str(), 0700), 0);
         ASSERT_EQ(::mkdir((m_root + "/pub/empty").c_str(), 0700), 0);
-        MakeFile(m_root + "/pub/file.txt", 3000, m_recentTime);
-        MakeFile(m_root + "/pub/old.txt", 5, kOldTime);
-        MakeFile(m_root + "/pub/with space.txt", 1, m_recentTime);
-        MakeFile(m_root + "/top.txt", 7, m_recentTime);
+        testenv::WriteFileBytesAt(m_root + "/pub/file.txt", std::string(3000, 'f'), m_recentTime);
+        testenv::WriteFileBytesAt(m_root + "/pub/old.txt", std::string(5, 'f'), kOldTime);
+        testenv::WriteFileBytesAt(
+            m_root + "/pub/with space.txt", std::string(1, 'f'), m_recentTime);
+        testenv::WriteFileBytesAt(m_root + "/top.txt", std::string(7, 'f'), m_recentTime);
     }
 
     // A session and a logged-in connection; the connection is null (and the

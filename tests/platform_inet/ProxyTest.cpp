@@ -9,40 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace inettest;
 using testnet::HttpResponse;
 using testnet::HttpTestServer;
 
 namespace {
-
-// Points every proxy variable libcurl knows at a port where nothing listens
-// and tells it to bypass nothing, for as long as it lives.
-class CHostileProxyEnvironment
-{
-public:
-    CHostileProxyEnvironment()
-    {
-        const std::string nowhere
-            = "http://127.0.0.1:" + std::to_string(testnet::FreeLoopbackPort());
-        for (const char* name : kProxyNames)
-            setenv(name, nowhere.c_str(), 1);
-        setenv("no_proxy", "*", 1);
-        setenv("NO_PROXY", "*", 1);
-    }
-    ~CHostileProxyEnvironment()
-    {
-        for (const char* name : kProxyNames)
-            unsetenv(name);
-        unsetenv("no_proxy");
-        unsetenv("NO_PROXY");
-    }
-
-private:
-    static constexpr const char* kProxyNames[]
-        = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
-};
 
 bool CameThroughProxy(const testnet::RecordedRequest& request)
 {
@@ -56,7 +27,7 @@ TEST(Proxy, RequestsGoThroughTheProxyUnlessBypassed)
     testnet::ProxyTestServer proxy;
     HttpTestServer server;
     server.Route("/", HttpResponse::Text(200, "through"));
-    CHostileProxyEnvironment environment;
+    testnet::CHostileProxyEnvironment environment;
 
     Exchange exchange;
     exchange.port = server.Port();

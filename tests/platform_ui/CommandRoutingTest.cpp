@@ -101,6 +101,9 @@ TEST_F(FrameworkTest, MenusAreUpdatedBeforeTheyOpenAndChoicesReachTheOwner)
 
 TEST_F(FrameworkTest, MenuPromptsShowInTheStatusBarAndTheIdleTextReturns)
 {
+    // A new main window shows the idle text before any menu opened.
+    EXPECT_TRUE(testenv::PumpUntil(
+        [&] { return Frame()->m_statusBar.GetPaneText(0) == CString("レディ"); }));
     CMenu* file = CMenu::FromHandle(Frame()->GetMenu())->GetSubMenu(0);
     QMenu* menu = file->GetQMenu();
     Q_EMIT menu->hovered(file->FindItem(ID_FILE_NEW, MF_BYCOMMAND));

@@ -269,6 +269,22 @@ TEST_F(FrameworkTest, NextPaneCyclesThroughTheVisiblePanes)
     EXPECT_EQ(child->GetActiveView(), left);
 }
 
+TEST_F(FrameworkTest, AViewDeletedWhileItsWindowStaysLeavesTheRoute)
+{
+    CTestDoc* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    auto* child = static_cast<CTestChildFrame*>(ActiveChild());
+    CView* active = child->GetActiveView();
+    ASSERT_NE(active, nullptr);
+    delete active;
+    EXPECT_EQ(child->GetActiveView(), nullptr);
+    EXPECT_EQ(document->GetViews().size(), 2u);
+    // The deleted view is asked no more; another view takes its place.
+    EXPECT_FALSE(IsEnabled(ID_TEST_DOCUMENT_ONLY));
+    child->SetActiveView(document->GetViews().front());
+    EXPECT_TRUE(IsEnabled(ID_TEST_DOCUMENT_ONLY));
+}
+
 TEST_F(FrameworkTest, RecentFilesKeepFourAndTheEmptyListIsGreyed)
 {
     CMenu* bar = CMenu::FromHandle(Frame()->GetMenu());

@@ -41,6 +41,10 @@ TEST(VirtualKeyTest, KeysConvertBothWays)
         {VK_PRIOR, Qt::Key_PageUp},
         {VK_OEM_1, Qt::Key_Semicolon},
         {VK_OEM_5, Qt::Key_Backslash},
+        // The main keyboard's, not the numeric pad's.
+        {VK_OEM_MINUS, Qt::Key_Minus},
+        {VK_OEM_PERIOD, Qt::Key_Period},
+        {VK_OEM_2, Qt::Key_Slash},
         {VK_CONTROL, Qt::Key_Control},
     };
     for (const Case& test : cases) {
@@ -70,6 +74,26 @@ TEST(VirtualKeyTest, StoredHotKeysBecomeKeySequencesAndBack)
     EXPECT_EQ(modifiers, MOD_CONTROL | MOD_SHIFT);
     EXPECT_EQ(key, UINT('S'));
     EXPECT_FALSE(KeySequenceToHotKey(QKeySequence(), &modifiers, &key));
+    // The numeric pad's keys keep Qt's keypad modifier both ways; the same
+    // characters on the main keyboard are other keys.
+    struct PadCase
+    {
+        UINT virtualKey;
+        Qt::Key qtKey;
+        UINT mainKey;
+    } pad[]
+        = {{VK_SUBTRACT, Qt::Key_Minus, VK_OEM_MINUS}, {VK_DECIMAL, Qt::Key_Period, VK_OEM_PERIOD},
+            {VK_DIVIDE, Qt::Key_Slash, VK_OEM_2}, {VK_NUMPAD0 + 7, Qt::Key_7, '7'}};
+    for (const PadCase& test : pad) {
+        QKeySequence onPad(QKeyCombination(Qt::ControlModifier | Qt::KeypadModifier, test.qtKey));
+        EXPECT_EQ(HotKeyToKeySequence(MOD_CONTROL, test.virtualKey), onPad) << test.virtualKey;
+        ASSERT_TRUE(KeySequenceToHotKey(onPad, &modifiers, &key));
+        EXPECT_EQ(modifiers, MOD_CONTROL);
+        EXPECT_EQ(key, test.virtualKey);
+        ASSERT_TRUE(KeySequenceToHotKey(
+            QKeySequence(QKeyCombination(Qt::ControlModifier, test.qtKey)), &modifiers, &key));
+        EXPECT_EQ(key, test.mainKey);
+    }
     // The hot-key control's flags put Alt and Shift the other way round.
     EXPECT_EQ(
         HotKeyControlFlagsToQt(HOTKEYF_ALT | HOTKEYF_SHIFT), Qt::AltModifier | Qt::ShiftModifier);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <dirent.h>
 #include <sys/fsuid.h>
@@ -22,6 +23,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -29,6 +31,27 @@ namespace {
 constexpr UINT WM_FINDEDITOR = 0x84B0;
 constexpr UINT WM_TEST_POSTED = WM_APP + 1;
 constexpr UINT WM_TEST_REFUSED = WM_APP + 2;
+constexpr UINT WM_TEST_DESTROY = WM_APP + 3;
+
+// A request and its reply in the endpoints' wire form.
+struct WireRequest
+{
+    char magic[4] = {'Q', 'B', 'W', '1'};
+    std::uint32_t kind = 1; // 1 send, 2 post
+    std::uint32_t message = 0;
+    std::uint32_t payloadLength = 0;
+    std::uint64_t wParam = 0;
+    std::int64_t lParam = 0;
+    std::uint64_t dataTag = 0;
+};
+struct WireReply
+{
+    char magic[4];
+    std::uint32_t status;
+    std::int64_t result;
+    std::uint32_t textLength;
+    std::uint32_t unused;
+};
 
 // The peer program in one of its modes, ended when the test ends.
 class CPeer
@@ -137,6 +160,32 @@ void BecomeNobodyKeepingFiles()
     if (setresuid(65534, 65534, 0) != 0)
         _exit(10);
     setfsuid(0);
+}
+
+// Sends `request` to the endpoint file from another thread, as another
+// process would, while this thread serves the endpoint; false when no whole
+// reply came.
+bool RequestThroughSocket(const std::string& path, const WireRequest& request, WireReply* reply)
+{
+    std::atomic<bool> done {false};
+    bool replied = false;
+    std::thread client([&] {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        timeval wait {10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        replied = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+            && send(fd, &request, sizeof request, MSG_NOSIGNAL)
+                == static_cast<ssize_t>(sizeof request)
+            && recv(fd, reply, sizeof *reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof *reply);
+        close(fd);
+        done = true;
+    });
+    bool finished = testenv::PumpUntil([&] { return done.load(); });
+    client.join();
+    return finished && replied;
 }
 
 } // namespace
@@ -253,7 +302,44 @@ TEST(WindowEndpointTest, AHungWindowIsNotWaitedFor)
         theirs[0], WM_FINDEDITOR, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 200, &answer));
     EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
     EXPECT_EQ(answer, 0u);
+    // The hung process takes no connection: once its queue is full a
+    // request still ends at its time-out, and the window still exists.
+    for (int i = 0; i < 40; ++i)
+        EXPECT_TRUE(IsWindow(theirs[0]));
+    EXPECT_FALSE(SendMessageTimeout(
+        theirs[0], WM_FINDEDITOR, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 200, &answer));
+    EXPECT_EQ(GetLastError(), ERROR_TIMEOUT);
+    EXPECT_TRUE(ForeignWindows(peer.Pid()).empty());
     peer.Write("release\n");
+}
+
+TEST(WindowEndpointTest, AWindowMayGoInsideTheRequestItHandles)
+{
+    // Sent and copied requests both run the window's handler, which
+    // destroys the window and with it the endpoint that called it.
+    for (UINT message : {WM_TEST_DESTROY, WM_COPYDATA}) {
+        ChangeWindowMessageFilter(message, MSGFLT_ADD);
+        testenv::CRecordingWindow window;
+        window.handler = [&](UINT got, WPARAM, LPARAM) -> LRESULT {
+            if (got == message)
+                window.DestroyWindow();
+            return 5;
+        };
+        HWND handle = window.GetSafeHwnd();
+        ASSERT_TRUE(PublishWindow(handle));
+        std::string path = EndpointOf(handle);
+        ASSERT_FALSE(path.empty());
+        WireRequest request;
+        request.message = message;
+        WireReply reply {};
+        ASSERT_TRUE(RequestThroughSocket(path, request, &reply)) << message;
+        EXPECT_EQ(reply.status, 0u);
+        EXPECT_EQ(reply.result, message == WM_COPYDATA ? TRUE : 5);
+        EXPECT_TRUE(testenv::PumpUntil([&] { return !IsWindow(handle); })) << message;
+        EXPECT_FALSE(Exists(path));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ChangeWindowMessageFilter(message, MSGFLT_REMOVE);
+    }
 }
 
 TEST(WindowEndpointTest, StaleEndpointsAreRemoved)
@@ -343,17 +429,12 @@ TEST(WindowEndpointTest, ARequestFromAnotherUserIsRefused)
     ASSERT_TRUE(PublishWindow(window.GetSafeHwnd()));
     std::string path = EndpointOf(window.GetSafeHwnd());
     ASSERT_FALSE(path.empty());
-    // The request of the wire form: a post of WM_TEST_POSTED.
-    struct
-    {
-        char magic[4] = {'Q', 'B', 'W', '1'};
-        std::uint32_t kind = 2;
-        std::uint32_t message = WM_TEST_POSTED;
-        std::uint32_t payloadLength = 0;
-        std::uint64_t wParam = 1;
-        std::int64_t lParam = 2;
-        std::uint64_t dataTag = 0;
-    } request;
+    // A post of WM_TEST_POSTED.
+    WireRequest request;
+    request.kind = 2;
+    request.message = WM_TEST_POSTED;
+    request.wParam = 1;
+    request.lParam = 2;
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

@@ -188,4 +188,28 @@ ProxyTestServer::ProxyTestServer()
     throw std::runtime_error("tinyproxy did not start: " + testenv::ReadFileBytes(log));
 }
 
+namespace {
+
+constexpr const char* kProxyVariables[]
+    = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
+
+} // namespace
+
+CHostileProxyEnvironment::CHostileProxyEnvironment()
+{
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(FreeLoopbackPort());
+    for (const char* name : kProxyVariables)
+        setenv(name, nowhere.c_str(), 1);
+    setenv("no_proxy", "*", 1);
+    setenv("NO_PROXY", "*", 1);
+}
+
+CHostileProxyEnvironment::~CHostileProxyEnvironment()
+{
+    for (const char* name : kProxyVariables)
+        unsetenv(name);
+    unsetenv("no_proxy");
+    unsetenv("NO_PROXY");
+}
+
 } // namespace testnet

@@ -37,8 +37,9 @@ int RunProgram(const std::vector<std::string>& arguments, const std::string& log
 int FreeLoopbackPort();
 
 // pyftpdlib serving `root`. With a user, only that user and password log in
-// (the password checked); `anonymous` also lets anonymous users in; `dos`
-// gives listings in the DOS form of Windows servers.
+// (the password checked); `anonymous` also lets anonymous users in (named
+// "anonymous" or "ftp", with any password); `dos` gives listings in the DOS
+// form of Windows servers.
 class FtpTestServer
 {
 public:
@@ -68,6 +69,18 @@ public:
 private:
     CServerProcess m_process;
     int m_port = 0;
+};
+
+// Points every proxy variable libcurl knows at a port where nothing listens
+// and tells it to bypass nothing, for as long as it lives: a request that
+// read them would fail or change its way.
+class CHostileProxyEnvironment
+{
+public:
+    CHostileProxyEnvironment();
+    ~CHostileProxyEnvironment();
+    CHostileProxyEnvironment(const CHostileProxyEnvironment&) = delete;
+    CHostileProxyEnvironment& operator=(const CHostileProxyEnvironment&) = delete;
 };
 
 } // namespace testnet

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 namespace testenv {
 
@@ -31,6 +32,15 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
     out << bytes;
     if (!out)
         throw std::runtime_error("cannot write " + path);
+}
+
+void WriteFileBytesAt(const std::string& path, const std::string& bytes, std::int64_t modified)
+{
+    WriteFileBytes(path, bytes);
+    const timeval times[2]
+        = {{static_cast<time_t>(modified), 0}, {static_cast<time_t>(modified), 0}};
+    if (utimes(path.c_str(), times) != 0)
+        throw std::runtime_error("cannot set the time of " + path);
 }
 
 std::string ReadFileBytes(const std::string& path)

@@ -2,6 +2,7 @@
 // the test main creates.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace testenv {
@@ -12,6 +13,9 @@ const std::string& RunFolder();
 std::string MakeTempFolder(const std::string& hint);
 // Writes a file with the given bytes; creates no folders.
 void WriteFileBytes(const std::string& path, const std::string& bytes);
+// The same, with the file's modification (and access) time set to `modified`
+// seconds since 1970.
+void WriteFileBytesAt(const std::string& path, const std::string& bytes, std::int64_t modified);
 std::string ReadFileBytes(const std::string& path);
 
 } // namespace testenv

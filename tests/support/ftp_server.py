@@ -33,6 +33,15 @@ class DosListingFS(AbstractedFS):
             yield line.encode("utf8", self.cmd_channel.unicode_errors)
 
 
+class Authorizer(DummyAuthorizer):
+    """Takes "ftp" as another name of the anonymous user, as most servers do."""
+
+    def validate_authentication(self, username, password, handler):
+        if username == "ftp" and self.has_user("ftp"):
+            return
+        super().validate_authentication(username, password, handler)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("root")
@@ -43,11 +52,12 @@ def main():
     parser.add_argument("--dos", action="store_true")
     args = parser.parse_args()
 
-    authorizer = DummyAuthorizer()
+    authorizer = Authorizer()
     if args.user:
         authorizer.add_user(args.user, args.password, args.root, perm="elr")
     if args.anonymous:
         authorizer.add_anonymous(args.root)
+        authorizer.add_user("ftp", "", args.root, perm="elr")
 
     class Handler(FTPHandler):
         pass

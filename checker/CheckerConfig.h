@@ -1,0 +1,60 @@
+// The settings of one check run, and the registered messages through which
+// its workers reach the user-interface thread. The starter fills the settings
+// before the run; from a successful start on the run driver owns them.
+#pragma once
+
+#include "platform/AfxSync.h"
+#include "platform/WinTypes.h"
+
+#include <atomic>
+#include <cstdint>
+
+class CCheckerConfig
+{
+public:
+    // A worker is about to check an item: wParam the item, lParam 0. Sent.
+    static const UINT WM_CHECKSTARTED;
+    // Bytes read so far of an item: wParam the item, lParam the count. Sent.
+    static const UINT WM_CHECKPROGRESSED;
+    // A worker has checked an item: wParam the item, lParam the address of
+    // its result, which lives on the worker's stack while the message is
+    // handled. Sent.
+    static const UINT WM_CHECKFINISHED;
+    // Every worker of the run has ended. Posted by the run's waiter.
+    static const UINT WM_CHECKERFINISHED;
+    // Posted by each worker as its last act; no window handles it.
+    static const UINT WM_CHECKERTHREADFINISHED;
+
+    CCheckerConfig() = default;
+    CCheckerConfig(const CCheckerConfig&) = delete;
+    CCheckerConfig& operator=(const CCheckerConfig&) = delete;
+    virtual ~CCheckerConfig();
+
+    // The request kind every link-check worker sends for every item (REQUEST_HEAD
+    // or REQUEST_GET); 0 takes the requests from each item's check flags.
+    std::int32_t forcedMethod = 0;
+    // The link-check workers neither send the item's conditional header nor
+    // stop reading at its expression's first match.
+    BOOL ignoreItemSettings = FALSE;
+    // Milliseconds every message of a worker may wait for the user-interface
+    // thread. Workers read it without a lock while the driver sets it to 0 to
+    // stop them, hence atomic.
+    std::atomic<UINT> messageTimeout {1000};
+    // Workers asked for.
+    std::int32_t threadCount = 5;
+    // Milliseconds Stop waits for each worker.
+    DWORD stopTimeout = 300000;
+    // Milliseconds a worker pauses before each item; read without a lock.
+    std::atomic<DWORD> pause {10};
+    // Guards keep-alive and the fields that page-save runs add.
+    CMutex lock;
+
+    // FALSE as well when the lock cannot be had: a worker then ends.
+    BOOL IsKeepAlive();
+    void SetKeepAlive(BOOL keepAlive);
+
+private:
+    // A worker that finds the queue empty stays while other workers are still
+    // busy, since they may queue more items.
+    BOOL m_keepAlive = FALSE;
+};

@@ -1,0 +1,129 @@
+#include "checker/HttpProtocol.h"
+
+#include "checker/RegexpTemplate.h"
+#include "platform/Ascii.h"
+
+#include <vector>
+
+namespace {
+
+bool IsRedirectStatus(std::int32_t status)
+{
+    return IsMovedPermanentlyStatus(status) || IsMovedTemporarilyStatus(status);
+}
+
+bool IsWebScheme(INTERNET_SCHEME scheme)
+{
+    return scheme == INTERNET_SCHEME_HTTP || scheme == INTERNET_SCHEME_HTTPS;
+}
+
+bool IsSameOrigin(const CCheckRequest& a, const CCheckRequest& b)
+{
+    return a.schemeNumber == b.schemeNumber && a.port == b.port
+        && AsciiEqualNoCase(a.hostName.Str(), b.hostName.Str());
+}
+
+// Clears the chain's start when Trace ends, however it ends.
+class CChainScope
+{
+public:
+    CChainScope(std::optional<CCheckRequest>& chainStart, const CCheckRequest& request)
+        : m_chainStart(chainStart)
+    {
+        m_chainStart = request;
+    }
+    ~CChainScope() { m_chainStart.reset(); }
+    CChainScope(const CChainScope&) = delete;
+    CChainScope& operator=(const CChainScope&) = delete;
+
+private:
+    std::optional<CCheckRequest>& m_chainStart;
+};
+
+} // namespace
+
+CCheckResult CHTTPProtocol::Trace(const CCheckRequest& request, std::int32_t method)
+{
+    const CChainScope chain(m_chainStart, request);
+    CCheckRequest current = request;
+    std::vector<CCheckResult> results;
+    for (;;) {
+        results.push_back(Check(current, method));
+        const CCheckResult& answer = results.back();
+        if (!IsRedirectStatus(answer.httpStatus))
+            break;
+        CCheckRequest next(answer.location);
+        if (!next.valid || !IsWebScheme(next.schemeNumber) || !IsActive()
+            || results.size() >= static_cast<std::size_t>(kMaxChainRequests))
+            break;
+        current = next;
+    }
+    if (results.size() == 1)
+        return results.front();
+
+    CString finalUrl;
+    for (const CCheckResult& answer : results) {
+        if (!IsMovedPermanentlyStatus(answer.httpStatus))
+            break;
+        const CCheckRequest target(answer.location);
+        if (!target.valid)
+            break;
+        finalUrl = target.url;
+    }
+    CCheckResult merged = results.back();
+    merged.finalUrl = finalUrl;
+    return merged;
+}
+
+HINTERNET CHTTPProtocol::Connect(HINTERNET session, const CCheckRequest& request)
+{
+    return Proxy().ConnectHttp(session, request);
+}
+
+BOOL CHTTPProtocol::ShouldRetry(const CCheckResult& result)
+{
+    if (m_credentialsRequested || result.httpStatus != 401 || !m_atCredentialOrigin)
+        return FALSE;
+    m_credentialsRequested = TRUE;
+    return TRUE;
+}
+
+void CHTTPProtocol::Execute(const CCheckRequest& request, std::int32_t method, CCheckResult& result)
+{
+    m_atCredentialOrigin = IsSameOrigin(request, m_chainStart ? *m_chainStart : request);
+    m_nextMatchSize = 0;
+    m_matchGivenUp = FALSE;
+    HINTERNET requestHandle = nullptr;
+    BOOL sent = FALSE;
+    if (IsActive()) {
+        requestHandle = Proxy().OpenRequest(ConnectionHandle(), request, method);
+        if (!requestHandle)
+            AfxThrowInternetException(0);
+        SetRequestHandle(requestHandle);
+        if (IsActive())
+            sent
+                = Proxy().SendRequest(requestHandle, m_credentialsRequested && m_atCredentialOrigin,
+                    m_user, m_password, m_extraHeader, m_optionalData);
+    }
+    if (sent)
+        Proxy().Execute(requestHandle, request, method, result, *this);
+    else
+        result.resultCode = RESULT_ERRORUNKNOWN;
+}
+
+int CHTTPProtocol::OnData(const CCheckRequest& request, const std::vector<BYTE>& body)
+{
+    if (!IsActive())
+        return DATA_STOP;
+    if (!m_matchSettings.search.IsEmpty() && !m_matchGivenUp && body.size() >= m_nextMatchSize) {
+        const RegexpSearchResult found = ApplyRegexpTemplate(m_matchSettings,
+            CString(std::string(reinterpret_cast<const char*>(body.data()), body.size())));
+        if (IsMatchResultValid(m_matchSettings, found))
+            return DATA_ENOUGH;
+        // A search that ran out of time would only run out again on more text.
+        m_matchGivenUp = found.cutOff;
+        m_nextMatchSize = body.size() + body.size() / 2;
+    }
+    NotifyProgress(request, static_cast<std::int32_t>(body.size()));
+    return DATA_CONTINUE;
+}

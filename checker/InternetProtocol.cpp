@@ -1,0 +1,117 @@
+#include "checker/InternetProtocol.h"
+
+#include "foundation/ProcessUtils.h"
+#include "platform/inet/WinInet.h"
+
+#include <vector>
+
+CInternetProtocol::CInternetProtocol()
+    : m_proxy(std::make_unique<CWinInetProxy>())
+{
+}
+
+CInternetProtocol::~CInternetProtocol()
+{
+    CloseHandles();
+}
+
+void CInternetProtocol::Perform(
+    const CCheckRequest& request, std::int32_t method, CCheckResult& result)
+{
+    CSingleLock performLock(&m_performLock, TRUE);
+    m_abortSignal.ResetEvent();
+    m_active = true;
+    // A repeated attempt starts from the result as it came in, so that no
+    // field of an earlier answer outlives it.
+    const CCheckResult unanswered = result;
+    for (int tries = 0; Attempt(request, method, result, tries); ++tries) {
+        PauseBeforeRetry();
+        result = unanswered;
+    }
+    CloseHandles();
+}
+
+BOOL CInternetProtocol::Attempt(
+    const CCheckRequest& request, std::int32_t method, CCheckResult& result, int tries)
+{
+    // Those of an earlier attempt or request.
+    CloseHandles();
+    try {
+        if (!IsActive()) {
+            result.resultCode = RESULT_ERRORUNKNOWN;
+            return FALSE;
+        }
+        HINTERNET session
+            = m_proxy->Open(m_timeout, m_userAgent, m_useProxy, m_proxyAddress, m_proxyPort);
+        if (!session)
+            AfxThrowInternetException(0);
+        m_session = session;
+        if (!IsActive()) {
+            result.resultCode = RESULT_ERRORUNKNOWN;
+            return FALSE;
+        }
+        HINTERNET connection = Connect(session, request);
+        if (!connection)
+            AfxThrowInternetException(0);
+        m_connection = connection;
+        Execute(request, method, result);
+        return ShouldRetry(result);
+    } catch (const CInternetException& exception) {
+        if (IsRetryableError(exception, tries))
+            return TRUE;
+        ErrorToResult(exception, result);
+        return FALSE;
+    }
+}
+
+void CInternetProtocol::PauseBeforeRetry()
+{
+    std::vector<HANDLE> events = {m_abortSignal.m_hObject};
+    if (CEvent* stopEvent = m_stopEvent.load())
+        events.push_back(stopEvent->m_hObject);
+    WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, kRetryPause);
+}
+
+BOOL CInternetProtocol::IsActive()
+{
+    CSingleLock abortLock(&m_abortLock);
+    if (!abortLock.Lock(0) || !m_active)
+        return FALSE;
+    CEvent* stopEvent = m_stopEvent.load();
+    return !stopEvent || WaitForSingleObject(stopEvent->m_hObject, 0) != WAIT_OBJECT_0;
+}
+
+void CInternetProtocol::Abort()
+{
+    CSingleLock performLock(&m_performLock);
+    if (performLock.Lock(0))
+        return; // no request runs
+    CSingleLock abortLock(&m_abortLock, TRUE);
+    m_active = false;
+    m_abortSignal.SetEvent();
+    CloseHandles();
+}
+
+BOOL CInternetProtocol::ShouldRetry(const CCheckResult&)
+{
+    return FALSE;
+}
+
+BOOL CInternetProtocol::IsRetryableError(const CInternetException& exception, int tries)
+{
+    return exception.m_dwError == ERROR_INTERNET_NAME_NOT_RESOLVED && tries < 5;
+}
+
+void CInternetProtocol::ErrorToResult(const CInternetException& exception, CCheckResult& result)
+{
+    result.message = GetExceptionMessage(exception);
+    result.resultCode
+        = exception.m_dwError == ERROR_INTERNET_TIMEOUT ? RESULT_ERRORTIMEOUT : RESULT_ERRORUNKNOWN;
+}
+
+void CInternetProtocol::CloseHandles()
+{
+    // Each handle is taken once, whichever thread gets to it first.
+    m_proxy->CloseAll(
+        {m_request.exchange(nullptr), m_connection.exchange(nullptr), m_session.exchange(nullptr)});
+}

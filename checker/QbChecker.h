@@ -1,0 +1,18 @@
+// The driver of link-check runs; the main window keeps one.
+#pragma once
+
+#include "checker/Checker.h"
+#include "model/QbObject.h"
+
+class CQbChecker : public CChecker<CQbObject>
+{
+public:
+    CQbChecker() = default;
+    ~CQbChecker() override;
+
+    // Each item is checked as the node it stands for (an alias as its
+    // original) and once, in the order first met; an alias without original
+    // has nothing to check. Two workers never check one node at the same
+    // time, and the results reach the node that keeps them.
+    BOOL Start(const CQbObjectVector& items, Worker* prototype, CCheckerConfig* config) override;
+};
