@@ -242,8 +242,9 @@ struct RecordFields
     {
         type = 0;
         id = -1;
-        for (CString& text : texts)
-            text.Empty();
+        textBytes.clear();
+        for (Text& text : texts)
+            text = {};
         addTime = modifyTime = updateTime = visitTime = visitCount = 0;
         rank = score = 0;
         checkCode = checkSize = 0;
@@ -258,15 +259,17 @@ struct RecordFields
 
     std::int32_t type = 0;
     std::int32_t id = -1;
+    // Where a text lies in textBytes.
+    struct Text
+    {
+        std::uint32_t start = 0;
+        std::uint32_t size = 0;
+    };
+    // The bytes of every text of the record, one after another: one buffer
+    // that keeps its memory from record to record instead of seven.
+    std::string textBytes;
     // Title, URL, comment, check URL, check message, check option, option.
-    CString texts[CNodeTexts::FieldCount];
-    CString& title = texts[CNodeTexts::Title];
-    CString& url = texts[CNodeTexts::Url];
-    CString& comment = texts[CNodeTexts::Comment];
-    CString& checkURL = texts[CNodeTexts::CheckUrl];
-    CString& checkMessage = texts[CNodeTexts::CheckMessage];
-    CString& checkOption = texts[CNodeTexts::CheckOption];
-    CString& option = texts[CNodeTexts::Option];
+    Text texts[CNodeTexts::FieldCount];
     std::int32_t addTime = 0;
     std::int32_t modifyTime = 0;
     std::int32_t updateTime = 0;
@@ -288,6 +291,19 @@ struct RecordFields
     // Dispatched on the first byte, so that a line costs one or two fixed
     // comparisons.
     inline void StoreLine(std::string_view line);
+
+    void StoreText(CNodeTexts::Field field, std::string_view value)
+    {
+        // A repeated key overrides the earlier one; its bytes stay unused.
+        texts[field] = {
+            static_cast<std::uint32_t>(textBytes.size()), static_cast<std::uint32_t>(value.size())};
+        textBytes.append(value.data(), value.size());
+    }
+
+    std::string_view GetText(CNodeTexts::Field field) const
+    {
+        return std::string_view(textBytes.data() + texts[field].start, texts[field].size);
+    }
 };
 
 // Inline in the reading loop: it runs once for every line of a data file.
@@ -300,10 +316,9 @@ inline __attribute__((always_inline)) void RecordFields::StoreLine(std::string_v
         member = ParseNumber(ValueAfter(line, sizeof key));                                        \
         return;                                                                                    \
     }
-#define QUIBEL_TEXT(key, member)                                                                   \
+#define QUIBEL_TEXT(key, field)                                                                    \
     if (HasKey(line, key)) {                                                                       \
-        const std::string_view value = ValueAfter(line, sizeof key);                               \
-        member.Str().assign(value.data(), value.size());                                           \
+        StoreText(CNodeTexts::field, ValueAfter(line, sizeof key));                                \
         return;                                                                                    \
     }
     switch (line[0]) {
@@ -311,12 +326,12 @@ inline __attribute__((always_inline)) void RecordFields::StoreLine(std::string_v
         QUIBEL_NUMBER("ADDTIME", addTime)
         break;
     case 'C':
-        QUIBEL_TEXT("COMMENT", comment)
+        QUIBEL_TEXT("COMMENT", Comment)
         QUIBEL_NUMBER("CHECKCODE", checkCode)
         QUIBEL_NUMBER("CHECKSIZE", checkSize)
-        QUIBEL_TEXT("CHECKMESSAGE", checkMessage)
-        QUIBEL_TEXT("CHECKURL", checkURL)
-        QUIBEL_TEXT("CHECKOPTION", checkOption)
+        QUIBEL_TEXT("CHECKMESSAGE", CheckMessage)
+        QUIBEL_TEXT("CHECKURL", CheckUrl)
+        QUIBEL_TEXT("CHECKOPTION", CheckOption)
         QUIBEL_NUMBER("COUNT", count)
         break;
     case 'I':
@@ -327,7 +342,7 @@ inline __attribute__((always_inline)) void RecordFields::StoreLine(std::string_v
         QUIBEL_NUMBER("METHOD", method)
         break;
     case 'O':
-        QUIBEL_TEXT("OPTION", option)
+        QUIBEL_TEXT("OPTION", Option)
         QUIBEL_NUMBER("ORIGINALID", originalID)
         break;
     case 'R':
@@ -339,10 +354,10 @@ inline __attribute__((always_inline)) void RecordFields::StoreLine(std::string_v
         break;
     case 'T':
         QUIBEL_NUMBER("TYPE", type)
-        QUIBEL_TEXT("TITLE", title)
+        QUIBEL_TEXT("TITLE", Title)
         break;
     case 'U':
-        QUIBEL_TEXT("URL", url)
+        QUIBEL_TEXT("URL", Url)
         QUIBEL_NUMBER("UPDATETIME", updateTime)
         break;
     case 'V':
@@ -389,7 +404,7 @@ private:
     // the number of child records that follow it for this node.
     OwnedNode ReadRecord(std::int32_t& childCount);
     void ReadFields();
-    OwnedNode BuildNode() const;
+    OwnedNode BuildNode();
 
     std::string_view NextLine()
     {
@@ -400,6 +415,8 @@ private:
     CArchive* archive = nullptr;
     CString line;
     RecordFields fields;
+    // The nodes of the tree read; they outlive the reader.
+    CNodeArena arena;
 };
 
 void CRecordReader::ReadFields()
@@ -413,35 +430,45 @@ void CRecordReader::ReadFields()
     }
 }
 
-OwnedNode CRecordReader::BuildNode() const
+OwnedNode CRecordReader::BuildNode()
 {
     const RecordFields& f = fields;
     OwnedNode node;
     // The texts of favorites, folders and separators are given in one step
-    // after the constructor, which keeps the times' rule.
+    // after the constructor, which keeps the times' rule; they are placed
+    // right behind the node.
+    std::string_view texts[CNodeTexts::FieldCount];
+    CNodeArena::Extra extra;
+    if (f.type != OBJECT_TYPE_LINK) {
+        for (unsigned i = 0; i < CNodeTexts::FieldCount; ++i)
+            texts[i] = f.GetText(static_cast<CNodeTexts::Field>(i));
+        extra.size = CNodeTexts::BlockSize(texts);
+    }
     const CString none;
     switch (f.type) {
     case OBJECT_TYPE_URL:
-        node.reset(new CQbURL(
+        node.reset(new (arena, extra) CQbURL(
             none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
         break;
     case OBJECT_TYPE_FOLDER:
-        node.reset(new CQbFolder(
+        node.reset(new (arena, extra) CQbFolder(
             none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
         break;
     case OBJECT_TYPE_LINK: {
-        auto* link = new CQbLink(f.title, f.url, f.comment, f.addTime, f.modifyTime, f.updateTime,
-            f.visitTime, f.visitCount);
+        auto* link = new (arena, extra) CQbLink(CString(std::string(f.GetText(CNodeTexts::Title))),
+            CString(std::string(f.GetText(CNodeTexts::Url))),
+            CString(std::string(f.GetText(CNodeTexts::Comment))), f.addTime, f.modifyTime,
+            f.updateTime, f.visitTime, f.visitCount);
         node.reset(link);
         link->SetOriginalID(f.originalID);
         break;
     }
     case OBJECT_TYPE_SEPARATOR:
-        node.reset(new CQbSeparator(
+        node.reset(new (arena, extra) CQbSeparator(
             none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
         break;
     case OBJECT_TYPE_VIRTUALFOLDER: {
-        auto* folder = new CQbVirtualFolder(none);
+        auto* folder = new (arena, extra) CQbVirtualFolder(none);
         node.reset(folder);
         folder->SetSortColumn(f.vfColumn);
         folder->SetSortOrder(f.vfOrder);
@@ -464,7 +491,7 @@ OwnedNode CRecordReader::BuildNode() const
     // The setters of an alias that is not linked change nothing, so an
     // alias keeps no texts but those of its constructor.
     if (f.type != OBJECT_TYPE_LINK)
-        node->SetStoredTexts(f.texts);
+        node->SetStoredTexts(texts, extra.storage);
     if (f.checkCode != 0)
         node->SetCheckCode(f.checkCode);
     if (f.checkSize != 0)

@@ -48,12 +48,10 @@ CQbObject::CQbObject(const CString& title, const CString& url, const CString& co
 {
 }
 
-void CQbObject::SetStoredTexts(const CString (&texts)[CNodeTexts::FieldCount])
+void CQbObject::SetStoredTexts(
+    const std::string_view (&texts)[CNodeTexts::FieldCount], char* storage)
 {
-    std::string_view views[CNodeTexts::FieldCount];
-    for (unsigned i = 0; i < CNodeTexts::FieldCount; ++i)
-        views[i] = texts[i].Str();
-    Texts.Assign(views);
+    Texts.AssignIn(texts, storage);
 }
 
 CString CQbObject::OwnText(CNodeTexts::Field field) const

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/Composite.h"
+#include "model/NodeArena.h"
 #include "model/NodeTexts.h"
 #include "platform/CString.h"
 
@@ -52,6 +53,19 @@ public:
         std::int32_t addTime, std::int32_t modifyTime, std::int32_t updateTime,
         std::int32_t visitTime, std::int32_t visitCount);
     CQbObject& operator=(const CQbObject&) = delete;
+
+    // Nodes come from the heap one by one, or from the arena of a tree being
+    // read (`new (arena, extra) CQbURL(...)`); either kind is deleted alike.
+    static void* operator new(std::size_t size) { return CNodeArena::Allocate(size); }
+    static void* operator new(std::size_t size, CNodeArena& arena, CNodeArena::Extra& extra)
+    {
+        return CNodeArena::Allocate(size, arena, extra);
+    }
+    static void operator delete(void* node) noexcept { CNodeArena::Release(node); }
+    static void operator delete(void* node, CNodeArena&, CNodeArena::Extra&) noexcept
+    {
+        CNodeArena::Release(node);
+    }
 
     virtual void SetID(std::int32_t id);
     virtual std::int32_t GetID() const;
@@ -122,8 +136,9 @@ public:
 
     // Every text of the node itself in one step, for a node being built from
     // a stored record: title, URL, comment, check URL, check message, check
-    // option and option.
-    void SetStoredTexts(const CString (&texts)[CNodeTexts::FieldCount]);
+    // option and option. They are kept in `storage` (CNodeTexts::AssignIn),
+    // which lies beside the node and lives as long as it.
+    void SetStoredTexts(const std::string_view (&texts)[CNodeTexts::FieldCount], char* storage);
 
     // -1 for a node without a child list.
     int GetDescendantCount() const;

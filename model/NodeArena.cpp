@@ -1,0 +1,102 @@
+#include "model/NodeArena.h"
+
+#include <limits>
+#include <new>
+
+namespace {
+
+// Every node is preceded by the block it lies in (null for a node from the
+// heap), at a distance that keeps the node as aligned as the heap would.
+constexpr std::size_t kHeader = alignof(std::max_align_t);
+constexpr std::size_t kFirstBlockSize = 4 * 1024;
+constexpr std::size_t kLargestBlockSize = 1024 * 1024;
+
+std::size_t RoundUp(std::size_t size)
+{
+    if (size > std::numeric_limits<std::size_t>::max() - 2 * kHeader)
+        throw std::bad_alloc();
+    return (size + kHeader - 1) / kHeader * kHeader;
+}
+
+} // namespace
+
+struct alignas(std::max_align_t) CNodeArena::Block
+{
+    // While the arena fills the block this holds a large bias for the
+    // arena's hold, so that nodes deleted meanwhile never bring it to zero;
+    // leaving the block trades the bias for the number of nodes handed out.
+    std::atomic<std::size_t> holds;
+};
+
+namespace {
+
+constexpr std::size_t kArenaHold = std::numeric_limits<std::size_t>::max() / 2;
+
+} // namespace
+
+CNodeArena::~CNodeArena()
+{
+    LeaveBlock();
+}
+
+void CNodeArena::LeaveBlock() noexcept
+{
+    if (!m_block)
+        return;
+    Block* block = m_block;
+    m_block = nullptr;
+    m_next = m_end = nullptr;
+    const std::size_t release = kArenaHold - m_handedOut;
+    m_handedOut = 0;
+    if (block->holds.fetch_sub(release, std::memory_order_acq_rel) == release) {
+        block->~Block();
+        ::operator delete(block);
+    }
+}
+
+void* CNodeArena::Allocate(std::size_t size, CNodeArena& arena, Extra& extra)
+{
+    const std::size_t objectSize = RoundUp(size);
+    const std::size_t total = kHeader + objectSize + RoundUp(extra.size);
+    if (static_cast<std::size_t>(arena.m_end - arena.m_next) < total) {
+        arena.LeaveBlock();
+        std::size_t blockSize = arena.m_nextBlockSize ? arena.m_nextBlockSize : kFirstBlockSize;
+        arena.m_nextBlockSize = blockSize < kLargestBlockSize ? 2 * blockSize : blockSize;
+        if (blockSize < sizeof(Block) + total)
+            blockSize = sizeof(Block) + total;
+        void* memory = ::operator new(blockSize);
+        arena.m_block = new (memory) Block {{kArenaHold}};
+        arena.m_next = static_cast<char*>(memory) + sizeof(Block);
+        arena.m_end = static_cast<char*>(memory) + blockSize;
+    }
+    char* header = arena.m_next;
+    arena.m_next += total;
+    ++arena.m_handedOut;
+    *reinterpret_cast<Block**>(header) = arena.m_block;
+    char* object = header + kHeader;
+    extra.storage = extra.size ? object + objectSize : nullptr;
+    return object;
+}
+
+void* CNodeArena::Allocate(std::size_t size)
+{
+    char* header = static_cast<char*>(::operator new(kHeader + RoundUp(size)));
+    *reinterpret_cast<Block**>(header) = nullptr;
+    return header + kHeader;
+}
+
+void CNodeArena::Release(void* object) noexcept
+{
+    if (!object)
+        return;
+    char* header = static_cast<char*>(object) - kHeader;
+    Block* block = *reinterpret_cast<Block**>(header);
+    if (!block) {
+        ::operator delete(header);
+        return;
+    }
+    if (block->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        block->~Block();
+        ::operator delete(block);
+    }
+}
