@@ -259,14 +259,18 @@ struct RecordFields
 
     std::int32_t type = 0;
     std::int32_t id = -1;
-    // Where a text lies in textBytes.
+    // A text of the record: a view into the archive's buffer while the
+    // line lies there, or a place in textBytes.
     struct Text
     {
+        std::string_view buffered;
         std::uint32_t start = 0;
         std::uint32_t size = 0;
+        bool isBuffered = false;
     };
-    // The bytes of every text of the record, one after another: one buffer
-    // that keeps its memory from record to record instead of seven.
+    // Copies of the texts whose lines did not lie in the archive's buffer,
+    // one after another: one buffer that keeps its memory from record to
+    // record.
     std::string textBytes;
     // Title, URL, comment, check URL, check message, check option, option.
     Text texts[CNodeTexts::FieldCount];
@@ -290,24 +294,42 @@ struct RecordFields
     // Takes the value of a line with a known key; ignores any other line.
     // Dispatched on the first byte, so that a line costs one or two fixed
     // comparisons.
-    inline void StoreLine(std::string_view line);
+    // `buffered` tells that the line lies in the archive's buffer.
+    inline void StoreLine(std::string_view line, bool buffered);
 
-    void StoreText(CNodeTexts::Field field, std::string_view value)
+    void StoreText(CNodeTexts::Field field, std::string_view value, bool buffered)
     {
-        // A repeated key overrides the earlier one; its bytes stay unused.
-        texts[field] = {
-            static_cast<std::uint32_t>(textBytes.size()), static_cast<std::uint32_t>(value.size())};
+        // A repeated key overrides the earlier one; copied bytes stay unused.
+        if (buffered) {
+            texts[field] = {value, 0, 0, true};
+            return;
+        }
+        texts[field] = {{}, static_cast<std::uint32_t>(textBytes.size()),
+            static_cast<std::uint32_t>(value.size())};
         textBytes.append(value.data(), value.size());
+    }
+
+    // Copies the texts still viewed in the archive's buffer, before a read
+    // that may move it.
+    void KeepBufferedTexts()
+    {
+        for (Text& text : texts) {
+            if (text.isBuffered)
+                StoreText(static_cast<CNodeTexts::Field>(&text - texts), text.buffered, false);
+        }
     }
 
     std::string_view GetText(CNodeTexts::Field field) const
     {
-        return std::string_view(textBytes.data() + texts[field].start, texts[field].size);
+        const Text& text = texts[field];
+        return text.isBuffered ? text.buffered
+                               : std::string_view(textBytes.data() + text.start, text.size);
     }
 };
 
 // Inline in the reading loop: it runs once for every line of a data file.
-inline __attribute__((always_inline)) void RecordFields::StoreLine(std::string_view line)
+inline __attribute__((always_inline)) void RecordFields::StoreLine(
+    std::string_view line, bool buffered)
 {
     if (line.empty())
         return;
@@ -318,7 +340,7 @@ inline __attribute__((always_inline)) void RecordFields::StoreLine(std::string_v
     }
 #define QUIBEL_TEXT(key, field)                                                                    \
     if (HasKey(line, key)) {                                                                       \
-        StoreText(CNodeTexts::field, ValueAfter(line, sizeof key));                                \
+        StoreText(CNodeTexts::field, ValueAfter(line, sizeof key), buffered);                      \
         return;                                                                                    \
     }
     switch (line[0]) {
@@ -406,11 +428,6 @@ private:
     void ReadFields();
     OwnedNode BuildNode();
 
-    std::string_view NextLine()
-    {
-        return archive ? archive->ReadStringView(line.Str()) : stream.ReadLineView(line);
-    }
-
     CQbStream& stream;
     CArchive* archive = nullptr;
     CString line;
@@ -423,10 +440,23 @@ void CRecordReader::ReadFields()
 {
     fields.Reset();
     while (true) {
-        const std::string_view whole = NextLine();
+        // A line that lies whole in the archive's buffer is read as a view
+        // and its text kept as one until the record is built; any other read
+        // may move the buffer, so the texts viewed so far are copied first.
+        std::string_view whole;
+        const bool buffered = archive && archive->ReadBufferedStringView(whole);
+        if (!buffered) {
+            fields.KeepBufferedTexts();
+            if (archive) {
+                archive->ReadStringBytes(line.Str());
+                whole = line.Str();
+            } else {
+                whole = stream.ReadLineView(line);
+            }
+        }
         if (whole.size() == 1 && whole[0] == RECORD_END[0])
             return;
-        fields.StoreLine(whole);
+        fields.StoreLine(whole, buffered);
     }
 }
 

@@ -83,18 +83,28 @@ public:
     // into `spill`. Spares large reads a copy of every line.
     std::string_view ReadStringView(std::string& spill)
     {
-        // A closed or aborted archive has nothing buffered, so it takes the
-        // slow path, which refuses it.
+        std::string_view view;
+        if (ReadBufferedStringView(view))
+            return view;
+        ReadStringBytes(spill);
+        return spill;
+    }
+    // The fast half of ReadStringView: true, with the string read, when it
+    // lies whole in the buffer; false, with nothing read, otherwise. The
+    // view stays valid through further reads of this kind, until any other
+    // read, Flush or Close.
+    bool ReadBufferedStringView(std::string_view& view)
+    {
+        // A closed or aborted archive has nothing buffered.
         if (IsLoading() && m_pCur < m_pMax && *m_pCur < 0xFF) {
             const std::size_t length = *m_pCur;
             if (static_cast<std::size_t>(m_pMax - m_pCur) > length) {
-                const char* start = reinterpret_cast<const char*>(m_pCur + 1);
+                view = std::string_view(reinterpret_cast<const char*>(m_pCur + 1), length);
                 m_pCur += 1 + length;
-                return std::string_view(start, length);
+                return true;
             }
         }
-        ReadStringBytes(spill);
-        return spill;
+        return false;
     }
 
 private:
