@@ -3,11 +3,27 @@
 #include <limits>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+// A deleted node's memory stays in its block: it is marked unusable, so
+// that the address checker still catches a use after delete.
+#define QUIBEL_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#else
+#define QUIBEL_POISON(address, size) ((void)(address), (void)(size))
+#endif
+
 namespace {
 
 // Every node is preceded by the block it lies in (null for a node from the
-// heap), at a distance that keeps the node as aligned as the heap would.
+// heap) and, in a block, the bytes it takes there, at a distance that keeps
+// the node as aligned as the heap would.
+struct NodeHeader
+{
+    void* block;
+    std::size_t size;
+};
 constexpr std::size_t kHeader = alignof(std::max_align_t);
+static_assert(sizeof(NodeHeader) <= kHeader);
 constexpr std::size_t kFirstBlockSize = 4 * 1024;
 constexpr std::size_t kLargestBlockSize = 1024 * 1024;
 
@@ -72,7 +88,7 @@ void* CNodeArena::Allocate(std::size_t size, CNodeArena& arena, Extra& extra)
     char* header = arena.m_next;
     arena.m_next += total;
     ++arena.m_handedOut;
-    *reinterpret_cast<Block**>(header) = arena.m_block;
+    new (header) NodeHeader {arena.m_block, total - kHeader};
     char* object = header + kHeader;
     extra.storage = extra.size ? object + objectSize : nullptr;
     return object;
@@ -81,7 +97,7 @@ void* CNodeArena::Allocate(std::size_t size, CNodeArena& arena, Extra& extra)
 void* CNodeArena::Allocate(std::size_t size)
 {
     char* header = static_cast<char*>(::operator new(kHeader + RoundUp(size)));
-    *reinterpret_cast<Block**>(header) = nullptr;
+    new (header) NodeHeader {nullptr, 0};
     return header + kHeader;
 }
 
@@ -90,11 +106,13 @@ void CNodeArena::Release(void* object) noexcept
     if (!object)
         return;
     char* header = static_cast<char*>(object) - kHeader;
-    Block* block = *reinterpret_cast<Block**>(header);
+    const NodeHeader* node = reinterpret_cast<const NodeHeader*>(header);
+    Block* block = static_cast<Block*>(node->block);
     if (!block) {
         ::operator delete(header);
         return;
     }
+    QUIBEL_POISON(object, node->size);
     if (block->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
         block->~Block();
         ::operator delete(block);
