@@ -1,8 +1,6 @@
 #include "model/NodeTexts.h"
 
 #include <cstring>
-#include <limits>
-#include <new>
 
 namespace {
 
@@ -118,11 +116,7 @@ std::size_t CNodeTexts::BlockSize(const std::string_view (&texts)[FieldCount])
     std::size_t total = 0;
     for (const std::string_view& text : texts)
         total += text.size();
-    if (total == 0)
-        return 0;
-    if (total > std::numeric_limits<std::uint32_t>::max())
-        throw std::bad_alloc();
-    return kHeader + total;
+    return BlockSize(total);
 }
 
 void CNodeTexts::Assign(const std::string_view (&texts)[FieldCount])

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
+#include <new>
 #include <string_view>
 
 class CNodeTexts
@@ -40,6 +42,17 @@ public:
 
     // The bytes a block of these texts takes: 0 when every text is empty.
     static std::size_t BlockSize(const std::string_view (&texts)[FieldCount]);
+    // The same for texts of `textBytes` bytes in all. Inline, so that a
+    // reader that sums the sizes as it gathers the texts keeps the sum where
+    // it is instead of reading every size back.
+    static std::size_t BlockSize(std::size_t textBytes)
+    {
+        if (textBytes == 0)
+            return 0;
+        if (textBytes > std::numeric_limits<std::uint32_t>::max())
+            throw std::bad_alloc();
+        return FieldCount * sizeof(std::uint32_t) + textBytes;
+    }
     // Every field at once, in `storage` of BlockSize bytes (null when that
     // is 0) that the caller keeps for as long as these texts live; a later
     // change takes a block of its own.

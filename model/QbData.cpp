@@ -468,12 +468,14 @@ OwnedNode CRecordReader::BuildNode()
     // after the constructor, which keeps the times' rule; they are placed
     // right behind the node.
     std::string_view texts[CNodeTexts::FieldCount];
-    CNodeArena::Extra extra;
-    if (f.type != OBJECT_TYPE_LINK) {
-        for (unsigned i = 0; i < CNodeTexts::FieldCount; ++i)
-            texts[i] = f.GetText(static_cast<CNodeTexts::Field>(i));
-        extra.size = CNodeTexts::BlockSize(texts);
+    std::size_t textBytes = 0;
+    for (unsigned i = 0; i < CNodeTexts::FieldCount; ++i) {
+        texts[i] = f.GetText(static_cast<CNodeTexts::Field>(i));
+        textBytes += texts[i].size();
     }
+    CNodeArena::Extra extra;
+    if (f.type != OBJECT_TYPE_LINK)
+        extra.size = CNodeTexts::BlockSize(textBytes);
     const CString none;
     switch (f.type) {
     case OBJECT_TYPE_URL:
@@ -485,10 +487,10 @@ OwnedNode CRecordReader::BuildNode()
             none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
         break;
     case OBJECT_TYPE_LINK: {
-        auto* link = new (arena, extra) CQbLink(CString(std::string(f.GetText(CNodeTexts::Title))),
-            CString(std::string(f.GetText(CNodeTexts::Url))),
-            CString(std::string(f.GetText(CNodeTexts::Comment))), f.addTime, f.modifyTime,
-            f.updateTime, f.visitTime, f.visitCount);
+        auto* link = new (arena, extra) CQbLink(CString(std::string(texts[CNodeTexts::Title])),
+            CString(std::string(texts[CNodeTexts::Url])),
+            CString(std::string(texts[CNodeTexts::Comment])), f.addTime, f.modifyTime, f.updateTime,
+            f.visitTime, f.visitCount);
         node.reset(link);
         link->SetOriginalID(f.originalID);
         break;
