@@ -396,6 +396,11 @@ inline __attribute__((always_inline)) void RecordFields::StoreLine(
 #undef QUIBEL_NUMBER
 }
 
+inline bool IsRecordEndLine(std::string_view line)
+{
+    return line.size() == 1 && line[0] == RECORD_END[0];
+}
+
 struct SubtreeDeleter
 {
     void operator()(CQbObject* node) const
@@ -440,23 +445,31 @@ void CRecordReader::ReadFields()
 {
     fields.Reset();
     while (true) {
-        // A line that lies whole in the archive's buffer is read as a view
-        // and its text kept as one until the record is built; any other read
-        // may move the buffer, so the texts viewed so far are copied first.
-        std::string_view whole;
-        const bool buffered = archive && archive->ReadBufferedStringView(whole);
-        if (!buffered) {
-            fields.KeepBufferedTexts();
-            if (archive) {
-                archive->ReadStringBytes(line.Str());
-                whole = line.Str();
-            } else {
-                whole = stream.ReadLineView(line);
-            }
+        // The lines that lie whole in the archive's buffer are read as views
+        // in one go, and their texts kept as views until the record is built.
+        if (archive) {
+            const bool ended = archive->ReadBufferedStrings([this](std::string_view line) {
+                if (IsRecordEndLine(line))
+                    return false;
+                fields.StoreLine(line, true);
+                return true;
+            });
+            if (ended)
+                return;
         }
-        if (whole.size() == 1 && whole[0] == RECORD_END[0])
+        // Any other read may move the buffer, so the texts viewed so far are
+        // copied first.
+        fields.KeepBufferedTexts();
+        std::string_view whole;
+        if (archive) {
+            archive->ReadStringBytes(line.Str());
+            whole = line.Str();
+        } else {
+            whole = stream.ReadLineView(line);
+        }
+        if (IsRecordEndLine(whole))
             return;
-        fields.StoreLine(whole, buffered);
+        fields.StoreLine(whole, false);
     }
 }
 
@@ -617,8 +630,7 @@ CQbObject* CRecordReader::ReadTree(CQbObjectVector* containers)
 
 bool IsRecordEnd(const CString& line)
 {
-    const std::string& text = line.Str();
-    return text.size() == 1 && text[0] == RECORD_END[0];
+    return IsRecordEndLine(line.Str());
 }
 
 void SplitKeyValue(std::string_view line, std::string_view& key, std::string_view& value)

@@ -107,6 +107,32 @@ public:
         return false;
     }
 
+    // Hands the strings that lie whole in the buffer, one after another, to
+    // `take` (called with a std::string_view, returning bool) until it
+    // returns false or the next string does not lie whole in the buffer;
+    // true in the first case. The views are those of ReadBufferedStringView;
+    // like it, this reads nothing before another read has filled the buffer.
+    // The position is held in a local meanwhile, so that a loop over a
+    // buffer of short strings costs little more than the caller's own work.
+    template <typename Take> bool ReadBufferedStrings(Take&& take)
+    {
+        if (!IsLoading())
+            return false;
+        BYTE* const max = m_pMax;
+        BYTE* cur = m_pCur;
+        while (cur < max && *cur < 0xFF) {
+            const std::size_t length = *cur;
+            if (static_cast<std::size_t>(max - cur) <= length)
+                break;
+            const std::string_view view(reinterpret_cast<const char*>(cur + 1), length);
+            cur += 1 + length;
+            m_pCur = cur;
+            if (!take(view))
+                return true;
+        }
+        return false;
+    }
+
 private:
     // Makes at least `count` bytes readable in the buffer (count at most the
     // buffer size); endOfFile when the data ends first.
