@@ -29,6 +29,13 @@ CNodeTexts::CNodeTexts(std::string_view title, std::string_view url, std::string
     Assign(texts);
 }
 
+CNodeTexts::CNodeTexts(const std::string_view (&texts)[FieldCount], char* storage)
+    : m_block(storage)
+{
+    if (storage)
+        Fill(texts, storage);
+}
+
 CNodeTexts::~CNodeTexts()
 {
     Reset(nullptr, false);

@@ -28,6 +28,8 @@ public:
 
     CNodeTexts() = default;
     CNodeTexts(std::string_view title, std::string_view url, std::string_view comment);
+    // Every field at once, kept as AssignIn keeps them.
+    CNodeTexts(const std::string_view (&texts)[FieldCount], char* storage);
     ~CNodeTexts();
     // A copy always owns its block.
     CNodeTexts(const CNodeTexts& other);

@@ -241,15 +241,10 @@ struct RecordFields
     void Reset()
     {
         type = 0;
-        id = -1;
+        values = CStoredValues();
         textBytes.clear();
         for (Text& text : texts)
             text = {};
-        addTime = modifyTime = updateTime = visitTime = visitCount = 0;
-        rank = score = 0;
-        checkCode = checkSize = 0;
-        state = STATE_NORMAL;
-        method = METHOD_DEFAULT;
         count = 0;
         originalID = -1;
         vfColumn = 0;
@@ -258,7 +253,7 @@ struct RecordFields
     }
 
     std::int32_t type = 0;
-    std::int32_t id = -1;
+    CStoredValues values;
     // A text of the record: a view into the archive's buffer while the
     // line lies there, or a place in textBytes.
     struct Text
@@ -274,17 +269,6 @@ struct RecordFields
     std::string textBytes;
     // Title, URL, comment, check URL, check message, check option, option.
     Text texts[CNodeTexts::FieldCount];
-    std::int32_t addTime = 0;
-    std::int32_t modifyTime = 0;
-    std::int32_t updateTime = 0;
-    std::int32_t visitTime = 0;
-    std::int32_t visitCount = 0;
-    std::int32_t rank = 0;
-    std::int32_t score = 0;
-    std::int32_t checkCode = 0;
-    std::int32_t checkSize = 0;
-    std::int32_t state = STATE_NORMAL;
-    std::int32_t method = METHOD_DEFAULT;
     std::int32_t count = 0;
     std::int32_t originalID = -1;
     std::int32_t vfColumn = 0;
@@ -345,34 +329,34 @@ inline __attribute__((always_inline)) void RecordFields::StoreLine(
     }
     switch (line[0]) {
     case 'A':
-        QUIBEL_NUMBER("ADDTIME", addTime)
+        QUIBEL_NUMBER("ADDTIME", values.addTime)
         break;
     case 'C':
         QUIBEL_TEXT("COMMENT", Comment)
-        QUIBEL_NUMBER("CHECKCODE", checkCode)
-        QUIBEL_NUMBER("CHECKSIZE", checkSize)
+        QUIBEL_NUMBER("CHECKCODE", values.checkCode)
+        QUIBEL_NUMBER("CHECKSIZE", values.checkSize)
         QUIBEL_TEXT("CHECKMESSAGE", CheckMessage)
         QUIBEL_TEXT("CHECKURL", CheckUrl)
         QUIBEL_TEXT("CHECKOPTION", CheckOption)
         QUIBEL_NUMBER("COUNT", count)
         break;
     case 'I':
-        QUIBEL_NUMBER("ID", id)
+        QUIBEL_NUMBER("ID", values.id)
         break;
     case 'M':
-        QUIBEL_NUMBER("MODIFYTIME", modifyTime)
-        QUIBEL_NUMBER("METHOD", method)
+        QUIBEL_NUMBER("MODIFYTIME", values.modifyTime)
+        QUIBEL_NUMBER("METHOD", values.method)
         break;
     case 'O':
         QUIBEL_TEXT("OPTION", Option)
         QUIBEL_NUMBER("ORIGINALID", originalID)
         break;
     case 'R':
-        QUIBEL_NUMBER("RANK", rank)
+        QUIBEL_NUMBER("RANK", values.rank)
         break;
     case 'S':
-        QUIBEL_NUMBER("STATE", state)
-        QUIBEL_NUMBER("SCORE", score)
+        QUIBEL_NUMBER("STATE", values.state)
+        QUIBEL_NUMBER("SCORE", values.score)
         break;
     case 'T':
         QUIBEL_NUMBER("TYPE", type)
@@ -380,11 +364,11 @@ inline __attribute__((always_inline)) void RecordFields::StoreLine(
         break;
     case 'U':
         QUIBEL_TEXT("URL", Url)
-        QUIBEL_NUMBER("UPDATETIME", updateTime)
+        QUIBEL_NUMBER("UPDATETIME", values.updateTime)
         break;
     case 'V':
-        QUIBEL_NUMBER("VISITTIME", visitTime)
-        QUIBEL_NUMBER("VISITCOUNT", visitCount)
+        QUIBEL_NUMBER("VISITTIME", values.visitTime)
+        QUIBEL_NUMBER("VISITCOUNT", values.visitCount)
         QUIBEL_NUMBER("VFCOLUMN", vfColumn)
         QUIBEL_NUMBER("VFORDER", vfOrder)
         QUIBEL_NUMBER("VFLIMIT", vfLimit)
@@ -473,83 +457,79 @@ void CRecordReader::ReadFields()
     }
 }
 
+// The stored numbers of a node built without them (an alias, a virtual
+// folder), through its setters. A new node already holds every default, so
+// a value equal to its default needs no setter call: the result is the
+// same, and most records leave most of these keys out.
+void SetStoredNumbers(CQbObject& node, const CStoredValues& values)
+{
+    node.SetID(values.id);
+    if (values.checkCode != 0)
+        node.SetCheckCode(values.checkCode);
+    if (values.checkSize != 0)
+        node.SetCheckSize(values.checkSize);
+    if (values.state != STATE_NORMAL)
+        node.SetState(values.state);
+    if (values.method != METHOD_DEFAULT)
+        node.SetMethod(values.method);
+    if (values.rank != 0)
+        node.SetRank(values.rank);
+    if (values.score != 0)
+        node.SetScore(values.score);
+}
+
 OwnedNode CRecordReader::BuildNode()
 {
     const RecordFields& f = fields;
-    OwnedNode node;
-    // The texts of favorites, folders and separators are given in one step
-    // after the constructor, which keeps the times' rule; they are placed
-    // right behind the node.
+    const CStoredValues& v = f.values;
     std::string_view texts[CNodeTexts::FieldCount];
     std::size_t textBytes = 0;
     for (unsigned i = 0; i < CNodeTexts::FieldCount; ++i) {
         texts[i] = f.GetText(static_cast<CNodeTexts::Field>(i));
         textBytes += texts[i].size();
     }
+    // The texts are placed right behind the node; an alias keeps none of
+    // its own but those of its constructor.
     CNodeArena::Extra extra;
     if (f.type != OBJECT_TYPE_LINK)
         extra.size = CNodeTexts::BlockSize(textBytes);
-    const CString none;
     switch (f.type) {
+    // Nearly every record: built in one step.
     case OBJECT_TYPE_URL:
-        node.reset(new (arena, extra) CQbURL(
-            none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
-        break;
+        return OwnedNode(new (arena, extra) CQbURL(v, texts, extra.storage));
     case OBJECT_TYPE_FOLDER:
-        node.reset(new (arena, extra) CQbFolder(
-            none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
-        break;
+        return OwnedNode(new (arena, extra) CQbFolder(v, texts, extra.storage));
+    case OBJECT_TYPE_SEPARATOR:
+        return OwnedNode(new (arena, extra) CQbSeparator(v, texts, extra.storage));
     case OBJECT_TYPE_LINK: {
         auto* link = new (arena, extra) CQbLink(CString(std::string(texts[CNodeTexts::Title])),
             CString(std::string(texts[CNodeTexts::Url])),
-            CString(std::string(texts[CNodeTexts::Comment])), f.addTime, f.modifyTime, f.updateTime,
-            f.visitTime, f.visitCount);
-        node.reset(link);
+            CString(std::string(texts[CNodeTexts::Comment])), v.addTime, v.modifyTime, v.updateTime,
+            v.visitTime, v.visitCount);
+        OwnedNode node(link);
         link->SetOriginalID(f.originalID);
-        break;
+        SetStoredNumbers(*link, v);
+        return node;
     }
-    case OBJECT_TYPE_SEPARATOR:
-        node.reset(new (arena, extra) CQbSeparator(
-            none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
-        break;
     case OBJECT_TYPE_VIRTUALFOLDER: {
-        auto* folder = new (arena, extra) CQbVirtualFolder(none);
-        node.reset(folder);
+        auto* folder = new (arena, extra) CQbVirtualFolder(CString());
+        OwnedNode node(folder);
         folder->SetSortColumn(f.vfColumn);
         folder->SetSortOrder(f.vfOrder);
         folder->SetLimit(f.vfLimit);
         // Through the setters, so that absent times stay 0.
-        folder->SetAddTime(f.addTime);
-        folder->SetModifyTime(f.modifyTime);
-        folder->SetUpdateTime(f.updateTime);
-        folder->SetVisitTime(f.visitTime);
-        folder->SetVisitCount(f.visitCount);
-        break;
-    }
-    default:
+        folder->SetAddTime(v.addTime);
+        folder->SetModifyTime(v.modifyTime);
+        folder->SetUpdateTime(v.updateTime);
+        folder->SetVisitTime(v.visitTime);
+        folder->SetVisitCount(v.visitCount);
+        folder->SetStoredTexts(texts, extra.storage);
+        SetStoredNumbers(*folder, v);
         return node;
     }
-    // A new node already holds every default, so a value equal to its
-    // default needs no setter call: the result is the same, and most
-    // records leave most of these keys out.
-    node->SetID(f.id);
-    // The setters of an alias that is not linked change nothing, so an
-    // alias keeps no texts but those of its constructor.
-    if (f.type != OBJECT_TYPE_LINK)
-        node->SetStoredTexts(texts, extra.storage);
-    if (f.checkCode != 0)
-        node->SetCheckCode(f.checkCode);
-    if (f.checkSize != 0)
-        node->SetCheckSize(f.checkSize);
-    if (f.state != STATE_NORMAL)
-        node->SetState(f.state);
-    if (f.method != METHOD_DEFAULT)
-        node->SetMethod(f.method);
-    if (f.rank != 0)
-        node->SetRank(f.rank);
-    if (f.score != 0)
-        node->SetScore(f.score);
-    return node;
+    default:
+        return {};
+    }
 }
 
 OwnedNode CRecordReader::ReadRecord(std::int32_t& childCount)

@@ -48,6 +48,24 @@ CQbObject::CQbObject(const CString& title, const CString& url, const CString& co
 {
 }
 
+CQbObject::CQbObject(const CStoredValues& values,
+    const std::string_view (&texts)[CNodeTexts::FieldCount], char* storage)
+    : ID(values.id)
+    , AddTime(values.addTime != 0 ? values.addTime : Now())
+    , ModifyTime(values.modifyTime != 0 ? values.modifyTime : Now())
+    , UpdateTime(values.updateTime)
+    , VisitTime(values.visitTime)
+    , VisitCount(values.visitCount)
+    , Rank(values.rank)
+    , CheckSize(values.checkSize)
+    , CheckCode(values.checkCode)
+    , State(values.state)
+    , Method(values.method)
+    , Score(values.score)
+    , Texts(texts, storage)
+{
+}
+
 void CQbObject::SetStoredTexts(
     const std::string_view (&texts)[CNodeTexts::FieldCount], char* storage)
 {

@@ -45,6 +45,25 @@ constexpr std::int32_t OBJECT_TYPE_LINK = 3;
 constexpr std::int32_t OBJECT_TYPE_SEPARATOR = 4;
 constexpr std::int32_t OBJECT_TYPE_VIRTUALFOLDER = 5;
 
+// The values of a node as a data file stores them, for a node read from one
+// and built in one step; each starts at the value an absent key stands for.
+// The members follow the order of the node's own.
+struct CStoredValues
+{
+    std::int32_t id = -1;
+    std::int32_t addTime = 0;
+    std::int32_t modifyTime = 0;
+    std::int32_t updateTime = 0;
+    std::int32_t visitTime = 0;
+    std::int32_t visitCount = 0;
+    std::int32_t rank = 0;
+    std::int32_t checkSize = 0;
+    std::int32_t checkCode = 0;
+    std::int32_t state = STATE_NORMAL;
+    std::int32_t method = METHOD_DEFAULT;
+    std::int32_t score = 0;
+};
+
 class CQbObject : public CComposite<CQbObject>
 {
 public:
@@ -52,6 +71,11 @@ public:
     CQbObject(const CString& title, const CString& url, const CString& comment,
         std::int32_t addTime, std::int32_t modifyTime, std::int32_t updateTime,
         std::int32_t visitTime, std::int32_t visitCount);
+    // A node read from a data file, with the same rule for its times. Its
+    // texts are laid out in `storage` of CNodeTexts::BlockSize bytes, which
+    // lies beside the node and lives as long as it (see CNodeArena).
+    CQbObject(const CStoredValues& values, const std::string_view (&texts)[CNodeTexts::FieldCount],
+        char* storage);
     CQbObject& operator=(const CQbObject&) = delete;
 
     // Nodes come from the heap one by one, or from the arena of a tree being
