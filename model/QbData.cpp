@@ -488,8 +488,8 @@ OwnedNode CRecordReader::BuildNode()
         texts[i] = f.GetText(static_cast<CNodeTexts::Field>(i));
         textBytes += texts[i].size();
     }
-    // The texts are placed right behind the node; an alias keeps none of
-    // its own but those of its constructor.
+    // The texts are placed right behind the node. An alias takes none
+    // there: it keeps those its constructor gives it.
     CNodeArena::Extra extra;
     if (f.type != OBJECT_TYPE_LINK)
         extra.size = CNodeTexts::BlockSize(textBytes);
