@@ -2,6 +2,9 @@
 #include "platform/afx/FrameWnd.h"
 
 #include "model/QbLink.h"
+#include "platform/ui/VirtualKeys.h"
+
+#include <QTest>
 #include <QWidget>
 
 #include "EditorFixture.h"
@@ -294,6 +297,31 @@ TEST_F(EditorTest, ShowNextUpdatedOpensAndShowsTheNodeSoTheNextCallMovesOn)
     editor->ShowNextUpdated();
     EXPECT_EQ(opened.opened.back(), "http://example.com/a1");
     EXPECT_FALSE(editor->CanShowNextUpdated());
+}
+
+TEST_F(EditorTest, BrowseOpensTheSelectionAndWithShiftTheCheckURLs)
+{
+    CShellOpenRecorder opened;
+    a2->SetCheckURL("http://example.com/check");
+    SelectInList({a1, a2});
+    ASSERT_TRUE(editor->CanBrowse());
+    editor->Browse();
+    EXPECT_EQ(opened.opened, Strings({"http://example.com/a1", "http://example.com/a2"}));
+
+    QWidget window;
+    window.show();
+    QTest::keyPress(&window, Qt::Key_Shift, Qt::ShiftModifier);
+    ASSERT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    editor->Browse();
+    QTest::keyRelease(&window, Qt::Key_Shift, Qt::NoModifier);
+    EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+    EXPECT_EQ(opened.opened,
+        Strings({"http://example.com/a1", "http://example.com/a2", "http://example.com/a1",
+            "http://example.com/check"}));
+    EXPECT_EQ(a1->GetVisitCount(), 2);
+
+    SelectInList({});
+    EXPECT_FALSE(editor->CanBrowse());
 }
 
 TEST_F(EditorTest, ShowObjectSelectsTheParentInTheTreeOrTheRootAlone)
