@@ -1,6 +1,7 @@
 #include "model/ObjectHolder.h"
 
 #include "EditorFixture.h"
+#include "support/VirtualSlots.h"
 
 namespace {
 
@@ -95,6 +96,43 @@ TEST_F(PropertyEditorTest, TheControllerThatStartedTheEditGivesTheSourceDialog)
     EXPECT_EQ(properties.GetEditor(), nullptr);
     EXPECT_EQ(properties.GetSourceDialog(), nullptr);
     services.sourceDialog = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST(EditorSlotOrderTest, TheControllerAndItsFacesKeepTheirSlots)
+{
+    ExpectConsecutiveFrom(
+        2, {SlotOf(&CQbEditableSelector::GetActive), SlotOf(&CQbEditableSelector::SetActive)});
+    ExpectConsecutiveFrom(
+        2, {SlotOf(&CQbColumnOwner::GetSortComparator), SlotOf(&CQbColumnOwner::AutoSizeColumns)});
+    ExpectConsecutiveFrom(
+        0, {SlotOf(&CPropertyEditor::Refresh), SlotOf(&CPropertyEditor::ShowMessage)});
+    ExpectConsecutiveFrom(4,
+        {SlotOf(&CPropertyEditor::BeginEdit), SlotOf(&CPropertyEditor::BeginEditIfVisible),
+            SlotOf(&CPropertyEditor::ApplyCurrentPage), SlotOf(&CPropertyEditor::IsVisible),
+            SlotOf(&CPropertyEditor::Show), SlotOf(&CPropertyEditor::Close),
+            SlotOf(&CPropertyEditor::DestroyWindow), SlotOf(&CPropertyEditor::FetchPageBody)});
+    ExpectConsecutiveFrom(0, {SlotOf(&CQbEditor::ConfirmDelete), SlotOf(&CQbEditor::StartDrag)});
+    ExpectConsecutiveFrom(4,
+        {SlotOf(&CQbEditor::ShowObject), SlotOf(&CQbEditor::CanCut), SlotOf(&CQbEditor::Cut),
+            SlotOf(&CQbEditor::CanCopy), SlotOf(&CQbEditor::Copy), SlotOf(&CQbEditor::CanPaste),
+            SlotOf(&CQbEditor::Paste), SlotOf(&CQbEditor::CanPasteShortcut),
+            SlotOf(&CQbEditor::PasteShortcut), SlotOf(&CQbEditor::CanCreateShortcut),
+            SlotOf(&CQbEditor::CreateShortcut), SlotOf(&CQbEditor::CanDelete),
+            SlotOf(&CQbEditor::Delete), SlotOf(&CQbEditor::CanPropertiesOf),
+            SlotOf(&CQbEditor::CanProperties), SlotOf(&CQbEditor::Properties),
+            SlotOf(&CQbEditor::PropertiesOf), SlotOf(&CQbEditor::CanNewObject),
+            SlotOf(&CQbEditor::NewObject), SlotOf(&CQbEditor::CanBrowse),
+            SlotOf(&CQbEditor::Browse), SlotOf(&CQbEditor::CanDrag), SlotOf(&CQbEditor::Drag),
+            SlotOf(&CQbEditor::CanDrop), SlotOf(&CQbEditor::Drop),
+            SlotOf(&CQbEditor::CanSortByColumn), SlotOf(&CQbEditor::SortByColumn),
+            SlotOf(&CQbEditor::CanRefresh), SlotOf(&CQbEditor::Refresh),
+            SlotOf(&CQbEditor::CanShowLinkTarget), SlotOf(&CQbEditor::ShowLinkTarget),
+            SlotOf(&CQbEditor::CanStartCheck), SlotOf(&CQbEditor::StartCheck),
+            SlotOf(&CQbEditor::ShowHeaders), SlotOf(&CQbEditor::ShowBody)});
 }
 
 } // namespace

@@ -110,6 +110,21 @@ TEST_F(EditorTest, CopyThenPasteInsertsCopiesAndKeepsTheBuffer)
     EXPECT_EQ(HistoryCount(), 3);
 }
 
+TEST_F(EditorTest, NodesTheDocumentRefusesAreNotLeft)
+{
+    // The list still shows A while the tree moved on to E: the place names
+    // a node that is no child of E, and the insert is refused. The copies
+    // and aliases made for it are freed (the leak checker would see them).
+    SelectInList({a2});
+    editor->Copy();
+    tree.focused = E;
+    editor->Paste();
+    editor->PasteShortcut();
+    EXPECT_EQ(Shape(root), "root(A(a1,a2,a3),E(),V(),u)");
+    EXPECT_EQ(status.size(), 2u);
+    EXPECT_EQ(HistoryCount(), 0);
+}
+
 TEST_F(EditorTest, PasteIsRefusedIntoAVirtualFolderEvenWithAFullBuffer)
 {
     SelectInList({a1});
