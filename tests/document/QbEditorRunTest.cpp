@@ -1,11 +1,13 @@
 #include "checker/CheckerConfig.h"
 #include "document/PageSourceViewer.h"
 #include "model/QbLink.h"
+#include "platform/WinSync.h"
 
 #include "EditorFixture.h"
 #include "support/EventPump.h"
 #include "support/MessageBoxScript.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -143,6 +145,78 @@ TEST_F(EditorRunTest, StopInAnyWindowStopsTheRunOfAnother)
     EXPECT_FALSE(editor->IsBusy());
     EXPECT_EQ(extra.calls.back(), "ended(a1,)");
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// A worker that ignores every request to stop; only termination ends it.
+class CStubbornWorker : public CCheckerThread<CQbObject>
+{
+public:
+    CCheckerThread* Clone() override
+    {
+        auto* clone = new CStubbornWorker;
+        ShareRunWith(*clone);
+        return clone;
+    }
+    using CCheckerThread<CQbObject>::Check;
+    CCheckResult Check(CQbObject*) override
+    {
+        begun = true;
+        Sleep(60000);
+        return CCheckResult();
+    }
+    BOOL IsActive() override { return TRUE; }
+    void Abort() override { }
+    void SetUseProxy(BOOL) override { }
+    void SetProxyAddress(const CString&) override { }
+    void SetProxyPort(int) override { }
+    void SetUser(const CString&) override { }
+    void SetPassword(const CString&) override { }
+    void SetTimeout(int) override { }
+    void SetUserAgent(const CString&) override { }
+
+    std::atomic<bool> begun {false};
+};
+
+// The window's run, on a worker that will not stop within a short wait.
+class EditorStubbornRunTest : public EditorRunTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorRunTest::SetUp();
+        checker.AddListener(&extra);
+        auto* config = new CCheckerConfig;
+        config->stopTimeout = 100;
+        ASSERT_TRUE(checker.Start({a1}, worker, config));
+        services.checkRunOwner = editor.get();
+        ASSERT_TRUE(testenv::PumpUntil([this] { return worker->begun.load(); }));
+    }
+
+    CStubbornWorker* worker = new CStubbornWorker;
+};
+
+TEST_F(EditorStubbornRunTest, StopOffersToEndTheWorkersByForce)
+{
+    CMessageBoxScript boxes;
+    boxes.Answer(IDNO);
+    other->Stop();
+    EXPECT_TRUE(editor->IsBusy());
+    boxes.Answer(IDYES);
+    other->Stop();
+    EXPECT_FALSE(editor->IsBusy());
+    ASSERT_EQ(boxes.Count(), 2u);
+    EXPECT_EQ(Text(boxes.Shown()[0].text),
+        "スレッドの終了に失敗しました。\nスレッドを強制終了しますか？");
+    EXPECT_EQ(boxes.Shown()[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+    EXPECT_EQ(extra.calls, Strings({"started(a1,)"})) << "a terminated run tells nothing";
+}
+
+TEST_F(EditorStubbornRunTest, ClosingTheWindowEndsItsStubbornRunByForce)
+{
+    editor.reset();
+    EXPECT_FALSE(checker.IsRunning());
+    EXPECT_EQ(services.checkRunOwner, nullptr);
+    EXPECT_EQ(extra.calls, Strings({"started(a1,)"}));
 }
 
 TEST_F(EditorRunTest, RunObjectsFollowTheKindAndStandForTheirFavoritesOnce)
