@@ -82,7 +82,13 @@ int WinStatPath(const char* path, WinStatRecord* status)
     status->st_size = static_cast<std::int64_t>(st.st_size);
     status->st_atim.tv_sec = static_cast<std::int64_t>(st.st_atim.tv_sec);
     status->st_mtim.tv_sec = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-    status->st_ctim.tv_sec = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    // The Windows record's st_ctime is the creation time: the birth time
+    // where the file system keeps one, else the last write.
+    struct statx extended;
+    bool born = statx(AT_FDCWD, FsPath(path).c_str(), 0, STATX_BTIME, &extended) == 0
+        && (extended.stx_mask & STATX_BTIME);
+    status->st_ctim.tv_sec
+        = born ? static_cast<std::int64_t>(extended.stx_btime.tv_sec) : status->st_mtim.tv_sec;
     return 0;
 }
 
