@@ -3,12 +3,14 @@
 #include "checker/CheckerConfig.h"
 #include "checker/QbChecker.h"
 #include "checker/QbLinkChecker.h"
+#include "document/DropParsers.h"
 #include "document/EditingFunctions.h"
 #include "document/ObjectClipboard.h"
 #include "document/PageSourceViewer.h"
 #include "document/PropertyEditor.h"
 #include "document/QbApp.h"
 #include "document/QbColumnOwner.h"
+#include "document/QbDDSource.h"
 #include "document/QbEditableSelector.h"
 #include "document/QuibelDocCore.h"
 #include "foundation/AppPaths.h"
@@ -22,6 +24,7 @@
 #include "model/TreeEditing.h"
 #include "platform/MessageBox.h"
 #include "platform/Wnd.h"
+#include "platform/afx/App.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -125,8 +128,7 @@ BOOL CQbEditor::ConfirmDelete()
 
 void CQbEditor::StartDrag(CQbDoc* document, const CQbObjectVector& nodes)
 {
-    (void)document;
-    (void)nodes; // DRAGPENDING
+    RunDragSource(document, nodes);
 }
 
 void CQbEditor::ShowObject(CQbObject* node)
@@ -695,4 +697,32 @@ CQbEditor* GetViewEditor(CWnd* view)
 {
     auto* frame = view ? dynamic_cast<CEditorFrame*>(view->GetParentFrame()) : nullptr;
     return frame ? frame->GetEditor() : nullptr;
+}
+
+BOOL ExecuteDragDrop(CQbEditor* editor, CQbEditable* view, COleDataObject* data, DROPEFFECT effect)
+{
+    if (!editor || !view || !data)
+        return FALSE;
+    CQbDoc* target = view->GetDocument();
+    CWnd* mainWindow = AfxGetMainWnd();
+    CQbDDParser parser(CreateDropParsers(mainWindow ? mainWindow->GetSafeHwnd() : nullptr, target));
+    parser.Clear();
+    if (!parser.CanParse(data))
+        return FALSE;
+    parser.effect = effect;
+    if (!parser.Parse(data, effect))
+        return FALSE;
+    CQbObjectVector nodes = parser.nodes;
+    CQbDoc* source = parser.sourceDocument;
+    const CObjectSelection place = view->GetDropLocation();
+    if (!editor->CanDrop(nodes, place))
+        return FALSE;
+    editor->Drop(nodes, place, source, target);
+    // The nodes are the document's now, or, where it refused new ones,
+    // still ours: the insert may have replaced some of them by aliases, so
+    // the parser's list no longer names what is left.
+    parser.Clear();
+    if (!source)
+        DeleteRefused(nodes);
+    return TRUE;
 }

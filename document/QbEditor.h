@@ -21,6 +21,7 @@
 #include "platform/AfxSync.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/afx/OleData.h"
 
 #include <cstdint>
 #include <vector>
@@ -204,7 +205,6 @@ public:
     void SetSaveListener(CDownloaderListener* listener) { saveListener = listener; }
     void SetServices(CQbApp* newServices) { services = newServices; }
     CQbApp* GetServices() const { return services; }
-    CDownloaderListener* GetSaveListener() const { return saveListener; }
 
 private:
     CQbColumnOwner* GetColumnOwner() const;
@@ -236,3 +236,9 @@ public:
 // The controller of the document window that holds the view; null when the
 // view is in no such window.
 CQbEditor* GetViewEditor(CWnd* view);
+
+// The drop handler of the folder tree and of the list: the data's nodes go
+// to the controller's Drop at the view's drop place. TRUE when they did;
+// data that gives no nodes, or a place that takes none, is refused and what
+// was made of it freed.
+BOOL ExecuteDragDrop(CQbEditor* editor, CQbEditable* view, COleDataObject* data, DROPEFFECT effect);
