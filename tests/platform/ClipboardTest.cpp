@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "GlobalBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,24 +21,6 @@
 using testenv::CRecordingWindow;
 
 namespace {
-
-HGLOBAL BlockOf(const std::string& bytes)
-{
-    HGLOBAL block = GlobalAlloc(GHND, bytes.size());
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    return block;
-}
-
-std::string BytesOf(HGLOBAL block)
-{
-    const auto* data = static_cast<const char*>(GlobalLock(block));
-    if (!data)
-        return "<none>";
-    std::string bytes(data, GlobalSize(block));
-    GlobalUnlock(block);
-    return bytes;
-}
 
 // The clipboard's bytes of a format; "<none>" when it has none.
 std::string Read(UINT format)

@@ -5,6 +5,8 @@
 
 #include <QMimeData>
 
+#include "GlobalBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -13,24 +15,6 @@
 #include <vector>
 
 namespace {
-
-HGLOBAL BlockOf(const std::string& bytes)
-{
-    HGLOBAL block = GlobalAlloc(GHND, bytes.size());
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    return block;
-}
-
-std::string BytesOf(HGLOBAL block)
-{
-    const auto* data = static_cast<const char*>(GlobalLock(block));
-    if (!data)
-        return "<none>";
-    std::string bytes(data, GlobalSize(block));
-    GlobalUnlock(block);
-    return bytes;
-}
 
 CLIPFORMAT Format(const char* name)
 {
