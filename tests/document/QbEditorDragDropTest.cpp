@@ -90,6 +90,20 @@ TEST_F(EditorDragDropTest, DropsThatGiveNothingOrLandNowhereAreRefused)
     EXPECT_EQ(HistoryCount(), 0);
 }
 
+TEST_F(EditorDragDropTest, WhatTheDocumentRefusesOfADropIsFreed)
+{
+    // The list shows A while its drop place names E: the insert is refused
+    // after the known address was already turned into an alias.
+    QMimeData known;
+    known.setData("text/x-moz-url", MozUrl("http://example.com/u", "u again"));
+    known.setData("text/plain", "http://example.com/u");
+    list.dropLocation = CObjectSelection(E, a1);
+    EXPECT_TRUE(DropOn(list, known, DROPEFFECT_COPY)) << "handed to the controller";
+    EXPECT_EQ(Shape(root), "root(A(a1,a2,a3),E(),V(),u)");
+    EXPECT_EQ(HistoryCount(), 0);
+    EXPECT_EQ(status.size(), 1u);
+}
+
 TEST_F(EditorDragDropTest, DraggedNodesMoveInsideTheDocument)
 {
     SelectInList({a1, a3});
