@@ -1,5 +1,7 @@
 #include "platform/ui/VirtualKeys.h"
 
+#include <QGuiApplication>
+
 #include <utility>
 
 namespace {
@@ -206,4 +208,29 @@ BOOL KeySequenceToHotKey(const QKeySequence& sequence, UINT* modifiers, UINT* vi
     if (virtualKey)
         *virtualKey = key;
     return TRUE;
+}
+
+SHORT GetKeyState(int virtualKey)
+{
+    Qt::KeyboardModifier modifier;
+    switch (static_cast<UINT>(virtualKey)) {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+        modifier = Qt::ShiftModifier;
+        break;
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+        modifier = Qt::ControlModifier;
+        break;
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+        modifier = Qt::AltModifier;
+        break;
+    default:
+        return 0;
+    }
+    return (QGuiApplication::queryKeyboardModifiers() & modifier) ? SHORT(-32768) : SHORT(0);
 }
