@@ -7,9 +7,10 @@
 // program's cut/copy buffer and the nodes afresh, and every change goes
 // through the document's operations, so that it can be undone.
 //
-// It also starts, stops and reports the main window's link-check runs and
-// answers whether a run of the main window is active; while one is, runs do
-// not start and nothing is deleted.
+// It also starts, stops and reports the main window's link-check and
+// page-save runs and answers whether a run of the main window is active;
+// while one is, runs of either kind do not start, in any window, and nothing
+// is deleted.
 //
 // Used on the user-interface thread only.
 #pragma once
@@ -24,9 +25,12 @@
 #include "platform/afx/OleData.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CCheckerConfig;
+class CDownloader;
+class CDownloaderConfig;
 class CDownloaderListener;
 class CQbApp;
 class CQbChecker;
@@ -124,6 +128,15 @@ public:
     // FALSE when the dialog cannot be shown.
     virtual BOOL ShowHeaders(CQbObject* node, const CCheckResult& result);
     virtual BOOL ShowBody(CQbObject* node, const CCheckResult& result);
+    // A page-save run into the save folder over the given nodes, else the
+    // selection expanded by the scope, one job per address without its
+    // fragment. A missing save folder is shown and nothing starts. Non-empty
+    // `content` is the captured page of a run with one job, saved in place of
+    // a download. Without `config` the run saves the pages alone with their
+    // resources; a given one is completed and taken over either way.
+    virtual BOOL CanSavePages(int scope);
+    virtual BOOL SavePages(int scope, const CQbObjectVector& objects, const CString& content,
+        std::unique_ptr<CDownloaderConfig> config);
     // Stops the main window's runs, whichever window started them, offering
     // to end workers that do not stop by force.
     virtual BOOL CanStop();
@@ -138,6 +151,7 @@ public:
     virtual void ShowNextUpdated();
     virtual void AdjustColumns();
     virtual CQbChecker* GetChecker();
+    virtual CDownloader* GetDownloader();
     // Sets the focused node's importance (-99999 to 99999) as an edit.
     virtual BOOL CanSetImportance(std::int32_t value);
     virtual void SetImportance(std::int32_t value);
@@ -192,10 +206,16 @@ public:
     // The settings of a run of the kind: the request it forces and whether
     // the workers only fetch (no update judgement).
     static CCheckerConfig* CreateCheckerConfig(std::int32_t kind);
+    // The settings of a page-save run without the save parameters: three
+    // workers, the pages and their resources only, other links absolute.
+    static std::unique_ptr<CDownloaderConfig> CreateDownloaderConfig();
 
     // The nodes a run of the kind would take; empty for an unknown kind.
     CQbObjectVector GetRunObjects(std::int32_t kind, int scope, const CQbObjectVector& objects);
     // A list to run over and no run active.
+    // The nodes a page-save run takes: the given ones, else those of a
+    // link check of the scope.
+    CQbObjectVector GetSaveObjects(int scope, const CQbObjectVector& objects);
     BOOL CanRun(const CQbObjectVector& objects);
     // Stops the runs this controller started; `aborted` reaches the
     // listeners. FALSE when one would not stop.
@@ -210,6 +230,9 @@ private:
     CQbColumnOwner* GetColumnOwner() const;
     BOOL StartCheckRun(const CQbObjectVector& objects, const CQbCheckerListenerVector& listeners,
         CCheckerConfig* config);
+    BOOL StartPageSaveRun(const CQbObjectVector& objects,
+        const std::vector<CDownloaderListener*>& listeners,
+        std::unique_ptr<CDownloaderConfig> config, const CString& content);
     // The active document inserts the nodes; those it refused are deleted.
     void InsertNew(CQbObjectVector nodes, const CObjectSelection& place);
 

@@ -132,7 +132,14 @@ TEST(EditorSlotOrderTest, TheControllerAndItsFacesKeepTheirSlots)
             SlotOf(&CQbEditor::CanRefresh), SlotOf(&CQbEditor::Refresh),
             SlotOf(&CQbEditor::CanShowLinkTarget), SlotOf(&CQbEditor::ShowLinkTarget),
             SlotOf(&CQbEditor::CanStartCheck), SlotOf(&CQbEditor::StartCheck),
-            SlotOf(&CQbEditor::ShowHeaders), SlotOf(&CQbEditor::ShowBody)});
+            SlotOf(&CQbEditor::ShowHeaders), SlotOf(&CQbEditor::ShowBody),
+            SlotOf(&CQbEditor::CanSavePages), SlotOf(&CQbEditor::SavePages),
+            SlotOf(&CQbEditor::CanStop), SlotOf(&CQbEditor::Stop), SlotOf(&CQbEditor::IsBusy),
+            SlotOf(&CQbEditor::CanChangeState), SlotOf(&CQbEditor::ChangeState),
+            SlotOf(&CQbEditor::CanShowNextUpdated), SlotOf(&CQbEditor::ShowNextUpdated),
+            SlotOf(&CQbEditor::AdjustColumns), SlotOf(&CQbEditor::GetChecker),
+            SlotOf(&CQbEditor::GetDownloader), SlotOf(&CQbEditor::CanSetImportance),
+            SlotOf(&CQbEditor::SetImportance)});
 }
 
 } // namespace
