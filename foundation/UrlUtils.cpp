@@ -1,10 +1,12 @@
 #include "foundation/UrlUtils.h"
 
 #include "foundation/PathUtils.h"
+#include "platform/Mbcs.h"
 #include "platform/Numbers.h"
 #include "platform/WinInetUrl.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -116,4 +118,51 @@ CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl)
     if (target[target.GetLength() - 1] == '/')
         target += "index.html";
     return MakeRelativePath(target, base, '/');
+}
+
+CString HideUrlPasswords(const CString& text)
+{
+    const char* data = text;
+    const int length = text.GetLength();
+    auto width = [&](int at) {
+        return IsDBCSLeadByte(static_cast<BYTE>(data[at])) && at + 1 < length ? 2 : 1;
+    };
+    std::string shown;
+    int at = 0;
+    while (at < length) {
+        if (std::strncmp(data + at, "://", 3) != 0) {
+            const int step = width(at);
+            shown.append(data + at, static_cast<std::size_t>(step));
+            at += step;
+            continue;
+        }
+        shown += "://";
+        at += 3;
+        // The authority ends at the path, query or fragment or at a blank;
+        // its user information ends at the last '@'. Double-byte characters
+        // are stepped over whole, as their trail byte may be '@'.
+        int end = at;
+        int lastAt = -1;
+        int colon = -1;
+        while (end < length) {
+            const unsigned char c = static_cast<unsigned char>(data[end]);
+            const int step = width(end);
+            if (step == 1 && (c == '/' || c == '?' || c == '#' || c <= ' '))
+                break;
+            if (step == 1 && c == '@')
+                lastAt = end;
+            if (step == 1 && c == ':' && colon < 0)
+                colon = end;
+            end += step;
+        }
+        if (lastAt >= 0 && colon >= 0 && colon < lastAt) {
+            shown.append(data + at, static_cast<std::size_t>(colon - at));
+            shown += ":***";
+            shown.append(data + lastAt, static_cast<std::size_t>(end - lastAt));
+        } else {
+            shown.append(data + at, static_cast<std::size_t>(end - at));
+        }
+        at = end;
+    }
+    return CString(shown.c_str(), static_cast<int>(shown.size()));
 }

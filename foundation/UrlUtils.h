@@ -31,3 +31,7 @@ BOOL IsHttpUrl(const CString& url, CString& rest);
 // http(s), with ".." steps where needed; a target ending in "/" means its
 // "index.html". Empty when either URL does not qualify.
 CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl);
+// The text with the password of every URL in it ("scheme://user:password@")
+// written "***", so that texts shown or logged keep the user name but never
+// a password.
+CString HideUrlPasswords(const CString& text);
