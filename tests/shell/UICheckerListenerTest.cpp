@@ -7,6 +7,7 @@
 #include "document/QuibelDoc.h"
 #include "foundation/UrlUtils.h"
 #include "model/QbURL.h"
+#include "platform/QtText.h"
 #include "platform/WinThread.h"
 #include "support/DialogScript.h"
 #include "ui/CheckResultDlg.h"
@@ -22,11 +23,6 @@
 #include <string>
 
 namespace {
-
-std::string Text(const CString& text)
-{
-    return text.GetString();
-}
 
 // Every check finds the page updated an hour after the node's update time;
 // while `block` is set a check waits for the run's stop.
@@ -116,11 +112,13 @@ protected:
         ShellTest::TearDown();
     }
 
-    void Start(const CQbObjectVector& items, std::int32_t kind, CQbCheckerListener* probe = nullptr)
+    // `before` and `after` are registered around the listener under test.
+    void Start(const CQbObjectVector& items, std::int32_t kind,
+        CQbCheckerListener* before = nullptr, CQbCheckerListener* after = nullptr)
     {
         checker->RemoveAllListeners();
-        for (CQbCheckerListener* listener : {static_cast<CQbCheckerListener*>(&doc), probe,
-                 static_cast<CQbCheckerListener*>(&ui)}) {
+        for (CQbCheckerListener* listener : {static_cast<CQbCheckerListener*>(&doc), before,
+                 static_cast<CQbCheckerListener*>(&ui), after}) {
             if (!listener)
                 continue;
             listener->SetRunType(kind);
@@ -159,10 +157,14 @@ TEST_F(UICheckerListenerTest, ACheckRunLogsAndOpensTheResultAfterTheDriver)
 {
     CDialogScript script;
     CBarProbe probe(ui);
+    CBarProbe later(ui);
     bool opened = false;
     script.Answer([&](CDialog& dialog) {
         opened = true;
-        // The driver is done and the nodes are no longer marked busy.
+        // The driver is done: every listener has heard of the end and the
+        // bar is gone.
+        EXPECT_NE(later.barAtEnd, -2);
+        EXPECT_EQ(ui.GetProgressBar(), nullptr);
         EXPECT_FALSE(checker->IsRunning());
         for (CQbObject* node : nodes)
             EXPECT_EQ(node->GetState(), 1);
@@ -171,7 +173,7 @@ TEST_F(UICheckerListenerTest, ACheckRunLogsAndOpensTheResultAfterTheDriver)
             std::string("3 個"));
         return IDOK;
     });
-    Start(nodes, RUN_CHECK, &probe);
+    Start(nodes, RUN_CHECK, &probe, &later);
     ASSERT_TRUE(WaitForRunEnd());
     ASSERT_TRUE(testenv::PumpUntil([&] { return opened; }));
     EXPECT_EQ(probe.barAtEnd, 3);

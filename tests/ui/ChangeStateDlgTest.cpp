@@ -1,6 +1,7 @@
 // The state change dialog: what it reads back on OK, applied to nodes.
 #include "ui/ChangeStateDlg.h"
 #include "model/QbURL.h"
+#include "platform/QtText.h"
 #include "support/DialogScript.h"
 
 #include "UiFixture.h"
@@ -17,7 +18,7 @@ void Click(CDialog& dialog, int id)
 }
 
 // Runs the dialog with the clicks and answers its options.
-ChangeStateOptions Run(const std::function<void(CDialog&)>& clicks, int button = IDOK)
+ChangeStateOptions RunDialog(const std::function<void(CDialog&)>& clicks, int button = IDOK)
 {
     CDialogScript script;
     script.Answer([&](CDialog& dialog) {
@@ -99,16 +100,17 @@ TEST(ChangeStateDialog, MethodBitsFromTheGroups)
             30},
     };
     for (const auto& entry : cases) {
-        const ChangeStateOptions options = Run(entry.clicks);
+        const ChangeStateOptions options = RunDialog(entry.clicks);
         CQbURL node("n", "http://example.com/");
         node.SetMethod(31);
         options.Apply({&node});
         EXPECT_EQ(node.GetMethod(), entry.expected) << entry.name;
     }
-    const ChangeStateOptions scoped = Run([](CDialog& d) { Click(d, IDC_STATE_SCOPE_CHILDREN); });
+    const ChangeStateOptions scoped
+        = RunDialog([](CDialog& d) { Click(d, IDC_STATE_SCOPE_CHILDREN); });
     EXPECT_EQ(scoped.scope, 1);
     const ChangeStateOptions cancelled
-        = Run([](CDialog& d) { Click(d, IDC_STATE_SCOPE_SELECTION); }, IDCANCEL);
+        = RunDialog([](CDialog& d) { Click(d, IDC_STATE_SCOPE_SELECTION); }, IDCANCEL);
     EXPECT_EQ(cancelled.scope, 2);
 }
 

@@ -4,6 +4,7 @@
 #include "document/QuibelDoc.h"
 #include "foundation/QuibelConfig.h"
 #include "model/QbURL.h"
+#include "platform/QtText.h"
 #include "support/DialogScript.h"
 #include "ui/QbFlatList.h"
 
@@ -112,8 +113,9 @@ TEST_F(CheckResultDialogTest, SizeAndWidthsComeBackInTheNextDialog)
     script.Answer([&](CDialog& dialog) {
         dialog.resize(640, 480);
         auto& result = static_cast<CCheckResultDlg&>(dialog);
-        // The location column (sub-item 1) is widened by the user.
-        result.GetList()->header()->resizeSection(1, 210);
+        // The user widens the location column.
+        const int location = result.GetList()->GetCurrentLayout().GetSubItemOfID(15);
+        result.GetList()->header()->resizeSection(location, 210);
         return IDOK;
     });
     {
@@ -128,7 +130,9 @@ TEST_F(CheckResultDialogTest, SizeAndWidthsComeBackInTheNextDialog)
         EXPECT_EQ(dialog.width(), 640);
         EXPECT_EQ(dialog.height(), 480);
         auto& result = static_cast<CCheckResultDlg&>(dialog);
-        EXPECT_EQ(result.GetList()->GetColumnWidth(1), 210);
+        EXPECT_EQ(result.GetList()->GetColumnWidth(
+                      result.GetList()->GetCurrentLayout().GetSubItemOfID(15)),
+            210);
         return IDOK;
     });
     CCheckResultDlg next(statistics, &editor, nullptr);

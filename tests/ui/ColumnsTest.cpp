@@ -60,6 +60,7 @@ TEST(ColumnCatalogue, TextsOfANode)
             << "column " << entry.id;
     node->SetID(12);
     EXPECT_EQ(Text(GetColumnManager().GetColumnText(node, 14)), "12");
+    DeleteDescendants(&root);
 }
 
 TEST(ColumnCatalogue, TitlesAndAlignment)
@@ -125,6 +126,8 @@ protected:
         }
     }
 
+    void TearDown() override { DeleteDescendants(&root); }
+
     CQbFolder root {"root"};
     CTestList list;
 };
@@ -157,7 +160,7 @@ TEST_F(ListLayoutTest, SameIdsInSameOrderChangeNothing)
     EXPECT_EQ(list.refreshes, refreshes);
     EXPECT_EQ(list.GetColumnWidth(0), 120);
     // Another set keeps the widths the current one had and the selection.
-    list.SelectItems({2}, true);
+    list.CListHelper<CQbObject>::SelectItems({2}, true);
     list.ApplyLayout(GetColumnManager().MakeLayout({1, 0, 2}, {{0, 30}}));
     EXPECT_EQ(list.GetColumnWidth(0), 120);
     EXPECT_EQ(GetSelectedItemIndices(list), (IntVector {2}));

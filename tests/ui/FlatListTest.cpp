@@ -112,13 +112,13 @@ TEST_F(FlatListTest, MovingAFolderRedrawsTheRowsBelowIt)
 
 TEST_F(FlatListTest, HeaderClickSortsLocallyAndKeepsTheSelection)
 {
-    list->SelectItems({1}, true);
+    list->CListHelper<CQbObject>::SelectItems({1}, true);
     ASSERT_EQ(list->GetFirstSelectedObject(), f2);
     // The title header: sub-item 0.
-    emit list->header()->sectionClicked(0);
+    Q_EMIT list->header()->sectionClicked(0);
     EXPECT_EQ(list->GetObjects(), (CQbObjectVector {f1, f2, u1}));
     EXPECT_EQ(list->GetFirstSelectedObject(), f2);
-    emit list->header()->sectionClicked(0);
+    Q_EMIT list->header()->sectionClicked(0);
     EXPECT_EQ(list->GetObjects(), (CQbObjectVector {u1, f2, f1}));
     EXPECT_EQ(list->GetFirstSelectedObject(), f2);
     EXPECT_EQ(GetSelectedItemIndices(*list), (IntVector {1}));
@@ -141,11 +141,12 @@ TEST_F(FlatListTest, SelectingARowShowsItsNode)
 TEST_F(FlatListTest, ContextMenuOnlyWithASelectionAndGreyedByTheController)
 {
     CDialogScript script;
-    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(5, 5));
+    QContextMenuEvent keyboard(
+        QContextMenuEvent::Keyboard, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(list->viewport(), &keyboard);
     EXPECT_TRUE(script.Popups().empty());
 
-    list->SelectItems({0}, true);
+    list->CListHelper<CQbObject>::SelectItems({0}, true);
     editor.canDelete = FALSE;
     script.Choose(ID_FLAT_DELETE);
     QApplication::sendEvent(list->viewport(), &keyboard);
