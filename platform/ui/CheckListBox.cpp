@@ -1,6 +1,7 @@
 #include "platform/ui/CheckListBox.h"
 
 #include "platform/QtText.h"
+#include "platform/ui/ChildControl.h"
 #include "platform/ui/WindowClasses.h"
 #include "platform/ui/WindowFunctions.h"
 
@@ -47,14 +48,7 @@ CCheckListBox::~CCheckListBox() = default;
 
 BOOL CCheckListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    QWidget* parentWidget = parent ? parent->GetWindowWidget() : nullptr;
-    if (!parentWidget || GetSafeHwnd() || !CreateWindowHandle("ListBox"))
-        return FALSE;
-    setParent(parentWidget);
-    SetDlgCtrlID(static_cast<int>(id));
-    setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    setVisible((style & WS_VISIBLE) != 0);
-    return TRUE;
+    return CreateChildControl(*this, *this, "ListBox", style, rect, parent, id);
 }
 
 QListWidgetItem* CCheckListBox::Item(int index) const

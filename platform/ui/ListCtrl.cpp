@@ -1,6 +1,7 @@
 #include "platform/ui/ListCtrl.h"
 
 #include "platform/QtText.h"
+#include "platform/ui/ChildControl.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/WindowClasses.h"
 
@@ -56,15 +57,10 @@ CListCtrl::~CListCtrl()
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    QWidget* parentWidget = parent ? parent->GetWindowWidget() : nullptr;
-    if (!parentWidget || GetSafeHwnd() || !CreateWindowHandle("SysListView32"))
+    if (!CreateChildControl(*this, *this, "SysListView32", style, rect, parent, id))
         return FALSE;
-    setParent(parentWidget);
-    SetDlgCtrlID(static_cast<int>(id));
-    setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     m_style = style;
     ApplyStyles();
-    setVisible((style & WS_VISIBLE) != 0);
     return TRUE;
 }
 
