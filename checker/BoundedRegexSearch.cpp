@@ -172,6 +172,14 @@ SearchDeadline DeadlineAfter(DWORD milliseconds)
     return Clock::now() + std::chrono::milliseconds(milliseconds);
 }
 
+SearchDeadline DeadlineForPage(std::size_t pageBytes)
+{
+    constexpr std::size_t kBaseMilliseconds = 2000;
+    constexpr std::size_t kMillisecondsPerMegabyte = 2000;
+    return DeadlineAfter(static_cast<DWORD>(
+        kBaseMilliseconds + pageBytes * kMillisecondsPerMegabyte / (1024 * 1024)));
+}
+
 BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::string& pattern,
     const char* options, CBoundedMatch& match, SearchDeadline deadline)
 {

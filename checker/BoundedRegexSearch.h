@@ -13,6 +13,7 @@
 #include "platform/WinTypes.h"
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 enum class BoundedSearchOutcome
@@ -35,6 +36,13 @@ struct CBoundedMatch
 // of searches that together make one result.
 using SearchDeadline = std::chrono::steady_clock::time_point;
 SearchDeadline DeadlineAfter(DWORD milliseconds);
+// The time the expressions over one page from the network may take
+// together. Such a page can make them scan the rest of the text from each of
+// a great many places ("<a href=x" repeated without a ">"). Ordinary pages
+// take a fraction of a second per megabyte even on a loaded machine (about a
+// second in a build with sanitizers); the limit leaves them several times
+// that, so only a page whose work grows faster than its size is given up.
+SearchDeadline DeadlineForPage(std::size_t pageBytes);
 
 // The option letters are CRegManager's. "g" changes nothing: only the first
 // match is looked for. `match` is filled only when the outcome is Found.

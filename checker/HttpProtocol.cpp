@@ -1,6 +1,7 @@
 #include "checker/HttpProtocol.h"
 
 #include "checker/RegexpTemplate.h"
+#include "foundation/UrlUtils.h"
 #include "platform/Ascii.h"
 
 #include <vector>
@@ -52,7 +53,8 @@ CCheckResult CHTTPProtocol::Trace(const CCheckRequest& request, std::int32_t met
         const CCheckResult& answer = results.back();
         if (!IsRedirectStatus(answer.httpStatus))
             break;
-        CCheckRequest next(answer.location);
+        // The fragment of a target is the client's own: it never goes out.
+        CCheckRequest next(RemoveUrlFragment(answer.location));
         if (!next.valid || !IsWebScheme(next.schemeNumber) || !IsActive()
             || results.size() >= static_cast<std::size_t>(kMaxChainRequests))
             break;

@@ -22,11 +22,16 @@ public:
     void SetMatchSettings(const RegexpSearchSettings& settings) { m_matchSettings = settings; }
     // Header lines sent with every request ("If-Modified-Since: ...").
     void SetExtraHeader(const CString& header) { m_extraHeader = header; }
+    // Reading a GET body stops once it holds this many bytes (a piece more
+    // at most); a page save reads further than a check.
+    void SetBodyLimit(std::size_t bytes) { m_bodyLimit = bytes; }
+    std::size_t GetBodyLimit() override { return m_bodyLimit; }
 
     // Checks the URL and the redirects it leads to (301, 302 and 307 to
-    // another HTTP or HTTPS URL). The result is the last answer's; its final
-    // URL is where an unbroken leading run of permanent redirects ended,
-    // empty when the chain started otherwise or had one request.
+    // another HTTP or HTTPS URL, asked for without their fragment). The
+    // result is the last answer's; its final URL is where an unbroken leading
+    // run of permanent redirects ended, empty when the chain started
+    // otherwise or had one request.
     CCheckResult Trace(const CCheckRequest& request, std::int32_t method);
 
     HINTERNET Connect(HINTERNET session, const CCheckRequest& request) override;
@@ -48,6 +53,7 @@ private:
     CString m_extraHeader;
     // Sent after the headers; no check fills it.
     CString m_optionalData;
+    std::size_t m_bodyLimit = CWinInetProxy::kMaxBodySize;
 
     // The request whose scheme, host and port may receive the credentials:
     // the first of the chain that Trace follows, else the request itself.

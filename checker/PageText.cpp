@@ -12,34 +12,20 @@ namespace {
 
 constexpr int kDigestLength = 200;
 
-// Pages from the network can make these expressions scan the rest of the
-// text from each of a great many places ("<a href=x" repeated without a
-// ">"), and a title or comment fetch handles its pages on the user-interface
-// thread. Ordinary pages take a fraction of a second per megabyte even on a
-// loaded machine (about a second in a build with sanitizers); the limit
-// leaves them several times that, so only a page whose work grows faster
-// than its size is given up. Nothing is taken from such a page, which leaves
-// its entry as it was.
-SearchDeadline PageTextDeadline(std::size_t pageBytes)
-{
-    constexpr std::size_t kBaseMilliseconds = 2000;
-    constexpr std::size_t kMillisecondsPerMegabyte = 2000;
-    return DeadlineAfter(static_cast<DWORD>(
-        kBaseMilliseconds + pageBytes * kMillisecondsPerMegabyte / (1024 * 1024)));
-}
-
 // The digest's expressions run over EUC-JP text, which must be read as
 // EUC-JP: read as Shift_JIS, a kanji whose second byte is 0xE0 or above
 // would swallow the "<" after it and hide that tag.
 constexpr const char kEucAll[] = "gie";
 
 // The replacement steps of one digest under one deadline; once a step is
-// given up, the rest do nothing.
+// given up, the rest do nothing. A title or comment fetch handles its pages
+// on the user-interface thread; nothing is taken from a page given up, which
+// leaves its entry as it was.
 class CDigestSteps
 {
 public:
     explicit CDigestSteps(std::size_t pageBytes)
-        : m_deadline(PageTextDeadline(pageBytes))
+        : m_deadline(DeadlineForPage(pageBytes))
     {
     }
 
@@ -124,7 +110,7 @@ CString ExtractTitle(const CString& html)
     const std::string text = ToShiftJIS(std::string(static_cast<const char*>(html)));
     CBoundedMatch match;
     BoundedSearchOutcome outcome
-        = SearchFirstMatch(text, "<title>(.*?)</title>", "i", match, PageTextDeadline(text.size()));
+        = SearchFirstMatch(text, "<title>(.*?)</title>", "i", match, DeadlineForPage(text.size()));
     if (outcome == BoundedSearchOutcome::CutOff)
         LogCutOff("タイトル");
     if (outcome != BoundedSearchOutcome::Found)

@@ -81,6 +81,11 @@ void SetTextOption(HINTERNET handle, DWORD option, const CString& text)
 
 } // namespace
 
+std::size_t CTracePolicy::GetBodyLimit()
+{
+    return CWinInetProxy::kMaxBodySize;
+}
+
 HINTERNET CWinInetProxy::Open(int timeout, const CString& userAgent, BOOL useProxy,
     const CString& proxyAddress, int proxyPort)
 {
@@ -202,7 +207,7 @@ BOOL CWinInetProxy::ReadLoop(HINTERNET request, const CCheckRequest& checkReques
         default:
             break;
         }
-        if (chunk.empty() || body.size() >= kMaxBodySize)
+        if (chunk.empty() || body.size() >= policy.GetBodyLimit())
             return TRUE;
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     virtual ~CTracePolicy() = default;
     virtual int OnData(const CCheckRequest& request, const std::vector<BYTE>& body) = 0;
     virtual BOOL IsActive() = 0;
+    // Reading a body stops once it holds this many bytes (or a piece more);
+    // CWinInetProxy::kMaxBodySize unless the reader says otherwise.
+    virtual std::size_t GetBodyLimit();
 };
 
 // The parts of a response's headers that a check keeps.
@@ -52,8 +56,9 @@ class CWinInetProxy
 public:
     // A body is read in pieces of this size.
     static constexpr DWORD kChunkSize = 1024;
-    // Reading stops here: a check needs the headers and the start of a page,
-    // and the whole body travels to the user-interface thread in the result.
+    // Reading stops here unless the reader sets its own limit: a check needs
+    // the headers and the start of a page, and the whole body travels to the
+    // user-interface thread in the result.
     static constexpr std::size_t kMaxBodySize = 16 * 1024 * 1024;
 
     virtual ~CWinInetProxy() = default;
@@ -80,8 +85,8 @@ public:
     virtual BOOL QueryHeaders(HINTERNET request, CHTTPHeader& header);
     // Replaces `buffer` with the next piece of the body (empty at its end).
     virtual BOOL ReadChunk(HINTERNET request, std::vector<BYTE>& buffer);
-    // Reads the body, asking `policy` after every piece, and stops at
-    // kMaxBodySize. FALSE when reading failed or the policy stopped it.
+    // Reads the body, asking `policy` after every piece, and stops at the
+    // policy's body limit. FALSE when reading failed or the policy stopped it.
     virtual BOOL ReadLoop(HINTERNET request, const CCheckRequest& checkRequest,
         std::vector<BYTE>& body, CTracePolicy& policy);
     // Fills the result from the response (and its body for GET). FALSE, with

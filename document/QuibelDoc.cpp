@@ -182,8 +182,13 @@ void CQuibelDoc::ConvertToAliases(CQbObjectVector& nodes)
         if (node->GetType() == OBJECT_TYPE_URL)
             originals.emplace(node->GetURL().Str(), node);
     });
-    std::unordered_map<const CQbObject*, CQbObject*> replaced;
+    std::unordered_map<const CQbObject*, CQbLink*> replaced;
+    // Dropped data may carry aliases of its own favorites; one whose
+    // favorite is replaced must not keep aiming at the deleted node.
+    CQbLinkVector droppedAliases;
     for (CQbObject* node : AppendWithDescendants(nodes)) {
+        if (auto* link = dynamic_cast<CQbLink*>(node))
+            droppedAliases.push_back(link);
         if (node->GetType() != OBJECT_TYPE_URL)
             continue;
         const CString url = node->GetURL();
@@ -198,6 +203,11 @@ void CQuibelDoc::ConvertToAliases(CQbObjectVector& nodes)
             parent->ReplaceChild(node, alias);
         replaced.emplace(node, alias);
         delete node;
+    }
+    for (CQbLink* link : droppedAliases) {
+        auto found = replaced.find(link->GetOriginal());
+        if (found != replaced.end())
+            link->SetOriginal(found->second->GetOriginal());
     }
     for (CQbObject*& node : nodes) {
         auto found = replaced.find(node);

@@ -5,8 +5,8 @@
 #include "platform/Numbers.h"
 #include "platform/WinInetUrl.h"
 
+#include <algorithm>
 #include <cstring>
-#include <string>
 #include <vector>
 
 namespace {
@@ -120,49 +120,42 @@ CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl)
     return MakeRelativePath(target, base, '/');
 }
 
-CString HideUrlPasswords(const CString& text)
+CString MaskUrlPasswords(const CString& text)
 {
-    const char* data = text;
-    const int length = text.GetLength();
-    auto width = [&](int at) {
-        return IsDBCSLeadByte(static_cast<BYTE>(data[at])) && at + 1 < length ? 2 : 1;
+    const std::string source = text.Str();
+    std::string masked;
+    masked.reserve(source.size());
+    // Whole characters only: a double-byte character's second byte may be
+    // an "@".
+    auto next = [&source](std::size_t at) {
+        return at + (IsCp932LeadByte(static_cast<unsigned char>(source[at])) ? 2 : 1);
     };
-    std::string shown;
-    int at = 0;
-    while (at < length) {
-        if (std::strncmp(data + at, "://", 3) != 0) {
-            const int step = width(at);
-            shown.append(data + at, static_cast<std::size_t>(step));
-            at += step;
+    std::size_t done = 0;
+    std::size_t at = 0;
+    while (at < source.size()) {
+        if (source.compare(at, 3, "://") != 0) {
+            at = next(at);
             continue;
         }
-        shown += "://";
-        at += 3;
-        // The authority ends at the path, query or fragment or at a blank;
-        // its user information ends at the last '@'. Double-byte characters
-        // are stepped over whole, as their trail byte may be '@'.
-        int end = at;
-        int lastAt = -1;
-        int colon = -1;
-        while (end < length) {
-            const unsigned char c = static_cast<unsigned char>(data[end]);
-            const int step = width(end);
-            if (step == 1 && (c == '/' || c == '?' || c == '#' || c <= ' '))
-                break;
-            if (step == 1 && c == '@')
-                lastAt = end;
-            if (step == 1 && c == ':' && colon < 0)
+        const std::size_t authority = at + 3;
+        std::size_t end = authority;
+        std::size_t colon = std::string::npos;
+        std::size_t atSign = std::string::npos;
+        while (end < source.size() && !std::strchr("/?#\\\"'<> \t\r\n", source[end])) {
+            if (source[end] == '@')
+                atSign = end;
+            else if (source[end] == ':' && atSign == std::string::npos
+                && colon == std::string::npos)
                 colon = end;
-            end += step;
+            end = std::min(next(end), source.size());
         }
-        if (lastAt >= 0 && colon >= 0 && colon < lastAt) {
-            shown.append(data + at, static_cast<std::size_t>(colon - at));
-            shown += ":***";
-            shown.append(data + lastAt, static_cast<std::size_t>(end - lastAt));
-        } else {
-            shown.append(data + at, static_cast<std::size_t>(end - at));
+        if (atSign != std::string::npos && colon != std::string::npos && colon + 1 < atSign) {
+            masked.append(source, done, colon + 1 - done);
+            masked += "****";
+            done = atSign;
         }
         at = end;
     }
-    return CString(shown.c_str(), static_cast<int>(shown.size()));
+    masked.append(source, done, std::string::npos);
+    return CString(masked);
 }

@@ -32,6 +32,6 @@ BOOL IsHttpUrl(const CString& url, CString& rest);
 // "index.html". Empty when either URL does not qualify.
 CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl);
 // The text with the password of every URL in it ("scheme://user:password@")
-// written "***", so that texts shown or logged keep the user name but never
-// a password.
-CString HideUrlPasswords(const CString& text);
+// replaced by "****", for texts that are shown or logged: a bookmark's URL
+// may carry its credentials.
+CString MaskUrlPasswords(const CString& text);

@@ -93,6 +93,11 @@ BOOL CAtomicFile::Open(const char* path)
     std::size_t slash = m_target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    // The temporary's name adds 8 bytes; for a target whose name is near the
+    // longest a name may be, the temporary takes only its beginning.
+    constexpr std::size_t kTemporaryExtra = 8;
+    if (name.size() + kTemporaryExtra > NAME_MAX)
+        name.resize(NAME_MAX - kTemporaryExtra);
     std::string pattern = folder + "." + name + ".XXXXXX";
     int fd = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0) {

@@ -26,6 +26,7 @@ const char* const kUriListMime = "text/uri-list";
 const char* const kMozUrlMime = "text/x-moz-url";
 const char* const kMozUrlPrivMime = "text/x-moz-url-priv";
 const char* const kHtmlMime = "text/html";
+const char* const kTextMime = "text/plain";
 
 enum class Kind
 {
@@ -37,7 +38,8 @@ enum class Kind
     Url,
     FileGroup,
     FileGroupW,
-    Html
+    Html,
+    Named
 };
 
 Kind Classify(UINT format)
@@ -66,7 +68,20 @@ Kind Classify(UINT format)
         return Kind::FileGroupW;
     if (format == html)
         return Kind::Html;
+    std::string name;
+    if (GetAtomName(format, &name))
+        return Kind::Named;
     return Kind::None;
+}
+
+// A registered format without a Linux form travels under its name, in the
+// form Qt gives Windows formats.
+QString NamedMime(UINT format)
+{
+    std::string name;
+    GetAtomName(format, &name);
+    return QString::fromLatin1("application/x-qt-windows-mime;value=\"%1\"")
+        .arg(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())));
 }
 
 // Browsers write their text/x-moz-* types and sometimes text/html in UTF-16;
@@ -301,11 +316,36 @@ BOOL FileGroupFromMime(const QMimeData& mime, bool wide, std::string* bytes)
     return TRUE;
 }
 
+// The HTML of text/html, read in the charset its type names ("text/html;
+// charset=..."), else as browsers write it (UTF-8 or UTF-16).
+bool HtmlText(const QMimeData& mime, QString* html)
+{
+    const QStringList formats = mime.formats();
+    for (const QString& format : formats) {
+        QString type = format.section(QLatin1Char(';'), 0, 0).trimmed();
+        if (type.compare(QLatin1String(kHtmlMime), Qt::CaseInsensitive) != 0)
+            continue;
+        QByteArray data = mime.data(format);
+        QString charset;
+        for (const QString& parameter : format.split(QLatin1Char(';')).mid(1)) {
+            QString name = parameter.section(QLatin1Char('='), 0, 0).trimmed();
+            if (name.compare(QLatin1String("charset"), Qt::CaseInsensitive) == 0)
+                charset = parameter.section(QLatin1Char('='), 1).trimmed().remove(QLatin1Char('"'));
+        }
+        QStringDecoder decoder(charset.toLatin1().constData());
+        *html = !charset.isEmpty() && decoder.isValid() ? QString(decoder(data))
+                                                        : DecodeBrowserText(data);
+        return true;
+    }
+    return false;
+}
+
 BOOL HtmlFromMime(const QMimeData& mime, std::string* bytes)
 {
-    if (!mime.hasFormat(QString::fromLatin1(kHtmlMime)))
+    QString text;
+    if (!HtmlText(mime, &text))
         return FALSE;
-    QByteArray html = DecodeBrowserText(mime.data(QString::fromLatin1(kHtmlMime))).toUtf8();
+    QByteArray html = text.toUtf8();
     QByteArray source;
     if (mime.hasFormat(QString::fromLatin1(kMozUrlPrivMime))) {
         source = FirstLine(DecodeBrowserText(mime.data(QString::fromLatin1(kMozUrlPrivMime))))
@@ -388,6 +428,14 @@ BOOL ClipboardBytesFromMime(const QMimeData& mime, UINT format, std::string* byt
         return FileGroupFromMime(mime, true, bytes);
     case Kind::Html:
         return HtmlFromMime(mime, bytes);
+    case Kind::Named: {
+        QString type = NamedMime(format);
+        if (!mime.hasFormat(type))
+            return FALSE;
+        QByteArray data = mime.data(type);
+        bytes->assign(data.constData(), static_cast<std::size_t>(data.size()));
+        return TRUE;
+    }
     case Kind::None:
         break;
     }
@@ -413,6 +461,10 @@ BOOL ClipboardBytesToMime(UINT format, const std::string& bytes, QMimeData* mime
         return raw(kQuibelDDMime);
     case Kind::Url:
         return UrlToMime(bytes, mime);
+    case Kind::Named:
+        mime->setData(
+            NamedMime(format), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        return TRUE;
     case Kind::FileGroup:
     case Kind::FileGroupW:
     case Kind::Html:
@@ -420,4 +472,28 @@ BOOL ClipboardBytesToMime(UINT format, const std::string& bytes, QMimeData* mime
         break;
     }
     return FALSE;
+}
+
+QStringList ClipboardMimeTypes(UINT format)
+{
+    switch (Classify(format)) {
+    case Kind::Text:
+        return {QString::fromLatin1(kTextMime)};
+    case Kind::HDrop:
+        return {QString::fromLatin1(kUriListMime)};
+    case Kind::Quibel:
+        return {QString::fromLatin1(kQuibelMime)};
+    case Kind::QuibelDD:
+        return {QString::fromLatin1(kQuibelDDMime)};
+    case Kind::Url:
+        return {QString::fromLatin1(kMozUrlMime)};
+    case Kind::Named:
+        return {NamedMime(format)};
+    case Kind::FileGroup:
+    case Kind::FileGroupW:
+    case Kind::Html:
+    case Kind::None:
+        break;
+    }
+    return {};
 }

@@ -12,12 +12,18 @@
 //                           text/x-moz-url (read only)
 //   "HTML Format"           the Windows HTML clipboard block (header with
 //                           byte offsets and SourceURL) built from text/html
-//                           and text/x-moz-url-priv (read only)
+//                           and text/x-moz-url-priv (read only); a
+//                           text/html type naming a charset is read in it
+//   any other registered    application/x-qt-windows-mime;value="<name>",
+//   name                    as Qt carries Windows formats ("Netscape
+//                           Bookmark")
 //
-// Any other format has no Linux form.
+// A predefined format not listed has no Linux form.
 #pragma once
 
 #include "platform/WinTypes.h"
+
+#include <QStringList>
 
 #include <string>
 
@@ -59,3 +65,6 @@ BOOL ClipboardBytesFromMime(const QMimeData& mime, UINT format, std::string* byt
 // Puts the program's bytes of `format` into `mime`; FALSE for a format
 // without a Linux form to write and for a malformed CF_HDROP block.
 BOOL ClipboardBytesToMime(UINT format, const std::string& bytes, QMimeData* mime);
+// The MIME types that ClipboardBytesToMime writes for `format`; empty for a
+// format it cannot write.
+QStringList ClipboardMimeTypes(UINT format);

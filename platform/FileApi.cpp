@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -82,7 +83,13 @@ int WinStatPath(const char* path, WinStatRecord* status)
     status->st_size = static_cast<std::int64_t>(st.st_size);
     status->st_atim.tv_sec = static_cast<std::int64_t>(st.st_atim.tv_sec);
     status->st_mtim.tv_sec = static_cast<std::int64_t>(st.st_mtim.tv_sec);
-    status->st_ctim.tv_sec = static_cast<std::int64_t>(st.st_ctim.tv_sec);
+    // The Windows record's st_ctime is the creation time: the birth time
+    // where the file system keeps one, else the last write.
+    struct statx extended;
+    bool born = statx(AT_FDCWD, FsPath(path).c_str(), 0, STATX_BTIME, &extended) == 0
+        && (extended.stx_mask & STATX_BTIME);
+    status->st_ctim.tv_sec
+        = born ? static_cast<std::int64_t>(extended.stx_btime.tv_sec) : status->st_mtim.tv_sec;
     return 0;
 }
 
@@ -304,5 +311,23 @@ BOOL EnsurePrivateDirectory(const char* path)
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
+    return TRUE;
+}
+
+std::size_t GetFileSystemNameLength(const CString& name)
+{
+    return ToFileSystemPath(name.Str()).size();
+}
+
+BOOL GetRealPath(LPCSTR path, CString& realPath)
+{
+    const std::string fsPath = FsPath(path);
+    if (fsPath.empty())
+        return Fail(ENOENT, fsPath);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(
+        realpath(fsPath.c_str(), nullptr), &std::free);
+    if (!resolved)
+        return Fail(errno, fsPath);
+    realPath = FromFileSystemPath(resolved.get());
     return TRUE;
 }

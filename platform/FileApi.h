@@ -6,6 +6,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <sys/stat.h>
 
@@ -96,3 +97,15 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileNam
 // (its parent must exist); an existing one is accepted only when it is a real
 // folder (not a link) owned by this user with mode 0700. Absolute paths only.
 BOOL EnsurePrivateDirectory(const char* path);
+
+// The longest name one part of a path may have on disk, counted in bytes of
+// its on-disk form: a code page 932 name of fewer bytes can exceed it, since
+// most double-byte characters take three bytes there.
+constexpr std::size_t MAX_FILE_NAME_BYTES = 255;
+// The length of the name's on-disk form in bytes.
+std::size_t GetFileSystemNameLength(const CString& name);
+
+// The absolute path the path names once every symbolic link, "." and ".."
+// is resolved (the real file or folder). FALSE when a part of it does not
+// exist or cannot be read.
+BOOL GetRealPath(LPCSTR path, CString& realPath);

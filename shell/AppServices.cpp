@@ -1,5 +1,6 @@
 #include "shell/AppServices.h"
 
+#include "foundation/UrlUtils.h"
 #include "platform/WinTime.h"
 #include "platform/afx/App.h"
 #include "platform/afx/ControlBars.h"
@@ -34,7 +35,7 @@ void WriteLog(const CString& text)
     CMainWindowFace* window = MainWindow();
     CLogEdit* log = window ? window->GetLogEdit() : nullptr;
     if (log)
-        log->AppendText(FormatLogLine(text, Time64()));
+        log->AppendText(FormatLogLine(MaskUrlPasswords(text), Time64()));
 }
 
 void SetStatusText(const CString& text)
@@ -42,7 +43,7 @@ void SetStatusText(const CString& text)
     CMainWindowFace* window = MainWindow();
     CStatusBar* statusBar = window ? window->GetStatusBar() : nullptr;
     if (statusBar)
-        statusBar->SetPaneText(0, text, TRUE);
+        statusBar->SetPaneText(0, MaskUrlPasswords(text), TRUE);
 }
 
 void PostLog(const CString& text)

@@ -3,7 +3,8 @@
 // status bar's message pane. Both act on the main window of the calling
 // thread when it is the editor's main window (one that offers
 // CMainWindowFace); before it exists, after it is gone and on any other
-// thread they do nothing.
+// thread they do nothing. The password of a URL in a text never shows: it is
+// masked.
 #pragma once
 
 #include "platform/CString.h"

@@ -1,10 +1,13 @@
-// The shell's side of the hooks through which lower layers reach the log:
-// the link checker's log lines and the registry's notices. The program keeps
-// one object of this class for as long as its main window may receive lines;
-// it restores the hooks it replaced when it goes.
+// The shell's side of the hooks through which lower layers reach the main
+// window and the browser: the link checker's log lines and the registry's
+// notices go to the log, the document's status texts to the status bar, and
+// its question for the browser's current page to the browsers' DDE services.
+// The program keeps one object of this class for as long as its main window
+// may receive them; it restores the hooks it replaced when it goes.
 #pragma once
 
 #include "checker/CheckerLog.h"
+#include "document/ShellServices.h"
 #include "platform/RegistryStore.h"
 
 class CShellServiceHooks
@@ -18,4 +21,6 @@ public:
 private:
     CheckerLogWriter m_previousLogWriter;
     RegistryNoticeHook m_previousNoticeHook;
+    StatusTextWriter m_previousStatusWriter;
+    BrowserWindowInfoQuery m_previousBrowserQuery;
 };

@@ -1,7 +1,6 @@
 #include "shell/UICheckerListener.h"
 
 #include "document/QbEditorFace.h"
-#include "foundation/UrlUtils.h"
 #include "model/NodeLists.h"
 #include "model/QbDoc.h"
 #include "platform/Wnd.h"
@@ -14,12 +13,17 @@
 
 #include <set>
 
+namespace {
+
+// The services mask the URL's password of every text they show.
 CString FormatCheckStatus(const char* format, const CQbObject* node)
 {
     CString text;
-    text.Format(format, static_cast<LPCSTR>(HideUrlPasswords(node->GetStatusText())));
+    text.Format(format, static_cast<LPCSTR>(node->GetStatusText()));
     return text;
 }
+
+} // namespace
 
 CUICheckerListener::CUICheckerListener()
     : m_queue(std::make_unique<QObject>())

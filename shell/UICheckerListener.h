@@ -6,7 +6,8 @@
 // The result dialog is modal, so it opens from a queued call once the
 // driver has finished telling the run's end: a run started from the dialog
 // then keeps its listeners, and the ended run's nodes are no longer marked
-// as being checked. Texts never show a URL's password.
+// as being checked. Texts go through the log and status services, which
+// never show a URL's password.
 #pragma once
 
 #include "ui/CheckStatistics.h"
@@ -51,7 +52,3 @@ private:
     // Calls queued for this listener go with it.
     std::unique_ptr<QObject> m_queue;
 };
-
-// "%sのチェックを開始", "%s %dバイト読み込み", "%sのチェックが終了": the node's
-// status text without its URL's password.
-CString FormatCheckStatus(const char* format, const CQbObject* node);

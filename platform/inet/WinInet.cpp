@@ -4,8 +4,13 @@
 #include "platform/WinError.h"
 #include "platform/inet/InternetSession.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
+#include <string>
 
 using namespace quibel_inet;
 
@@ -153,25 +158,102 @@ BOOL InternetReadFile(HINTERNET file, LPVOID buffer, DWORD bytesToRead, LPDWORD 
     return ReadHttpBody(file, buffer, bytesToRead, bytesRead);
 }
 
-HANDLE_CACHE_STREAM RetrieveUrlCacheEntryStreamA(LPCSTR /*urlName*/,
-    LPINTERNET_CACHE_ENTRY_INFOA /*entryInfo*/, LPDWORD /*entryInfoSize*/, BOOL /*randomRead*/,
+// There is no browser cache on this system: every look-up misses, unless a
+// test has put an entry in place.
+namespace {
+
+struct CUrlCache
+{
+    std::mutex mutex;
+    std::map<std::string, std::string> entries;
+    // Open streams by handle value; each holds its own copy of the entry.
+    std::map<std::uintptr_t, std::string> streams;
+    std::uintptr_t nextStream = 0x5C000;
+};
+
+CUrlCache& UrlCache()
+{
+    static CUrlCache cache;
+    return cache;
+}
+
+} // namespace
+
+HANDLE_CACHE_STREAM RetrieveUrlCacheEntryStreamA(LPCSTR urlName,
+    LPINTERNET_CACHE_ENTRY_INFOA entryInfo, LPDWORD entryInfoSize, BOOL /*randomRead*/,
     DWORD /*reserved*/)
 {
-    SetLastError(ERROR_FILE_NOT_FOUND);
-    return nullptr;
+    CUrlCache& cache = UrlCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto entry = urlName ? cache.entries.find(urlName) : cache.entries.end();
+    if (entry == cache.entries.end() || !entryInfoSize) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    // The record is followed by the URL it names, as the system packs it.
+    const DWORD needed
+        = static_cast<DWORD>(sizeof(INTERNET_CACHE_ENTRY_INFOA) + entry->first.size() + 1);
+    if (!entryInfo || *entryInfoSize < needed) {
+        *entryInfoSize = needed;
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return nullptr;
+    }
+    *entryInfo = INTERNET_CACHE_ENTRY_INFOA {};
+    entryInfo->dwStructSize = sizeof(INTERNET_CACHE_ENTRY_INFOA);
+    char* url = reinterpret_cast<char*>(entryInfo + 1);
+    std::memcpy(url, entry->first.c_str(), entry->first.size() + 1);
+    entryInfo->lpszSourceUrlName = url;
+    const std::uint64_t size = entry->second.size();
+    entryInfo->dwSizeLow = static_cast<DWORD>(size & 0xFFFFFFFF);
+    entryInfo->dwSizeHigh = static_cast<DWORD>(size >> 32);
+    *entryInfoSize = needed;
+    const std::uintptr_t stream = cache.nextStream++;
+    cache.streams.emplace(stream, entry->second);
+    return reinterpret_cast<HANDLE_CACHE_STREAM>(stream);
 }
 
-BOOL ReadUrlCacheEntryStream(HANDLE_CACHE_STREAM /*stream*/, DWORD /*location*/, LPVOID /*buffer*/,
-    LPDWORD /*length*/, DWORD /*reserved*/)
+BOOL ReadUrlCacheEntryStream(
+    HANDLE_CACHE_STREAM stream, DWORD location, LPVOID buffer, LPDWORD length, DWORD /*reserved*/)
 {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+    CUrlCache& cache = UrlCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    auto open = cache.streams.find(reinterpret_cast<std::uintptr_t>(stream));
+    if (open == cache.streams.end() || !length || (!buffer && *length > 0)) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const std::string& bytes = open->second;
+    const std::size_t start = std::min<std::size_t>(location, bytes.size());
+    const std::size_t count = std::min<std::size_t>(*length, bytes.size() - start);
+    if (count > 0)
+        std::memcpy(buffer, bytes.data() + start, count);
+    *length = static_cast<DWORD>(count);
+    return TRUE;
 }
 
-BOOL UnlockUrlCacheEntryStream(HANDLE_CACHE_STREAM /*stream*/, DWORD /*reserved*/)
+BOOL UnlockUrlCacheEntryStream(HANDLE_CACHE_STREAM stream, DWORD /*reserved*/)
 {
-    SetLastError(ERROR_INVALID_HANDLE);
-    return FALSE;
+    CUrlCache& cache = UrlCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    if (cache.streams.erase(reinterpret_cast<std::uintptr_t>(stream)) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void SetUrlCacheEntryForTesting(const std::string& url, const std::string& bytes)
+{
+    CUrlCache& cache = UrlCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.entries[url] = bytes;
+}
+
+void ClearUrlCacheForTesting()
+{
+    CUrlCache& cache = UrlCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.entries.clear();
 }
 
 void SetTrustedCertificatesForTesting(const std::string& pemFile)

@@ -247,7 +247,9 @@ HINTERNET FtpFindFirstFileA(HINTERNET connection, LPCSTR searchFile, LPWIN32_FIN
     DWORD flags, DWORD_PTR context);
 BOOL InternetFindNextFileA(HINTERNET find, LPVOID findData);
 
-// The browser's URL cache: no entry is ever found (ERROR_FILE_NOT_FOUND).
+// The browser's URL cache: no entry is ever found (ERROR_FILE_NOT_FOUND)
+// unless a test put one there. A buffer too small for the entry's record
+// gives ERROR_INSUFFICIENT_BUFFER with the size needed.
 struct INTERNET_CACHE_ENTRY_INFOA
 {
     DWORD dwStructSize;
@@ -323,3 +325,7 @@ inline HANDLE_CACHE_STREAM RetrieveUrlCacheEntryStream(LPCSTR urlName,
 // Tests: trust the certificates of this PEM file instead of the system's
 // (empty: the system's again).
 void SetTrustedCertificatesForTesting(const std::string& pemFile);
+// Tests: the browser cache, which never holds anything here, holds the bytes
+// for the URL (exactly as written) until it is cleared.
+void SetUrlCacheEntryForTesting(const std::string& url, const std::string& bytes);
+void ClearUrlCacheForTesting();

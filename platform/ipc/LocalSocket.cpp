@@ -43,20 +43,19 @@ DWORD CLocalSocket::Connect(const std::string& path, Deadline deadline)
     if (path.empty() || path.size() >= sizeof address.sun_path)
         return ERROR_FILENAME_EXCED_RANGE;
     std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+    const auto left = std::chrono::duration_cast<std::chrono::microseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) {
-        m_timedOut = true;
-        return ERROR_TIMEOUT;
-    }
-    m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A deadline already passed asks without waiting.
+    m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (left.count() > 0 ? 0 : SOCK_NONBLOCK), 0);
     if (m_fd < 0)
         return ErrorFromErrno(errno);
-    // A peer that accepts nothing fills its queue; connect would then wait
-    // for ever.
-    timeval wait {static_cast<time_t>(left.count() / 1000000),
-        static_cast<suseconds_t>(left.count() % 1000000)};
-    setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    if (left.count() > 0) {
+        // A peer that accepts nothing fills its queue; connect would then
+        // wait for ever.
+        timeval wait {static_cast<time_t>(left.count() / 1000000),
+            static_cast<suseconds_t>(left.count() % 1000000)};
+        setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
+    }
     if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         const int error = errno;
         Close();
@@ -113,12 +112,13 @@ bool CLocalSocket::Wait(short events, Deadline deadline)
     if (m_fd < 0)
         return false;
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
             m_timedOut = true;
             return false;
         }
+        // Rounded up: a time-out never ends before its deadline.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         pollfd entry {m_fd, events, 0};
         int ready = poll(&entry, 1, static_cast<int>(left.count()));
         if (ready > 0)

@@ -28,8 +28,8 @@ public:
     // 0 when connected to a peer that runs as this user. ERROR_FILE_NOT_FOUND
     // when nobody listens there, ERROR_ACCESS_DENIED for a peer of another
     // user, ERROR_TIMEOUT when the peer has not taken the connection by the
-    // deadline (a hung peer whose queue is full), another Windows error for
-    // the rest.
+    // deadline (a hung peer whose queue is full; a deadline already passed
+    // asks without waiting), another Windows error for the rest.
     DWORD Connect(const std::string& path, Deadline deadline);
     // False when the peer went, the deadline passed or the socket is closed.
     bool WriteAll(const void* data, std::size_t size, Deadline deadline);

@@ -7,6 +7,7 @@
 #include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
 #include "platform/ipc/ForeignWindow.h"
+#include "platform/ipc/LocalSocket.h"
 #include "platform/ui/WindowFunctions.h"
 
 #include <QPointer>
@@ -24,7 +25,6 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <poll.h>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -80,16 +80,6 @@ bool IsAdmitted(UINT message)
 {
     std::lock_guard<std::mutex> lock(g_filterMutex);
     return g_admitted.count(message) != 0;
-}
-
-// The user id of the process at the other end; -1 when unknown.
-long PeerUid(int fd)
-{
-    struct ucred credentials;
-    socklen_t size = sizeof credentials;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return -1;
-    return static_cast<long>(credentials.uid);
 }
 
 std::string EndpointName(HWND window)
@@ -223,7 +213,7 @@ private:
                 return;
             auto connection = std::make_shared<CServedConnection>(fd);
             // A peer of another user is refused before it is read.
-            if (PeerUid(fd) != static_cast<long>(getuid()))
+            if (GetSocketPeerUid(fd) != static_cast<long>(getuid()))
                 continue;
             connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
             CServedConnection* raw = connection.get();
@@ -370,106 +360,13 @@ private:
 std::mutex g_endpointMutex;
 std::map<HWND, QPointer<CWindowEndpoint>> g_endpoints;
 
-// A connection to an endpoint, closed by its destructor.
-class CEndpointConnection
+// Connects to an endpoint; nobody listening there means that its window is
+// gone. A deadline already passed asks without waiting.
+DWORD ConnectEndpoint(CLocalSocket& connection, const std::string& path, Deadline deadline)
 {
-public:
-    ~CEndpointConnection()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    // Error 0 when connected to a peer of this user; ERROR_TIMEOUT when the
-    // peer has not taken the connection by the deadline. A hung process
-    // takes none, and once its queue is full connect would wait for ever;
-    // a deadline already passed asks without waiting.
-    DWORD Connect(const std::string& path, std::chrono::steady_clock::time_point deadline)
-    {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        if (path.size() >= sizeof address.sun_path)
-            return ERROR_FILENAME_EXCED_RANGE;
-        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-        auto left = std::chrono::duration_cast<std::chrono::microseconds>(
-            deadline - std::chrono::steady_clock::now());
-        m_fd = socket(
-            AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | (left.count() > 0 ? 0 : SOCK_NONBLOCK), 0);
-        if (m_fd < 0)
-            return ErrorFromErrno(errno);
-        if (left.count() > 0) {
-            timeval wait {static_cast<time_t>(left.count() / 1000000),
-                static_cast<suseconds_t>(left.count() % 1000000)};
-            setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &wait, sizeof wait);
-        }
-        if (connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            if (errno == EAGAIN || errno == EINPROGRESS) {
-                m_timedOut = true;
-                return ERROR_TIMEOUT;
-            }
-            return errno == ECONNREFUSED || errno == ENOENT ? ERROR_INVALID_WINDOW_HANDLE
-                                                            : ErrorFromErrno(errno);
-        }
-        if (PeerUid(m_fd) != static_cast<long>(getuid()))
-            return ERROR_ACCESS_DENIED;
-        return 0;
-    }
-    bool WriteAll(
-        const void* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
-    {
-        auto* bytes = static_cast<const char*>(data);
-        while (size > 0) {
-            if (!Wait(POLLOUT, deadline))
-                return false;
-            ssize_t written = send(m_fd, bytes, size, MSG_NOSIGNAL);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0)
-                return false;
-            bytes += written;
-            size -= static_cast<std::size_t>(written);
-        }
-        return true;
-    }
-    bool ReadAll(void* data, std::size_t size, std::chrono::steady_clock::time_point deadline)
-    {
-        auto* bytes = static_cast<char*>(data);
-        while (size > 0) {
-            if (!Wait(POLLIN, deadline))
-                return false;
-            ssize_t got = recv(m_fd, bytes, size, 0);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return false;
-            bytes += got;
-            size -= static_cast<std::size_t>(got);
-        }
-        return true;
-    }
-    bool TimedOut() const { return m_timedOut; }
-
-private:
-    bool Wait(short events, std::chrono::steady_clock::time_point deadline)
-    {
-        for (;;) {
-            auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0) {
-                m_timedOut = true;
-                return false;
-            }
-            pollfd entry {m_fd, events, 0};
-            int ready = poll(&entry, 1, static_cast<int>(left.count()));
-            if (ready > 0)
-                return true;
-            if (ready < 0 && errno != EINTR)
-                return false;
-        }
-    }
-
-    int m_fd = -1;
-    bool m_timedOut = false;
-};
+    const DWORD error = connection.Connect(path, deadline);
+    return error == ERROR_FILE_NOT_FOUND ? ERROR_INVALID_WINDOW_HANDLE : error;
+}
 
 // Another process's published window.
 class CEndpointWindow : public CForeignWindow
@@ -488,8 +385,8 @@ public:
     // A process too busy to take the connection is still there.
     bool IsAlive() override
     {
-        CEndpointConnection connection;
-        DWORD error = connection.Connect(m_path, std::chrono::steady_clock::now());
+        CLocalSocket connection;
+        DWORD error = ConnectEndpoint(connection, m_path, std::chrono::steady_clock::now());
         return error == 0 || error == ERROR_TIMEOUT;
     }
     bool Send(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result) override
@@ -552,8 +449,8 @@ private:
             header.lParam = 0;
             payload = static_cast<const char*>(block->lpData);
         }
-        CEndpointConnection connection;
-        if (DWORD error = connection.Connect(m_path, deadline)) {
+        CLocalSocket connection;
+        if (DWORD error = ConnectEndpoint(connection, m_path, deadline)) {
             SetLastError(error);
             return false;
         }
@@ -680,8 +577,8 @@ std::vector<HWND> EnumerateWindowEndpoints()
             }
             continue;
         }
-        CEndpointConnection probe;
-        DWORD error = probe.Connect(path, std::chrono::steady_clock::now());
+        CLocalSocket probe;
+        DWORD error = ConnectEndpoint(probe, path, std::chrono::steady_clock::now());
         if (error == ERROR_INVALID_WINDOW_HANDLE) {
             // Nobody listens: the process that published it is gone.
             unlink(path.c_str());

@@ -119,6 +119,8 @@ TEST(HttpProtocol, RedirectChains)
     server.Route("/relative", HttpResponse::Redirect(301, "/c"));
     server.Route("/then-relative", HttpResponse::Redirect(301, server.Url("/relative")));
     server.Route("/see-other", HttpResponse::Redirect(303, server.Url("/c")));
+    // The fragment is the client's: the next request goes without it.
+    server.Route("/to-fragment", HttpResponse::Redirect(301, server.Url("/c#part")));
 
     const struct
     {
@@ -142,6 +144,7 @@ TEST(HttpProtocol, RedirectChains)
         {"/then-relative", 2, server.Url("/relative"), 301, RESULT_ERRORUNKNOWN,
             server.Url("/relative")},
         {"/see-other", 1, server.Url("/see-other"), 303, RESULT_ERRORUNKNOWN, ""},
+        {"/to-fragment", 2, server.Url("/c"), 200, RESULT_OK, server.Url("/c#part")},
     };
     CHTTPProtocol protocol;
     for (const auto& c : cases) {

@@ -305,6 +305,30 @@ TEST_F(ConvertDropTest, FavoritesInsideAnInsertedFolderAreReplacedInPlace)
     EXPECT_EQ(folder->GetChildren()->size(), 4u);
 }
 
+TEST_F(ConvertDropTest, DroppedAliasesOfAReplacedFavoriteFollowItsOriginal)
+{
+    // Dropped data with aliases of its own favorite, beside it and inside a
+    // folder; the favorite's address is x's.
+    auto aliasOf = [](CQbObject* node, const char* name) {
+        auto* alias = Named(new CQbLink(name), name);
+        alias->SetOriginal(node);
+        alias->SetLinked(true);
+        return alias;
+    };
+    CQbObject* top = NewFavorite("n", "http://example.com/x");
+    CQbLink* beside = aliasOf(top, "beside");
+    CQbObject* folder = Named(new CQbFolder("F"), "F");
+    CQbObject* inner = AddChild(folder, NewFavorite("f", "http://example.com/x"));
+    CQbLink* within = AddChild(folder, aliasOf(inner, "within"));
+    EXPECT_EQ(InsertAndDescribe({top, beside, folder}),
+        (Strings {"alias of x", "alias of x", "F", "alias of x", "alias of x"}));
+    for (CQbLink* alias : {beside, within}) {
+        SCOPED_TRACE(NameOf(alias));
+        EXPECT_TRUE(alias->IsLinked());
+        EXPECT_EQ(alias->GetOriginal(), x);
+    }
+}
+
 TEST_F(ConvertDropTest, OnlyExactAddressesOfParentlessNodesAreConverted)
 {
     struct

@@ -114,7 +114,8 @@ TEST(ClipboardAccessTest, RefusedTextIsNotLeftBehind)
     CClipboardAccess access;
     access.Open(TRUE);
     // The sanitizers report the block if SetText does not free it.
-    EXPECT_FALSE(access.SetText("x", RegisterClipboardFormatA("Netscape Bookmark")));
+    // A predefined format without a Linux form (the bitmap).
+    EXPECT_FALSE(access.SetText("x", 2));
     EXPECT_TRUE(access.SetData(CF_TEXT, GlobalAlloc(GHND, 1)));
     access.Close();
 }

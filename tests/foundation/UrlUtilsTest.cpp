@@ -186,4 +186,34 @@ TEST(UrlUtilsTest, CanonicalizeAndCombineFitTheUrlLimit)
     EXPECT_EQ(CanonicalizeUrl(CString(prefix + std::string(2084 - prefix.size(), 'x')), 0), "");
 }
 
+TEST(UrlUtilsTest, PasswordsOfUrlsInATextAreMasked)
+{
+    struct Case
+    {
+        const char* text;
+        const char* masked;
+    };
+    const Case cases[] = {
+        {"http://user:secret@h/a", "http://user:****@h/a"},
+        {"ftp://u:p@h:21/ と http://x:y@g/", "ftp://u:****@h:21/ と http://x:****@g/"},
+        // The last "@" of the host part ends the password.
+        {"http://u:a@b@h/", "http://u:****@h/"},
+        // A user without a password, a port, an "@" only in the path.
+        {"http://user@h:8080/", "http://user@h:8080/"},
+        {"http://h:80/a@b:c", "http://h:80/a@b:c"},
+        {"http://u:@h/", "http://u:@h/"},
+        {"「本」 http://u:p@h/?q=a:b@c", "「本」 http://u:****@h/?q=a:b@c"},
+        {"no URL: a:b@c", "no URL: a:b@c"},
+        {"http://", "http://"},
+        // Characters stay whole: the second byte of "ソ" is a backslash and
+        // that of the full-width blank "　" an "@".
+        {"http://u:ソ@h/", "http://u:****@h/"},
+        {"http://u:x　y/", "http://u:x　y/"},
+        // "ァ" ends in an "@" just before the scheme's "://".
+        {"ァ://x:y@z", "ァ://x:****@z"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MaskUrlPasswords(c.text), c.masked) << c.text;
+}
+
 } // namespace

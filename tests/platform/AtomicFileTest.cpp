@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
+#include <string>
 
 namespace {
 
@@ -118,6 +120,16 @@ TEST(AtomicFileTest, JapaneseNamesReachTheDiskAsUtf8)
     CString path = CString(folder.c_str()) + "/ブックマーク.qbt";
     ASSERT_TRUE(WriteFileAtomically(path, "x", 1));
     EXPECT_TRUE(std::filesystem::exists(folder + u8"/ブックマーク.qbt"));
+}
+
+TEST(AtomicFileTest, TheLongestNameAFolderTakesCanBeReplaced)
+{
+    std::string folder = testenv::MakeTempFolder("atomic");
+    const std::string path = folder + "/" + std::string(NAME_MAX, 'n');
+    ASSERT_TRUE(WriteFileAtomically(path.c_str(), "old", 3));
+    ASSERT_TRUE(WriteFileAtomically(path.c_str(), "new", 3));
+    EXPECT_EQ(testenv::ReadFileBytes(path), "new");
+    EXPECT_EQ(EntriesIn(folder), 1u);
 }
 
 } // namespace

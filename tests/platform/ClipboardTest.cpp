@@ -10,6 +10,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "GlobalBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -19,24 +21,6 @@
 using testenv::CRecordingWindow;
 
 namespace {
-
-HGLOBAL BlockOf(const std::string& bytes)
-{
-    HGLOBAL block = GlobalAlloc(GHND, bytes.size());
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    return block;
-}
-
-std::string BytesOf(HGLOBAL block)
-{
-    const auto* data = static_cast<const char*>(GlobalLock(block));
-    if (!data)
-        return "<none>";
-    std::string bytes(data, GlobalSize(block));
-    GlobalUnlock(block);
-    return bytes;
-}
 
 // The clipboard's bytes of a format; "<none>" when it has none.
 std::string Read(UINT format)
@@ -240,6 +224,42 @@ TEST(ClipboardTest, HtmlFormatCarriesOffsetsAndTheSourceUrl)
     }
 }
 
+TEST(ClipboardTest, HtmlIsReadInTheCharsetItsTypeNames)
+{
+    const UINT html = RegisterClipboardFormatA("HTML Format");
+    const std::string fragment = u8"<p>日本</p>";
+    struct Case
+    {
+        const char* type;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"text/html;charset=EUC-JP", QByteArray("<p>\xC6\xFC\xCB\xDC</p>")},
+        {"text/html; charset=\"Shift_JIS\"", QByteArray("<p>\x93\xFA\x96\x7B</p>")},
+        {"text/html;charset=UTF-16LE", Utf16(QString::fromUtf8(u8"<p>日本</p>"))},
+        {"text/html", QByteArray(u8"<p>日本</p>")},
+    };
+    for (const Case& test : cases) {
+        CopyFromOutside({{test.type, test.data}});
+        std::string block = Read(html);
+        long start = HeaderValue(block, "StartFragment");
+        long end = HeaderValue(block, "EndFragment");
+        ASSERT_GT(start, 0) << test.type;
+        EXPECT_EQ(block.substr(start, end - start), fragment) << test.type;
+    }
+}
+
+TEST(ClipboardTest, NamedFormatsWithoutALinuxFormTravelByName)
+{
+    const UINT netscape = RegisterClipboardFormatA("Netscape Bookmark");
+    Put(netscape, std::string("http://h/\0", 10));
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    EXPECT_EQ(mime->data("application/x-qt-windows-mime;value=\"Netscape Bookmark\""),
+        QByteArray("http://h/\0", 10));
+    EXPECT_EQ(Read(netscape), std::string("http://h/\0", 10));
+    EXPECT_EQ(Read(RegisterClipboardFormatA("Some Other Name")), "<none>");
+}
+
 TEST(ClipboardTest, DropFilesBecomeFileUrls)
 {
     Put(CF_HDROP, DropFiles(Names({"/tmp/あ.txt", "/tmp/b c"}), false));
@@ -269,7 +289,7 @@ TEST(ClipboardTest, RefusedBlocksStayWithTheCaller)
     const Case cases[] = {
         {"DROPFILES past its block", CF_HDROP,
             std::string("\xFF\0\0\0", 4) + std::string(16, '\0')},
-        {"no Linux form", RegisterClipboardFormatA("Netscape Bookmark"), "x"},
+        {"predefined format without a Linux form", 2, "x"},
         {"read-only synthesis", RegisterClipboardFormatA("HTML Format"), "Version:0.9"},
     };
     for (const Case& test : cases) {

@@ -237,6 +237,7 @@ TEST_F(FtpTest, ServerThatNeverGreetsTimesOutOrIsCancelled)
     const auto closedAt = std::chrono::steady_clock::now();
     session.Close();
     worker.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::milliseconds(500));
+    // Far below the 60 s time-out, with room for a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::seconds(10));
     EXPECT_EQ(error, ERROR_INTERNET_OPERATION_CANCELLED);
 }

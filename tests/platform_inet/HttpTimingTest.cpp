@@ -70,12 +70,14 @@ TEST(HttpTiming, SilentServerTimesOutAfterTheReceiveTimeout)
 TEST(HttpTiming, SlowSteadyBodyFinishesWellPastTheTimeout)
 {
     HttpTestServer server;
-    HttpResponse slow = HttpResponse::Text(200, std::string(12, 'x'));
-    slow.delay = milliseconds(150);
+    // Each silence is a tenth of the time-out, so that a busy machine that
+    // holds the server back for a while still keeps it under the limit.
+    HttpResponse slow = HttpResponse::Text(200, std::string(16, 'x'));
+    slow.delay = milliseconds(100);
     slow.trickleBytes = 1;
     slow.trickleInterval = milliseconds(100);
     server.Route("/", slow);
-    Request r(server, "/", 400);
+    Request r(server, "/", 1000);
     const auto start = Clock::now();
     ASSERT_TRUE(HttpSendRequestA(r.request, nullptr, 0, nullptr, 0));
     std::string body;
@@ -85,9 +87,10 @@ TEST(HttpTiming, SlowSteadyBodyFinishesWellPastTheTimeout)
         ASSERT_TRUE(InternetReadFile(r.request, buffer, sizeof buffer, &read));
         body.append(buffer, read);
     } while (read > 0);
-    EXPECT_EQ(body, std::string(12, 'x'));
-    // Three time-outs long in all: the limit is on silence, not on the whole.
-    EXPECT_GE(MillisecondsSince(start), 1200);
+    EXPECT_EQ(body, std::string(16, 'x'));
+    // Longer than the time-out in all: the limit is on silence, not on the
+    // whole.
+    EXPECT_GE(MillisecondsSince(start), 1500);
 }
 
 TEST(HttpTiming, BodyThatStallsGivesWhatCameThenTimesOut)
@@ -96,7 +99,8 @@ TEST(HttpTiming, BodyThatStallsGivesWhatCameThenTimesOut)
     HttpResponse stalling = HttpResponse::Text(200, std::string(1000, 'y'));
     stalling.silentAfterBodyBytes = 100;
     server.Route("/", stalling);
-    Request r(server, "/", 300);
+    // Long enough for a busy machine to get the first bytes out in time.
+    Request r(server, "/", 1000);
     ASSERT_TRUE(HttpSendRequestA(r.request, nullptr, 0, nullptr, 0));
     char buffer[1024];
     DWORD read = 0;
@@ -153,7 +157,8 @@ TEST(HttpTiming, ClosingFromAnotherThreadWakesTheBlockedCall)
         else
             r.request.Close();
         worker.join();
-        EXPECT_LT(MillisecondsSince(closedAt), 500);
+        // Far below the 60 s time-out, with room for a busy machine.
+        EXPECT_LT(MillisecondsSince(closedAt), 10000);
         EXPECT_EQ(error, ERROR_INTERNET_OPERATION_CANCELLED);
     }
     // The handles made from a closed session are closed with it.

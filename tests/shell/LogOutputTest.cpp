@@ -1,10 +1,13 @@
 #include "ShellFixture.h"
 
 #include "checker/CheckerLog.h"
+#include "document/ShellServices.h"
 #include "platform/AppProfile.h"
 #include "platform/RegistryStore.h"
 #include "platform/WinTime.h"
+#include "shell/BrowserDDE.h"
 #include "shell/ServiceHooks.h"
+#include "support/DdeTestServer.h"
 
 #include <fstream>
 #include <thread>
@@ -59,6 +62,17 @@ TEST_F(LogOutputTest, StatusTextGoesToTheMessagePane)
     EXPECT_NE(m_frame->m_statusBar.GetPaneText(1), "このフォルダには追加できません。");
 }
 
+TEST_F(LogOutputTest, PasswordsOfUrlsNeverShow)
+{
+    SetTimeForTesting(kNewYear);
+    WriteLog("ftp://user:secret@example.com/ のチェックを完了しました");
+    SetTimeForTesting(std::nullopt);
+    EXPECT_EQ(LogLine(0), "01/01 09:00:00 ftp://user:****@example.com/ のチェックを完了しました");
+    SetStatusText("http://user:secret@example.com/ をチェックしています");
+    EXPECT_EQ(
+        m_frame->m_statusBar.GetPaneText(0), "http://user:****@example.com/ をチェックしています");
+}
+
 TEST_F(LogOutputTest, WithoutTheEditorsMainWindowNothingHappens)
 {
     // Another thread has no main window.
@@ -105,6 +119,28 @@ TEST_F(LogOutputTest, LowerLayersLinesReachTheLogFromAnyThread)
     QCoreApplication::processEvents();
     SetTimeForTesting(std::nullopt);
     EXPECT_EQ(LogLineCount(), 3);
+}
+
+TEST_F(LogOutputTest, DocumentsStatusTextAndBrowserQuestionReachTheShell)
+{
+    testdde::CDdeTestServer browser("Browser");
+    ASSERT_TRUE(browser.IsListening());
+    const char reply[] = R"("http://example.com/","例のページ","")";
+    browser.Answer(CBrowserDDE::kTopic, CBrowserDDE::kItem, std::string(reply, sizeof reply));
+    CString url;
+    CString title;
+    {
+        CShellServiceHooks hooks;
+        ShowStatusText("移動できません");
+        EXPECT_EQ(m_frame->m_statusBar.GetPaneText(0), "移動できません");
+        ASSERT_TRUE(QueryBrowserServices({"NotRunning", "Browser"}, url, title));
+        EXPECT_EQ(url, "http://example.com/");
+        EXPECT_EQ(title, "例のページ");
+    }
+    // The hooks are given back when the shell goes.
+    ShowStatusText("after the shell");
+    EXPECT_EQ(m_frame->m_statusBar.GetPaneText(0), "移動できません");
+    EXPECT_FALSE(QueryBrowserServices({"Browser"}, url, title));
 }
 
 TEST_F(LogOutputTest, RegistryNoticeReachesTheLog)

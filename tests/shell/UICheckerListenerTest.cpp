@@ -5,7 +5,6 @@
 #include "shell/UICheckerListener.h"
 #include "checker/QbChecker.h"
 #include "document/QuibelDoc.h"
-#include "foundation/UrlUtils.h"
 #include "model/QbURL.h"
 #include "platform/QtText.h"
 #include "platform/WinThread.h"
@@ -243,23 +242,18 @@ TEST_F(UICheckerListenerTest, AHeaderFetchOfOneNodeShowsItsHeaders)
     EXPECT_EQ(editor.shown.size(), 1u);
 }
 
-TEST(CheckStatusText, KeepsTheUserButNeverThePassword)
+TEST_F(UICheckerListenerTest, StatusAndLogTextsKeepTheUserButNeverThePassword)
 {
-    CQbURL node("ページ", "http://user:pa@ss@example.com:8080/x?y");
-    EXPECT_EQ(Text(FormatCheckStatus("%sのチェックを開始", &node)),
-        "「ページ」 http://user:***@example.com:8080/x?yのチェックを開始");
-    const struct
-    {
-        const char* text;
-        const char* shown;
-    } cases[] = {
-        {"ftp://anonymous@example.com/", "ftp://anonymous@example.com/"},
-        {"http://example.com:80/a@b", "http://example.com:80/a@b"},
-        {"a https://u:p@h/ b http://v:q@i", "a https://u:***@h/ b http://v:***@i"},
-        {"ァ://x:y@z", "ァ://x:***@z"},
-    };
-    for (const auto& entry : cases)
-        EXPECT_EQ(Text(HideUrlPasswords(entry.text)), entry.shown) << entry.text;
+    ui.OnItemStarted(nodes[1]);
+    EXPECT_EQ(Text(m_frame->m_statusBar.GetPaneText(0)),
+        "「p」 http://user:****@example.com/bのチェックを開始");
+    ui.OnItemProgress(nodes[1], 2048);
+    EXPECT_EQ(Text(m_frame->m_statusBar.GetPaneText(0)),
+        "「p」 http://user:****@example.com/b 2048バイト読み込み");
+    CCheckResult result;
+    ui.OnItemFinished(nodes[1], result);
+    ASSERT_FALSE(LogTexts().empty());
+    EXPECT_EQ(LogTexts().back(), "「p」 http://user:****@example.com/bのチェックが終了。");
 }
 
 } // namespace

@@ -64,6 +64,11 @@ bool CanConnect(int port)
     return connected;
 }
 
+// How long a server may take to come up: Python loading pyftpdlib on a
+// busy two-core machine running eight test programs has taken over ten
+// seconds. Only a server that fails reaches it.
+constexpr int kStartMilliseconds = 60000;
+
 bool FileExists(const std::string& path)
 {
     struct stat st;
@@ -154,7 +159,8 @@ FtpTestServer::FtpTestServer(const std::string& root, const Options& options)
     const std::string log = ServerLog("ftp");
     if (!m_process.Start(arguments, log))
         throw std::runtime_error("cannot start the FTP server");
-    if (!testenv::PumpUntil([&] { return FileExists(portFile) || !m_process.IsRunning(); })
+    if (!testenv::PumpUntil(
+            [&] { return FileExists(portFile) || !m_process.IsRunning(); }, kStartMilliseconds)
         || !FileExists(portFile))
         throw std::runtime_error("the FTP server did not start: " + testenv::ReadFileBytes(log));
     m_port = std::atoi(testenv::ReadFileBytes(portFile).c_str());
@@ -173,7 +179,8 @@ ProxyTestServer::ProxyTestServer()
             "Port " + std::to_string(m_port) + "\nListen 127.0.0.1\nTimeout 30\nAllow 127.0.0.1\n");
         if (!m_process.Start({"tinyproxy", "-d", "-c", config}, log))
             throw std::runtime_error("cannot start tinyproxy");
-        if (testenv::PumpUntil([&] { return CanConnect(m_port) || !m_process.IsRunning(); })
+        if (testenv::PumpUntil(
+                [&] { return CanConnect(m_port) || !m_process.IsRunning(); }, kStartMilliseconds)
             && m_process.IsRunning())
             return;
         m_process.Stop();

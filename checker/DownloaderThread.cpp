@@ -1,0 +1,331 @@
+#include "checker/DownloaderThread.h"
+
+#include "checker/CheckerLog.h"
+#include "checker/ClassifyRequestUrl.h"
+#include "foundation/FileUtils.h"
+#include "foundation/PathUtils.h"
+#include "foundation/UrlUtils.h"
+#include "platform/AtomicFile.h"
+#include "platform/FileApi.h"
+#include "platform/inet/WinInet.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// The record the cache fills must fit this buffer, as the system's own
+// reader asks of it.
+constexpr DWORD kCacheEntryInfoSize = 4096;
+
+class CCacheStream
+{
+public:
+    explicit CCacheStream(HANDLE_CACHE_STREAM stream)
+        : m_stream(stream)
+    {
+    }
+    ~CCacheStream()
+    {
+        if (m_stream)
+            UnlockUrlCacheEntryStream(m_stream, 0);
+    }
+    CCacheStream(const CCacheStream&) = delete;
+    CCacheStream& operator=(const CCacheStream&) = delete;
+    HANDLE_CACHE_STREAM Get() const { return m_stream; }
+
+private:
+    HANDLE_CACHE_STREAM m_stream;
+};
+
+bool IsInsideFolder(const CString& realPath, const CString& realFolder)
+{
+    if (realFolder == "/")
+        return true;
+    return realPath == realFolder || realPath.Str().rfind(realFolder.Str() + "/", 0) == 0;
+}
+
+// The path resolves, links and all, to a place inside the folder.
+bool ResolvesInside(const CString& path, const CString& realFolder)
+{
+    CString realPath;
+    return GetRealPath(path, realPath) && IsInsideFolder(realPath, realFolder);
+}
+
+// The result says why the page was not saved, and so does the log.
+void ReportUnsaved(const CString& line, CCheckResult& result)
+{
+    result.resultCode = RESULT_ERRORSAVE;
+    result.message = line;
+    WriteCheckerLog(line);
+}
+
+} // namespace
+
+BOOL CIECache::ReadEntry(const CString& url, std::vector<BYTE>& bytes, std::size_t maxBytes)
+{
+    alignas(INTERNET_CACHE_ENTRY_INFOA) BYTE buffer[kCacheEntryInfoSize];
+    auto* info = reinterpret_cast<LPINTERNET_CACHE_ENTRY_INFOA>(buffer);
+    DWORD infoSize = sizeof buffer;
+    const CCacheStream stream(RetrieveUrlCacheEntryStreamA(url, info, &infoSize, TRUE, 0));
+    if (!stream.Get() || info->dwSizeHigh != 0 || info->dwSizeLow > maxBytes)
+        return FALSE;
+    std::vector<BYTE> entry(info->dwSizeLow);
+    DWORD length = info->dwSizeLow;
+    if (!ReadUrlCacheEntryStream(stream.Get(), 0, entry.data(), &length, 0))
+        return FALSE;
+    entry.resize(std::min<std::size_t>(length, entry.size()));
+    bytes = std::move(entry);
+    return TRUE;
+}
+
+PageWriteOutcome WritePageFile(
+    const CString& folder, const CString& localName, const std::vector<BYTE>& body)
+{
+    // The names come from URLs of other people's pages: no part may climb
+    // out, and each must fit the disk, where most double-byte characters
+    // take three bytes.
+    if (localName.IsEmpty() || localName[0] == '/')
+        return PageWriteOutcome::OutsideFolder;
+    if (localName[localName.GetLength() - 1] == '/')
+        return PageWriteOutcome::BadName;
+    std::vector<CString> parts;
+    for (const CString& part : SplitString(localName, "/")) {
+        if (part == "." || part == "..")
+            return PageWriteOutcome::OutsideFolder;
+        if (GetFileSystemNameLength(part) > MAX_FILE_NAME_BYTES)
+            return PageWriteOutcome::BadName;
+        parts.push_back(part);
+    }
+    if (parts.empty())
+        return PageWriteOutcome::BadName;
+
+    CString path = folder;
+    AddTrailingChar(path, '/');
+    CString realFolder;
+    if (!EnsureDirectory(path) || !GetRealPath(path, realFolder))
+        return PageWriteOutcome::FolderFailed;
+    // A link below the save folder may lead anywhere: each folder on the way
+    // is checked before anything is made in it.
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        path += parts[i];
+        if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+            CreateDirectoryA(path, nullptr);
+        const DWORD attributes = GetFileAttributesA(path);
+        if (attributes == INVALID_FILE_ATTRIBUTES)
+            return PageWriteOutcome::FolderFailed;
+        if (!ResolvesInside(path, realFolder))
+            return PageWriteOutcome::OutsideFolder;
+        if (!(attributes & FILE_ATTRIBUTE_DIRECTORY))
+            return PageWriteOutcome::FolderFailed;
+        path += '/';
+    }
+    path += parts.back();
+    // The replacement follows a link to the file it leads to.
+    if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && !ResolvesInside(path, realFolder))
+        return PageWriteOutcome::OutsideFolder;
+    if (!WriteFileAtomically(path, body.data(), body.size()))
+        return PageWriteOutcome::WriteFailed;
+    return PageWriteOutcome::Written;
+}
+
+CDownloaderThread::CDownloaderThread() = default;
+
+CDownloaderThread::~CDownloaderThread() = default;
+
+CCheckerThread<CWebPage>* CDownloaderThread::Clone()
+{
+    auto* clone = new CDownloaderThread;
+    ShareRunWith(*clone);
+    clone->m_http.SetTimeout(m_http.GetTimeout());
+    clone->m_http.SetUseProxy(m_http.GetUseProxy());
+    clone->m_http.SetProxyAddress(m_http.GetProxyAddress());
+    clone->m_http.SetProxyPort(m_http.GetProxyPort());
+    clone->m_http.SetUserAgent(m_http.GetUserAgent());
+    if (m_filter)
+        clone->SetFilter(m_filter->Clone());
+    return clone;
+}
+
+void CDownloaderThread::SetStopEvent(CEvent* stopEvent)
+{
+    CCheckerThread<CWebPage>::SetStopEvent(stopEvent);
+    m_http.SetStopEvent(stopEvent);
+}
+
+CDownloaderConfig* CDownloaderThread::GetSettings() const
+{
+    return dynamic_cast<CDownloaderConfig*>(m_config);
+}
+
+CCheckResult CDownloaderThread::Check(CWebPage* job)
+{
+    CCheckResult result;
+    m_item = job;
+    // A linked job comes with the name its page gave the link; the job names
+    // a file only once that file is written, so that a failed job never
+    // points an entry at a file that is not there.
+    const CString proposedName = job->localName;
+    job->localName.Empty();
+    m_baseRequest = CCheckRequest(RemoveUrlFragment(job->url));
+    result.url = m_baseRequest.url;
+    switch (ClassifyRequestUrl(m_baseRequest)) {
+    case REQUEST_URL_WEB:
+        break;
+    case REQUEST_URL_LOCAL:
+        job->localName = m_baseRequest.url;
+        result.resultCode = RESULT_OK;
+        return result;
+    default:
+        result.resultCode = RESULT_ERRORUNKNOWNSERVICE;
+        return result;
+    }
+
+    CDownloaderConfig* settings = GetSettings();
+    if (!settings || !m_filter
+        || !m_filter->MapUrl(
+            m_baseRequest, proposedName, job->content.empty() ? FALSE : TRUE, job->level)) {
+        result.resultCode = RESULT_ERRORBADURL;
+        return result;
+    }
+    if (job->level == 0 && !settings->IsFollowOffsiteLinks()) {
+        SiteEntry site {m_filter->GetFolderUrl(), CString(), CString()};
+        if (job->needAuthentication) {
+            site.user = job->user;
+            site.password = job->password;
+        }
+        settings->AddSite(site);
+    }
+    // Set for every job, so that a page off the sites sends nothing of the
+    // page before it.
+    CString user;
+    CString password;
+    settings->GetSiteCredentials(RemoveUrlCredentials(m_baseRequest.url), user, password);
+    SetUser(user);
+    SetPassword(password);
+
+    const std::size_t limit = settings->GetFileSizeLimit();
+    // One byte past the limit tells a file of exactly the limit from a
+    // larger one.
+    m_http.SetBodyLimit(limit + 1);
+    Fetch(result);
+    if (result.body.size() > limit) {
+        // Nothing of it is kept, and it need not travel to the listeners.
+        result.body.clear();
+        result.body.shrink_to_fit();
+        if (result.resultCode == RESULT_OK) {
+            CString line;
+            line.Format("%uバイトを超えるため保存しません: %s", static_cast<unsigned>(limit),
+                RemoveUrlCredentials(m_baseRequest.url).GetString());
+            ReportUnsaved(line, result);
+        }
+    }
+    // An error page never takes the place of a saved copy.
+    if (result.resultCode != RESULT_OK)
+        return result;
+
+    std::vector<LinkRecord> links;
+    std::string output;
+    const std::string body(result.body.begin(), result.body.end());
+    if (m_filter->Filter(job->linkKind, result.headers, body, output, links))
+        result.body.assign(output.begin(), output.end());
+    if (SavePage(*job, result))
+        QueueLinkedJobs(*job, links);
+    return result;
+}
+
+BOOL CDownloaderThread::Fetch(CCheckResult& result)
+{
+    const CDownloaderConfig* settings = GetSettings();
+    if (m_item && !m_item->content.empty()) {
+        result.body = m_item->content;
+        result.headers = "content-type: text/html\r\n";
+        result.resultCode = RESULT_OK;
+    } else if (settings && settings->useBrowserCache
+        && CIECache::ReadEntry(m_baseRequest.url, result.body, settings->GetFileSizeLimit())) {
+        result.resultCode = RESULT_OK;
+    } else {
+        result = m_http.Trace(m_baseRequest, REQUEST_GET);
+    }
+    return result.resultCode == RESULT_OK ? TRUE : FALSE;
+}
+
+BOOL CDownloaderThread::SavePage(CWebPage& job, CCheckResult& result)
+{
+    const CString folder = GetSettings()->GetFolder();
+    const CString name = m_filter->GetLocalName();
+    CString path = folder;
+    AddTrailingChar(path, '/');
+    path += name;
+    const char* reason = "";
+    switch (WritePageFile(folder, name, result.body)) {
+    case PageWriteOutcome::Written:
+        job.localName = name;
+        return TRUE;
+    case PageWriteOutcome::OutsideFolder:
+        reason = "保存先フォルダの外になるため保存しません";
+        break;
+    case PageWriteOutcome::BadName:
+        reason = "ファイル名が長すぎるか使えないため保存できません";
+        break;
+    case PageWriteOutcome::FolderFailed:
+        reason = "フォルダを作成できないため保存できません";
+        break;
+    case PageWriteOutcome::WriteFailed:
+        reason = "ファイルを書き込めないため保存できません";
+        break;
+    }
+    CString line;
+    line.Format("%s: %s", reason, path.GetString());
+    ReportUnsaved(line, result);
+    return FALSE;
+}
+
+void CDownloaderThread::QueueLinkedJobs(const CWebPage& job, const std::vector<LinkRecord>& links)
+{
+    // Read before the queue lock: the two locks are never held together.
+    const std::int32_t deepest = GetSettings()->GetLevel() + kMaxNesting;
+    std::vector<std::unique_ptr<CWebPage>> jobs;
+    for (const LinkRecord& link : links) {
+        if (!link.fetch)
+            continue;
+        const CString url = RemoveUrlFragment(link.absoluteUrl);
+        if (job.level >= deepest) {
+            CString line;
+            line.Format("リンクの入れ子が深すぎるためダウンロードしません: %s", url.GetString());
+            WriteCheckerLog(line);
+            continue;
+        }
+        auto linked = std::make_unique<CWebPage>(url, std::vector<BYTE>());
+        linked->localName = link.localName;
+        linked->level = job.level + 1;
+        linked->linkKind = link.kind;
+        jobs.push_back(std::move(linked));
+    }
+    if (jobs.empty() || !m_queue)
+        return;
+    CSingleLock guard(&m_queue->lock);
+    if (!guard.Lock())
+        return;
+    // The whole queue, jobs already saved included: each URL once per run.
+    for (std::unique_ptr<CWebPage>& linked : jobs) {
+        const bool queued = std::any_of(m_queue->items.begin(), m_queue->items.end(),
+            [&linked](const CWebPage* other) { return other->url == linked->url; });
+        if (queued)
+            continue;
+        m_queue->items.push_back(linked.get());
+        linked.release();
+    }
+}
+
+void CDownloaderThread::PushJob(CWebPage* job)
+{
+    std::unique_ptr<CWebPage> owned(job);
+    if (!owned || !m_queue)
+        return;
+    CSingleLock guard(&m_queue->lock);
+    if (!guard.Lock())
+        return;
+    m_queue->items.push_back(owned.get());
+    owned.release();
+}

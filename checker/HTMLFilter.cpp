@@ -1,0 +1,460 @@
+#include "checker/HTMLFilter.h"
+
+#include "checker/CheckerLog.h"
+#include "checker/LocalFileName.h"
+#include "foundation/StringUtils.h"
+#include "foundation/TextEncoding.h"
+#include "foundation/UrlUtils.h"
+#include "platform/Ascii.h"
+#include "platform/Mbcs.h"
+
+#include <utility>
+
+namespace {
+
+// The pieces the link patterns are built from.
+constexpr char kUrlCharacters[] = "[-A-Za-z0-9_./~,$!*();:@=&+#?%'\\[\\]]+";
+// The rest of a tag: anything but quotes and angle brackets, and quoted texts.
+constexpr char kTagRest[] = "[^\"'<>]*(?:\"[^\"]*\"[^\"'<>]*|'[^']*'[^\"'<>]*)*";
+// An element name stands whole: "<abbr" is not an "a" element, and "<area"
+// is the area rule's, not the anchor's.
+constexpr char kNameEnd[] = "(?![-\\w:.])";
+// An attribute name starts after a blank, a quote or a slash, so that
+// "data-src" is not read as "src" (which would leave the real "src" behind).
+constexpr char kAttributeStart[] = "(?<=[\\s\"'/])";
+
+constexpr char kShiftJisDeclaration[]
+    = "<meta http-equiv=\"content-type\" content=\"text/html; charset=Shift_JIS\">";
+
+std::string Value()
+{
+    const std::string url = kUrlCharacters;
+    return "\"\\s*(" + url + ")\\s*\"|'\\s*(" + url + ")\\s*'|(" + url + ")";
+}
+
+// Groups: 1 the element name, 2 the attribute name, 3 to 5 the value.
+std::string TagPattern(const std::string& tags, const std::string& attributes)
+{
+    return "<(" + tags + ")" + kNameEnd + kTagRest + kAttributeStart + "(" + attributes
+        + ")\\s*=\\s*(?:" + Value() + ")" + kTagRest + ">";
+}
+
+std::string JoinRuleColumn(const std::vector<TagRule>& rules, bool tags)
+{
+    std::string joined;
+    for (const TagRule& rule : rules) {
+        if (!joined.empty())
+            joined += '|';
+        joined += (tags ? rule.tag : rule.attribute).Str();
+    }
+    return joined;
+}
+
+std::string HtmlPattern()
+{
+    const std::vector<TagRule> rules = GetHtmlRules();
+    return TagPattern(JoinRuleColumn(rules, true), JoinRuleColumn(rules, false));
+}
+
+// Groups: 1 the keyword, 2 to 4 the value inside "url( )", 5 to 7 a value
+// without it.
+std::string StylePattern()
+{
+    const std::string styleValue = "url\\s*\\(\\s*(?:" + Value() + ")\\s*\\)|(?:" + Value() + ")";
+    return "(" + JoinRuleColumn(GetStyleSheetRules(), true) + ")\\s*(?:" + styleValue + ")";
+}
+
+std::string StyleElementPattern()
+{
+    return std::string("<style") + kTagRest + ">(.*?)</style>";
+}
+
+// A head with attributes is a head too: otherwise a page that declares its
+// encoding there would keep declaring it after the conversion to Shift_JIS.
+std::string HeadElementPattern()
+{
+    return std::string("<head") + kNameEnd + kTagRest + ">(.*?)</head>";
+}
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// Starts like an element: blanks and "<" signs, then a letter followed by a
+// letter or a space, with a "<" seen before it.
+bool StartsLikeHtml(const std::string& body)
+{
+    std::size_t i = 0;
+    bool sawOpening = false;
+    while (i < body.size() && (IsBlank(body[i]) || body[i] == '<')) {
+        sawOpening = sawOpening || body[i] == '<';
+        ++i;
+    }
+    if (i + 1 >= body.size())
+        return false;
+    const char first = body[i];
+    const char second = body[i + 1];
+    return sawOpening && IsAsciiAlpha(first) && (IsAsciiAlpha(second) || second == ' ');
+}
+
+// From the last "." of the last "/"-separated part, in lower case; empty
+// without one.
+std::string LowerExtension(const std::string& text)
+{
+    const std::size_t slash = text.rfind('/');
+    const std::size_t dot = text.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    std::string extension = text.substr(dot);
+    LowerStdString(extension);
+    return extension;
+}
+
+bool BeginsWith(const CString& text, const char* prefix)
+{
+    return text.Str().rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+std::vector<TagRule> GetHtmlRules()
+{
+    return {
+        {LINK_ANCHOR, "a", "href"},
+        {LINK_IMAGE, "img", "src"},
+        {LINK_BODY_BACKGROUND, "body", "background"},
+        {LINK_TABLE_BACKGROUND, "table", "background"},
+        {LINK_TH_BACKGROUND, "th", "background"},
+        {LINK_TR_BACKGROUND, "tr", "background"},
+        {LINK_TD_BACKGROUND, "td", "background"},
+        {LINK_AREA, "area", "href"},
+        {LINK_STYLESHEET, "link", "href"},
+        {LINK_SCRIPT, "script", "src"},
+        {LINK_IFRAME, "iframe", "src"},
+        {LINK_INPUT_IMAGE, "input", "src"},
+    };
+}
+
+std::vector<TagRule> GetStyleSheetRules()
+{
+    return {
+        {LINK_CSS_IMPORT, "@import", "@import"},
+        {LINK_CSS_BACKGROUND_IMAGE, "background-image:", "background-image:"},
+    };
+}
+
+CString RemoveUrlCredentials(const CString& url)
+{
+    const std::string& text = url.Str();
+    const std::size_t separator = text.find("://");
+    if (separator == std::string::npos || separator == 0 || !IsAsciiAlpha(text[0]))
+        return url;
+    for (std::size_t i = 1; i < separator; ++i) {
+        const char c = text[i];
+        if (!IsAsciiAlpha(c) && !IsAsciiDigit(c) && c != '+' && c != '-' && c != '.')
+            return url;
+    }
+    // The server part ends where the path, query or fragment begins; a
+    // double-byte character may hide an "@" as its second byte.
+    const std::size_t start = separator + 3;
+    std::size_t at = std::string::npos;
+    for (std::size_t i = start; i < text.size(); i += Cp932CharLength(text, i)) {
+        const char c = text[i];
+        if (c == '/' || c == '\\' || c == '?' || c == '#')
+            break;
+        if (c == '@')
+            at = i;
+    }
+    if (at == std::string::npos)
+        return url;
+    return CString(text.substr(0, start) + text.substr(at + 1));
+}
+
+std::int32_t ClassifyContent(std::int32_t linkKind, const CCheckRequest& request,
+    const CString& headers, const std::string& body)
+{
+    const std::string& path = request.urlPath.Str();
+    if (!path.empty() && path.back() == '/')
+        return CONTENT_HTML;
+    const std::string extension = LowerExtension(path);
+    if (extension == ".html" || extension == ".htm")
+        return CONTENT_HTML;
+    if (extension == ".css")
+        return CONTENT_STYLESHEET;
+    if (extension == ".gif" || extension == ".jpg" || extension == ".jpeg" || extension == ".png")
+        return CONTENT_OTHER;
+    std::string type = ExtractLineValue(headers, "content-type:", TRUE).Str();
+    LowerStdString(type);
+    if (type.rfind("text/html", 0) == 0 || StartsLikeHtml(body))
+        return CONTENT_HTML;
+    return linkKind == LINK_IFRAME ? CONTENT_HTML : CONTENT_OTHER;
+}
+
+CTagReplacer::CTagReplacer(
+    std::vector<TagRule> rules, int tagGroup, int attributeGroup, int valueGroup)
+    : m_rules(std::move(rules))
+    , m_tagGroup(tagGroup)
+    , m_attributeGroup(attributeGroup)
+    , m_valueGroup(valueGroup)
+{
+}
+
+std::string CTagReplacer::Format(const CRegMatch& match)
+{
+    const CString tag = match.GetGroupText(m_tagGroup);
+    const CString attribute = match.GetGroupText(m_attributeGroup);
+    const int valueGroup = match.NextMatchedGroup(m_valueGroup, TRUE);
+    const CString value = valueGroup >= 0 ? CString(match.GetGroupText(valueGroup)) : CString();
+    if (!value.IsEmpty()) {
+        for (const TagRule& rule : m_rules) {
+            if (rule.tag.CompareNoCase(tag) != 0 || rule.attribute.CompareNoCase(attribute) != 0)
+                continue;
+            LinkRecord record;
+            if (MapLink(rule.kind, value, record)) {
+                m_links.push_back(record);
+                return match.ReplaceGroup(record.newLink.Str(), valueGroup, 0, 0);
+            }
+        }
+    }
+    return match.GetGroupText(0);
+}
+
+CQbTagReplacer::CQbTagReplacer(std::vector<TagRule> rules, int tagGroup, int attributeGroup,
+    int valueGroup, CDownloaderConfig* settings, const CString& baseUrl, const CString& pageUrl,
+    std::int32_t level)
+    : CTagReplacer(std::move(rules), tagGroup, attributeGroup, valueGroup)
+    , m_settings(settings)
+    , m_baseUrl(baseUrl)
+    , m_pageUrl(pageUrl)
+    , m_level(level)
+{
+}
+
+BOOL CQbTagReplacer::MapLink(std::int32_t kind, const CString& value, LinkRecord& record)
+{
+    // A place in this page: resolved, it would name the page's URL, which
+    // is not where the saved page lies.
+    if (value.IsEmpty() || value[0] == '#' || !m_settings)
+        return FALSE;
+    // Against the page, as a browser resolves it: a link of a query alone
+    // means this page with another query, not the folder's index.
+    const CString absolute = RemoveUrlCredentials(CombineUrl(m_pageUrl, value, 0));
+    if (absolute.IsEmpty())
+        return FALSE;
+    const std::int32_t action = ClassifyLink(kind, absolute);
+    CString newLink;
+    CString localName;
+    switch (action) {
+    case LINKACTION_ABSOLUTE:
+        newLink = absolute;
+        break;
+    case LINKACTION_RELATIVE:
+    case LINKACTION_DOWNLOAD: {
+        const CString folder = m_settings->GetFolder();
+        const CString target = MakeLocalFileName(absolute, folder, "", kMaxSavedPathLength, TRUE);
+        const CString base = MakeLocalFileName(m_baseUrl, folder, "", kMaxSavedPathLength, FALSE);
+        if (target.IsEmpty() || base.IsEmpty())
+            return FALSE;
+        newLink = MakeRelativeUrl(base, target);
+        if (newLink.IsEmpty())
+            return FALSE;
+        // The local name has no fragment; the link keeps the place it names.
+        newLink += absolute.Mid(RemoveUrlFragment(absolute).GetLength());
+        if (action == LINKACTION_DOWNLOAD) {
+            localName = LocalNameToPath(target);
+            if (localName.IsEmpty())
+                return FALSE;
+        }
+        break;
+    }
+    default:
+        return FALSE;
+    }
+    record.kind = kind;
+    record.absoluteUrl = absolute;
+    record.newLink = newLink;
+    record.localName = localName;
+    record.fetch = action == LINKACTION_DOWNLOAD;
+    return TRUE;
+}
+
+std::int32_t CQbTagReplacer::ClassifyLink(std::int32_t kind, const CString& absolute)
+{
+    if (!BeginsWith(absolute, "http://") && !BeginsWith(absolute, "https://"))
+        return LINKACTION_KEEP;
+    bool download = false;
+    switch (kind) {
+    case LINK_ANCHOR:
+        download = m_level < m_settings->GetLevel()
+            && (m_settings->IsFollowOffsiteLinks() || m_settings->IsOnSite(absolute));
+        break;
+    case LINK_AREA:
+        break;
+    case LINK_STYLESHEET:
+        download = LowerExtension(absolute.Str()) == ".css";
+        break;
+    default:
+        return LINKACTION_DOWNLOAD;
+    }
+    if (download)
+        return LINKACTION_DOWNLOAD;
+    switch (m_settings->linkConversion) {
+    case LINKCONVERSION_ABSOLUTE:
+        return LINKACTION_ABSOLUTE;
+    case LINKCONVERSION_RELATIVE:
+        return LINKACTION_RELATIVE;
+    default:
+        return LINKACTION_KEEP;
+    }
+}
+
+std::string CMetaEraser::Format(const CRegMatch& match)
+{
+    const int valueGroup = match.NextMatchedGroup(3, TRUE);
+    const CString value = valueGroup >= 0 ? CString(match.GetGroupText(valueGroup)) : CString();
+    return value.CompareNoCase("content-type") == 0 ? std::string() : match.GetGroupText(0);
+}
+
+CHTMLFilter::CHTMLFilter(CDownloaderConfig* settings)
+    : m_settings(settings)
+{
+}
+
+CHTMLFilter::~CHTMLFilter() = default;
+
+BOOL CQbHTMLFilter::MapUrl(
+    const CCheckRequest& request, const CString& localName, BOOL hasContent, std::int32_t level)
+{
+    if (!request.valid || !m_settings)
+        return FALSE;
+    const CString folderUrl = RemoveUrlCredentials(request.Build());
+    if (folderUrl.IsEmpty())
+        return FALSE;
+    const CString folder = m_settings->GetFolder();
+    if (folder.IsEmpty())
+        return FALSE;
+    CString name = localName;
+    if (name.IsEmpty())
+        name = MakePageFileName(request.url, folder, hasContent);
+    if (name.IsEmpty())
+        return FALSE;
+    m_request = request;
+    m_folderUrl = folderUrl;
+    m_localName = name;
+    m_level = level;
+    return TRUE;
+}
+
+BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, const std::string& body,
+    std::string& output, std::vector<LinkRecord>& links)
+{
+    output.clear();
+    links.clear();
+    m_deadline = DeadlineForPage(body.size());
+    m_cutOff = false;
+    switch (ClassifyContent(linkKind, m_request, headers, body)) {
+    case CONTENT_HTML:
+        output = FilterHtml(body, links);
+        break;
+    case CONTENT_STYLESHEET:
+        output = FilterCss(body, links);
+        break;
+    default:
+        break;
+    }
+    m_deadline = SearchDeadline::max();
+    if (m_cutOff) {
+        output.clear();
+        links.clear();
+        CString line;
+        line.Format("リンクを時間内に書き換えられないため、取得したまま保存します: %s",
+            RemoveUrlCredentials(m_request.url).GetString());
+        WriteCheckerLog(line);
+        return FALSE;
+    }
+    return links.empty() ? FALSE : TRUE;
+}
+
+CHTMLFilter* CQbHTMLFilter::Clone()
+{
+    return new CQbHTMLFilter(m_settings);
+}
+
+std::string CQbHTMLFilter::FilterHtml(std::string text, std::vector<LinkRecord>& links)
+{
+    links.clear();
+    if (text.empty())
+        return text;
+    if (DetectEncodingKind(text) != ENCODING_SHIFTJIS)
+        text = ToShiftJIS(text);
+    CBoundedMatch head;
+    if (SearchFirst(text, HeadElementPattern(), head)) {
+        const std::size_t start = static_cast<std::size_t>(head.region.start[1]);
+        const std::size_t length = static_cast<std::size_t>(head.region.end[1]) - start;
+        text.replace(start, length, RewriteHead(text.substr(start, length), links));
+    }
+    return RewriteLinks(std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links);
+}
+
+std::string CQbHTMLFilter::FilterCss(std::string text, std::vector<LinkRecord>& links)
+{
+    links.clear();
+    if (text.empty())
+        return text;
+    if (DetectEncodingKind(text) != ENCODING_SHIFTJIS)
+        text = ToShiftJIS(text);
+    return RewriteLinks(std::move(text), GetStyleSheetRules(), StylePattern(), 1, 1, 2, links);
+}
+
+std::string CQbHTMLFilter::RewriteHead(std::string head, std::vector<LinkRecord>& links)
+{
+    CBoundedMatch style;
+    if (SearchFirst(head, StyleElementPattern(), style)) {
+        const std::size_t start = static_cast<std::size_t>(style.region.start[0]);
+        const std::size_t length = static_cast<std::size_t>(style.region.end[0]) - start;
+        const std::size_t before = links.size();
+        std::string element = RewriteLinks(
+            head.substr(start, length), GetStyleSheetRules(), StylePattern(), 1, 1, 2, links);
+        if (links.size() > before)
+            head.replace(start, length, element);
+    }
+    CMetaEraser eraser;
+    ReplaceAll(head, TagPattern("meta", "http-equiv"), eraser);
+    // The short form of the same declaration names nothing but the encoding.
+    CRegFormatCallback remover("");
+    ReplaceAll(head, TagPattern("meta", "charset"), remover);
+    return kShiftJisDeclaration + head;
+}
+
+std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagRule>& table,
+    const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup,
+    std::vector<LinkRecord>& links)
+{
+    CQbTagReplacer replacer(table, tagGroup, attributeGroup, valueGroup, m_settings, m_folderUrl,
+        RemoveUrlCredentials(m_request.url), m_level);
+    ReplaceAll(text, pattern, replacer);
+    links.insert(links.end(), replacer.GetLinks().begin(), replacer.GetLinks().end());
+    return text;
+}
+
+bool CQbHTMLFilter::ReplaceAll(
+    std::string& text, const std::string& pattern, CRegCallback& callback)
+{
+    if (m_cutOff)
+        return false;
+    const BoundedSearchOutcome outcome
+        = ReplaceEveryMatch(text, pattern, callback, "i", m_deadline);
+    m_cutOff = outcome == BoundedSearchOutcome::CutOff;
+    return outcome == BoundedSearchOutcome::Found;
+}
+
+bool CQbHTMLFilter::SearchFirst(
+    const std::string& text, const std::string& pattern, CBoundedMatch& match)
+{
+    if (m_cutOff)
+        return false;
+    const BoundedSearchOutcome outcome = SearchFirstMatch(text, pattern, "i", match, m_deadline);
+    m_cutOff = outcome == BoundedSearchOutcome::CutOff;
+    return outcome == BoundedSearchOutcome::Found;
+}

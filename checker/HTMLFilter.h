@@ -1,0 +1,218 @@
+// The page-saving filter: it learns each page before the fetch (MapUrl),
+// then tells HTML and style sheets from other content, converts them to
+// Shift_JIS and rewrites every link its rule tables know. Each rewritten link
+// becomes a link record that says whether the target is to be downloaded as
+// a new job and under which local name. A link is downloaded (and then
+// points at the local copy), made absolute, made relative to where its
+// target would be saved, or left alone, by its kind and the run's level,
+// off-site and conversion settings.
+//
+// Links are found by regular expressions over the page text, never by an
+// HTML parser. Every search of one page shares a deadline, so that no page
+// keeps a worker from stopping: a page whose links cannot be rewritten in
+// time is saved as fetched.
+//
+// No link written into a saved page, and no URL the run fetches or matches
+// against its sites, carries a user name or password: they would end up in
+// files and in the log in the clear.
+#pragma once
+
+#include "checker/BoundedRegexSearch.h"
+#include "checker/DownloaderConfig.h"
+#include "foundation/RegManager.h"
+#include "foundation/UrlParts.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The kind of a link: which rule found it. It decides what becomes of the
+// link and travels with the job made for it.
+enum LinkKind : std::int32_t
+{
+    LINK_NONE = 0,
+    LINK_ANCHOR = 1, // a href: a page link
+    LINK_AREA = 2,
+    LINK_IMAGE = 3,
+    LINK_STYLESHEET = 4, // link href
+    LINK_SCRIPT = 5,
+    LINK_BODY_BACKGROUND = 6,
+    LINK_IFRAME = 7,
+    LINK_INPUT_IMAGE = 8,
+    LINK_TABLE_BACKGROUND = 9,
+    LINK_TH_BACKGROUND = 10,
+    LINK_TR_BACKGROUND = 11,
+    LINK_TD_BACKGROUND = 12,
+    LINK_CSS_IMPORT = 13,
+    LINK_CSS_BACKGROUND_IMAGE = 14,
+};
+
+// What becomes of one link.
+enum LinkAction : std::int32_t
+{
+    LINKACTION_KEEP = 0,
+    LINKACTION_DOWNLOAD = 1,
+    LINKACTION_ABSOLUTE = 2,
+    LINKACTION_RELATIVE = 3,
+};
+
+enum ContentKind : std::int32_t
+{
+    CONTENT_OTHER = 0,
+    CONTENT_HTML = 1,
+    CONTENT_STYLESHEET = 2,
+};
+
+struct TagRule
+{
+    std::int32_t kind;
+    CString tag;
+    CString attribute;
+};
+
+// The two fixed rule tables, in the order the patterns are built from.
+std::vector<TagRule> GetHtmlRules();
+// Tag and attribute are the same keyword.
+std::vector<TagRule> GetStyleSheetRules();
+
+struct LinkRecord
+{
+    std::int32_t kind = LINK_NONE;
+    // The link resolved against the page, without user name or password.
+    CString absoluteUrl;
+    // What the saved page holds in place of the link.
+    CString newLink;
+    // Where the target is saved below the save folder (downloads only).
+    CString localName;
+    BOOL fetch = FALSE;
+};
+
+// The URL without the user name and password of its server part.
+CString RemoveUrlCredentials(const CString& url);
+
+// HTML when the path ends in "/" or in ".html"/".htm", a style sheet for
+// ".css", other content for the image extensions; otherwise HTML when the
+// headers say "text/html", the body starts like an element, or the link was
+// an inline frame's.
+std::int32_t ClassifyContent(std::int32_t linkKind, const CCheckRequest& request,
+    const CString& headers, const std::string& body);
+
+// The replacement of one link-rule match: the link value is replaced by the
+// record that MapLink makes of it; without a record the match stays as it is.
+class CTagReplacer : public CRegCallback
+{
+public:
+    CTagReplacer(std::vector<TagRule> rules, int tagGroup, int attributeGroup, int valueGroup);
+
+    std::string Format(const CRegMatch& match) override;
+    // Fills the record for a link of the kind; FALSE leaves the link alone.
+    virtual BOOL MapLink(std::int32_t kind, const CString& value, LinkRecord& record) = 0;
+
+    // The records made so far, in match order.
+    const std::vector<LinkRecord>& GetLinks() const { return m_links; }
+
+private:
+    std::vector<TagRule> m_rules;
+    int m_tagGroup;
+    int m_attributeGroup;
+    int m_valueGroup;
+    std::vector<LinkRecord> m_links;
+};
+
+class CQbTagReplacer : public CTagReplacer
+{
+public:
+    // `baseUrl` is the page's folder, `pageUrl` the page itself.
+    CQbTagReplacer(std::vector<TagRule> rules, int tagGroup, int attributeGroup, int valueGroup,
+        CDownloaderConfig* settings, const CString& baseUrl, const CString& pageUrl,
+        std::int32_t level);
+
+    // A link is resolved against the page. A link to a place in the page
+    // itself ("#...") stays as it is; so does anything but http and https.
+    BOOL MapLink(std::int32_t kind, const CString& value, LinkRecord& record) override;
+    std::int32_t ClassifyLink(std::int32_t kind, const CString& absolute);
+
+private:
+    CDownloaderConfig* m_settings;
+    CString m_baseUrl;
+    CString m_pageUrl;
+    std::int32_t m_level;
+};
+
+// Removes the content-type declaration that a meta element of the
+// "http-equiv" form makes.
+class CMetaEraser : public CRegCallback
+{
+public:
+    std::string Format(const CRegMatch& match) override;
+};
+
+class CHTMLFilter
+{
+public:
+    explicit CHTMLFilter(CDownloaderConfig* settings);
+    CHTMLFilter(const CHTMLFilter&) = delete;
+    CHTMLFilter& operator=(const CHTMLFilter&) = delete;
+    virtual ~CHTMLFilter();
+
+    // Learns the page about to be fetched: its request, folder URL, local
+    // name (made from the URL when none is given) and level. FALSE, with the
+    // filter unchanged, for a request that did not crack, no folder URL, no
+    // save folder or no usable name.
+    virtual BOOL MapUrl(
+        const CCheckRequest& request, const CString& localName, BOOL hasContent, std::int32_t level)
+        = 0;
+    // Rewrites the page's links: `output` is set for HTML and style sheets;
+    // TRUE when at least one link record was made.
+    virtual BOOL Filter(std::int32_t linkKind, const CString& headers, const std::string& body,
+        std::string& output, std::vector<LinkRecord>& links)
+        = 0;
+    // A filter over the same settings without a page.
+    virtual CHTMLFilter* Clone() = 0;
+
+    CDownloaderConfig* GetSettings() const { return m_settings; }
+    const CCheckRequest& GetRequest() const { return m_request; }
+    const CString& GetFolderUrl() const { return m_folderUrl; }
+    const CString& GetLocalName() const { return m_localName; }
+    std::int32_t GetLevel() const { return m_level; }
+
+protected:
+    CDownloaderConfig* m_settings;
+    CCheckRequest m_request;
+    CString m_folderUrl;
+    CString m_localName;
+    std::int32_t m_level = 0;
+};
+
+class CQbHTMLFilter : public CHTMLFilter
+{
+public:
+    using CHTMLFilter::CHTMLFilter;
+
+    BOOL MapUrl(const CCheckRequest& request, const CString& localName, BOOL hasContent,
+        std::int32_t level) override;
+    // A page whose links cannot be rewritten within its time gives no
+    // output and no record (it is saved as fetched) and a log line.
+    BOOL Filter(std::int32_t linkKind, const CString& headers, const std::string& body,
+        std::string& output, std::vector<LinkRecord>& links) override;
+    CHTMLFilter* Clone() override;
+
+    // The steps of Filter. Once the deadline that Filter set for the page
+    // has passed, a step changes nothing more and Filter drops the output.
+    std::string FilterHtml(std::string text, std::vector<LinkRecord>& links);
+    std::string FilterCss(std::string text, std::vector<LinkRecord>& links);
+    std::string RewriteHead(std::string head, std::vector<LinkRecord>& links);
+    std::string RewriteLinks(std::string text, const std::vector<TagRule>& table,
+        const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup,
+        std::vector<LinkRecord>& links);
+
+private:
+    // Replaces every match; false when nothing matched or time ran out.
+    bool ReplaceAll(std::string& text, const std::string& pattern, CRegCallback& callback);
+    bool SearchFirst(const std::string& text, const std::string& pattern, CBoundedMatch& match);
+
+    SearchDeadline m_deadline = SearchDeadline::max();
+    bool m_cutOff = false;
+};

@@ -1,0 +1,44 @@
+// One page or resource of a page-save run. The starter makes a job for each
+// page to save; the workers add a job for each linked page or resource they
+// download. A job belongs to the run's queue from the moment it is queued
+// until the run's listener deletes it at the end of the run.
+#pragma once
+
+#include "model/Composite.h"
+#include "platform/CString.h"
+#include "platform/WinTypes.h"
+
+#include <cstdint>
+#include <vector>
+
+class CWebPage : public CComposite<CWebPage>
+{
+public:
+    // `content` is the page as captured; empty when it is to be fetched.
+    CWebPage(const CString& url, const std::vector<BYTE>& content);
+    ~CWebPage() override;
+
+    // Child jobs go to the run's queue, never into this list.
+    ChildVector* GetChildren() const override { return &m_children; }
+
+    // The absolute URL to fetch, without its fragment.
+    CString url;
+    // Where the file lies below the save folder ("/"-separated), once saved;
+    // for a file or "about" URL the URL itself. A linked job is queued with
+    // the name its page gave the link; every job keeps a name only once its
+    // file is written, and none when it could not be saved.
+    CString localName;
+    std::vector<BYTE> content;
+    // The start page's credentials ("NEEDAUTHENTICATION", "USER" and the
+    // plain password); a linked job has none of its own.
+    BOOL needAuthentication = FALSE;
+    CString user;
+    CString password;
+    // 0 for a start page; a linked job is one more than the page linking it.
+    std::int32_t level = 0;
+    // 0 for a start page; the kind of link a linked job was found under.
+    std::int32_t linkKind = 0;
+
+private:
+    mutable ChildVector m_children;
+};

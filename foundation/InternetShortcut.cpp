@@ -1,0 +1,91 @@
+#include "foundation/InternetShortcut.h"
+
+#include "foundation/PathUtils.h"
+#include "foundation/TextEncoding.h"
+#include "platform/AtomicFile.h"
+#include "platform/CodePage.h"
+#include "platform/FileApi.h"
+#include "platform/PrivateProfile.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Far above any real shortcut: a dropped file of any other kind is not read
+// whole just to learn that it is no shortcut.
+constexpr std::int64_t kMaxShortcutFileSize = 1 << 20;
+
+const char kSection[] = "InternetShortcut";
+
+bool HasNonAscii(const std::string& text)
+{
+    for (unsigned char c : text) {
+        if (c >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+// A value is code page 932 as the program writes it, or UTF-8 as a Linux
+// editor writes it: text that decodes as UTF-8 is taken for UTF-8.
+CString ProgramText(const std::string& value)
+{
+    if (!HasNonAscii(value))
+        return CString(value);
+    std::u16string wide = MultiByteToWide(value, CP_UTF8, MB_ERR_INVALID_CHARS);
+    if (wide.empty())
+        return CString(value);
+    return CString(WideToShiftJIS(wide));
+}
+
+} // namespace
+
+BOOL WriteInternetShortcut(const CString& path, const CString& url)
+{
+    if (url.Find('\r') >= 0 || url.Find('\n') >= 0)
+        return FALSE;
+    std::string text = std::string("[") + kSection + "]\r\nURL=" + url.Str() + "\r\n";
+    return WriteFileAtomically(path, text.data(), text.size());
+}
+
+BOOL ReadInternetShortcutUrl(const CString& path, CString& url)
+{
+    url.Empty();
+    // The INI reader takes a relative name inside the settings folder.
+    if (path.IsEmpty() || path[0] != kPathSeparator)
+        return FALSE;
+    WinStatRecord status;
+    if (WinStatPath(path, &status) != 0 || (status.st_mode & WIN_S_IFMT) != WIN_S_IFREG
+        || status.st_size > kMaxShortcutFileSize)
+        return FALSE;
+    std::vector<char> buffer(static_cast<std::size_t>(status.st_size) + 1);
+    DWORD length = GetPrivateProfileStringA(
+        kSection, "URL", "", buffer.data(), static_cast<DWORD>(buffer.size()), path);
+    url = ProgramText(std::string(buffer.data(), length));
+    return url.IsEmpty() ? FALSE : TRUE;
+}
+
+BOOL ReadInternetShortcut(const CString& path, CString& url, CString& title)
+{
+    if (!ReadInternetShortcutUrl(path, url))
+        return FALSE;
+    CString name = GetFileNamePart(path);
+    if (name.GetLength() < 4 || name.Right(4).CompareNoCase(".url") != 0)
+        return FALSE;
+    title = name.Left(name.GetLength() - 4);
+    return TRUE;
+}
+
+BOOL ReadInternetShortcutWithTimes(const CString& path, CString& url, CString& title,
+    std::int32_t& creationTime, std::int32_t& modificationTime)
+{
+    if (!ReadInternetShortcut(path, url, title))
+        return FALSE;
+    WinStatRecord status;
+    if (WinStatPath(path, &status) != 0)
+        return FALSE;
+    creationTime = static_cast<std::int32_t>(status.st_ctim.tv_sec);
+    modificationTime = static_cast<std::int32_t>(status.st_mtim.tv_sec);
+    return TRUE;
+}

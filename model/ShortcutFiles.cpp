@@ -1,0 +1,69 @@
+#include "model/ShortcutFiles.h"
+
+#include "foundation/AppPaths.h"
+#include "foundation/FileUtils.h"
+#include "foundation/InternetShortcut.h"
+#include "foundation/PathUtils.h"
+#include "platform/CodePage.h"
+#include "platform/Mbcs.h"
+
+#include <string>
+
+namespace {
+
+// The longest file name Linux file systems take is 255 bytes of the name on
+// disk (UTF-8, so a Japanese character takes three); the atomic write's
+// temporary file beside it is named 8 bytes longer.
+constexpr std::size_t kMaxFileNameBytes = 255 - 8;
+
+const char kShortcutExtension[] = ".url";
+
+// The name cut at a character boundary until "<name>.url" fits on disk.
+CString FitFileName(const CString& name)
+{
+    std::string text = name.Str();
+    while (
+        !text.empty() && ToFileSystemPath(text + kShortcutExtension).size() > kMaxFileNameBytes) {
+        const char* last = CharPrevA(text.c_str(), text.c_str() + text.size());
+        text.resize(static_cast<std::size_t>(last - text.c_str()));
+    }
+    return CString(text);
+}
+
+} // namespace
+
+const char SHORTCUT_FORBIDDEN_CHARS[] = "/\\<>*?\"|:;";
+
+bool HasTitleAndURL(const CQbObject* node)
+{
+    return node && !node->GetURL().IsEmpty() && !node->GetTitle().IsEmpty();
+}
+
+bool WriteShortcutFile(const CString& folder, const CQbObject* node, CString& path)
+{
+    path.Empty();
+    if (!HasTitleAndURL(node))
+        return false;
+    CString name = FitFileName(SanitizeFileName(node->GetTitle(), SHORTCUT_FORBIDDEN_CHARS));
+    path = folder + name + kShortcutExtension;
+    return WriteInternetShortcut(path, node->GetURL()) != FALSE;
+}
+
+CStringVector WriteShortcutFiles(const CString& folder, const CQbObjectVector& nodes)
+{
+    CStringVector paths;
+    for (const CQbObject* node : nodes) {
+        CString path;
+        if (WriteShortcutFile(folder, node, path))
+            paths.push_back(path);
+    }
+    return paths;
+}
+
+CStringVector WriteShortcutFilesToTemp(const CQbObjectVector& nodes)
+{
+    CString folder = GetTempFolderPath();
+    if (folder.IsEmpty() || !DirectoryExists(folder))
+        return CStringVector();
+    return WriteShortcutFiles(folder, nodes);
+}

@@ -1,0 +1,290 @@
+// The page-saving filter on its own: which content is rewritten, what each
+// rule makes of a link under the run's settings, style sheets, and pages in
+// the three Japanese encodings.
+#include "checker/HTMLFilter.h"
+
+#include "foundation/TextEncoding.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kPage[] = "http://site.test/dir/page.html";
+const char kHtmlHeaders[] = "Content-Type: text/html; charset=x\r\n";
+
+struct CFilterRun
+{
+    std::string output;
+    std::vector<LinkRecord> links;
+    BOOL rewritten = FALSE;
+};
+
+// The settings of a run with the page's folder as its one site.
+struct CSettings : CDownloaderConfig
+{
+    explicit CSettings(std::int32_t level = 1, std::int32_t conversion = LINKCONVERSION_ABSOLUTE,
+        BOOL offsite = FALSE)
+    {
+        SetFolder(CString(testenv::MakeTempFolder("save").c_str()) + "/");
+        SetLevel(level);
+        SetFollowOffsiteLinks(offsite);
+        linkConversion = conversion;
+        if (!offsite)
+            AddSite({"http://site.test/dir/", "", ""});
+    }
+};
+
+CFilterRun FilterPage(CDownloaderConfig& settings, const std::string& body, const char* url = kPage,
+    std::int32_t pageLevel = 0, const char* headers = kHtmlHeaders,
+    std::int32_t linkKind = LINK_NONE)
+{
+    CQbHTMLFilter filter(&settings);
+    EXPECT_TRUE(filter.MapUrl(CCheckRequest(url), "", FALSE, pageLevel));
+    CFilterRun run;
+    run.rewritten = filter.Filter(linkKind, headers, body, run.output, run.links);
+    if (!run.rewritten)
+        run.output = body;
+    return run;
+}
+
+std::vector<std::string> FetchedUrls(const CFilterRun& run)
+{
+    std::vector<std::string> urls;
+    for (const LinkRecord& link : run.links) {
+        if (link.fetch)
+            urls.push_back(link.absoluteUrl.Str());
+    }
+    return urls;
+}
+
+using Strings = std::vector<std::string>;
+
+} // namespace
+
+TEST(PageFilter, EachRuleDownloadsConvertsOrKeepsItsLinks)
+{
+    struct Case
+    {
+        const char* html;
+        const char* expected;
+        Strings fetched;
+        std::int32_t conversion = LINKCONVERSION_ABSOLUTE;
+        std::int32_t pageLevel = 0;
+    };
+    const Case cases[] = {
+        // Upper-case names and single quotes: the quotes stay.
+        {"<A HREF='/dir/sub/b.html'>b</A>", "<A HREF='sub/b.html'>b</A>",
+            {"http://site.test/dir/sub/b.html"}},
+        // A page link outside the start page's folder is converted.
+        {"<a href=/top.html>t</a>", "<a href=http://site.test/top.html>t</a>", {}},
+        {"<a href=\"/top.html\">t</a>", "<a href=\"../top.html\">t</a>", {},
+            LINKCONVERSION_RELATIVE},
+        {"<a href=\"/top.html\">t</a>", "<a href=\"/top.html\">t</a>", {}, LINKCONVERSION_NONE},
+        // Below the save level page links are converted, fragments kept.
+        {"<a href=\"/dir/other.html#sec\">o</a>",
+            "<a href=\"http://site.test/dir/other.html#sec\">o</a>", {}, LINKCONVERSION_ABSOLUTE,
+            1},
+        {"<a href=\"/dir/other.html#sec\">o</a>", "<a href=\"other.html#sec\">o</a>",
+            {"http://site.test/dir/other.html#sec"}},
+        // Links that are not http or https, and places in the page itself.
+        {"<a href=\"mailto:me@site.test\">m</a><a href=\"javascript:void(0)\">j</a>"
+         "<a href=\"#top\">up</a>",
+            "<a href=\"mailto:me@site.test\">m</a><a href=\"javascript:void(0)\">j</a>"
+            "<a href=\"#top\">up</a>",
+            {}},
+        // A query alone is this page with another query.
+        {"<a href=\"?p=2\">2</a>", "<a href=\"http://site.test/dir/page.html?p=2\">2</a>", {},
+            LINKCONVERSION_ABSOLUTE, 1},
+        // Only the real "src" counts, not "data-src" after it.
+        {"<img src=\"/dir/img/a.gif\" data-src=\"/lazy.gif\">",
+            "<img src=\"img/a.gif\" data-src=\"/lazy.gif\">", {"http://site.test/dir/img/a.gif"}},
+        // Resources are downloaded wherever they are.
+        {"<script src=\"http://cdn.test/js/app.js\"></script><iframe src=\"/dir/f.html\">"
+         "<input type=\"image\" src=\"/b.png\"><body background=\"/bg.gif\">"
+         "<table background=\"/t.gif\"><tr background=\"/r.gif\"><td background=\"/c.gif\">",
+            "<script src=\"../../cdn.test/js/app.js\"></script><iframe src=\"f.html\">"
+            "<input type=\"image\" src=\"../b.png\"><body background=\"../bg.gif\">"
+            "<table background=\"../t.gif\"><tr background=\"../r.gif\"><td "
+            "background=\"../c.gif\">",
+            {"http://cdn.test/js/app.js", "http://site.test/dir/f.html", "http://site.test/b.png",
+                "http://site.test/bg.gif", "http://site.test/t.gif", "http://site.test/r.gif",
+                "http://site.test/c.gif"}},
+        // Style sheets by their extension only.
+        {"<link rel=\"stylesheet\" href=\"/s/main.css\"><link rel=\"icon\" href=\"/f.ico\">"
+         "<link href=\"/s/v.css?1\">",
+            "<link rel=\"stylesheet\" href=\"../s/main.css\">"
+            "<link rel=\"icon\" href=\"http://site.test/f.ico\">"
+            "<link href=\"http://site.test/s/v.css?1\">",
+            {"http://site.test/s/main.css"}},
+        // An area is not a page link, and "abbr" is not "a".
+        {"<area href=\"/dir/map.html\"><abbr href=\"/dir/x.html\">",
+            "<area href=\"http://site.test/dir/map.html\"><abbr href=\"/dir/x.html\">", {}},
+        // A value with a blank or a non-ASCII character is no link value.
+        {"<img src=\"/a b.gif\"><img src=\"/日本.gif\">",
+            "<img src=\"/a b.gif\"><img src=\"/日本.gif\">", {}},
+        // Off-site page links are converted unless asked for.
+        {"<a href=\"http://other.test/x.html\">x</a>", "<a href=\"http://other.test/x.html\">x</a>",
+            {}},
+        // No link written into a page carries a user name and password.
+        {"<a href=\"http://me:secret@other.test/x.html\">x</a>",
+            "<a href=\"http://other.test/x.html\">x</a>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.html);
+        CSettings settings(1, c.conversion);
+        const CFilterRun run = FilterPage(settings, c.html, kPage, c.pageLevel);
+        EXPECT_EQ(run.output, c.expected);
+        EXPECT_EQ(FetchedUrls(run), c.fetched);
+    }
+}
+
+TEST(PageFilter, OffsitePageLinksAreFollowedOnlyWhenAsked)
+{
+    CSettings offsite(1, LINKCONVERSION_ABSOLUTE, TRUE);
+    const CFilterRun run = FilterPage(offsite, "<a href=\"http://other.test:8080/x.html\">x</a>");
+    EXPECT_EQ(run.output, "<a href=\"../../other.test_8080/x.html\">x</a>");
+    ASSERT_EQ(run.links.size(), 1u);
+    EXPECT_EQ(run.links[0].localName, "other.test_8080/x.html");
+    EXPECT_EQ(run.links[0].kind, LINK_ANCHOR);
+}
+
+TEST(PageFilter, PageUrlCredentialsReachNoLinkAndNoDownload)
+{
+    CSettings settings(0);
+    const CFilterRun run = FilterPage(settings, "<a href=\"next.html\">n</a><img src=\"i.gif\">",
+        "http://me:secret@site.test/dir/page.html");
+    EXPECT_EQ(run.output, "<a href=\"http://site.test/dir/next.html\">n</a><img src=\"i.gif\">");
+    EXPECT_EQ(FetchedUrls(run), Strings {"http://site.test/dir/i.gif"});
+    EXPECT_EQ(RemoveUrlCredentials("https://a:b@h:8/p@q?x@y"), "https://h:8/p@q?x@y");
+    EXPECT_EQ(RemoveUrlCredentials("mailto:a@b"), "mailto:a@b");
+}
+
+TEST(PageFilter, StyleSheetsImportAndBackgroundImagesOnly)
+{
+    CSettings settings;
+    const std::string css = "@import url(\"/s/a.css\");\n@import '/s/b.css';\n"
+                            "P { BACKGROUND-IMAGE: url( /i/p.gif ) }\n"
+                            "div { background: url(/i/d.gif) }\n";
+    const CFilterRun run = FilterPage(settings, css, "http://site.test/s/main.css", 1,
+        "Content-Type: text/css\r\n", LINK_STYLESHEET);
+    EXPECT_EQ(run.output,
+        "@import url(\"a.css\");\n@import 'b.css';\n"
+        "P { BACKGROUND-IMAGE: url( ../i/p.gif ) }\n"
+        "div { background: url(/i/d.gif) }\n");
+    EXPECT_EQ(FetchedUrls(run),
+        (Strings {
+            "http://site.test/s/a.css", "http://site.test/s/b.css", "http://site.test/i/p.gif"}));
+    for (const LinkRecord& link : run.links)
+        EXPECT_TRUE(link.kind == LINK_CSS_IMPORT || link.kind == LINK_CSS_BACKGROUND_IMAGE);
+
+    // In a page, the first style element of the head.
+    const CFilterRun page = FilterPage(settings,
+        "<html><head><style type=\"text/css\">@import \"/s/a.css\";</style></head>"
+        "<body><style>@import \"/s/z.css\";</style></body></html>");
+    EXPECT_EQ(FetchedUrls(page), Strings {"http://site.test/s/a.css"});
+    EXPECT_NE(page.output.find("@import \"../s/a.css\""), std::string::npos);
+    EXPECT_NE(page.output.find("@import \"/s/z.css\""), std::string::npos);
+}
+
+TEST(PageFilter, PagesInEveryJapaneseEncodingAreSavedAsShiftJis)
+{
+    // Long enough for the encoding to be told from the bytes.
+    const std::string text = "日本語のページです。漢字とひらがな、カタカナを含む本文。";
+    const std::string sjisBody = "<p>" + text + "</p><img src=\"/dir/i.gif\"></body></html>";
+    const std::string declaration
+        = "<meta http-equiv=\"content-type\" content=\"text/html; charset=Shift_JIS\">";
+    const std::string expected = "<html><head>" + declaration + "<title>" + text
+        + "</title></head><body><p>" + text + "</p><img src=\"i.gif\"></body></html>";
+    struct Case
+    {
+        const char* name;
+        std::string page;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"Shift_JIS",
+            "<html><head><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; "
+            "charset=Shift_JIS\"><title>"
+                + text + "</title></head><body>" + sjisBody,
+            expected},
+        {"EUC-JP",
+            ToEucJP("<html><head><meta http-equiv='content-type' content='text/html; "
+                    "charset=EUC-JP'><title>"
+                + text + "</title></head><body>" + sjisBody),
+            expected},
+        // A head with attributes and the short form of the declaration.
+        {"UTF-8",
+            ToUtf8("<html><head lang=\"ja\"><meta charset=\"utf-8\"><title>" + text
+                + "</title></head><body>" + sjisBody),
+            "<html><head lang=\"ja\">" + declaration + "<title>" + text + "</title></head><body><p>"
+                + text + "</p><img src=\"i.gif\"></body></html>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettings settings;
+        const CFilterRun run = FilterPage(settings, c.page);
+        EXPECT_TRUE(run.rewritten);
+        EXPECT_EQ(run.output, c.expected);
+    }
+}
+
+TEST(PageFilter, ContentIsToldByPathHeadersAndBody)
+{
+    struct Case
+    {
+        const char* url;
+        const char* headers;
+        const char* body;
+        std::int32_t linkKind;
+        std::int32_t kind;
+    };
+    const Case cases[] = {
+        {"http://s/dir/", "", "", LINK_NONE, CONTENT_HTML},
+        {"http://s/a.HTM", "", "", LINK_NONE, CONTENT_HTML},
+        {"http://s/a.css", "Content-Type: text/html\r\n", "", LINK_NONE, CONTENT_STYLESHEET},
+        {"http://s/a.png", "Content-Type: text/html\r\n", "<html>", LINK_NONE, CONTENT_OTHER},
+        {"http://s/a.cgi", "Server: x\r\ncontent-TYPE:  Text/HTML; charset=x\r\n", "", LINK_NONE,
+            CONTENT_HTML},
+        {"http://s/a.cgi", "", " \r\n<html lang=ja>", LINK_NONE, CONTENT_HTML},
+        {"http://s/a.cgi", "", "<?xml", LINK_NONE, CONTENT_OTHER},
+        {"http://s/a.cgi", "", "plain text", LINK_NONE, CONTENT_OTHER},
+        {"http://s/a.cgi", "", "", LINK_IFRAME, CONTENT_HTML},
+        {"http://s/a.js", "Content-Type: text/javascript\r\n", "var a;", LINK_SCRIPT,
+            CONTENT_OTHER},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " " + c.body);
+        EXPECT_EQ(ClassifyContent(c.linkKind, CCheckRequest(c.url), c.headers, c.body), c.kind);
+    }
+
+    // Other content passes untouched.
+    CSettings settings;
+    const CFilterRun image = FilterPage(settings, "GIF89a <img src=\"/x.gif\">",
+        "http://site.test/dir/a.gif", 1, "Content-Type: text/html\r\n", LINK_IMAGE);
+    EXPECT_FALSE(image.rewritten);
+    EXPECT_TRUE(image.links.empty());
+}
+
+TEST(PageFilter, APageThatCannotBeNamedIsRefused)
+{
+    CDownloaderConfig noFolder;
+    CQbHTMLFilter filter(&noFolder);
+    EXPECT_FALSE(filter.MapUrl(CCheckRequest(kPage), "", FALSE, 0));
+
+    CSettings settings;
+    CQbHTMLFilter named(&settings);
+    EXPECT_FALSE(named.MapUrl(CCheckRequest("http://"), "", FALSE, 0));
+    ASSERT_TRUE(named.MapUrl(CCheckRequest("http://me:pw@site.test/dir/a.cgi?x=1"), "", FALSE, 2));
+    EXPECT_EQ(named.GetFolderUrl(), "http://site.test/dir/");
+    EXPECT_EQ(named.GetLocalName(), "site.test/dir/a.cgi_x=1");
+    EXPECT_EQ(named.GetLevel(), 2);
+    // A clone is a filter of the same run without a page.
+    std::unique_ptr<CHTMLFilter> clone(named.Clone());
+    EXPECT_EQ(clone->GetSettings(), &settings);
+    EXPECT_TRUE(clone->GetLocalName().IsEmpty());
+}

@@ -1,0 +1,280 @@
+// Whole link-check runs: the run driver with the program's own workers over
+// the real HTTP, FTP and file protocols, against the scripted HTTP server,
+// pyftpdlib and files on disk. A listener on the user-interface thread
+// applies every result to its node, as the document does, so the tests see
+// what a user would: which nodes ended updated, unchanged, in error or timed
+// out, and that a run stopped mid-way ends at once.
+#include "checker/QbChecker.h"
+#include "checker/QbLinkChecker.h"
+
+#include "foundation/ARACrypt.h"
+#include "foundation/QuibelConfig.h"
+#include "model/ApplyCheckResult.h"
+#include "model/QbURL.h"
+#include "platform/WinThread.h"
+#include "platform/WinTime.h"
+#include "support/EventPump.h"
+#include "support/HttpTestServer.h"
+#include "support/ServerProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+using testnet::HttpResponse;
+using testnet::HttpTestServer;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// 2004-12-25 01:30:00 UTC.
+constexpr std::int32_t kLastModified = 1103938200;
+
+// Does on the user-interface thread what the document does with a run's
+// messages, and records them.
+class CApplyingListener : public CQbCheckerListener
+{
+public:
+    void OnRunStarted(const CQbObjectVector& items) override
+    {
+        Note();
+        started = items;
+    }
+    void OnItemStarted(CQbObject* item) override
+    {
+        Note();
+        item->SetState(STATE_CHECKING);
+        ++begun[item];
+    }
+    void OnItemProgress(CQbObject*, std::int32_t) override { Note(); }
+    void OnItemFinished(CQbObject* item, const CCheckResult& result) override
+    {
+        Note();
+        if (begun[item] != 1)
+            ADD_FAILURE() << "finished before it started: " << item->GetURL().Str();
+        ++finished[item];
+        itemCounts.push_back(result.itemCount);
+        ApplyCheckResult(item, result);
+    }
+    void OnRunEnded(const CQbObjectVector& items, BOOL wasAborted) override
+    {
+        Note();
+        endedItems = items;
+        aborted = wasAborted;
+        ended = true;
+    }
+
+    CQbObjectVector started;
+    CQbObjectVector endedItems;
+    std::map<CQbObject*, int> begun;
+    std::map<CQbObject*, int> finished;
+    std::vector<std::int32_t> itemCounts;
+    bool ended = false;
+    BOOL aborted = FALSE;
+    // Calls that came on another thread than the one the listener was made on.
+    int callsOffThread = 0;
+
+private:
+    void Note()
+    {
+        if (GetCurrentThreadId() != m_thread)
+            ++callsOffThread;
+    }
+
+    const DWORD m_thread = GetCurrentThreadId();
+};
+
+class LinkCheckRun : public ::testing::Test
+{
+protected:
+    // Starts a run over the nodes as the editor does: the listener is the
+    // run's only one, the settings those of a link check.
+    void Start(const CQbObjectVector& nodes, CApplyingListener& listener, int timeout)
+    {
+        auto* prototype = new CQbCheckerThread;
+        prototype->SetTimeout(timeout);
+        auto* config = new CCheckerConfig;
+        config->threadCount = 4;
+        config->stopTimeout = 720000;
+        listener.SetRunType(RUN_CHECK);
+        m_checker.RemoveAllListeners();
+        m_checker.AddListener(&listener);
+        ASSERT_TRUE(m_checker.Start(nodes, prototype, config));
+    }
+
+    static std::unique_ptr<CQbURL> Node(
+        const std::string& url, std::int32_t flags, std::int32_t updateTime = 0)
+    {
+        auto node = std::make_unique<CQbURL>("node", url.c_str(), "", 0, 0, updateTime, 0, 0);
+        node->SetMethod(flags);
+        return node;
+    }
+
+    CQbChecker m_checker;
+};
+
+} // namespace
+
+TEST_F(LinkCheckRun, EveryResultReachesItsNode)
+{
+    HttpTestServer http;
+    const HttpResponse page = HttpResponse::Text(200, "<p>page</p>");
+    http.Route("/dated", testnet::ServeWithLastModified(kLastModified, page));
+    http.Route("/old", HttpResponse::Redirect(301, http.Url("/dated")));
+    http.Route("/missing", HttpResponse::Text(404, "gone"));
+    HttpResponse silent;
+    silent.silent = true;
+    http.Route("/silent", silent);
+    http.Route("/news", HttpResponse::Text(200, "<p>Version 2.1</p>"));
+    http.Route("/private",
+        testnet::RequireBasicAuth("alice", "secret",
+            HttpResponse::Text(200, "welcome")
+                .With("Last-Modified", testnet::HttpDate(kLastModified))));
+
+    const std::string root = testenv::MakeTempFolder("ftp-root");
+    ASSERT_EQ(::mkdir((root + "/pub").c_str(), 0700), 0);
+    // Ten days ago on a whole minute: a listing shows the time of day of a
+    // recent file, to the minute.
+    const auto fileTime = static_cast<std::int32_t>((Time64() - 10 * 86400) / 60 * 60);
+    testenv::WriteFileBytesAt(root + "/pub/file.txt", std::string(3000, 'f'), fileTime);
+    testnet::FtpTestServer ftp(root, {"", "", true, false});
+    const std::string ftpUrl = "ftp://127.0.0.1:" + std::to_string(ftp.Port());
+    const std::string local = testenv::MakeTempFolder("pages");
+    testenv::WriteFileBytesAt(local + "/page.html", "12345", fileTime);
+
+    auto news = Node(http.Url("/news"), METHOD_GET | METHOD_REGEX, 1000000000);
+    news->SetPropertyString("SEARCH", "Version (\\d+\\.\\d+)", "");
+    news->SetPropertyString("REPLACE", "$1", "");
+    news->SetPropertyBool("CONVERTTIME", false, true);
+    news->SetPropertyString("MATCH", "2.0", "");
+    auto secured = Node(http.Url("/private"), METHOD_HEAD | METHOD_DATE);
+    secured->SetPropertyBool("NEEDAUTHENTICATION", true, false);
+    secured->SetPropertyString("USER", "alice", "");
+    CString password = "secret";
+    ARACrypt().TransformString(CQuibelConfig::Instance().PasswordKey, password);
+    secured->SetPropertyString("PASSWORD", password, "");
+
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<CQbURL> node;
+        std::int32_t state;
+        std::int32_t code;
+        std::int32_t updateTime;
+        std::string checkUrl;
+    };
+    Case cases[] = {
+        {"dated page seen for the first time", Node(http.Url("/dated"), METHOD_DEFAULT),
+            STATE_UPDATED, 200, kLastModified, ""},
+        // GET asks If-Modified-Since and the server answers 304.
+        {"unchanged page", Node(http.Url("/dated"), METHOD_GET | METHOD_DATE, kLastModified),
+            STATE_NORMAL, 0, kLastModified, ""},
+        {"moved for good", Node(http.Url("/old"), METHOD_DEFAULT), STATE_UPDATED, 200,
+            kLastModified, http.Url("/dated")},
+        {"missing page", Node(http.Url("/missing"), METHOD_DEFAULT), STATE_ERROR, 404, 0, ""},
+        {"silent server", Node(http.Url("/silent"), METHOD_HEAD | METHOD_DATE), STATE_TIMEOUT, 0, 0,
+            ""},
+        {"new text found by the expression", std::move(news), STATE_UPDATED, 200, -1, ""},
+        {"page behind a login", std::move(secured), STATE_UPDATED, 200, kLastModified, ""},
+        {"FTP file", Node(ftpUrl + "/pub/file.txt", METHOD_DEFAULT), STATE_UPDATED, 200, fileTime,
+            ""},
+        {"missing FTP file", Node(ftpUrl + "/pub/missing.txt", METHOD_DEFAULT), STATE_ERROR, 0, 0,
+            ""},
+        {"local file", Node("file://" + local + "/page.html", METHOD_DEFAULT), STATE_UPDATED, 200,
+            fileTime, ""},
+        {"missing local file", Node("file://" + local + "/missing.html", METHOD_DEFAULT),
+            STATE_ERROR, 0, 0, ""},
+    };
+    CQbObjectVector nodes;
+    for (Case& c : cases)
+        nodes.push_back(c.node.get());
+
+    CApplyingListener listener;
+    const std::int64_t before = Time64();
+    // Long enough for a loaded machine, short for the silent server.
+    Start(nodes, listener, 2000);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }, 30000));
+
+    EXPECT_EQ(listener.callsOffThread, 0);
+    EXPECT_EQ(listener.started, nodes);
+    EXPECT_EQ(listener.endedItems, nodes);
+    EXPECT_FALSE(listener.aborted);
+    EXPECT_FALSE(m_checker.IsRunning());
+    EXPECT_TRUE(m_checker.GetListeners().empty());
+    EXPECT_EQ(listener.itemCounts,
+        std::vector<std::int32_t>(nodes.size(), static_cast<std::int32_t>(nodes.size())));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQbObject* node = c.node.get();
+        EXPECT_EQ(listener.begun[node], 1);
+        EXPECT_EQ(listener.finished[node], 1);
+        EXPECT_EQ(node->GetState(), c.state) << node->GetCheckMessage().Str();
+        EXPECT_EQ(node->GetCheckCode(), c.code);
+        if (c.updateTime >= 0) {
+            EXPECT_EQ(node->GetUpdateTime(), c.updateTime);
+        }
+        EXPECT_EQ(node->GetCheckURL(), c.checkUrl.c_str());
+    }
+
+    // What only some nodes show: the expression's text became the match,
+    // with the time it was found; the timed-out node has the system's text.
+    EXPECT_EQ(cases[5].node->GetMatch(), "2.1");
+    EXPECT_GE(cases[5].node->GetUpdateTime(), before);
+    EXPECT_FALSE(cases[4].node->GetCheckMessage().IsEmpty());
+    const auto requests = http.Requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+        return request.target == "/dated" && !request.Header("If-Modified-Since").empty();
+    }));
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& request) {
+        return request.target == "/private" && request.HasHeader("Authorization");
+    }));
+}
+
+TEST_F(LinkCheckRun, StopEndsARunBlockedOnASlowServerAtOnce)
+{
+    HttpTestServer http;
+    HttpResponse silent;
+    silent.silent = true;
+    http.Route("/slow", silent);
+    http.Route("/fast",
+        HttpResponse::Text(200, "fast").With("Last-Modified", testnet::HttpDate(kLastModified)));
+
+    std::vector<std::unique_ptr<CQbURL>> slow;
+    CQbObjectVector nodes;
+    for (int i = 0; i < 8; ++i) {
+        slow.push_back(Node(http.Url("/slow"), METHOD_DEFAULT));
+        nodes.push_back(slow.back().get());
+    }
+    CApplyingListener listener;
+    // Only a stop can end these checks in time.
+    Start(nodes, listener, 60000);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return http.Requests().size() == 4; }));
+
+    const auto stoppedAt = Clock::now();
+    EXPECT_TRUE(m_checker.Stop(FALSE, FALSE));
+    EXPECT_LT(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - stoppedAt).count(),
+        3000);
+    EXPECT_FALSE(m_checker.IsRunning());
+    EXPECT_TRUE(listener.ended);
+    EXPECT_FALSE(listener.aborted);
+    // The checks in hand were dropped and the rest never began.
+    EXPECT_TRUE(listener.finished.empty());
+    EXPECT_EQ(http.Requests().size(), 4u);
+
+    // The next run works as ever.
+    auto fast = Node(http.Url("/fast"), METHOD_DEFAULT);
+    CApplyingListener next;
+    Start({fast.get()}, next, 60000);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return next.ended; }));
+    EXPECT_EQ(fast->GetState(), STATE_UPDATED);
+    EXPECT_EQ(fast->GetUpdateTime(), kLastModified);
+}

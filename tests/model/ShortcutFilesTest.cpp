@@ -1,0 +1,90 @@
+#include "model/ShortcutFiles.h"
+#include "foundation/AppPaths.h"
+#include "foundation/FileUtils.h"
+#include "foundation/InternetShortcut.h"
+#include "model/QbFolder.h"
+#include "model/QbURL.h"
+#include "platform/CodePage.h"
+#include "support/TestEnvironment.h"
+
+#include "NodeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class ShortcutFilesTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(CreateDirectoryTree(GetTempFolderPath())); }
+    void TearDown() override { DeleteFolderTree(GetTempFolderPath()); }
+
+    static CString UrlIn(const CString& path)
+    {
+        CString url;
+        ReadInternetShortcutUrl(path, url);
+        return url;
+    }
+};
+
+TEST_F(ShortcutFilesTest, FilesAreNamedAfterTitlesWithForbiddenCharactersReplaced)
+{
+    TreePtr root {new CQbFolder("root")};
+    CQbObject* site = AddChild(root.get(), new CQbURL(" a/b:c ", "http://a/"));
+    CQbObject* folder = AddChild(root.get(), new CQbFolder("folder"));
+    CQbObject* untitled = AddChild(root.get(), new CQbURL("", "http://untitled/"));
+    const CString temp = GetTempFolderPath();
+
+    CStringVector paths = WriteShortcutFilesToTemp({site, folder, untitled});
+    ASSERT_EQ(paths, CStringVector {temp + "a_b_c.url"});
+    EXPECT_EQ(UrlIn(paths[0]), "http://a/");
+    EXPECT_FALSE(HasTitleAndURL(folder));
+    EXPECT_FALSE(HasTitleAndURL(untitled));
+
+    CString path;
+    EXPECT_FALSE(WriteShortcutFile(temp, folder, path));
+    EXPECT_EQ(path, "");
+}
+
+TEST_F(ShortcutFilesTest, AlikeTitlesShareOneFileThatTheLaterWrites)
+{
+    TreePtr root {new CQbFolder("root")};
+    CQbObject* first = AddChild(root.get(), new CQbURL("Same", "http://first/"));
+    CQbObject* second = AddChild(root.get(), new CQbURL("Same", "http://second/"));
+    CStringVector paths = WriteShortcutFilesToTemp({first, second});
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(paths[0], paths[1]);
+    EXPECT_EQ(UrlIn(paths[0]), "http://second/");
+}
+
+TEST_F(ShortcutFilesTest, LongTitlesAreCutBetweenCharactersToFitTheFileSystem)
+{
+    TreePtr root {new CQbFolder("root")};
+    std::string title;
+    for (int i = 0; i < 200; ++i)
+        title += "表"; // three bytes on disk, trail byte 0x5C in code page 932
+    CQbObject* node = AddChild(root.get(), new CQbURL(CString(title), "http://long/"));
+    CString path;
+    ASSERT_TRUE(WriteShortcutFile(GetTempFolderPath(), node, path));
+    std::string name = ToFileSystemPath(path.Str());
+    name = name.substr(name.rfind('/') + 1);
+    // 255 bytes less the 8 more of the atomic write's temporary name.
+    EXPECT_EQ(name.size(), 81u * 3 + 4);
+    EXPECT_EQ(UrlIn(path), "http://long/");
+}
+
+TEST_F(ShortcutFilesTest, MissingTemporaryFolderWritesNothing)
+{
+    TreePtr root {new CQbFolder("root")};
+    CQbObject* site = AddChild(root.get(), new CQbURL("site", "http://a/"));
+    ASSERT_TRUE(DeleteFolderTree(GetTempFolderPath()));
+    EXPECT_TRUE(WriteShortcutFilesToTemp({site}).empty());
+
+    CString path;
+    EXPECT_FALSE(WriteShortcutFile("/nonexistent-folder/", site, path));
+    EXPECT_EQ(path, "/nonexistent-folder/site.url") << "the path is kept on failure";
+}
+
+} // namespace
