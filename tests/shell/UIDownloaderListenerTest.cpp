@@ -128,18 +128,6 @@ protected:
         return testenv::PumpUntil([&] { return probe.ended; }, 60000);
     }
 
-    std::vector<std::string> LogTexts() const
-    {
-        std::vector<std::string> lines;
-        for (int line = 0; line < LogLineCount(); ++line) {
-            const std::string text = Text(LogLine(line));
-            // The time stamp "%m/%d %H:%M:%S " goes first.
-            if (text.size() > 15)
-                lines.push_back(text.substr(15));
-        }
-        return lines;
-    }
-
     static std::string Path(CQbObject* node)
     {
         return node->GetPropertyString("PATH", "").GetString();
