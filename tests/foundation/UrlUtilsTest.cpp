@@ -209,6 +209,8 @@ TEST(UrlUtilsTest, PasswordsOfUrlsInATextAreMasked)
         // that of the full-width blank "　" an "@".
         {"http://u:ソ@h/", "http://u:****@h/"},
         {"http://u:x　y/", "http://u:x　y/"},
+        // "ァ" ends in an "@" just before the scheme's "://".
+        {"ァ://x:y@z", "ァ://x:****@z"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaskUrlPasswords(c.text), c.masked) << c.text;

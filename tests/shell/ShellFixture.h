@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class CQbEditor;
 
@@ -127,6 +129,17 @@ protected:
     int LogLineCount() const
     {
         return static_cast<int>(m_frame->m_log->SendMessage(EM_GETLINECOUNT));
+    }
+    // The log's lines without their time stamps ("%m/%d %H:%M:%S ").
+    std::vector<std::string> LogTexts() const
+    {
+        std::vector<std::string> lines;
+        for (int line = 0; line < LogLineCount(); ++line) {
+            const std::string text = Text(LogLine(line));
+            if (text.size() > 15)
+                lines.push_back(text.substr(15));
+        }
+        return lines;
     }
 
     std::unique_ptr<CTestApp> m_app;
