@@ -17,6 +17,7 @@
 #include "document/QbDDSource.h"
 #include "document/QbDownloaderListener.h"
 #include "document/QbEditableSelector.h"
+#include "document/QuibelDoc.h"
 #include "document/QuibelDocCore.h"
 #include "foundation/AppPaths.h"
 #include "foundation/FileUtils.h"

@@ -17,6 +17,7 @@
 
 #include "checker/CheckerListener.h"
 #include "document/QbEditable.h"
+#include "document/QbEditorFace.h"
 #include "model/CheckResult.h"
 #include "model/ObjectSelection.h"
 #include "platform/AfxSync.h"
@@ -42,7 +43,7 @@ struct ChangeStateOptions;
 
 using CQbCheckerListenerVector = std::vector<CQbCheckerListener*>;
 
-class CQbEditor
+class CQbEditor : public CQbEditorFace
 {
 public:
     // The three faces belong to the document window, which outlives the
@@ -57,16 +58,16 @@ public:
     virtual void StartDrag(CQbDoc* document, const CQbObjectVector& nodes);
     // Stops the runs this controller started, without their results, and
     // leaves the services' records of it.
-    virtual ~CQbEditor();
+    ~CQbEditor() override;
     // The node's folder in the tree and the node in the list; the root alone
     // in the tree.
-    virtual void ShowObject(CQbObject* node);
+    void ShowObject(CQbObject* node) override;
 
     // The selection goes to the cut/copy buffer.
     virtual BOOL CanCut();
     virtual void Cut();
-    virtual BOOL CanCopy();
-    virtual void Copy();
+    BOOL CanCopy() override;
+    void Copy() override;
     // The buffer's nodes at the insert place: a cut moves them (also from
     // another document) and empties the buffer, a copy inserts copies and
     // keeps them for the next paste.
@@ -81,8 +82,8 @@ public:
     virtual void CreateShortcut();
     // Refused while a run is active or the property dialog is shown; asks
     // first.
-    virtual BOOL CanDelete();
-    virtual void Delete();
+    BOOL CanDelete() override;
+    void Delete() override;
     virtual BOOL CanPropertiesOf(CQbObject* node);
     virtual BOOL CanProperties();
     virtual void Properties();
@@ -94,10 +95,10 @@ public:
     virtual BOOL CanNewObject();
     virtual void NewObject(std::int32_t type, const CString& title, const CString& url);
     // Opens the selection; with Shift held, each node's check URL.
-    virtual BOOL CanBrowse();
-    virtual void Browse();
-    virtual BOOL CanDrag();
-    virtual void Drag();
+    BOOL CanBrowse() override;
+    void Browse() override;
+    BOOL CanDrag() override;
+    void Drag() override;
     // Dropped nodes at the place: with a source document they are moved
     // (from there), else inserted as new nodes, favorites whose address the
     // document holds becoming aliases. `nodes` then lists what was inserted;
@@ -165,21 +166,21 @@ public:
     }
     BOOL CanSort() { return CanSortByColumn(); }
     void Sort() { SortByColumn(); }
-    BOOL CanShowProperties() { return CanProperties(); }
-    void ShowProperties() { Properties(); }
+    BOOL CanShowProperties() override { return CanProperties(); }
+    void ShowProperties() override { Properties(); }
     void ShowPropertiesOf(CQbObject* node) { PropertiesOf(node); }
-    BOOL ShowFetchedHeaders(CQbObject* node, const CCheckResult& result)
+    void ShowFetchedHeaders(CQbObject* node, const CCheckResult& result) override
     {
-        return ShowHeaders(node, result);
+        ShowHeaders(node, result);
     }
-    BOOL ShowFetchedBody(CQbObject* node, const CCheckResult& result)
+    void ShowFetchedBody(CQbObject* node, const CCheckResult& result) override
     {
-        return ShowBody(node, result);
+        ShowBody(node, result);
     }
 
     CQbEditable* GetActiveEditable();
     BOOL HasActiveEditable();
-    CQbDoc* GetActiveDocument();
+    CQbDoc* GetActiveDocument() override;
     CQbObjectVector GetSelection();
     CQbObjectVector GetDragObjects();
     CQbObject* GetCurrentObject();
@@ -191,7 +192,7 @@ public:
     // selected list entry while the list is active (unless `treeOnly`), else
     // at the top of the folder.
     CObjectSelection GetInsertPosition(BOOL treeOnly);
-    void ActivateListView();
+    void ActivateListView() override;
     void ActivateTreeView();
 
     // The selection expanded by the options' scope, the nodes that can be

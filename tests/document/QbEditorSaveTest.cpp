@@ -79,13 +79,17 @@ protected:
         saveFolder = testenv::MakeTempFolder("save");
         settings.SaveDirPath = saveFolder.c_str();
 
-        server.Route("/a.html", Html("<html><img src=\"logo.gif\"><a href=\"b.html\">b</a></html>"));
-        server.Route("/logo.gif", HttpResponse::Text(200, "GIF89a").With("Content-Type", "image/gif"));
-        server.Route("/b.html", Html("<html>b</html>"));
+        // Apart from the private page: a start page's folder lends its
+        // credentials to the pages below it.
+        server.Route(
+            "/site/a.html", Html("<html><img src=\"logo.gif\"><a href=\"b.html\">b</a></html>"));
+        server.Route(
+            "/site/logo.gif", HttpResponse::Text(200, "GIF89a").With("Content-Type", "image/gif"));
+        server.Route("/site/b.html", Html("<html>b</html>"));
         server.Route("/private/c.html",
             testnet::RequireBasicAuth("me", "secret", Html("<html>private</html>")));
-        a1->SetURL(server.Url("/a.html").c_str());
-        a2->SetURL((server.Url("/a.html") + "#top").c_str());
+        a1->SetURL(server.Url("/site/a.html").c_str());
+        a2->SetURL((server.Url("/site/a.html") + "#top").c_str());
         a3->SetURL(server.Url("/private/c.html").c_str());
         a3->SetPropertyBool("NEEDAUTHENTICATION", true, false);
         a3->SetPropertyString("USER", "me", "");
@@ -114,11 +118,17 @@ protected:
         return testenv::PumpUntil([this] { return !editor->IsBusy(); }, 30000);
     }
 
+    // The file saved under the local name.
+    std::string SavedAs(const std::string& localName)
+    {
+        const std::string path = saveFolder + "/" + localName;
+        return std::filesystem::exists(path) ? testenv::ReadFileBytes(path) : "(none)";
+    }
+
+    // The file saved for the target of the loopback server.
     std::string Saved(const std::string& target)
     {
-        const std::string path
-            = saveFolder + "/127.0.0.1_" + std::to_string(server.Port()) + target;
-        return std::filesystem::exists(path) ? testenv::ReadFileBytes(path) : "(none)";
+        return SavedAs("127.0.0.1_" + std::to_string(server.Port()) + target);
     }
 
     // The node's page never answers, so its run lasts until it is stopped.
@@ -161,18 +171,17 @@ TEST_F(EditorSaveTest, ASaveTakesOneJobPerPageAndSavesItWithItsResources)
     EXPECT_EQ(listener.document, &doc);
     EXPECT_EQ(listener.savedNodes, CQbObjectVector({a1, a2, a3}));
     EXPECT_EQ(listener.started,
-        Strings({server.Url("/a.html"), server.Url("/private/c.html") + " me:secret"}))
+        Strings({server.Url("/site/a.html"), server.Url("/private/c.html") + " me:secret"}))
         << "one job for both fragments of a.html; the password in plain text";
-    EXPECT_EQ(downloader.GetListeners(),
-        std::vector<CCheckerListener<CWebPage>*>({&listener}));
+    EXPECT_EQ(downloader.GetListeners(), std::vector<CCheckerListener<CWebPage>*>({&listener}));
 
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(listener.ended, "ended");
-    EXPECT_EQ(Requests("/a.html"), 1);
-    EXPECT_EQ(Saved("/logo.gif"), "GIF89a");
+    EXPECT_EQ(Requests("/site/a.html"), 1);
+    EXPECT_EQ(Saved("/site/logo.gif"), "GIF89a");
     EXPECT_EQ(Saved("/private/c.html"), "<html>private</html>");
-    EXPECT_EQ(Saved("/b.html"), "(none)") << "a page save follows no page link";
-    EXPECT_EQ(Requests("/b.html"), 0);
+    EXPECT_EQ(Saved("/site/b.html"), "(none)") << "a page save follows no page link";
+    EXPECT_EQ(Requests("/site/b.html"), 0);
     EXPECT_EQ(services.saveRunOwner, nullptr);
     EXPECT_TRUE(editor->CanDelete());
 }
@@ -191,8 +200,9 @@ TEST_F(EditorSaveTest, GivenSettingsAreCompletedAndKeepTheirOwnValues)
     EXPECT_EQ(run->GetLevel(), 1);
 
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Saved("/b.html"), "<html>b</html>") << "level 1 follows the page link";
-    EXPECT_NE(Saved("/a.html").find("href=\"b.html\""), std::string::npos) << Saved("/a.html");
+    EXPECT_EQ(Saved("/site/b.html"), "<html>b</html>") << "level 1 follows the page link";
+    EXPECT_NE(Saved("/site/a.html").find("href=\"b.html\""), std::string::npos)
+        << Saved("/site/a.html");
 }
 
 TEST_F(EditorSaveTest, DefaultSettingsSaveThePageAloneWithFewWorkers)
@@ -210,17 +220,20 @@ TEST_F(EditorSaveTest, DefaultSettingsSaveThePageAloneWithFewWorkers)
 
 TEST_F(EditorSaveTest, ACapturedPageIsSavedFromItsTextWithoutAFetch)
 {
-    u->SetURL(server.Url("/captured.html#part").c_str());
+    u->SetURL(server.Url("/site/captured.html#part").c_str());
     ASSERT_TRUE(editor->SavePages(0, {u}, "<html>captured</html>", nullptr));
-    EXPECT_EQ(listener.started, Strings({server.Url("/captured.html") + " [<html>captured</html>]"}));
+    EXPECT_EQ(listener.started,
+        Strings({server.Url("/site/captured.html") + " [<html>captured</html>]"}));
     ASSERT_TRUE(WaitForEnd());
-    EXPECT_EQ(Saved("/captured.html"), "<html>captured</html>");
-    EXPECT_EQ(Requests("/captured.html"), 0);
+    ASSERT_EQ(listener.saved.size(), 1u);
+    EXPECT_EQ(SavedAs(listener.saved.front()), "<html>captured</html>");
+    EXPECT_EQ(Requests("/site/captured.html"), 0);
 
     // Two pages cannot both be the captured one: both are fetched.
     ASSERT_TRUE(editor->SavePages(0, {a3, u}, "<html>captured</html>", nullptr));
-    EXPECT_EQ(listener.started.back(), server.Url("/captured.html"));
+    EXPECT_EQ(listener.started.back(), server.Url("/site/captured.html"));
     ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Requests("/site/captured.html"), 1);
 }
 
 TEST_F(EditorSaveTest, AMissingSaveFolderIsShownAndNothingStarts)
@@ -245,7 +258,7 @@ TEST_F(EditorSaveTest, AMissingSaveFolderIsShownAndNothingStarts)
         EXPECT_EQ(services.saveRunOwner, nullptr);
     }
     EXPECT_TRUE(listener.started.empty());
-    EXPECT_EQ(Requests("/a.html"), 0);
+    EXPECT_EQ(Requests("/site/a.html"), 0);
 }
 
 TEST_F(EditorSaveTest, NothingStartsWithoutNodesTheWindowsListenerOrADocument)
@@ -272,7 +285,7 @@ TEST_F(EditorSaveTest, NothingStartsWithoutNodesTheWindowsListenerOrADocument)
     EXPECT_FALSE(editor->SavePages(0, {a1}, "", nullptr)) << "no downloader";
     EXPECT_EQ(editor->GetDownloader(), nullptr);
     EXPECT_EQ(services.saveRunOwner, nullptr);
-    EXPECT_EQ(Requests("/a.html"), 0);
+    EXPECT_EQ(Requests("/site/a.html"), 0);
 }
 
 TEST_F(EditorSaveTest, OneRunOfEitherKindAtATimeAcrossWindows)
