@@ -154,6 +154,15 @@ std::vector<std::unique_ptr<CWebPage>> MakePageJobs(const CQbObjectVector& nodes
     return jobs;
 }
 
+// The connection settings every worker of a run starts with.
+template <typename Worker> void SetConnection(Worker& worker, const CQuibelConfig& settings)
+{
+    worker.SetTimeout(settings.Timeout);
+    worker.SetUseProxy(settings.UseProxy);
+    worker.SetProxyAddress(settings.ProxyAddress);
+    worker.SetProxyPort(settings.PorxyPort);
+}
+
 // Twice the longest time-out a worker may wait for one answer.
 DWORD RunStopTimeout()
 {
@@ -462,10 +471,7 @@ BOOL CQbEditor::StartCheckRun(const CQbObjectVector& objects,
 
     const CQuibelConfig& settings = CQuibelConfig::Instance();
     auto prototype = std::make_unique<CQbCheckerThread>();
-    prototype->SetTimeout(settings.Timeout);
-    prototype->SetUseProxy(settings.UseProxy);
-    prototype->SetProxyAddress(settings.ProxyAddress);
-    prototype->SetProxyPort(settings.PorxyPort);
+    SetConnection(*prototype, settings);
     prototype->SetUserAgent(settings.UserAgent.IsEmpty() ? BuildUserAgent() : settings.UserAgent);
     ownedConfig->threadCount = settings.CheckThreadCount;
     ownedConfig->stopTimeout = RunStopTimeout();
@@ -542,10 +548,7 @@ BOOL CQbEditor::StartPageSaveRun(const CQbObjectVector& objects,
     // The download protocol keeps its own user agent.
     const CQuibelConfig& settings = CQuibelConfig::Instance();
     auto prototype = std::make_unique<CDownloaderThread>();
-    prototype->SetTimeout(settings.Timeout);
-    prototype->SetUseProxy(settings.UseProxy);
-    prototype->SetProxyAddress(settings.ProxyAddress);
-    prototype->SetProxyPort(settings.PorxyPort);
+    SetConnection(*prototype, settings);
     prototype->SetFilter(new CQbHTMLFilter(config.get()));
 
     CString folder = settings.GetSaveFolder();
