@@ -97,6 +97,12 @@ TEST(PageFilter, EachRuleDownloadsConvertsOrKeepsItsLinks)
             "<a href=\"mailto:me@site.test\">m</a><a href=\"javascript:void(0)\">j</a>"
             "<a href=\"#top\">up</a>",
             {}},
+        // An element's "&amp;" is the URL's "&": that URL is fetched, and a
+        // converted link keeps the escape.
+        {"<a href=\"sub/q.cgi?a=1&amp;b=2\">q</a>", "<a href=\"sub/q.cgi_a=1&b=2\">q</a>",
+            {"http://site.test/dir/sub/q.cgi?a=1&b=2"}},
+        {"<a href=\"/q.cgi?a=1&amp;b=2\">q</a>",
+            "<a href=\"http://site.test/q.cgi?a=1&amp;b=2\">q</a>", {}},
         // A query alone is this page with another query.
         {"<a href=\"?p=2\">2</a>", "<a href=\"http://site.test/dir/page.html?p=2\">2</a>", {},
             LINKCONVERSION_ABSOLUTE, 1},

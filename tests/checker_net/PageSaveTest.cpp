@@ -308,7 +308,7 @@ TEST(PageSave, ASavedSiteOpensFromDiskWithoutTheNetwork)
             Html("<html><body><a href=\"two.html?x=1&amp;y=2#end\">2</a><a href=\"../\">up</a>"
                  "<iframe src=\"frame.html\"></iframe><script src=\"/js/s.js\"></script>"
                  "</body></html>"));
-        server.Route("/a/two.html?x=1&amp;y=2",
+        server.Route("/a/two.html?x=1&y=2",
             Html("<html><body><a href=\"one.html\">1</a><img src=\"/i/x.png\"></body></html>"));
         server.Route("/a/frame.html", Html("<html><body><img src=\"f.png\"></body></html>"));
         for (const char* image : {"/bg.png", "/i/x.png", "/i/y.png", "/i/z.png", "/a/f.png"})
