@@ -458,15 +458,8 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle)
 {
     if (m_dwStyle & FWS_ADDTOTITLE) {
         CDocument* document = GetActiveDocument();
-        if (addToTitle && document) {
-            CString text = document->GetTitle();
-            if (m_nWindow > 0) {
-                CString number;
-                number.Format(":%d", m_nWindow);
-                text += number;
-            }
-            SetWindowText(text);
-        }
+        if (addToTitle && document)
+            SetWindowText(NumberedDocumentName(document->GetTitle()));
     }
     if (m_pMDIFrame)
         m_pMDIFrame->OnUpdateFrameTitle(addToTitle);
