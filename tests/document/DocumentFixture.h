@@ -10,6 +10,7 @@
 #include "document/QbCommandManager.h"
 #include "document/QbEditable.h"
 #include "document/QuibelDocCore.h"
+#include "document/ShellServices.h"
 #include "foundation/QuibelConfig.h"
 #include "model/NodeFactory.h"
 #include "model/QbFolder.h"
@@ -292,6 +293,23 @@ public:
 
 private:
     ShellOpenHook previous;
+};
+
+// Every status-bar text, in order, into `lines` for as long as it lives.
+class CStatusRecorder
+{
+public:
+    explicit CStatusRecorder(Strings& lines)
+    {
+        previous
+            = SetStatusTextWriter([&lines](const CString& text) { lines.push_back(Text(text)); });
+    }
+    ~CStatusRecorder() { SetStatusTextWriter(previous); }
+    CStatusRecorder(const CStatusRecorder&) = delete;
+    CStatusRecorder& operator=(const CStatusRecorder&) = delete;
+
+private:
+    StatusTextWriter previous;
 };
 
 // Each test starts with the default history length and an empty buffer,

@@ -130,8 +130,6 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
-        previousStatus
-            = SetStatusTextWriter([this](const CString& text) { status.push_back(Text(text)); });
         ASSERT_TRUE(doc.OnNewDocument());
         root = Named(doc.GetRoot(), "root");
         A = AddChild(root, new CProbeFolder("A"));
@@ -152,7 +150,6 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        SetStatusTextWriter(previousStatus);
         DocumentTest::TearDown();
     }
 
@@ -186,6 +183,7 @@ public:
     CFakeServices services;
     std::unique_ptr<CQbEditor> editor;
     Strings status;
+    CStatusRecorder statusRecorder {status};
     CQbObject* root = nullptr;
     CQbObject* A = nullptr;
     CQbObject* a1 = nullptr;
@@ -194,7 +192,4 @@ public:
     CQbObject* E = nullptr;
     CQbObject* V = nullptr;
     CQbObject* u = nullptr;
-
-private:
-    StatusTextWriter previousStatus;
 };
