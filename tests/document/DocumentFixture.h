@@ -6,6 +6,7 @@
 #include "document/CompoundCommands.h"
 #include "document/DocumentListener.h"
 #include "document/ObjectClipboard.h"
+#include "document/QbApp.h"
 #include "document/QbCommand.h"
 #include "document/QbCommandManager.h"
 #include "document/QbEditable.h"
@@ -293,6 +294,24 @@ public:
 
 private:
     ShellOpenHook previous;
+};
+
+// The main window's services with one active document, or none.
+class CFakeServices : public CQbApp
+{
+public:
+    explicit CFakeServices(CQbDoc* document = nullptr)
+        : document(document)
+    {
+    }
+    CChildFrame* GetActiveFrame() override { return nullptr; }
+    CQbEditor* GetActiveEditor() override { return nullptr; }
+    CQbDoc* GetActiveDocument() override { return document; }
+    CQbObject* GetActiveRoot() override { return document ? document->GetRoot() : nullptr; }
+    void RestoreFrame() override { }
+    void NewDocument() override { }
+
+    CQbDoc* document;
 };
 
 // Every status-bar text, in order, into `lines` for as long as it lives.

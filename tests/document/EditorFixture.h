@@ -110,17 +110,6 @@ public:
     int refreshed = 0;
 };
 
-class CFakeServices : public CQbApp
-{
-public:
-    CChildFrame* GetActiveFrame() override { return nullptr; }
-    CQbEditor* GetActiveEditor() override { return nullptr; }
-    CQbDoc* GetActiveDocument() override { return nullptr; }
-    CQbObject* GetActiveRoot() override { return nullptr; }
-    void RestoreFrame() override { }
-    void NewDocument() override { }
-};
-
 // A document root (A (a1, a2, a3), E, V, u) with A's favorites and u on
 // addresses of their own, E an empty folder and V a virtual folder, shown
 // in a window whose tree is active on A.
