@@ -15,10 +15,15 @@ BOOL CPropertyEditState::SetObject(CQbObject* newNode, BOOL newIsNew)
 {
     if (newNode == node && !isNew)
         return FALSE;
-    Release();
-    node = newNode;
+    // The new node already under edit (a dialog that could not show is
+    // tried again) is kept, and stays the edit state's: releasing it first
+    // would delete the node about to be edited.
+    if (newNode != node) {
+        Release();
+        node = newNode;
+        ownsNode = newIsNew && newNode;
+    }
     isNew = newIsNew;
-    ownsNode = newIsNew && newNode;
     RenewCopy();
     return TRUE;
 }

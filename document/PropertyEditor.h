@@ -32,8 +32,9 @@ public:
     CPropertyEditState& operator=(const CPropertyEditState&) = delete;
 
     // FALSE, changing nothing, for the existing node already under edit;
-    // otherwise the previous node is released and the node taken with a
-    // fresh working copy. A new node belongs to the edit state from here.
+    // otherwise the previous node is released (unless it is the node taken)
+    // and the node taken with a fresh working copy. A new node belongs to
+    // the edit state from here.
     BOOL SetObject(CQbObject* node, BOOL isNew);
     // A new node that the document never took is deleted.
     void Release();

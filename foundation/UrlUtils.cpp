@@ -5,7 +5,6 @@
 #include "platform/Numbers.h"
 #include "platform/WinInetUrl.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -127,9 +126,7 @@ CString MaskUrlPasswords(const CString& text)
     masked.reserve(source.size());
     // Whole characters only: a double-byte character's second byte may be
     // an "@".
-    auto next = [&source](std::size_t at) {
-        return at + (IsCp932LeadByte(static_cast<unsigned char>(source[at])) ? 2 : 1);
-    };
+    auto next = [&source](std::size_t at) { return at + Cp932CharLength(source, at); };
     std::size_t done = 0;
     std::size_t at = 0;
     while (at < source.size()) {
@@ -147,7 +144,7 @@ CString MaskUrlPasswords(const CString& text)
             else if (source[end] == ':' && atSign == std::string::npos
                 && colon == std::string::npos)
                 colon = end;
-            end = std::min(next(end), source.size());
+            end = next(end);
         }
         if (atSign != std::string::npos && colon != std::string::npos && colon + 1 < atSign) {
             masked.append(source, done, colon + 1 - done);

@@ -508,8 +508,8 @@ void CListCtrl::startDrag(Qt::DropActions)
 void CListCtrl::ShowHeaderItem(int column)
 {
     const ColumnState& state = m_columns[static_cast<std::size_t>(column)];
-    headerItem()->setTextAlignment(column,
-        ((state.headerFormat & HDF_RIGHT) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    // The header's justify bits are those of the column format.
+    headerItem()->setTextAlignment(column, ColumnAlignment(state.headerFormat & HDF_JUSTIFYMASK));
     QIcon icon;
     if ((state.headerFormat & HDF_BITMAP) && state.headerBitmap)
         icon = QIcon(QPixmap::fromImage(state.headerBitmap->GetImage()));

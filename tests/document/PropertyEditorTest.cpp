@@ -36,6 +36,21 @@ TEST_F(PropertyEditorTest, ADialogThatCannotShowKeepsTheEditForTheNextTry)
     EXPECT_TRUE(properties.BeginEdit(editor.get(), a2, FALSE));
 }
 
+TEST_F(PropertyEditorTest, ANewNodeTriedAgainAfterAFailedShowIsKept)
+{
+    auto* fresh = new CProbeURL("fresh");
+    properties.canShow = FALSE;
+    EXPECT_FALSE(properties.BeginEdit(editor.get(), fresh, TRUE));
+    properties.canShow = TRUE;
+    ASSERT_TRUE(properties.BeginEdit(editor.get(), fresh, TRUE));
+    EXPECT_FALSE(IsDeleted(fresh));
+    ASSERT_NE(properties.GetObject(), nullptr);
+    EXPECT_EQ(Text(properties.GetObject()->GetTitle()), "fresh");
+    // Still the edit state's to delete once it moves on.
+    ASSERT_TRUE(properties.BeginEdit(editor.get(), a1, FALSE));
+    EXPECT_TRUE(IsDeleted(fresh));
+}
+
 TEST_F(PropertyEditorTest, ANewNodeIsDeletedUnlessTheDocumentTookIt)
 {
     auto* never = new CProbeURL("never");

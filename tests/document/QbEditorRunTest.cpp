@@ -5,6 +5,7 @@
 
 #include "EditorFixture.h"
 #include "support/EventPump.h"
+#include "support/FakeCheckWorker.h"
 #include "support/MessageBoxScript.h"
 
 #include <atomic>
@@ -148,7 +149,7 @@ TEST_F(EditorRunTest, StopInAnyWindowStopsTheRunOfAnother)
 }
 
 // A worker that ignores every request to stop; only termination ends it.
-class CStubbornWorker : public CCheckerThread<CQbObject>
+class CStubbornWorker : public CFakeCheckWorker<CQbObject>
 {
 public:
     CCheckerThread* Clone() override
@@ -166,13 +167,6 @@ public:
     }
     BOOL IsActive() override { return TRUE; }
     void Abort() override { }
-    void SetUseProxy(BOOL) override { }
-    void SetProxyAddress(const CString&) override { }
-    void SetProxyPort(int) override { }
-    void SetUser(const CString&) override { }
-    void SetPassword(const CString&) override { }
-    void SetTimeout(int) override { }
-    void SetUserAgent(const CString&) override { }
 
     std::atomic<bool> begun {false};
 };

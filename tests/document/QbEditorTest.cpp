@@ -71,6 +71,37 @@ TEST_F(EditorTest, NoActiveViewDisablesEverySelectionCommand)
     EXPECT_FALSE(editor->HasFocusedObject());
 }
 
+TEST_F(EditorTest, ASelectionAllowsWhatEachOfItsNodesAllows)
+{
+    // A result of the virtual folder may be copied and browsed, but not
+    // cut, deleted, dragged or aliased; the virtual folder is not browsed.
+    auto* shown = static_cast<CQbVirtualFolder*>(V);
+    shown->SetDocument(&doc);
+    shown->Refresh();
+    ASSERT_FALSE(V->GetChildren()->empty());
+    CQbObject* result = V->GetChildren()->front();
+    struct Case
+    {
+        const char* name;
+        CQbObjectVector selection;
+        // Cut, copy, delete, drag, browse, create shortcut.
+        const char* allowed;
+    };
+    const Case cases[] = {
+        {"a favorite", {a1}, "111111"},
+        {"a result", {result}, "010010"},
+        {"a favorite and a result", {a1, result}, "010011"},
+        {"a favorite and the virtual folder", {a1, V}, "111101"},
+    };
+    for (const Case& c : cases) {
+        SelectInList(c.selection);
+        const std::string allowed {editor->CanCut() ? '1' : '0', editor->CanCopy() ? '1' : '0',
+            editor->CanDelete() ? '1' : '0', editor->CanDrag() ? '1' : '0',
+            editor->CanBrowse() ? '1' : '0', editor->CanCreateShortcut() ? '1' : '0'};
+        EXPECT_EQ(allowed, c.allowed) << c.name;
+    }
+}
+
 TEST_F(EditorTest, CutThenPasteMovesTheNodesAndEmptiesTheBuffer)
 {
     SelectInList({a1, a2});

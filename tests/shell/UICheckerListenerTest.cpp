@@ -39,8 +39,8 @@ public:
     using CCheckerThread<CQbObject>::Check;
     CCheckResult Check(CQbObject* item) override
     {
-        while (g_block && !IsStopEventSet())
-            Sleep(1);
+        if (g_block && m_stopEvent)
+            WaitForSingleObject(*m_stopEvent, 30000);
         CCheckResult result;
         result.resultCode = RESULT_OK;
         result.time = item->GetUpdateTime() + 3600;
@@ -206,7 +206,8 @@ TEST_F(UICheckerListenerTest, OnlyALinkCheckOpensTheDialog)
     CDialogScript script;
     Start(nodes, RUN_FETCH_TITLE);
     ASSERT_TRUE(WaitForRunEnd());
-    testenv::PumpFor(50);
+    // The result dialog would have been queued by the run's end.
+    ASSERT_TRUE(testenv::PumpPosted());
     EXPECT_TRUE(script.Shown().empty());
 
     // A run ended by the driver's destruction is aborted: no dialog.
@@ -214,7 +215,7 @@ TEST_F(UICheckerListenerTest, OnlyALinkCheckOpensTheDialog)
     Start(nodes, RUN_CHECK);
     checker.reset();
     g_block = false;
-    testenv::PumpFor(50);
+    ASSERT_TRUE(testenv::PumpPosted());
     EXPECT_TRUE(script.Shown().empty());
     EXPECT_EQ(ui.GetProgressBar(), nullptr);
 }
