@@ -205,6 +205,23 @@ TEST_F(EditorSaveTest, GivenSettingsAreCompletedAndKeepTheirOwnValues)
         << Saved("/site/a.html");
 }
 
+TEST_F(EditorSaveTest, APrivatePageInsideAnotherStartPagesFolderKeepsItsCredentials)
+{
+    server.Route("/site/private/c.html",
+        testnet::RequireBasicAuth("me", "secret", Html("<html>inner</html>")));
+    u->SetURL(server.Url("/site/private/c.html").c_str());
+    u->SetPropertyBool("NEEDAUTHENTICATION", true, false);
+    u->SetPropertyString("USER", "me", "");
+    u->SetPropertyString("PASSWORD", TransformPassword("secret"), "");
+    // One worker: the public start page's folder is known before the private
+    // page is fetched.
+    auto config = CQbEditor::CreateDownloaderConfig();
+    config->threadCount = 1;
+    ASSERT_TRUE(editor->SavePages(0, {a1, u}, "", std::move(config)));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Saved("/site/private/c.html"), "<html>inner</html>");
+}
+
 TEST_F(EditorSaveTest, DefaultSettingsSaveThePageAloneWithFewWorkers)
 {
     const std::unique_ptr<CDownloaderConfig> config = CQbEditor::CreateDownloaderConfig();
