@@ -10,6 +10,8 @@
 #include "support/EventPump.h"
 #include "support/HttpTestServer.h"
 #include "support/MessageBoxScript.h"
+#include "support/ProxyRequests.h"
+#include "support/ServerProcess.h"
 #include "support/TestEnvironment.h"
 
 #include <filesystem>
@@ -75,7 +77,7 @@ protected:
     {
         EditorTest::SetUp();
         CQuibelConfig& settings = CQuibelConfig::Instance();
-        previousSaveFolder = settings.SaveDirPath;
+        previousSettings = settings;
         saveFolder = testenv::MakeTempFolder("save");
         settings.SaveDirPath = saveFolder.c_str();
 
@@ -110,7 +112,7 @@ protected:
     {
         other.reset();
         EditorTest::TearDown();
-        CQuibelConfig::Instance().SaveDirPath = previousSaveFolder;
+        CQuibelConfig::Instance() = previousSettings;
     }
 
     bool WaitForEnd()
@@ -151,7 +153,7 @@ protected:
 public:
     HttpTestServer server;
     std::string saveFolder;
-    CString previousSaveFolder;
+    CQuibelConfig previousSettings;
     CSaveRecorder listener;
     CSaveRecorder otherListener;
     CQbChecker checker;
@@ -233,6 +235,33 @@ TEST_F(EditorSaveTest, DefaultSettingsSaveThePageAloneWithFewWorkers)
     EXPECT_TRUE(config->useBrowserCache);
     EXPECT_EQ(config->forcedMethod, 0);
     EXPECT_FALSE(config->ignoreItemSettings);
+}
+
+TEST_F(EditorSaveTest, BothRunsGoThroughTheProxyAndOnlyChecksSendTheUserAgent)
+{
+    testnet::ProxyTestServer proxy;
+    CQuibelConfig& settings = CQuibelConfig::Instance();
+    settings.UseProxy = TRUE;
+    settings.ProxyAddress = "127.0.0.1";
+    settings.PorxyPort = proxy.Port();
+    settings.UserAgent = "QuibelTest/1.0";
+    SelectInList({a1});
+    ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
+    ASSERT_TRUE(WaitForEnd());
+
+    Strings seen;
+    for (const testnet::RecordedRequest& request : server.Requests()) {
+        if (request.target == "/site/a.html")
+            seen.push_back(request.method
+                + (testnet::CameThroughProxy(request) ? " proxied " : " direct ")
+                + request.Header("User-Agent"));
+    }
+    // A page-save worker keeps the download protocol's own user agent.
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    EXPECT_EQ(seen.front().substr(seen.front().find(' ')), " proxied QuibelTest/1.0");
+    EXPECT_EQ(seen.back(), "GET proxied ");
 }
 
 TEST_F(EditorSaveTest, ACapturedPageIsSavedFromItsTextWithoutAFetch)
