@@ -334,6 +334,41 @@ TEST_F(EditorSaveTest, NothingStartsWithoutNodesTheWindowsListenerOrADocument)
     EXPECT_EQ(Requests("/site/a.html"), 0);
 }
 
+TEST_F(EditorSaveTest, ARefusedStartFreesTheRunAndRecordsNoOwner)
+{
+    // No thread could be made for the run.
+    class CRefusingDownloader : public CDownloader
+    {
+    public:
+        BOOL Start(const std::vector<CWebPage*>& items, Worker*, CCheckerConfig*) override
+        {
+            jobs = items.size();
+            return FALSE;
+        }
+        std::size_t jobs = 0;
+    } refusing;
+    class CWatchedConfig : public CDownloaderConfig
+    {
+    public:
+        explicit CWatchedConfig(bool& deleted)
+            : m_deleted(deleted)
+        {
+        }
+        ~CWatchedConfig() override { m_deleted = true; }
+
+    private:
+        bool& m_deleted;
+    };
+    services.downloader = &refusing;
+    bool deleted = false;
+    // The jobs, the worker and its filter are left to the leak checker.
+    EXPECT_FALSE(editor->SavePages(0, {a1, a3}, "", std::make_unique<CWatchedConfig>(deleted)));
+    EXPECT_EQ(refusing.jobs, 2u);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(services.saveRunOwner, nullptr);
+    EXPECT_FALSE(editor->IsBusy());
+}
+
 TEST_F(EditorSaveTest, OneRunOfEitherKindAtATimeAcrossWindows)
 {
     CMessageBoxScript boxes;
