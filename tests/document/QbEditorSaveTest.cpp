@@ -120,6 +120,13 @@ protected:
         return testenv::PumpUntil([this] { return !editor->IsBusy(); }, 30000);
     }
 
+    // Handles the workers' messages meanwhile: a wait that did not would
+    // hold every worker for the messages' time-out.
+    bool WaitForRequest()
+    {
+        return testenv::PumpUntil([this] { return !server.Requests().empty(); });
+    }
+
     // The file saved under the local name.
     std::string SavedAs(const std::string& localName)
     {
@@ -374,7 +381,7 @@ TEST_F(EditorSaveTest, OneRunOfEitherKindAtATimeAcrossWindows)
     CMessageBoxScript boxes;
     ServeSilentPageTo(u);
     ASSERT_TRUE(other->SavePages(0, {}, "", nullptr));
-    ASSERT_TRUE(server.WaitFor([](const auto& requests) { return !requests.empty(); }));
+    ASSERT_TRUE(WaitForRequest());
     for (CQbEditor* window : {editor.get(), other.get()}) {
         EXPECT_TRUE(window->IsBusy());
         EXPECT_TRUE(window->CanStop());
@@ -404,7 +411,7 @@ TEST_F(EditorSaveTest, ClosingTheWindowStopsItsSaveWithoutResults)
     ServeSilentPageTo(u);
     SelectInList({u});
     ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
-    ASSERT_TRUE(server.WaitFor([](const auto& requests) { return !requests.empty(); }));
+    ASSERT_TRUE(WaitForRequest());
     editor.reset();
     EXPECT_FALSE(downloader.IsRunning());
     EXPECT_EQ(listener.ended, "aborted");
