@@ -213,10 +213,10 @@ public:
 
     // The nodes a run of the kind would take; empty for an unknown kind.
     CQbObjectVector GetRunObjects(std::int32_t kind, int scope, const CQbObjectVector& objects);
-    // A list to run over and no run active.
     // The nodes a page-save run takes: the given ones, else those of a
     // link check of the scope.
     CQbObjectVector GetSaveObjects(int scope, const CQbObjectVector& objects);
+    // A list to run over and no run active.
     BOOL CanRun(const CQbObjectVector& objects);
     // Stops the runs this controller started; `aborted` reaches the
     // listeners. FALSE when one would not stop.
