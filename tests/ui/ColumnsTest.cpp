@@ -334,4 +334,39 @@ TEST(ColumnDialog, DefaultButtonAndTheTitleKeptChecked)
     EXPECT_EQ(dialog.GetColumnIDs(), (IntVector {1}));
 }
 
+TEST(ColumnDialog, TheTitleStaysCheckedByKeyboardAndByAClickOnAText)
+{
+    testui::RegisterResourcesOnce();
+    CDialogScript script;
+    script.Answer([](CDialog& dialog) {
+        auto& columns = static_cast<CColumnDlg&>(dialog);
+        CCheckListBoxEx* list = columns.GetList();
+        dialog.show();
+        list->show();
+        list->setFocus();
+        // Space turns the selected row's mark, but never the title's.
+        list->SetCurSel(1);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(list->GetCheck(1), BST_CHECKED);
+        list->SetCurSel(0);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(list->GetCheck(0), BST_UNCHECKED);
+
+        // A click on the selected row's text turns nothing, yet tells the
+        // dialog, which checks the title again.
+        list->SetCheck(1, BST_UNCHECKED);
+        const QRect first = list->visualItemRect(list->item(0));
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, QPoint(first.right() - 4, first.center().y()));
+        EXPECT_EQ(list->GetCurSel(), 0);
+        EXPECT_EQ(list->GetCheck(0), BST_UNCHECKED);
+        EXPECT_EQ(list->GetCheck(1), BST_CHECKED);
+        return IDOK;
+    });
+    // Rows: URL, タイトル, then the others.
+    CColumnDlg dialog({1, 0}, GetDefaultColumnIDs(), TRUE);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetColumnIDs(), (IntVector {0}));
+}
+
 } // namespace
