@@ -14,6 +14,8 @@
 #include "UiFixture.h"
 
 #include <QHeaderView>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -165,6 +167,62 @@ TEST_F(ListLayoutTest, SameIdsInSameOrderChangeNothing)
     EXPECT_EQ(list.GetColumnWidth(0), 120);
     EXPECT_EQ(GetSelectedItemIndices(list), (IntVector {2}));
     EXPECT_EQ(Text(list.GetItemText(2, 0)), "c");
+}
+
+// A desktop style whose item views scroll by pixels.
+class CPixelScrollStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ItemView_ScrollMode)
+            return QAbstractItemView::ScrollPerPixel;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+TEST_F(ListLayoutTest, ScrollPositionAndContextMenuPoint)
+{
+    // Whatever the desktop's style, the list scrolls by whole rows.
+    CPixelScrollStyle style;
+    list.setStyle(&style);
+    list.ApplyLayout(GetColumnManager().MakeLayout({0, 1}, {}));
+    for (int i = 0; i < 60; ++i) {
+        auto* node = new CQbURL("n", "http://example.com/n");
+        root.InsertChild(node, nullptr);
+        list.rows.push_back(node);
+    }
+    list.Refresh();
+    list.show();
+    RECT row;
+    ASSERT_TRUE(list.GetItemRect(0, &row));
+    const int height = row.bottom - row.top;
+    list.EnsureVisible(40, FALSE);
+    const int top = list.GetScrollPos(1);
+    ASSERT_GT(top, 0);
+    // Scrolled by whole rows: the top row is item `top`.
+    EXPECT_EQ(list.indexAt(QPoint(2, 1)).row(), top);
+    EXPECT_EQ(GetListScrollPosition(list).y, top * height);
+    // Sideways by pixels, as the header moves.
+    list.SetColumnWidth(0, 300);
+    list.SetColumnWidth(1, 300);
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    ASSERT_GT(list.header()->offset(), 0);
+    EXPECT_EQ(GetListScrollPosition(list).x, list.header()->offset());
+
+    // The keyboard's point is the item's place on the screen.
+    POINT at;
+    ASSERT_TRUE(list.GetItemPosition(40, &at));
+    const QPoint screen = list.mapToGlobal(QPoint(at.x, at.y));
+    const POINT point = GetContextMenuPoint(list, 40, POINT {-1, -1});
+    EXPECT_EQ(point.x, screen.x());
+    EXPECT_EQ(point.y, screen.y());
+    const POINT given = GetContextMenuPoint(list, 40, POINT {7, 9});
+    EXPECT_EQ(given.x, 7);
+    EXPECT_EQ(given.y, 9);
+    list.hide();
+    list.setStyle(nullptr);
 }
 
 TEST_F(ListLayoutTest, DraggedColumnOrderIsReadBack)
