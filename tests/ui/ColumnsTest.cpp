@@ -13,6 +13,7 @@
 
 #include "UiFixture.h"
 
+#include <QCursor>
 #include <QHeaderView>
 #include <QProxyStyle>
 #include <QScrollBar>
@@ -223,6 +224,27 @@ TEST_F(ListLayoutTest, ScrollPositionAndContextMenuPoint)
     EXPECT_EQ(given.y, 9);
     list.hide();
     list.setStyle(nullptr);
+}
+
+TEST_F(ListLayoutTest, CursorOnAHeaderItemAlsoWhenScrolledSideways)
+{
+    list.ApplyLayout(GetColumnManager().MakeLayout({0, 1}, {}));
+    list.show();
+    QHeaderView* header = list.header();
+    QCursor::setPos(header->mapToGlobal(QPoint(5, header->height() / 2)));
+    EXPECT_TRUE(IsCursorOnHeader(list));
+    QCursor::setPos(list.viewport()->mapToGlobal(QPoint(5, 5)));
+    EXPECT_FALSE(IsCursorOnHeader(list));
+    // Wider than the list and scrolled to its right end.
+    list.SetColumnWidth(0, 300);
+    list.SetColumnWidth(1, 300);
+    testui::Settle();
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    testui::Settle();
+    ASSERT_GT(header->offset(), 0);
+    QCursor::setPos(header->mapToGlobal(QPoint(header->width() - 3, 3)));
+    EXPECT_TRUE(IsCursorOnHeader(list));
+    list.hide();
 }
 
 TEST_F(ListLayoutTest, DraggedColumnOrderIsReadBack)
