@@ -166,10 +166,7 @@ CColumnManager& GetColumnManager()
 
 int GetColumnSubItem(const IntVector& ids, int id)
 {
-    IntVector order = ids;
-    const auto title = std::find(order.begin(), order.end(), 0);
-    if (title != order.end())
-        std::rotate(order.begin(), title, title + 1);
+    const IntVector order = TitleFirst(ids);
     const auto found = std::find(order.begin(), order.end(), id);
     return found == order.end() ? -1 : static_cast<int>(found - order.begin());
 }
