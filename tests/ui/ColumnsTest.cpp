@@ -188,6 +188,9 @@ TEST_F(ListLayoutTest, ScrollPositionAndContextMenuPoint)
     // Whatever the desktop's style, the list scrolls by whole rows.
     CPixelScrollStyle style;
     list.setStyle(&style);
+    // The list gives the style back however the test ends.
+    const std::unique_ptr<CTestList, void (*)(CTestList*)> restore(
+        &list, [](CTestList* used) { used->setStyle(nullptr); });
     list.ApplyLayout(GetColumnManager().MakeLayout({0, 1}, {}));
     for (int i = 0; i < 60; ++i) {
         auto* node = new CQbURL("n", "http://example.com/n");
@@ -223,7 +226,6 @@ TEST_F(ListLayoutTest, ScrollPositionAndContextMenuPoint)
     EXPECT_EQ(given.x, 7);
     EXPECT_EQ(given.y, 9);
     list.hide();
-    list.setStyle(nullptr);
 }
 
 TEST_F(ListLayoutTest, CursorOnAHeaderItemAlsoWhenScrolledSideways)
