@@ -36,6 +36,10 @@ CListCtrl::CListCtrl()
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Scroll positions count rows downwards and pixels sideways, whatever
+    // the desktop's style prefers.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     header()->setStretchLastSection(false);
@@ -434,8 +438,13 @@ int CListCtrl::GetScrollPos(int bar) const
 
 void CListCtrl::GetClientRect(LPRECT rect) const
 {
-    if (rect)
-        *rect = RECT {0, 0, viewport()->width(), viewport()->height()};
+    if (!rect)
+        return;
+    // A list resized while hidden lays out its viewport only when it is
+    // shown: until then the area follows from the list's own size.
+    const QSize area
+        = testAttribute(Qt::WA_PendingResizeEvent) ? maximumViewportSize() : viewport()->size();
+    *rect = RECT {0, 0, std::max(area.width(), 0), std::max(area.height(), 0)};
 }
 
 int CListCtrl::HeaderHitTest(POINT point) const
