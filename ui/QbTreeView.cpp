@@ -17,27 +17,7 @@
 #include "ui/ObjectImageList.h"
 
 #include <QCursor>
-
-namespace {
-
-// Clears a flag however the scope ends.
-class CFlagScope
-{
-public:
-    explicit CFlagScope(bool& flag)
-        : m_flag(flag)
-    {
-        m_flag = true;
-    }
-    ~CFlagScope() { m_flag = false; }
-    CFlagScope(const CFlagScope&) = delete;
-    CFlagScope& operator=(const CFlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
-
-} // namespace
+#include <QScopedValueRollback>
 
 CQbTreeView::CQbTreeView()
     : CQbTreeHelper(true)
@@ -165,7 +145,7 @@ void CQbTreeView::Navigate(bool back)
 {
     if (back ? !CanGoBack() : !CanGoForward())
         return;
-    CFlagScope navigating(m_navigating);
+    QScopedValueRollback<bool> navigating(m_navigating, true);
     try {
         if (back)
             m_history.Undo();

@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -45,6 +46,21 @@ constexpr int kImageSize = 16;
 constexpr int kLabelPadding = 2;
 constexpr int kImageGap = 3;
 
+// What the mask names of an item record, its state aside.
+void TakeFields(CTreeItemData& item, const TVITEM& info)
+{
+    if (info.mask & TVIF_TEXT)
+        item.text = ToQString(info.text);
+    if (info.mask & TVIF_IMAGE)
+        item.image = info.iImage;
+    if (info.mask & TVIF_SELECTEDIMAGE)
+        item.selectedImage = info.iSelectedImage;
+    if (info.mask & TVIF_CHILDREN)
+        item.cChildren = info.cChildren;
+    if (info.mask & TVIF_PARAM)
+        item.data = info.lParam;
+}
+
 bool IsDescendant(const CTreeItemData* item, const CTreeItemData* ancestor)
 {
     for (const CTreeItemData* up = item; up; up = up->parent) {
@@ -53,44 +69,6 @@ bool IsDescendant(const CTreeItemData* item, const CTreeItemData* ancestor)
     }
     return false;
 }
-
-// Runs while the control moves Qt's own state, so the handlers of Qt's
-// signals know the change is not the user's.
-class CSyncGuard
-{
-public:
-    explicit CSyncGuard(int& counter)
-        : m_counter(counter)
-    {
-        ++m_counter;
-    }
-    ~CSyncGuard() { --m_counter; }
-    CSyncGuard(const CSyncGuard&) = delete;
-    CSyncGuard& operator=(const CSyncGuard&) = delete;
-
-private:
-    int& m_counter;
-};
-
-// Names the input being handled, so that a selection Qt makes meanwhile is
-// the user's.
-class CInputScope
-{
-public:
-    CInputScope(UINT& action, UINT input)
-        : m_action(action)
-        , m_previous(action)
-    {
-        m_action = input;
-    }
-    ~CInputScope() { m_action = m_previous; }
-    CInputScope(const CInputScope&) = delete;
-    CInputScope& operator=(const CInputScope&) = delete;
-
-private:
-    UINT& m_action;
-    UINT m_previous;
-};
 
 } // namespace
 
@@ -376,7 +354,7 @@ CTreeCtrl::~CTreeCtrl()
     m_dropTarget = nullptr;
     m_insertMark = nullptr;
     m_editItem = nullptr;
-    CSyncGuard guard(m_syncing);
+    QScopedValueRollback<bool> syncing(m_syncing, true);
     setModel(nullptr);
     m_model.reset();
     DestroyWindow();
@@ -507,18 +485,9 @@ HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT& insert)
     }
     auto item = std::make_unique<CTreeItemData>();
     const TVITEM& info = insert.item;
-    if (info.mask & TVIF_TEXT)
-        item->text = ToQString(info.text);
-    if (info.mask & TVIF_IMAGE)
-        item->image = info.iImage;
-    if (info.mask & TVIF_SELECTEDIMAGE)
-        item->selectedImage = info.iSelectedImage;
+    TakeFields(*item, info);
     if (info.mask & TVIF_STATE)
         item->state = info.state & info.stateMask & kStoredStates & ~TVIS_DROPHILITED;
-    if (info.mask & TVIF_CHILDREN)
-        item->cChildren = info.cChildren;
-    if (info.mask & TVIF_PARAM)
-        item->data = info.lParam;
     const bool firstChild = parent->children.empty();
     CTreeItemData* inserted = m_model->Insert(parent, position, std::move(item));
     // A parent that showed no button shows one now.
@@ -577,7 +546,7 @@ void CTreeCtrl::DeleteSubtree(CTreeItemData* item)
     }
     if (m_editItem && IsDescendant(m_editItem, item))
         m_editItem = nullptr;
-    CSyncGuard guard(m_syncing);
+    QScopedValueRollback<bool> syncing(m_syncing, true);
     m_model->Remove(item);
     ShowSelection();
 }
@@ -590,7 +559,7 @@ BOOL CTreeCtrl::DeleteAllItems()
         RepaintInsertMark();
     m_insertMark = nullptr;
     m_editItem = nullptr;
-    CSyncGuard guard(m_syncing);
+    QScopedValueRollback<bool> syncing(m_syncing, true);
     m_model->Clear();
     return TRUE;
 }
@@ -616,16 +585,7 @@ BOOL CTreeCtrl::SetItem(const TVITEM& info)
     if (!item)
         return FALSE;
     const bool hadChildren = HasChildren(item);
-    if (info.mask & TVIF_TEXT)
-        item->text = ToQString(info.text);
-    if (info.mask & TVIF_IMAGE)
-        item->image = info.iImage;
-    if (info.mask & TVIF_SELECTEDIMAGE)
-        item->selectedImage = info.iSelectedImage;
-    if (info.mask & TVIF_CHILDREN)
-        item->cChildren = info.cChildren;
-    if (info.mask & TVIF_PARAM)
-        item->data = info.lParam;
+    TakeFields(*item, info);
     if (info.mask & TVIF_STATE)
         SetItemState(info.hItem, info.state, info.stateMask);
     // Qt learns whether a row has children when it lays the rows out.
@@ -824,7 +784,7 @@ BOOL CTreeCtrl::ChangeExpansion(CTreeItemData* item, UINT code)
     else
         item->state &= ~TVIS_EXPANDED;
     {
-        CSyncGuard guard(m_syncing);
+        QScopedValueRollback<bool> syncing(m_syncing, true);
         if (expand)
             QTreeView::expand(IndexOf(item));
         else
@@ -855,7 +815,7 @@ void CTreeCtrl::OnViewExpanded(const QModelIndex& index, bool expanded)
     if (!item)
         return;
     if (refused) {
-        CSyncGuard guard(m_syncing);
+        QScopedValueRollback<bool> syncing(m_syncing, true);
         if (expanded)
             QTreeView::collapse(IndexOf(item));
         else
@@ -951,7 +911,7 @@ void CTreeCtrl::ChangeSelection(CTreeItemData* item, UINT action)
 
 void CTreeCtrl::ShowSelection()
 {
-    CSyncGuard guard(m_syncing);
+    QScopedValueRollback<bool> syncing(m_syncing, true);
     const QModelIndex index = IndexOf(m_caret);
     if (index.isValid()) {
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -1226,7 +1186,7 @@ bool CTreeCtrl::event(QEvent* event)
 
 void CTreeCtrl::keyPressEvent(QKeyEvent* event)
 {
-    CInputScope input(m_inputAction, TVC_BYKEYBOARD);
+    QScopedValueRollback<UINT> input(m_inputAction, TVC_BYKEYBOARD);
     const UINT key = event->key() == Qt::Key_Backtab ? VK_TAB : QtKeyToVirtualKey(event->key());
     if (key && OnKeyDown(key)) {
         event->accept();
@@ -1242,7 +1202,7 @@ void CTreeCtrl::keyPressEvent(QKeyEvent* event)
 
 void CTreeCtrl::mousePressEvent(QMouseEvent* event)
 {
-    CInputScope input(m_inputAction, TVC_BYMOUSE);
+    QScopedValueRollback<UINT> input(m_inputAction, TVC_BYMOUSE);
     m_pressPoint = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         // The system's tree selects nothing by itself on the right button.
@@ -1255,7 +1215,7 @@ void CTreeCtrl::mousePressEvent(QMouseEvent* event)
 
 void CTreeCtrl::mouseReleaseEvent(QMouseEvent* event)
 {
-    CInputScope input(m_inputAction, TVC_BYMOUSE);
+    QScopedValueRollback<UINT> input(m_inputAction, TVC_BYMOUSE);
     if (event->button() == Qt::RightButton) {
         OnRClick();
         event->accept();
@@ -1308,12 +1268,12 @@ void CTreeCtrl::startDrag(Qt::DropActions)
 
 void CTreeCtrl::mouseMoveEvent(QMouseEvent* event)
 {
-    CInputScope input(m_inputAction, TVC_BYMOUSE);
+    QScopedValueRollback<UINT> input(m_inputAction, TVC_BYMOUSE);
     QTreeView::mouseMoveEvent(event);
 }
 
 void CTreeCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    CInputScope input(m_inputAction, TVC_BYMOUSE);
+    QScopedValueRollback<UINT> input(m_inputAction, TVC_BYMOUSE);
     QTreeView::mouseDoubleClickEvent(event);
 }

@@ -330,7 +330,7 @@ private:
     bool m_editCommitted = false;
     // Set while the control itself moves Qt's selection or expansion, so
     // that only the user's changes reach the handlers as such.
-    int m_syncing = 0;
+    bool m_syncing = false;
     // The input being handled (TVC_BYMOUSE, TVC_BYKEYBOARD); TVC_UNKNOWN
     // outside the input handlers.
     UINT m_inputAction = TVC_UNKNOWN;
