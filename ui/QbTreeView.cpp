@@ -99,8 +99,7 @@ void CQbTreeView::OnInitialUpdate()
     tree.SetImageList(&m_images, TVSIL_NORMAL);
 
     const CTreeState state = document->GetTreeState();
-    const bool stateEmpty = !state.selectedFolder && state.expandedFolders.empty();
-    if (!CQuibelConfig::Instance().SaveTreeState || stateEmpty) {
+    if (!CQuibelConfig::Instance().SaveTreeState || state.IsEmpty()) {
         tree.Expand(FindItem(root), TVE_EXPAND);
     } else {
         const CQbObjectVector& expanded = state.expandedFolders;

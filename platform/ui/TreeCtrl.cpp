@@ -15,6 +15,7 @@
 #include <QPolygon>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 #include <algorithm>
 #include <unordered_map>
@@ -36,6 +37,8 @@ struct CTreeItemData
     UINT state = 0;
     int cChildren = 0;
     LPARAM data = 0;
+    // The label text's width in pixels; -1 until measured.
+    mutable int textWidth = -1;
 };
 
 namespace {
@@ -49,8 +52,10 @@ constexpr int kImageGap = 3;
 // What the mask names of an item record, its state aside.
 void TakeFields(CTreeItemData& item, const TVITEM& info)
 {
-    if (info.mask & TVIF_TEXT)
+    if (info.mask & TVIF_TEXT) {
         item.text = ToQString(info.text);
+        item.textWidth = -1;
+    }
     if (info.mask & TVIF_IMAGE)
         item.image = info.iImage;
     if (info.mask & TVIF_SELECTEDIMAGE)
@@ -281,8 +286,8 @@ public:
     {
         const CTreeItemData* item = CTreeModel::ItemOf(index);
         const int image = m_control.m_images ? kImageSize + kImageGap : 0;
-        const int text = QFontMetrics(m_control.FontOf(item)).horizontalAdvance(item->text);
-        return QSize(image + text + 2 * kLabelPadding, m_control.GetItemHeight());
+        return QSize(
+            image + m_control.TextWidthOf(item) + 2 * kLabelPadding, m_control.GetItemHeight());
     }
 
     QWidget* createEditor(
@@ -330,8 +335,11 @@ CTreeCtrl::CTreeCtrl()
     setModel(m_model.get());
     setItemDelegate(new CTreeItemDelegate(*this));
     setHeaderHidden(true);
+    // The column is as wide as the widest shown item (ScheduleWidth): Qt's
+    // own sizing to the contents measures a thousand rows at every
+    // expansion.
     header()->setStretchLastSection(false);
-    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header()->setSectionResizeMode(QHeaderView::Fixed);
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -384,6 +392,7 @@ void CTreeCtrl::ApplyStyles()
             ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
             : QAbstractItemView::NoEditTriggers);
     viewport()->update();
+    ScheduleWidth();
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* images, int kind)
@@ -395,6 +404,7 @@ CImageList* CTreeCtrl::SetImageList(CImageList* images, int kind)
     // The rows' height and the labels' places follow the images.
     scheduleDelayedItemsLayout();
     viewport()->update();
+    ScheduleWidth();
     return previous;
 }
 
@@ -490,6 +500,7 @@ HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT& insert)
         item->state = info.state & info.stateMask & kStoredStates & ~TVIS_DROPHILITED;
     const bool firstChild = parent->children.empty();
     CTreeItemData* inserted = m_model->Insert(parent, position, std::move(item));
+    ScheduleWidth();
     // A parent that showed no button shows one now.
     if (firstChild && parent != &m_model->Root() && parent->cChildren == 0 && IsShown(parent))
         scheduleDelayedItemsLayout();
@@ -525,7 +536,10 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM handle)
             next = parent;
         else if (row > 0)
             next = parent->children[row - 1].get();
-        ChangeSelection(next, TVC_UNKNOWN);
+        // With nothing left to select the selection just goes, as it goes
+        // when every item is deleted.
+        if (next)
+            ChangeSelection(next, TVC_UNKNOWN);
         item = Find(handle);
         if (!item)
             return TRUE;
@@ -549,6 +563,7 @@ void CTreeCtrl::DeleteSubtree(CTreeItemData* item)
     QScopedValueRollback<bool> syncing(m_syncing, true);
     m_model->Remove(item);
     ShowSelection();
+    ScheduleWidth();
 }
 
 BOOL CTreeCtrl::DeleteAllItems()
@@ -561,6 +576,7 @@ BOOL CTreeCtrl::DeleteAllItems()
     m_editItem = nullptr;
     QScopedValueRollback<bool> syncing(m_syncing, true);
     m_model->Clear();
+    ScheduleWidth();
     return TRUE;
 }
 
@@ -592,6 +608,7 @@ BOOL CTreeCtrl::SetItem(const TVITEM& info)
     if (hadChildren != HasChildren(item) && IsShown(item))
         scheduleDelayedItemsLayout();
     m_model->Changed(item);
+    ScheduleWidth();
     return TRUE;
 }
 
@@ -665,6 +682,10 @@ BOOL CTreeCtrl::SetItemState(HTREEITEM handle, UINT state, UINT mask)
     if (!item)
         return FALSE;
     mask &= kStoredStates;
+    if ((item->state ^ state) & mask & TVIS_BOLD) {
+        item->textWidth = -1;
+        ScheduleWidth();
+    }
     item->state = (item->state & ~mask) | (state & mask);
     if ((mask & TVIS_DROPHILITED) && !(state & TVIS_DROPHILITED) && item == m_dropTarget)
         m_dropTarget = nullptr;
@@ -790,6 +811,7 @@ BOOL CTreeCtrl::ChangeExpansion(CTreeItemData* item, UINT code)
         else
             QTreeView::collapse(IndexOf(item));
     }
+    ScheduleWidth();
     if (!expand && m_caret && m_caret != item && IsDescendant(m_caret, item))
         ChangeSelection(item, TVC_UNKNOWN);
     if ((item = Find(handle)) != nullptr) {
@@ -826,6 +848,7 @@ void CTreeCtrl::OnViewExpanded(const QModelIndex& index, bool expanded)
         item->state |= TVIS_EXPANDED;
     else
         item->state &= ~TVIS_EXPANDED;
+    ScheduleWidth();
     if (!expanded && m_caret && m_caret != item && IsDescendant(m_caret, item))
         ChangeSelection(item, TVC_UNKNOWN);
     if ((item = Find(handle)) != nullptr) {
@@ -975,6 +998,67 @@ HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) const
     return HandleOf(item);
 }
 
+int CTreeCtrl::TextWidthOf(const CTreeItemData* item) const
+{
+    if (item->textWidth < 0)
+        item->textWidth = QFontMetrics(FontOf(item)).horizontalAdvance(item->text);
+    return item->textWidth;
+}
+
+void CTreeCtrl::ScheduleWidth()
+{
+    if (m_widthPending)
+        return;
+    m_widthPending = true;
+    QTimer::singleShot(0, this, [this] { UpdateWidth(); });
+}
+
+void CTreeCtrl::UpdateWidth()
+{
+    m_widthPending = false;
+    const int image = m_images ? kImageSize + kImageGap : 0;
+    const int first = rootIsDecorated() ? indentation() : 0;
+    int widest = 0;
+    std::vector<std::pair<const CTreeItemData*, int>> pending;
+    for (const auto& child : m_model->Root().children)
+        pending.emplace_back(child.get(), first);
+    while (!pending.empty()) {
+        const auto [item, indent] = pending.back();
+        pending.pop_back();
+        widest = std::max(widest, indent + image + TextWidthOf(item) + 2 * kLabelPadding);
+        if (item->state & TVIS_EXPANDED) {
+            for (const auto& child : item->children)
+                pending.emplace_back(child.get(), indent + indentation());
+        }
+    }
+    const int width = std::max(widest, viewport()->width());
+    if (header()->sectionSize(0) != width)
+        header()->resizeSection(0, width);
+}
+
+void CTreeCtrl::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange) {
+        std::vector<CTreeItemData*> pending {&m_model->Root()};
+        while (!pending.empty()) {
+            CTreeItemData* item = pending.back();
+            pending.pop_back();
+            item->textWidth = -1;
+            for (const auto& child : item->children)
+                pending.push_back(child.get());
+        }
+        ScheduleWidth();
+    }
+    QTreeView::changeEvent(event);
+}
+
+bool CTreeCtrl::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        ScheduleWidth();
+    return QTreeView::viewportEvent(event);
+}
+
 QFont CTreeCtrl::FontOf(const CTreeItemData* item) const
 {
     QFont itemFont = font();
@@ -1000,8 +1084,8 @@ CTreeCtrl::ItemParts CTreeCtrl::PartsOf(const QModelIndex& index, const QRect& c
             cell.left(), cell.top() + (cell.height() - kImageSize) / 2, kImageSize, kImageSize);
         labelLeft = parts.icon.right() + 1 + kImageGap;
     }
-    const int textWidth = QFontMetrics(FontOf(item)).horizontalAdvance(item->text);
-    parts.label = QRect(labelLeft, cell.top(), textWidth + 2 * kLabelPadding, cell.height());
+    parts.label
+        = QRect(labelLeft, cell.top(), TextWidthOf(item) + 2 * kLabelPadding, cell.height());
     return parts;
 }
 
@@ -1012,7 +1096,7 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM handle, LPRECT rect, BOOL textOnly) const
         return FALSE;
     const QModelIndex index = IndexOf(item);
     const ItemParts parts = PartsOf(index);
-    if (parts.cell.isEmpty())
+    if (parts.cell.height() <= 0)
         return FALSE;
     const QRect area = textOnly ? parts.label : parts.row;
     *rect = RECT {area.left(), area.top(), area.right() + 1, area.bottom() + 1};
@@ -1071,7 +1155,7 @@ BOOL CTreeCtrl::GetInsertMarkRect(LPRECT rect) const
     if (!m_insertMark || !rect || !IsShown(m_insertMark))
         return FALSE;
     const ItemParts parts = PartsOf(IndexOf(m_insertMark));
-    if (parts.cell.isEmpty())
+    if (parts.cell.height() <= 0)
         return FALSE;
     // A line across the row from where the item's image begins, with a
     // small bar at each end, as the list's insert mark looks.

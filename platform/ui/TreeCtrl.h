@@ -163,7 +163,8 @@ public:
     HTREEITEM InsertItem(LPCSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
     // Deletes the item with its children; TVI_ROOT or null deletes every
     // item. A selected item hands the selection on first: to its next
-    // sibling, else its parent, else its previous sibling.
+    // sibling, else its parent, else its previous sibling (else it just
+    // goes, untold).
     BOOL DeleteItem(HTREEITEM item);
     BOOL DeleteAllItems();
     UINT GetCount() const;
@@ -279,6 +280,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void startDrag(Qt::DropActions actions) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void changeEvent(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     friend class CTreeModel;
@@ -315,6 +318,12 @@ private:
     // The same for a row whose cell lies at `cell`.
     ItemParts PartsOf(const QModelIndex& index, const QRect& cell) const;
     QFont FontOf(const CTreeItemData* item) const;
+    // Measured once per text.
+    int TextWidthOf(const CTreeItemData* item) const;
+    // The column takes the width of the widest shown item (at least the
+    // client's) once the current changes are done.
+    void ScheduleWidth();
+    void UpdateWidth();
     // The label's text: the editor's at the end of an edit.
     void EndLabelEdit(CTreeItemData* item, const CString* text);
     QPixmap ImageOf(const CTreeItemData* item) const;
@@ -331,6 +340,7 @@ private:
     // Set while the control itself moves Qt's selection or expansion, so
     // that only the user's changes reach the handlers as such.
     bool m_syncing = false;
+    bool m_widthPending = false;
     // The input being handled (TVC_BYMOUSE, TVC_BYKEYBOARD); TVC_UNKNOWN
     // outside the input handlers.
     UINT m_inputAction = TVC_UNKNOWN;

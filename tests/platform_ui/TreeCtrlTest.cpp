@@ -12,9 +12,11 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -235,7 +237,9 @@ TEST_F(TreeCtrlTest, ADeletedSelectionPassesToTheNextSiblingElseTheParentElseThe
         tree->selections.clear();
         ASSERT_TRUE(tree->DeleteItem(*test.deleted)) << test.name;
         EXPECT_EQ(tree->GetSelectedItem(), *test.next) << test.name;
-        if (*test.next) {
+        if (!*test.next) {
+            EXPECT_TRUE(tree->selections.empty()) << test.name;
+        } else {
             ASSERT_EQ(tree->selections.size(), 1u) << test.name;
             const NMTREEVIEW& change = tree->selections.front();
             // The handler still sees what leaves.
@@ -393,6 +397,23 @@ TEST_F(TreeCtrlTest, HitTestsTellTheRowsParts)
         EXPECT_EQ(flags, test.flags) << test.point.x << "," << test.point.y;
     }
     tree->SetImageList(nullptr, TVSIL_NORMAL);
+}
+
+TEST_F(TreeCtrlTest, TheItemsScrollSidewaysWhenAShownItemIsWiderThanTheClient)
+{
+    RECT client {};
+    tree->GetClientRect(&client);
+    auto columnWidth = [this] { return tree->header()->sectionSize(0); };
+    ASSERT_TRUE(testenv::PumpUntil([&] { return columnWidth() == client.right; }));
+    tree->SetItemText(a1, std::string(120, 'W').c_str());
+    RECT label = Row(a1, TRUE);
+    ASSERT_GT(label.right, client.right);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return columnWidth() >= label.right; }));
+    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    // Hidden, the long item no longer counts.
+    tree->Expand(A, TVE_COLLAPSE);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return columnWidth() == client.right; }));
+    EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0);
 }
 
 TEST_F(TreeCtrlTest, TheInsertMarkLiesOnTheRowsEdgeAndIsDrawn)
