@@ -735,6 +735,9 @@ TEST(TreeHelperSlotTest, TheHelpersOperationsKeepTheirOrder)
     // The destructor takes two entries; IsTreeNode comes after it.
     EXPECT_EQ(SlotOf(&CQbTreeHelper::IsTreeNode), 3);
     EXPECT_EQ(SlotOf(&CListListener<CQbObject>::OnListNotify), 2);
+    ExpectConsecutiveFrom(2,
+        {SlotOf(&CListListenerSubject<CQbObject>::AddListener),
+            SlotOf(&CListListenerSubject<CQbObject>::Notify)});
 }
 
 } // namespace
