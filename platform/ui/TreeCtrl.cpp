@@ -32,7 +32,7 @@ struct CTreeItemData
     QString text;
     int image = 0;
     int selectedImage = 0;
-    // TVIS_CUT, TVIS_DROPHILITED, TVIS_BOLD, TVIS_EXPANDED and the overlay
+    // TVIS_CUT, TVIS_DROPHILITED, TVIS_EXPANDED and the overlay
     // bits; TVIS_SELECTED is the caret's.
     UINT state = 0;
     int cChildren = 0;
@@ -43,7 +43,7 @@ struct CTreeItemData
 
 namespace {
 
-constexpr UINT kStoredStates = TVIS_CUT | TVIS_DROPHILITED | TVIS_BOLD | TVIS_OVERLAYMASK;
+constexpr UINT kStoredStates = TVIS_CUT | TVIS_DROPHILITED | TVIS_OVERLAYMASK;
 constexpr int kImageSize = 16;
 // Room around the label's text, and between the image and the label.
 constexpr int kLabelPadding = 2;
@@ -195,13 +195,6 @@ public:
             const QPixmap image = m_control.ImageOf(item);
             return image.isNull() ? QVariant() : QVariant(image);
         }
-        case Qt::FontRole:
-            if (item->state & TVIS_BOLD) {
-                QFont font = m_control.font();
-                font.setBold(true);
-                return font;
-            }
-            return QVariant();
         default:
             return QVariant();
         }
@@ -276,7 +269,6 @@ public:
             text = palette.color(group, QPalette::HighlightedText);
         }
         painter->setPen(text);
-        painter->setFont(m_control.FontOf(item));
         painter->drawText(parts.label.adjusted(kLabelPadding, 0, -kLabelPadding, 0),
             Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, item->text);
         painter->restore();
@@ -656,36 +648,12 @@ DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM handle) const
     return item ? static_cast<DWORD_PTR>(item->data) : 0;
 }
 
-BOOL CTreeCtrl::SetItemImage(HTREEITEM handle, int image, int selectedImage)
-{
-    TVITEM info;
-    info.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    info.hItem = handle;
-    info.iImage = image;
-    info.iSelectedImage = selectedImage;
-    return SetItem(info);
-}
-
-BOOL CTreeCtrl::GetItemImage(HTREEITEM handle, int& image, int& selectedImage) const
-{
-    const CTreeItemData* item = Find(handle);
-    if (!item)
-        return FALSE;
-    image = item->image;
-    selectedImage = item->selectedImage;
-    return TRUE;
-}
-
 BOOL CTreeCtrl::SetItemState(HTREEITEM handle, UINT state, UINT mask)
 {
     CTreeItemData* item = Find(handle);
     if (!item)
         return FALSE;
     mask &= kStoredStates;
-    if ((item->state ^ state) & mask & TVIS_BOLD) {
-        item->textWidth = -1;
-        ScheduleWidth();
-    }
     item->state = (item->state & ~mask) | (state & mask);
     if ((mask & TVIS_DROPHILITED) && !(state & TVIS_DROPHILITED) && item == m_dropTarget)
         m_dropTarget = nullptr;
@@ -1001,7 +969,7 @@ HTREEITEM CTreeCtrl::HitTest(POINT point, UINT* flags) const
 int CTreeCtrl::TextWidthOf(const CTreeItemData* item) const
 {
     if (item->textWidth < 0)
-        item->textWidth = QFontMetrics(FontOf(item)).horizontalAdvance(item->text);
+        item->textWidth = fontMetrics().horizontalAdvance(item->text);
     return item->textWidth;
 }
 
@@ -1059,14 +1027,6 @@ bool CTreeCtrl::viewportEvent(QEvent* event)
     return QTreeView::viewportEvent(event);
 }
 
-QFont CTreeCtrl::FontOf(const CTreeItemData* item) const
-{
-    QFont itemFont = font();
-    if (item->state & TVIS_BOLD)
-        itemFont.setBold(true);
-    return itemFont;
-}
-
 CTreeCtrl::ItemParts CTreeCtrl::PartsOf(const QModelIndex& index) const
 {
     return PartsOf(index, visualRect(index));
@@ -1107,11 +1067,6 @@ int CTreeCtrl::GetItemHeight() const
 {
     const int image = m_images ? kImageSize : 0;
     return std::max(image, fontMetrics().height()) + 2;
-}
-
-UINT CTreeCtrl::GetVisibleCount() const
-{
-    return static_cast<UINT>(viewport()->height() / std::max(GetItemHeight(), 1));
 }
 
 void CTreeCtrl::GetClientRect(LPRECT rect) const

@@ -58,7 +58,6 @@ constexpr UINT TVIF_CHILDREN = 0x0040;
 constexpr UINT TVIS_SELECTED = 0x0002;
 constexpr UINT TVIS_CUT = 0x0004;
 constexpr UINT TVIS_DROPHILITED = 0x0008;
-constexpr UINT TVIS_BOLD = 0x0010;
 constexpr UINT TVIS_EXPANDED = 0x0020;
 constexpr UINT TVIS_OVERLAYMASK = 0x0F00;
 
@@ -176,8 +175,6 @@ public:
     CString GetItemText(HTREEITEM item) const;
     BOOL SetItemData(HTREEITEM item, DWORD_PTR data);
     DWORD_PTR GetItemData(HTREEITEM item) const;
-    BOOL SetItemImage(HTREEITEM item, int image, int selectedImage);
-    BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
     // TVIS_EXPANDED is changed by Expand only.
     BOOL SetItemState(HTREEITEM item, UINT state, UINT mask);
     UINT GetItemState(HTREEITEM item, UINT mask) const;
@@ -227,8 +224,6 @@ public:
     // that a collapsed parent hides.
     BOOL GetItemRect(HTREEITEM item, LPRECT rect, BOOL textOnly) const;
     int GetItemHeight() const;
-    // Rows that fit in the client area.
-    UINT GetVisibleCount() const;
     void GetClientRect(LPRECT rect) const;
     void ClientToScreen(POINT* point) const;
     void ScreenToClient(POINT* point) const;
@@ -317,7 +312,6 @@ private:
     ItemParts PartsOf(const QModelIndex& index) const;
     // The same for a row whose cell lies at `cell`.
     ItemParts PartsOf(const QModelIndex& index, const QRect& cell) const;
-    QFont FontOf(const CTreeItemData* item) const;
     // Measured once per text.
     int TextWidthOf(const CTreeItemData* item) const;
     // The column takes the width of the widest shown item (at least the
