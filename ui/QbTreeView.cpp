@@ -131,6 +131,8 @@ void CQbTreeView::SelectFolder(CQbObject* folder)
 
 void CQbTreeView::OnSelChanged(const NMTREEVIEW& change)
 {
+    if (m_keepingFocus)
+        return;
     CQbObject* folder = GetFocused();
     CQbObject* previous = NodeOf(change.itemOld);
     if (change.itemOld.hItem && folder && !m_navigating) {
@@ -394,14 +396,26 @@ void CQbTreeView::OnObjectsMoved(CQbObject* folder, const CQbObjectVector& nodes
     if (nodes.empty())
         return;
     CQbObject* focused = GetFocused();
-    DeleteFolderItems(nodes);
-    UpdateFolderItem(folder);
-    UpdateFolderItem(nodes.front()->GetParent());
-    InsertFolderItems(nodes);
-    if (focused) {
-        if (HTREEITEM item = EnsureFolderItem(focused))
-            GetTreeCtrl().EnsureVisible(item);
-        Select(focused, TRUE);
+    {
+        // A focused folder among the moved ones loses its item for a moment
+        // and the selection passes over its neighbours on the way; that is
+        // no choice of the user's, for the history or the list.
+        QScopedValueRollback<bool> keeping(m_keepingFocus, true);
+        DeleteFolderItems(nodes);
+        UpdateFolderItem(folder);
+        UpdateFolderItem(nodes.front()->GetParent());
+        InsertFolderItems(nodes);
+        if (focused) {
+            if (HTREEITEM item = EnsureFolderItem(focused))
+                GetTreeCtrl().EnsureVisible(item);
+            Select(focused, TRUE);
+        }
+    }
+    CQbObject* now = GetFocused();
+    if (now != focused && now) {
+        if (focused && !m_navigating)
+            m_history.Add(new CSelectFolderCommand(GetDocument(), now, focused, this));
+        Notify(now);
     }
 }
 

@@ -138,6 +138,9 @@ private:
     CQbObjectVector m_dragList;
     CZqCommandManager m_history {kHistoryLimit};
     bool m_navigating = false;
+    // Set while moved folders get new items: the selection's passing changes
+    // are not the user's.
+    bool m_keepingFocus = false;
     // The document this view follows; null before the initial update.
     CQuibelDoc* m_listenedDocument = nullptr;
     // While a drop is handled, where it landed: the cursor's place then.

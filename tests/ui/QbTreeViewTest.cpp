@@ -600,9 +600,14 @@ TEST_F(TreeViewTest, TheTreeFollowsTheDocumentTouchingOnlyItsItems)
     Tree().Expand(Item(A), TVE_EXPAND);
     EXPECT_EQ(Items(), "root+(F,A+(A1,B),Search,N)");
     // Sorting puts the items in the folder's new order (by title downwards).
+    // The focused folder stays focused: neither the list nor the history
+    // hears of the selection passing over its neighbours meanwhile.
+    folders.folders.clear();
     doc.Sort(root, CQbObjectColumnComparator(0, false));
     EXPECT_EQ(Items(), "root+(N,F,A,Search)");
     EXPECT_EQ(view->GetFocused(), A);
+    EXPECT_TRUE(folders.folders.empty());
+    EXPECT_FALSE(view->CanGoBack());
     // Removing the focused folder hands the focus to its next sibling.
     folders.folders.clear();
     doc.Remove({A});
