@@ -11,6 +11,7 @@
 #include "platform/CString.h"
 #include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/ui/CommCtrl.h"
 
 #include <QTreeWidget>
 
@@ -33,10 +34,6 @@ constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
 constexpr UINT LVIS_FOCUSED = 0x0001;
 constexpr UINT LVIS_SELECTED = 0x0002;
 constexpr UINT LVIS_OVERLAYMASK = 0x0F00;
-inline UINT INDEXTOOVERLAYMASK(UINT overlay)
-{
-    return overlay << 8;
-}
 
 // What LVITEM and LVCOLUMN carry.
 constexpr UINT LVIF_TEXT = 0x0001;
