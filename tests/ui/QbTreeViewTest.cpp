@@ -490,7 +490,12 @@ TEST_F(TreeViewTest, ARenameGoesThroughTheDocumentAndCanBeUndone)
     auto rename = [this](CQbObject* node, const char* text) {
         if (!Tree().EditLabel(Item(node)))
             return false;
-        QLineEdit* editor = Tree().viewport()->findChild<QLineEdit*>();
+        // The editor of an earlier edit lingers hidden until its deferred
+        // deletion runs; the edit in progress is the visible one.
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* candidate : Tree().viewport()->findChildren<QLineEdit*>())
+            if (candidate->isVisible())
+                editor = candidate;
         if (!editor)
             return false;
         editor->setText(QString::fromUtf8(text));
