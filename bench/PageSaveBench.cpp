@@ -145,9 +145,10 @@ void BM_SaveSite(benchmark::State& state)
             state.SkipWithError("the run did not start");
             break;
         }
+        // Waits for each event: the form with a time limit never waits and
+        // would keep a core busy beside the workers.
         while (!listener.ended)
-            QCoreApplication::processEvents(
-                QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         if (listener.failed) {
             state.SkipWithError("a page or resource was not saved");
             break;

@@ -220,8 +220,9 @@ CCheckResult CDownloaderThread::Check(CWebPage* job)
             ReportUnsaved(line, result);
         }
     }
-    // An error page never takes the place of a saved copy.
-    if (result.resultCode != RESULT_OK)
+    // An error page never takes the place of a saved copy, nor does an
+    // empty answer: nothing is written for it and the job names no file.
+    if (result.resultCode != RESULT_OK || result.body.empty())
         return result;
 
     std::vector<LinkRecord> links;

@@ -237,9 +237,13 @@ BOOL CQbTagReplacer::MapLink(std::int32_t kind, const CString& value, LinkRecord
     // is not where the saved page lies.
     if (value.IsEmpty() || value[0] == '#' || !m_settings)
         return FALSE;
+    // An attribute of an element spells "&" as "&amp;": the URL the page
+    // means has "&" (a style sheet has no such escape).
+    CString link = value;
+    const bool escapedAmpersands = kind < LINK_CSS_IMPORT && link.Replace("&amp;", "&") > 0;
     // Against the page, as a browser resolves it: a link of a query alone
     // means this page with another query, not the folder's index.
-    const CString absolute = RemoveUrlCredentials(CombineUrl(m_pageUrl, value, 0));
+    const CString absolute = RemoveUrlCredentials(CombineUrl(m_pageUrl, link, 0));
     if (absolute.IsEmpty())
         return FALSE;
     const std::int32_t action = ClassifyLink(kind, absolute);
@@ -248,6 +252,8 @@ BOOL CQbTagReplacer::MapLink(std::int32_t kind, const CString& value, LinkRecord
     switch (action) {
     case LINKACTION_ABSOLUTE:
         newLink = absolute;
+        if (escapedAmpersands)
+            newLink.Replace("&", "&amp;");
         break;
     case LINKACTION_RELATIVE:
     case LINKACTION_DOWNLOAD: {

@@ -38,12 +38,23 @@ CString GuardDotSegments(const CString& name)
     return CString(std::move(guarded));
 }
 
+// The escapes decoded, but for an escaped "#": decoded, it would start a
+// fragment, and "/tags/c%23" would take the file of "/tags/c". Like the
+// other characters that a name cannot hold, it becomes "_" ("#" would end
+// the name where a URL-form name becomes a path).
+CString DecodeForName(const CString& url)
+{
+    CString text = url;
+    text.Replace("%23", "_");
+    return UrlDecode(text);
+}
+
 } // namespace
 
 CString MakeLocalFileName(
     const CString& url, const CString& folder, const CString& suffix, int maxLength, BOOL indexName)
 {
-    CUrlParts request(UrlDecode(url));
+    CUrlParts request(DecodeForName(url));
     if (!request.valid)
         return CString();
 

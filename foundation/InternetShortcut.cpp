@@ -39,13 +39,25 @@ CString ProgramText(const std::string& value)
     return CString(WideToShiftJIS(wide));
 }
 
+// The URL as the file holds it: code page 932, unless those bytes would
+// read back as UTF-8 (half-width katakana before certain bytes do); such a
+// URL is written in UTF-8, which reads back as itself.
+std::string FileText(const CString& text)
+{
+    const std::string& bytes = text.Str();
+    if (!HasNonAscii(bytes) || MultiByteToWide(bytes, CP_UTF8, MB_ERR_INVALID_CHARS).empty())
+        return bytes;
+    std::u16string wide = ShiftJISToWide(bytes);
+    return wide.empty() ? bytes : WideToUtf8(wide);
+}
+
 } // namespace
 
 BOOL WriteInternetShortcut(const CString& path, const CString& url)
 {
     if (url.Find('\r') >= 0 || url.Find('\n') >= 0)
         return FALSE;
-    std::string text = std::string("[") + kSection + "]\r\nURL=" + url.Str() + "\r\n";
+    std::string text = std::string("[") + kSection + "]\r\nURL=" + FileText(url) + "\r\n";
     return WriteFileAtomically(path, text.data(), text.size());
 }
 

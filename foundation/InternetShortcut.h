@@ -1,8 +1,9 @@
 // Internet-shortcut (".url") files: the INI form "[InternetShortcut]" with
 // the address under "URL=". The editor writes them when nodes are dragged
 // out and reads them when files are dropped; the Favorites folder holds
-// them. A URL is written in code page 932; a file written elsewhere in
-// UTF-8 reads as well.
+// them. A URL is written in code page 932 (in UTF-8 where its code page
+// 932 bytes would read as UTF-8); a file written elsewhere in UTF-8 reads as
+// well.
 #pragma once
 
 #include "platform/CString.h"

@@ -71,3 +71,21 @@ CQbObjectVector FindDocumentNodes(
     }
     return found;
 }
+
+bool IsOpenDocumentNode(const CQbObject* node)
+{
+    if (!node)
+        return false;
+    std::vector<CQbDoc*> documents;
+    {
+        Registry& registry = OpenDocuments();
+        std::lock_guard<std::mutex> lock(registry.mutex);
+        documents = registry.documents;
+    }
+    const auto address = reinterpret_cast<std::uintptr_t>(node);
+    for (const CQbDoc* document : documents) {
+        if (!FindDocumentNodes(document, {address}).empty())
+            return true;
+    }
+    return false;
+}

@@ -24,6 +24,8 @@ CQbDoc* FindOpenDocument(std::uintptr_t address);
 // Empty for a document that is not registered.
 CQbObjectVector FindDocumentNodes(
     const CQbDoc* document, const std::vector<std::uintptr_t>& addresses);
+// True when the node is in the tree of a registered document.
+bool IsOpenDocumentNode(const CQbObject* node);
 
 // Keeps a document registered while it lives.
 class COpenDocumentRegistration

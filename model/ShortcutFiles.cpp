@@ -4,26 +4,22 @@
 #include "foundation/FileUtils.h"
 #include "foundation/InternetShortcut.h"
 #include "foundation/PathUtils.h"
-#include "platform/CodePage.h"
+#include "platform/FileApi.h"
 #include "platform/Mbcs.h"
 
 #include <string>
 
 namespace {
 
-// The longest file name Linux file systems take is 255 bytes of the name on
-// disk (UTF-8, so a Japanese character takes three); the atomic write's
-// temporary file beside it is named 8 bytes longer.
-constexpr std::size_t kMaxFileNameBytes = 255 - 8;
-
 const char kShortcutExtension[] = ".url";
 
-// The name cut at a character boundary until "<name>.url" fits on disk.
+// The name cut at a character boundary until "<name>.url" fits on disk,
+// where a Japanese character takes three bytes.
 CString FitFileName(const CString& name)
 {
     std::string text = name.Str();
-    while (
-        !text.empty() && ToFileSystemPath(text + kShortcutExtension).size() > kMaxFileNameBytes) {
+    while (!text.empty()
+        && GetFileSystemNameLength(CString(text + kShortcutExtension)) > MAX_FILE_NAME_BYTES) {
         const char* last = CharPrevA(text.c_str(), text.c_str() + text.size());
         text.resize(static_cast<std::size_t>(last - text.c_str()));
     }

@@ -63,6 +63,9 @@ std::map<UINT, CString> QuibelBitmaps()
     // The node images (white is transparent) and the state overlays (magenta).
     for (UINT id : {135u, 205u, 146u, 206u, 171u, 172u, 203u, 173u, 174u, 175u})
         bitmaps[id].Format(":/quibel/images/bitmap%u.png", id);
+    // The list headers' sort marks and the check result dialog's picture.
+    for (UINT id : {142u, 143u, 182u})
+        bitmaps[id].Format(":/quibel/images/bitmap%u.png", id);
     return bitmaps;
 }
 

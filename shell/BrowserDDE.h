@@ -3,6 +3,7 @@
 // window.
 #pragma once
 
+#include "foundation/BrowserWindowList.h"
 #include "foundation/StringUtils.h"
 #include "platform/CString.h"
 #include "shell/DdeRequest.h"
@@ -38,9 +39,10 @@ public:
     static const char* const kTopic;
     static const char* const kItem;
 
-    // The services are asked in this order.
-    explicit CBrowserDDE(CStringVector services, BrowserTitleLookup titleLookup = {},
-        DWORD timeout = kDdeRequestTimeout);
+    // The services are asked in this order; by default the title comes from
+    // the desktop's browser window of the URL when there is one.
+    explicit CBrowserDDE(CStringVector services,
+        BrowserTitleLookup titleLookup = GetBrowserWindowTitle, DWORD timeout = kDdeRequestTimeout);
 
     // TRUE with the answer of the first service that gives one. Each service
     // asked sets `info` to three empty texts first.

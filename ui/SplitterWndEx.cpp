@@ -24,12 +24,14 @@ BOOL CSplitterWndEx::ShowRow()
     return ShowPane(true);
 }
 
-void CSplitterWndEx::RenumberPanes()
+void CSplitterWndEx::RenumberPanes(bool byRow)
 {
     for (int i = 0; i < count(); ++i) {
-        // Positions run along the one dimension that has several panes.
-        const int row = m_cols == 1 ? i : 0;
-        const int col = m_cols == 1 ? 0 : i;
+        // Positions run along the dimension that hides and shows: with one
+        // of two columns hidden, one column is left, yet the hidden pane
+        // is in the second column, not the second row.
+        const int row = byRow ? i : 0;
+        const int col = byRow ? 0 : i;
         ::SetDlgCtrlID(widget(i), static_cast<int>(IdFromRowCol(row, col)));
     }
 }
@@ -64,7 +66,7 @@ BOOL CSplitterWndEx::HidePane(bool byRow, int index)
     setSizes(remaining);
     hidden = index;
     --shown;
-    RenumberPanes();
+    RenumberPanes(byRow);
     RecalcLayout();
     return TRUE;
 }
@@ -92,7 +94,7 @@ BOOL CSplitterWndEx::ShowPane(bool byRow)
     pane->show();
     setSizes(current);
     hidden = -1;
-    RenumberPanes();
+    RenumberPanes(byRow);
     RecalcLayout();
     return TRUE;
 }

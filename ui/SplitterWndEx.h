@@ -32,7 +32,7 @@ private:
     BOOL ShowPane(bool byRow);
     // Every shown pane takes the identifier of its position, the hidden one
     // that of the position just past the last.
-    void RenumberPanes();
+    void RenumberPanes(bool byRow);
 
     int m_hiddenColumn = -1;
     int m_hiddenRow = -1;

@@ -44,10 +44,12 @@ void CTabHelper::InitPages()
         const bool created = parent && page->Create(parent);
         CWnd* window = created ? page->GetWnd() : nullptr;
         QWidget* widget = window ? window->GetWindowWidget() : nullptr;
-        m_created.push_back(Created {
-            page, created && widget, widget, widget && dynamic_cast<QWidget*>(page) == widget});
+        auto* self = dynamic_cast<QWidget*>(page);
+        m_created.push_back(Created {page, created && widget, widget, self, self != nullptr});
         if (widget)
             EnableDialogThemeTexture(window->GetSafeHwnd());
+        else if (self)
+            self->hide();
     }
     RebuildTabs();
     ShowCurrentPage();
@@ -64,8 +66,7 @@ void CTabHelper::DestroyPages()
 void CTabHelper::DeletePages()
 {
     for (const Created& created : m_created) {
-        const bool gone = created.created && !created.widget && created.pageIsWindow;
-        if (gone)
+        if (created.isWidget && !created.self)
             continue;
         if (created.widget && created.page->GetWnd())
             created.page->GetWnd()->DestroyWindow();
@@ -74,6 +75,7 @@ void CTabHelper::DeletePages()
     m_created.clear();
     m_pages.clear();
     m_visible.clear();
+    ++m_generation;
 }
 
 CTabPage* CTabHelper::GetCurrentPage()
@@ -92,6 +94,7 @@ void CTabHelper::RebuildTabs()
         return;
     tabs->DeleteAllItems();
     m_visible.clear();
+    ++m_generation;
     for (CTabPage* page : GetVisiblePages()) {
         if (IsUsable(page))
             m_visible.push_back(page);
@@ -128,20 +131,27 @@ void CTabHelper::ShowCurrentPage()
 {
     CTabCtrl* tabs = GetTabCtrl();
     const int selected = tabs ? tabs->GetCurSel() : -1;
+    CTabPage* current = nullptr;
+    QPointer<QWidget> currentWidget;
     for (std::size_t i = 0; i < m_visible.size(); ++i) {
-        CTabPage* page = m_visible[i];
-        const Created* created = Find(page);
+        const Created* created = Find(m_visible[i]);
         if (!created || !created->widget)
             continue;
         if (static_cast<int>(i) == selected) {
-            page->OnActivate();
-            // The page may have been taken away while it was told.
-            if (created->widget)
-                created->widget->show();
+            current = m_visible[i];
+            currentWidget = created->widget;
         } else {
             created->widget->hide();
         }
     }
+    if (!current)
+        return;
+    const unsigned generation = m_generation;
+    current->OnActivate();
+    // Telling the page may have rebuilt the tabs or taken the pages away;
+    // whoever did that shows the page that is current now.
+    if (generation == m_generation && currentWidget)
+        currentWidget->show();
 }
 
 BOOL CTabHelper::ApplyCurrentPage()

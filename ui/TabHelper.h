@@ -63,10 +63,13 @@ private:
     {
         CTabPage* page;
         bool created;
-        // The page's window. A page that is the window itself goes when the
-        // window does: it is then neither used nor deleted again.
+        // The page's window.
         QPointer<QWidget> widget;
-        bool pageIsWindow;
+        // The page itself when it is a widget. As a child of the host it goes
+        // with the host's window, whether its Create worked or not: it is
+        // then neither used nor deleted again.
+        QPointer<QWidget> self;
+        bool isWidget;
     };
     const Created* Find(const CTabPage* page) const;
     void DeletePages();
@@ -77,4 +80,6 @@ private:
     std::vector<CTabPage*> m_pages;
     std::vector<Created> m_created;
     std::vector<CTabPage*> m_visible;
+    // Counts the changes of the pages and of their tabs.
+    unsigned m_generation = 0;
 };

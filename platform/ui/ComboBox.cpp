@@ -1,6 +1,7 @@
 #include "platform/ui/ComboBox.h"
 
 #include "platform/QtText.h"
+#include "platform/ui/ChildControl.h"
 
 #include <QLineEdit>
 
@@ -12,15 +13,10 @@ CComboBox::CComboBox()
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    QWidget* parentWidget = parent ? parent->GetWindowWidget() : nullptr;
-    if (!parentWidget || GetSafeHwnd() || !CreateWindowHandle("ComboBox"))
+    if (!CreateChildControl(*this, *this, "ComboBox", style, rect, parent, id))
         return FALSE;
     m_style = style;
     setEditable(HasEditField());
-    setParent(parentWidget);
-    SetDlgCtrlID(static_cast<int>(id));
-    setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    setVisible((style & WS_VISIBLE) != 0);
     return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/TabCtrl.h"
 
 #include "platform/QtText.h"
+#include "platform/ui/ChildControl.h"
 
 #include <QPainter>
 #include <QSignalBlocker>
@@ -35,14 +36,7 @@ CTabCtrl::~CTabCtrl()
 
 BOOL CTabCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    QWidget* parentWidget = parent ? parent->GetWindowWidget() : nullptr;
-    if (!parentWidget || GetSafeHwnd() || !CreateWindowHandle("SysTabControl32"))
-        return FALSE;
-    setParent(parentWidget);
-    SetDlgCtrlID(static_cast<int>(id));
-    setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-    setVisible((style & WS_VISIBLE) != 0);
-    return TRUE;
+    return CreateChildControl(*this, *this, "SysTabControl32", style, rect, parent, id);
 }
 
 int CTabCtrl::InsertItem(int index, LPCSTR text)

@@ -104,3 +104,9 @@ QKeySequence HotKeyToKeySequence(UINT modifiers, UINT virtualKey);
 // keyboard's otherwise); FALSE when the sequence is empty or its key has no
 // virtual key.
 BOOL KeySequenceToHotKey(const QKeySequence& sequence, UINT* modifiers, UINT* virtualKey);
+
+// A key's state as the system's key-state call gives it: the high bit is set
+// while the key is down. Known for the modifier keys (Shift, Control, Alt,
+// each side alike) as the application last saw them; any other key reads as
+// up.
+SHORT GetKeyState(int virtualKey);

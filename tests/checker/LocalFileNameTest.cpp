@@ -34,6 +34,10 @@ TEST(LocalFileNameTest, PagesAreLaidOutByServerAndPath)
         {"http://S/my%20page.html", "S/my page.html"},
         {"http://S/%E6%97%A5.html", "S/\xE6\x97\xA5.html"},
         {"http://S/a:b|c*d.html?x/y", "S/a_b_c_d.html_x_y"},
+        // An escaped "#" belongs to the name: decoded, it would start a
+        // fragment and name another page's file ("S/tags/c", "S/dir/index.html").
+        {"http://S/tags/c%23", "S/tags/c_"},
+        {"http://S/dir/%23x.html#top", "S/dir/_x.html"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

@@ -3,6 +3,7 @@
 // the three Japanese encodings.
 #include "checker/HTMLFilter.h"
 
+#include "checker/LogRecorder.h"
 #include "foundation/TextEncoding.h"
 #include "support/TestEnvironment.h"
 
@@ -97,6 +98,12 @@ TEST(PageFilter, EachRuleDownloadsConvertsOrKeepsItsLinks)
             "<a href=\"mailto:me@site.test\">m</a><a href=\"javascript:void(0)\">j</a>"
             "<a href=\"#top\">up</a>",
             {}},
+        // An element's "&amp;" is the URL's "&": that URL is fetched, and a
+        // converted link keeps the escape.
+        {"<a href=\"sub/q.cgi?a=1&amp;b=2\">q</a>", "<a href=\"sub/q.cgi_a=1&b=2\">q</a>",
+            {"http://site.test/dir/sub/q.cgi?a=1&b=2"}},
+        {"<a href=\"/q.cgi?a=1&amp;b=2\">q</a>",
+            "<a href=\"http://site.test/q.cgi?a=1&amp;b=2\">q</a>", {}},
         // A query alone is this page with another query.
         {"<a href=\"?p=2\">2</a>", "<a href=\"http://site.test/dir/page.html?p=2\">2</a>", {},
             LINKCONVERSION_ABSOLUTE, 1},
@@ -268,6 +275,28 @@ TEST(PageFilter, ContentIsToldByPathHeadersAndBody)
         "http://site.test/dir/a.gif", 1, "Content-Type: text/html\r\n", LINK_IMAGE);
     EXPECT_FALSE(image.rewritten);
     EXPECT_TRUE(image.links.empty());
+}
+
+// A head that never closes, opened again and again, makes the head search
+// scan the rest of the page from each opening: the page is saved as fetched,
+// none of its links is followed, and the log says why.
+TEST(PageFilter, APageThatCannotBeRewrittenInTimeIsLeftAsFetched)
+{
+    std::string page = "<img src=\"a.gif\">";
+    while (page.size() < 512 * 1024)
+        page += "<head>";
+    CLogRecorder log;
+    CSettings settings;
+    CQbHTMLFilter filter(&settings);
+    ASSERT_TRUE(filter.MapUrl(CCheckRequest("http://me:pw@site.test/dir/p.html"), "", FALSE, 0));
+    std::string output = "stale";
+    std::vector<LinkRecord> links;
+    EXPECT_FALSE(filter.Filter(LINK_NONE, kHtmlHeaders, page, output, links));
+    EXPECT_TRUE(output.empty());
+    EXPECT_TRUE(links.empty());
+    EXPECT_EQ(log.Lines(),
+        std::vector<CString> {"リンクを時間内に書き換えられないため、取得したまま保存します: "
+                              "http://site.test/dir/p.html"});
 }
 
 TEST(PageFilter, APageThatCannotBeNamedIsRefused)

@@ -308,7 +308,7 @@ TEST(PageSave, ASavedSiteOpensFromDiskWithoutTheNetwork)
             Html("<html><body><a href=\"two.html?x=1&amp;y=2#end\">2</a><a href=\"../\">up</a>"
                  "<iframe src=\"frame.html\"></iframe><script src=\"/js/s.js\"></script>"
                  "</body></html>"));
-        server.Route("/a/two.html?x=1&amp;y=2",
+        server.Route("/a/two.html?x=1&y=2",
             Html("<html><body><a href=\"one.html\">1</a><img src=\"/i/x.png\"></body></html>"));
         server.Route("/a/frame.html", Html("<html><body><img src=\"f.png\"></body></html>"));
         for (const char* image : {"/bg.png", "/i/x.png", "/i/y.png", "/i/z.png", "/a/f.png"})
@@ -388,7 +388,8 @@ TEST(PageSave, AFailedFetchKeepsTheSavedCopyAndItsName)
     HttpTestServer server;
     server.Route("/page.html",
         std::vector<HttpResponse> {Html("<html>good</html>"),
-            HttpResponse::Text(500, "<html>error</html>").With("Content-Type", "text/html")});
+            HttpResponse::Text(500, "<html>error</html>").With("Content-Type", "text/html"),
+            Html("")});
     const std::string folder = testenv::MakeTempFolder("failed") + "/";
     const std::string file = folder + ServerFolder(server) + "/page.html";
 
@@ -398,12 +399,16 @@ TEST(PageSave, AFailedFetchKeepsTheSavedCopyAndItsName)
     EXPECT_EQ(first.finished[0].localName, ServerFolder(server) + "/page.html");
     ASSERT_EQ(testenv::ReadFileBytes(file), "<html>good</html>");
 
-    CRecordingListener second;
-    ASSERT_TRUE(RunSave(folder, {Job(server.Url("/page.html"))}, second));
-    ASSERT_EQ(second.finished.size(), 1u);
-    EXPECT_EQ(second.finished[0].code, RESULT_ERRORUNKNOWN);
-    EXPECT_EQ(second.finished[0].localName, "");
-    EXPECT_EQ(testenv::ReadFileBytes(file), "<html>good</html>");
+    // The error page, then an empty answer: neither is a page to save.
+    for (const std::int32_t code : {RESULT_ERRORUNKNOWN, RESULT_OK}) {
+        SCOPED_TRACE(code);
+        CRecordingListener again;
+        ASSERT_TRUE(RunSave(folder, {Job(server.Url("/page.html"))}, again));
+        ASSERT_EQ(again.finished.size(), 1u);
+        EXPECT_EQ(again.finished[0].code, code);
+        EXPECT_EQ(again.finished[0].localName, "");
+        EXPECT_EQ(testenv::ReadFileBytes(file), "<html>good</html>");
+    }
 }
 
 TEST(PageSave, FilesBeyondTheSizeLimitAreReportedNotSaved)

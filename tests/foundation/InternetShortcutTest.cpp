@@ -28,6 +28,13 @@ TEST(InternetShortcutTest, WrittenShortcutReadsBack)
     EXPECT_EQ(readUrl, url);
     EXPECT_EQ(title, "日本の頁");
 
+    // Code page 932 bytes that also read as UTF-8 ("ﾃｽﾄｱ" is C3 BD C4 B1).
+    for (const CString& ambiguous : {CString("http://x/ﾃｽﾄｱ"), CString("http://x/ﾃ殺")}) {
+        ASSERT_TRUE(WriteInternetShortcut(path, ambiguous));
+        ASSERT_TRUE(ReadInternetShortcutUrl(path, readUrl));
+        EXPECT_EQ(readUrl, ambiguous);
+    }
+
     std::int32_t created = 0, modified = 0;
     testenv::WriteFileBytesAt(
         ToFileSystemPath(path.Str()), "[InternetShortcut]\nURL=http://h/\n", 1000000000);

@@ -61,18 +61,30 @@ TEST_F(ShortcutFilesTest, AlikeTitlesShareOneFileThatTheLaterWrites)
 
 TEST_F(ShortcutFilesTest, LongTitlesAreCutBetweenCharactersToFitTheFileSystem)
 {
-    TreePtr root {new CQbFolder("root")};
-    std::string title;
+    std::string japanese;
     for (int i = 0; i < 200; ++i)
-        title += "表"; // three bytes on disk, trail byte 0x5C in code page 932
-    CQbObject* node = AddChild(root.get(), new CQbURL(CString(title), "http://long/"));
-    CString path;
-    ASSERT_TRUE(WriteShortcutFile(GetTempFolderPath(), node, path));
-    std::string name = ToFileSystemPath(path.Str());
-    name = name.substr(name.rfind('/') + 1);
-    // 255 bytes less the 8 more of the atomic write's temporary name.
-    EXPECT_EQ(name.size(), 81u * 3 + 4);
-    EXPECT_EQ(UrlIn(path), "http://long/");
+        japanese += "表"; // three bytes on disk, trail byte 0x5C in code page 932
+    struct Case
+    {
+        const char* name;
+        std::string title;
+        std::string fileName; // on disk
+    };
+    const Case cases[] = {
+        // 83 characters: 249 bytes and ".url" make 253; one more is 256.
+        {"double-byte title", japanese, ToFileSystemPath(japanese.substr(0, 83 * 2)) + ".url"},
+        {"name of exactly 255 bytes", std::string(251, 'a'), std::string(251, 'a') + ".url"},
+        {"one byte too long", std::string(252, 'b'), std::string(251, 'b') + ".url"},
+    };
+    for (const Case& test : cases) {
+        TreePtr root {new CQbFolder("root")};
+        CQbObject* node = AddChild(root.get(), new CQbURL(CString(test.title), "http://long/"));
+        CString path;
+        ASSERT_TRUE(WriteShortcutFile(GetTempFolderPath(), node, path)) << test.name;
+        std::string name = ToFileSystemPath(path.Str());
+        EXPECT_EQ(name.substr(name.rfind('/') + 1), test.fileName) << test.name;
+        EXPECT_EQ(UrlIn(path), "http://long/") << test.name;
+    }
 }
 
 TEST_F(ShortcutFilesTest, MissingTemporaryFolderWritesNothing)

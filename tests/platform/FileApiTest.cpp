@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +49,32 @@ TEST(FileApiTest, StatusGivesWindowsModeBits)
     EXPECT_EQ(WinStatPath((folder + "/missing").c_str(), &status), -1);
     EXPECT_EQ(errno, ENOENT);
     EXPECT_EQ(status.st_mode, 0);
+}
+
+TEST(FileApiTest, CreationTimeIsTheBirthTimeNotTheLastStatusChange)
+{
+    std::string path = Folder("birth") + "/file";
+    testenv::WriteFileBytesAt(path, "x", 1000000000);
+    struct statx born;
+    ASSERT_EQ(statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &born), 0);
+    // Changes the file's status until its change time lies in a later second
+    // than its birth.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    struct stat st;
+    do {
+        ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        if (st.st_ctim.tv_sec > born.stx_btime.tv_sec)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ASSERT_GT(st.st_ctim.tv_sec, born.stx_btime.tv_sec);
+
+    WinStatRecord status;
+    ASSERT_EQ(WinStatPath(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mtime, 1000000000);
+    // Without a birth time the file system's last write stands for it.
+    EXPECT_EQ(status.st_ctime, (born.stx_mask & STATX_BTIME) ? born.stx_btime.tv_sec : 1000000000);
 }
 
 TEST(FileApiTest, StatusOfAFileOverTwoGigabytes)

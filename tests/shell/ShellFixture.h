@@ -17,35 +17,33 @@
 #include "shell/QbAppServices.h"
 #include "support/EventPump.h"
 #include "ui/LogEdit.h"
+#include "ui/UiFixture.h"
 
 #include <QPointer>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 class CQbEditor;
 
 namespace testshell {
 
-class CMainFrame : public CMDIFrameWnd, public CMainWindowFace
+class CMainFrame : public testui::CStatusFrame, public CMainWindowFace
 {
 public:
     int OnCreate(LPCREATESTRUCT createStruct) override
     {
-        if (CMDIFrameWnd::OnCreate(createStruct) == -1)
+        if (CStatusFrame::OnCreate(createStruct) == -1)
             return -1;
-        static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_PROGRESS};
-        if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 2))
-            return -1;
-        m_statusBar.SetPaneStyle(0, SBPS_STRETCH);
         m_log = std::make_unique<CLogEdit>(this, 123);
         return 0;
     }
     CLogEdit* GetLogEdit() override { return m_log.get(); }
     CStatusBar* GetStatusBar() override { return &m_statusBar; }
 
-    CStatusBar m_statusBar;
     std::unique_ptr<CLogEdit> m_log;
 };
 
@@ -70,21 +68,12 @@ public:
     }
 };
 
-inline void RegisterResourcesOnce()
-{
-    static bool registered = false;
-    if (!registered) {
-        RegisterQuibelResources();
-        registered = true;
-    }
-}
-
 class ShellTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        RegisterResourcesOnce();
+        testui::RegisterResourcesOnce();
         m_app = std::make_unique<CTestApp>();
         m_app->AddDocTemplate(new CMultiDocTemplate(IDR_QUIBELTYPE, RUNTIME_CLASS(CTestDocument),
             RUNTIME_CLASS(CChildWindow), RUNTIME_CLASS(CView)));
@@ -127,6 +116,17 @@ protected:
     int LogLineCount() const
     {
         return static_cast<int>(m_frame->m_log->SendMessage(EM_GETLINECOUNT));
+    }
+    // The log's lines without their time stamps ("%m/%d %H:%M:%S ").
+    std::vector<std::string> LogTexts() const
+    {
+        std::vector<std::string> lines;
+        for (int line = 0; line < LogLineCount(); ++line) {
+            const std::string text = Text(LogLine(line));
+            if (text.size() > 15)
+                lines.push_back(text.substr(15));
+        }
+        return lines;
     }
 
     std::unique_ptr<CTestApp> m_app;

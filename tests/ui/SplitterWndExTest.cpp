@@ -85,6 +85,41 @@ TEST_F(SplitterWndExTest, HiddenRowLeavesTheOtherFillingAndComesBackAtItsHeight)
     }
 }
 
+TEST(SplitterWndExColumnTest, HiddenColumnTakesTheIdentifierPastTheLastColumn)
+{
+    testui::RegisterResourcesOnce();
+    CSplitFrame frame;
+    frame.resize(320, 200);
+    auto* splitter = new CSplitterWndEx;
+    auto makeView = [] { return new CView; };
+    ASSERT_TRUE(splitter->CreateStatic(&frame, 1, 2));
+    ASSERT_TRUE(splitter->CreateView(0, 0, makeView, SIZE {120, 100}, nullptr));
+    ASSERT_TRUE(splitter->CreateView(0, 1, makeView, SIZE {180, 100}, nullptr));
+    CWnd* panes[] = {splitter->GetPane(0, 0), splitter->GetPane(0, 1)};
+    frame.show();
+    testenv::PumpUntil([&] { return frame.isVisible(); });
+    testui::Settle();
+    auto id = [splitter](int col) { return static_cast<int>(splitter->IdFromRowCol(0, col)); };
+    for (int hide : {0, 1}) {
+        const QList<int> before = splitter->sizes();
+        ASSERT_TRUE(splitter->HideColumn(hide)) << hide;
+        testui::Settle();
+        CWnd* shown = panes[1 - hide];
+        EXPECT_EQ(splitter->GetColumnCount(), 1) << hide;
+        EXPECT_EQ(splitter->GetHiddenColumnWidth(), before[hide]) << hide;
+        EXPECT_EQ(splitter->GetPane(0, 0), shown) << hide;
+        EXPECT_EQ(shown->GetDlgCtrlID(), id(0)) << hide;
+        EXPECT_EQ(panes[hide]->GetDlgCtrlID(), id(1)) << hide;
+        EXPECT_EQ(shown->GetWindowWidget()->width(), splitter->width()) << hide;
+
+        ASSERT_TRUE(splitter->ShowColumn()) << hide;
+        testui::Settle();
+        EXPECT_EQ(panes[0]->GetDlgCtrlID(), id(0)) << hide;
+        EXPECT_EQ(panes[1]->GetDlgCtrlID(), id(1)) << hide;
+        EXPECT_EQ(splitter->sizes(), before) << hide;
+    }
+}
+
 TEST_F(SplitterWndExTest, HidingTheActivePaneActivatesTheNextOne)
 {
     m_frame.SetActiveView(m_lower);

@@ -12,35 +12,58 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
+// How a page's Create fails.
+enum class Failure
+{
+    None,
+    // Before its window is made.
+    Early,
+    // In the dialog's initialisation, after the page became the host's child.
+    InInit,
+    // After its window was made.
+    Late,
+};
+
 class CTestPage : public CTabPageDialog
 {
 public:
-    CTestPage(const char* title, std::vector<std::string>* log, bool failCreate = false)
+    CTestPage(const char* title, std::vector<std::string>* log, Failure failure = Failure::None)
         : CTabPageDialog(0)
         , m_title(title)
         , m_log(log)
-        , m_failCreate(failCreate)
+        , m_failure(failure)
     {
     }
     ~CTestPage() override { m_log->push_back("delete " + m_title.Str()); }
 
     BOOL Create(CWnd* parent) override
     {
-        return m_failCreate ? FALSE : CTabPageDialog::Create(parent);
+        if (m_failure == Failure::Early)
+            return FALSE;
+        return CTabPageDialog::Create(parent) && m_failure != Failure::Late;
     }
+    BOOL OnInitDialog() override { return m_failure != Failure::InInit; }
     CString GetTitle() override
     {
         m_log->push_back("title " + m_title.Str());
         return m_title;
     }
-    void OnActivate() override { m_log->push_back("activate " + m_title.Str()); }
+    void OnActivate() override
+    {
+        m_log->push_back("activate " + m_title.Str());
+        // What the host does when told; the page may be gone afterwards.
+        if (m_whenActivated && *m_whenActivated)
+            (*m_whenActivated)();
+    }
     BOOL Apply() override
     {
         m_log->push_back("apply " + m_title.Str());
@@ -48,11 +71,12 @@ public:
     }
 
     bool m_refuse = false;
+    std::function<void()>* m_whenActivated = nullptr;
 
 private:
     CString m_title;
     std::vector<std::string>* m_log;
-    bool m_failCreate;
+    Failure m_failure;
 };
 
 class CTestSheet : public CDialog, public CTabHelper
@@ -61,6 +85,11 @@ public:
     CTestSheet()
         : CDialog(IDD_OPTION)
     {
+    }
+    ~CTestSheet() override
+    {
+        if (!m_destroyPagesWithWindow)
+            DestroyPages();
     }
 
     BOOL OnInitDialog() override
@@ -75,10 +104,12 @@ public:
     CTabCtrl* GetTabCtrl() override { return m_tabs; }
     std::vector<CTabPage*> CreatePages() override
     {
-        m_first = new CTestPage("一般", &m_log);
-        m_broken = new CTestPage("壊れ", &m_log, true);
-        m_second = new CTestPage("接続", &m_log);
-        m_third = new CTestPage("保存", &m_log);
+        m_first = new CTestPage("一般", m_pageLog);
+        m_broken = new CTestPage("壊れ", m_pageLog, m_brokenFailure);
+        m_second = new CTestPage("接続", m_pageLog);
+        m_third = new CTestPage("保存", m_pageLog);
+        for (CTestPage* page : {m_first, m_broken, m_second, m_third})
+            page->m_whenActivated = &m_whenActivated;
         return {m_first, m_broken, m_second, m_third};
     }
     std::vector<CTabPage*> GetVisiblePages() override
@@ -91,18 +122,24 @@ public:
         LRESULT result = 0;
         if (message == WM_NOTIFY && OnTabNotify(reinterpret_cast<NMHDR*>(lParam), &result))
             return result;
-        if (message == WM_DESTROY)
+        if (message == WM_DESTROY && m_destroyPagesWithWindow)
             DestroyPages();
         return CDialog::WindowProc(message, wParam, lParam);
     }
 
     std::vector<std::string> m_log;
+    // Where the pages write; a log that outlives the sheet sees them go.
+    std::vector<std::string>* m_pageLog = &m_log;
     QPointer<CTabCtrl> m_tabs;
     CTestPage* m_first = nullptr;
     CTestPage* m_broken = nullptr;
     CTestPage* m_second = nullptr;
     CTestPage* m_third = nullptr;
     bool m_onlySome = false;
+    Failure m_brokenFailure = Failure::Early;
+    // As the option dialog does, the pages may go only with the object.
+    bool m_destroyPagesWithWindow = true;
+    std::function<void()> m_whenActivated;
 };
 
 class TabHelperTest : public ::testing::Test
@@ -158,6 +195,69 @@ TEST_F(TabHelperTest, PageWhoseCreateFailedGetsNoTab)
         m_sheet.GetShownPages(), (std::vector<CTabPage*> {m_sheet.m_third, m_sheet.m_second}));
     for (const std::string& entry : m_sheet.m_log)
         EXPECT_EQ(entry.find("壊れ"), std::string::npos) << entry;
+}
+
+TEST(TabHelperFailedPageTest, PageWhoseCreateFailedIsNeverShownNorDeletedTwice)
+{
+    testui::RegisterResourcesOnce();
+    for (Failure failure : {Failure::Early, Failure::InInit, Failure::Late}) {
+        const int way = static_cast<int>(failure);
+        std::vector<std::string> log;
+        {
+            CTestSheet sheet;
+            sheet.m_pageLog = &log;
+            sheet.m_brokenFailure = failure;
+            sheet.m_destroyPagesWithWindow = false;
+            ASSERT_TRUE(sheet.Create(IDD_OPTION)) << way;
+            sheet.show();
+            testenv::PumpUntil([&] { return sheet.isVisible(); });
+            EXPECT_EQ(sheet.m_tabs->GetItemCount(), 3) << way;
+            EXPECT_FALSE(sheet.m_broken->isVisible()) << way;
+            // The window goes first, with the children it still has.
+            sheet.DestroyDialogWindow();
+        }
+        for (const char* title : {"一般", "壊れ", "接続", "保存"}) {
+            const std::string deleted = std::string("delete ") + title;
+            EXPECT_EQ(std::count(log.begin(), log.end(), deleted), 1) << way << " " << title;
+        }
+    }
+}
+
+TEST_F(TabHelperTest, HostMayChangeThePagesWhileAPageIsTold)
+{
+    // The host rebuilds its tabs when 接続 is told: the page now current
+    // shows, and only it.
+    bool once = true;
+    m_sheet.m_whenActivated = [&] {
+        if (std::exchange(once, false)) {
+            m_sheet.m_onlySome = true;
+            m_sheet.RebuildTabs();
+            m_sheet.ShowCurrentPage();
+        }
+    };
+    Click(1);
+    testui::Settle();
+    EXPECT_EQ(m_sheet.GetCurrentPage(), m_sheet.m_third);
+    EXPECT_TRUE(Shown(m_sheet.m_third));
+    EXPECT_FALSE(Shown(m_sheet.m_second));
+    EXPECT_FALSE(Shown(m_sheet.m_first));
+
+    // The host takes its pages away when 接続 is told.
+    m_sheet.m_whenActivated = nullptr;
+    m_sheet.m_onlySome = false;
+    m_sheet.RebuildTabs();
+    m_sheet.ShowCurrentPage();
+    once = true;
+    m_sheet.m_whenActivated = [&] {
+        if (std::exchange(once, false))
+            m_sheet.DestroyPages();
+    };
+    m_sheet.m_log.clear();
+    Click(1);
+    testui::Settle();
+    EXPECT_TRUE(m_sheet.GetPages().empty());
+    EXPECT_EQ(m_sheet.m_tabs->GetItemCount(), 0);
+    EXPECT_EQ(std::count(m_sheet.m_log.begin(), m_sheet.m_log.end(), "delete 接続"), 1);
 }
 
 TEST_F(TabHelperTest, FirstPageShowsOverTheDisplayArea)

@@ -1,0 +1,174 @@
+// The page-source dialog: the find walk over Japanese text, selections as
+// byte offsets, the change message, width normalisation and the copy menu.
+#include "ui/SrcDlg.h"
+#include "support/DialogScript.h"
+#include "support/RecordingWindow.h"
+#include "ui/HistoryCombo.h"
+
+#include "UiFixture.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <string>
+
+namespace {
+
+std::string Text(const CString& text)
+{
+    return text.GetString();
+}
+
+TEST(FindTextNoCase, StepsOverWholeCharacters)
+{
+    // "ァ" is 0x83 0x40: its trail byte is '@'.
+    const CString text = "ァ@表示 Abc\r\nabc";
+    const struct
+    {
+        const char* what;
+        int from;
+        int expected;
+    } cases[] = {
+        {"@", 0, 2},
+        {"abc", 0, 8},
+        {"ABC", 9, 13},
+        {"表示", 0, 3},
+        {"abc", 14, -1},
+        {"", 0, -1},
+        {"示", 0, 5},
+        {"x", 0, -1},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(FindTextNoCase(text, entry.what, entry.from), entry.expected) << entry.what;
+}
+
+class SrcDlgTest : public testui::MainWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        dialog = std::make_unique<CSrcDlg>(Frame());
+        ASSERT_TRUE(dialog->Show());
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        MainWindowTest::TearDown();
+    }
+
+    std::string Selected()
+    {
+        int start = 0;
+        int end = 0;
+        dialog->GetSourceSelection(&start, &end);
+        return Text(dialog->GetSource().Mid(start, end - start));
+    }
+
+    std::unique_ptr<CSrcDlg> dialog;
+};
+
+TEST_F(SrcDlgTest, EnterWalksThroughTheMatchesAndStaysAtTheLast)
+{
+    dialog->SetSource("日本語のページ\r\n本文に日本語。\r\nにほんご日本語");
+    dialog->GetFindBox()->SetWindowText("日本語");
+    std::vector<int> starts;
+    for (int i = 0; i < 4; ++i) {
+        dialog->OnOK();
+        int start = 0;
+        int end = 0;
+        dialog->GetSourceSelection(&start, &end);
+        starts.push_back(start);
+        EXPECT_EQ(end - start, 6);
+        EXPECT_EQ(Selected(), "日本語");
+    }
+    EXPECT_EQ(starts, (std::vector<int> {0, 22, 40, 40}));
+    // The widget selects the same characters.
+    EXPECT_EQ(dialog->GetSourceView()->textCursor().selectedText(), QString::fromUtf8(u8"日本語"));
+    CString last;
+    dialog->GetFindBox()->GetLBText(0, last);
+    EXPECT_EQ(Text(last), "日本語");
+
+    dialog->GetFindBox()->SetWindowText("見つからない");
+    dialog->OnOK();
+    EXPECT_EQ(Selected(), "日本語");
+    EXPECT_EQ(dialog->GetFindBox()->GetCount(), 1);
+}
+
+TEST_F(SrcDlgTest, EnterInTheFindBoxFinds)
+{
+    dialog->SetSource("一行目\r\n二行目の本文");
+    CHistoryCombo* find = dialog->GetFindBox();
+    find->SetWindowText("本文");
+    find->lineEdit()->setFocus();
+    QTest::keyClick(find->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(Selected(), "本文");
+    CString first;
+    find->GetLBText(0, first);
+    EXPECT_EQ(Text(first), "本文");
+}
+
+TEST_F(SrcDlgTest, SelectSourceRangeTakesByteOffsets)
+{
+    dialog->SetSource("ヘッダ: 値\r\nX-Name: テスト");
+    dialog->SelectSourceRange(20, 26);
+    EXPECT_EQ(dialog->GetSourceView()->textCursor().selectedText(), QString::fromUtf8(u8"テスト"));
+    EXPECT_EQ(Selected(), "テスト");
+}
+
+TEST_F(SrcDlgTest, EachTextChangeIsPostedToTheTarget)
+{
+    testenv::CRecordingWindow target;
+    auto changes = [&target] {
+        std::size_t count = 0;
+        for (const auto& message : target.Messages())
+            count += message.message == GetSourceDialogChangedMessage() ? 1 : 0;
+        return count;
+    };
+    dialog->SetSource("one");
+    testui::Settle();
+    EXPECT_EQ(changes(), 0u);
+    dialog->m_targetWindow = target.GetSafeHwnd();
+    dialog->SetSource("two");
+    dialog->SetSource("three");
+    // Posted, not sent.
+    EXPECT_EQ(changes(), 0u);
+    testui::Settle();
+    EXPECT_EQ(changes(), 2u);
+    // A new window forgets the target.
+    dialog->Destroy();
+    EXPECT_EQ(dialog->m_targetWindow, nullptr);
+}
+
+TEST_F(SrcDlgTest, WidthNormalisation)
+{
+    dialog->m_normalizeWidth = true;
+    dialog->SetSource("ＡＢＣ ｶﾅ");
+    EXPECT_EQ(Text(dialog->GetSource()), "ABC カナ");
+    dialog->SetCaption("http://example.com/");
+    EXPECT_EQ(Text(dialog->GetCaption()), "http://example.com/");
+}
+
+TEST_F(SrcDlgTest, CopyMenuOnlyOverASelection)
+{
+    CDialogScript script;
+    dialog->SetSource("abc def");
+    QPlainTextEdit* view = dialog->GetSourceView();
+    QContextMenuEvent click(
+        QContextMenuEvent::Mouse, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view->viewport(), &click);
+    EXPECT_TRUE(script.Popups().empty());
+    dialog->SelectSourceRange(4, 7);
+    script.Choose(ID_SOURCE_COPY);
+    QApplication::sendEvent(view->viewport(), &click);
+    testui::Settle();
+    ASSERT_EQ(script.Popups().size(), 1u);
+    EXPECT_EQ(script.Popups()[0], (std::vector<UINT> {ID_SOURCE_COPY}));
+    EXPECT_EQ(QApplication::clipboard()->text(), QString("def"));
+}
+
+} // namespace

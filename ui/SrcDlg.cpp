@@ -1,0 +1,243 @@
+#include "ui/SrcDlg.h"
+
+#include "foundation/TextEncoding.h"
+#include "platform/EditControl.h"
+#include "platform/Mbcs.h"
+#include "platform/QtText.h"
+#include "platform/afx/Menu.h"
+#include "platform/ui/WindowClasses.h"
+#include "resources/Resource.h"
+#include "ui/HistoryCombo.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include <cctype>
+
+namespace {
+
+const char kChangedMessageName[] = "CSrcDlg::WM_SRCDLGCHANGED";
+
+// The source view: a copy menu for a selection that holds text, owned by
+// the dialog, and nothing without one.
+class CSourceView : public QPlainTextEdit
+{
+public:
+    explicit CSourceView(CSrcDlg* dialog)
+        : QPlainTextEdit(dialog)
+        , m_dialog(dialog)
+    {
+    }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        if (!textCursor().hasSelection())
+            return;
+        CMenu popup;
+        popup.CreatePopupMenu();
+        popup.AppendMenu(MF_STRING, ID_SOURCE_COPY, "コピー(&C)");
+        popup.TrackPopupMenu(
+            TPM_RIGHTBUTTON, event->globalPos().x(), event->globalPos().y(), m_dialog);
+    }
+
+private:
+    CSrcDlg* m_dialog;
+};
+
+bool SameCharacter(const char* a, const char* b, int length)
+{
+    if (length == 2)
+        return a[0] == b[0] && a[1] == b[1];
+    return std::tolower(static_cast<unsigned char>(*a))
+        == std::tolower(static_cast<unsigned char>(*b));
+}
+
+} // namespace
+
+UINT GetSourceDialogChangedMessage()
+{
+    return RegisterWindowMessage(kChangedMessageName);
+}
+
+int FindTextNoCase(const CString& text, const CString& what, int from)
+{
+    const char* data = text;
+    const int length = text.GetLength();
+    const char* pattern = what;
+    const int patternLength = what.GetLength();
+    if (patternLength == 0 || from < 0)
+        return -1;
+    int start = 0;
+    // Whole characters only: walk to the first character at or after `from`.
+    while (start < from && start < length)
+        start += IsDBCSLeadByte(static_cast<BYTE>(data[start])) && start + 1 < length ? 2 : 1;
+    for (; start + patternLength <= length;
+         start += IsDBCSLeadByte(static_cast<BYTE>(data[start])) ? 2 : 1) {
+        int i = 0;
+        while (i < patternLength) {
+            const int width
+                = IsDBCSLeadByte(static_cast<BYTE>(pattern[i])) && i + 1 < patternLength ? 2 : 1;
+            const int textWidth = IsDBCSLeadByte(static_cast<BYTE>(data[start + i])) ? 2 : 1;
+            if (width != textWidth || start + i + width > length
+                || !SameCharacter(data + start + i, pattern + i, width))
+                break;
+            i += width;
+        }
+        if (i >= patternLength)
+            return start;
+    }
+    return -1;
+}
+
+CSrcDlg::CSrcDlg(CWnd* parent)
+    : CDialog(IDD_PAGE_SOURCE, parent)
+    , CModelessDlgHelper(IDD_PAGE_SOURCE, parent)
+{
+    // Before anything else on the route, as the view's menu is the dialog's.
+    AddCommand(ID_SOURCE_COPY, [this] {
+        if (QPlainTextEdit* view = GetSourceView())
+            view->copy();
+    });
+}
+
+CSrcDlg::~CSrcDlg()
+{
+    // Only this class sees its own WM_DESTROY.
+    DestroyDialogWindow();
+}
+
+QPlainTextEdit* CSrcDlg::GetSourceView() const
+{
+    return m_source ? m_source->GetWidget() : nullptr;
+}
+
+BOOL CSrcDlg::OnInitDialog()
+{
+    setSizeGripEnabled(true);
+    resize(560, 420);
+    auto* layout = new QGridLayout(this);
+    auto* view = new CSourceView(this);
+    view->setReadOnly(true);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ::SetDlgCtrlID(view, IDC_SOURCE_VIEW);
+    layout->addWidget(view, 0, 0, 1, 2);
+    m_source = std::make_unique<CEditControl>(view);
+    m_result = new QLineEdit(this);
+    m_result->setReadOnly(true);
+    ::SetDlgCtrlID(m_result, IDC_SOURCE_RESULT);
+    layout->addWidget(m_result, 1, 0);
+    m_find = new CHistoryCombo;
+    RECT place {0, 0, 200, 24};
+    m_find->Create(WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, place, this, IDC_SOURCE_FIND);
+    layout->addWidget(m_find, 1, 1);
+    layout->setRowStretch(0, 1);
+    layout->setColumnStretch(0, 1);
+    m_find->LoadHistory("SrcHistory", "Word");
+    return TRUE;
+}
+
+void CSrcDlg::SetSource(const CString& text)
+{
+    if (!m_source)
+        return;
+    CString shown = text;
+    if (m_normalizeWidth)
+        shown = NormalizeWidth(std::string(static_cast<LPCSTR>(text), text.GetLength())).c_str();
+    m_source->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(shown)));
+    if (IsWindow(m_targetWindow))
+        ::PostMessage(m_targetWindow, GetSourceDialogChangedMessage(), 0, 0);
+}
+
+CString CSrcDlg::GetSource() const
+{
+    if (!m_source)
+        return CString();
+    const int length = static_cast<int>(m_source->SendMessage(WM_GETTEXTLENGTH));
+    CString text;
+    char* buffer = text.GetBuffer(length + 1);
+    const int copied = static_cast<int>(m_source->SendMessage(
+        WM_GETTEXT, static_cast<WPARAM>(length + 1), reinterpret_cast<LPARAM>(buffer)));
+    text.ReleaseBuffer(copied);
+    return text;
+}
+
+void CSrcDlg::SetCaption(const CString& text)
+{
+    SetWindowText(text);
+}
+
+CString CSrcDlg::GetCaption() const
+{
+    CString text;
+    GetWindowText(text);
+    return text;
+}
+
+void CSrcDlg::SetResultText(const CString& text)
+{
+    if (m_result)
+        m_result->setText(ToQString(text));
+}
+
+void CSrcDlg::SelectSourceRange(int start, int end)
+{
+    if (m_source)
+        m_source->SendMessage(EM_SETSEL, static_cast<WPARAM>(start), static_cast<LPARAM>(end));
+}
+
+void CSrcDlg::GetSourceSelection(int* start, int* end) const
+{
+    DWORD from = 0;
+    DWORD to = 0;
+    if (m_source)
+        m_source->SendMessage(
+            EM_GETSEL, reinterpret_cast<WPARAM>(&from), reinterpret_cast<LPARAM>(&to));
+    if (start)
+        *start = static_cast<int>(from);
+    if (end)
+        *end = static_cast<int>(to);
+}
+
+void CSrcDlg::FocusSource()
+{
+    if (QPlainTextEdit* view = GetSourceView())
+        view->setFocus();
+}
+
+void CSrcDlg::Find()
+{
+    if (!m_find || !m_source)
+        return;
+    CString what;
+    m_find->GetWindowText(what);
+    int start = 0;
+    int end = 0;
+    GetSourceSelection(&start, &end);
+    const int found = FindTextNoCase(GetSource(), what, end);
+    if (found < 0)
+        return;
+    SelectSourceRange(found, found + what.GetLength());
+    m_find->SaveHistory();
+}
+
+void CSrcDlg::OnOK()
+{
+    Find();
+}
+
+LRESULT CSrcDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY)
+        m_targetWindow = nullptr;
+    return CDialog::WindowProc(message, wParam, lParam);
+}
+
+void CSrcDlg::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    DestroyDialogWindow();
+}
