@@ -199,3 +199,12 @@ void CListHelper<CQbObject>::SelectItems(const IntVector& indices, bool ensureVi
     list.SetSelectionMark(indices.front());
     SetItemsState(indices, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
 }
+
+void CListHelper<CQbObject>::EnsureSelection()
+{
+    CListCtrl& list = GetListCtrl();
+    if (list.GetItemCount() == 0 || list.GetSelectedCount() > 0)
+        return;
+    const int focused = list.GetNextItem(-1, LVNI_FOCUSED);
+    SelectItems(IntVector {focused >= 0 ? focused : 0}, true);
+}

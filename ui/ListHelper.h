@@ -67,6 +67,9 @@ public:
     // first one becomes the selection mark and, with `ensureVisible`, is
     // scrolled into view.
     void SelectItems(const IntVector& indices, bool ensureVisible);
+    // With items and none selected: the focused item (the first when none
+    // is) becomes the selection, scrolled into view.
+    void EnsureSelection();
 
 protected:
     CColumnLayout m_layout;

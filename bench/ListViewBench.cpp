@@ -1,0 +1,232 @@
+// The entry list over the large collection of BenchSupport.h, gathered so
+// that one folder holds 5,000 of its 100,000 favorites; each step is taken
+// in turns with its floor so that a busy machine slows both alike, and the
+// counter "times_floor" is the step's time over the floor's:
+//
+// - List: the list showing the folder of 5,000 entries (coming from another
+//   folder, painted once) beside opening the document from its qbd file.
+// - Delete and undo: 1,000 selected entries of that folder (every fifth)
+//   deleted and the deletion undone while the list shows the folder and
+//   paints, beside the same on a document that no view shows.
+//
+// Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
+//
+//   bench_list_view
+#include "BenchSupport.h"
+#include "document/QbCommandManager.h"
+#include "document/QuibelDoc.h"
+#include "model/NodeLists.h"
+#include "platform/CArchive.h"
+#include "platform/CFile.h"
+#include "resources/QuibelResources.h"
+#include "ui/QbListView.h"
+
+#include <QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kListed = 5000;
+constexpr int kDeleted = 1000;
+
+// The first folder of the large tree takes favorites of the others until it
+// holds kListed; the tree keeps its 100,000 favorites in 2,000 folders.
+CQbObject* BuildTreeWithLargeFolder()
+{
+    CQbObject* root = bench::BuildLargeTree();
+    CQbObject* large = root->GetChildren()->front()->GetChildren()->front();
+    for (CQbObject* folder : GetDescendants(root)) {
+        if (large->GetChildren()->size() >= static_cast<std::size_t>(kListed))
+            break;
+        if (folder == large || !folder->GetChildren())
+            continue;
+        CQbObjectVector favorites;
+        for (CQbObject* child : *folder->GetChildren()) {
+            if (!child->GetChildren()
+                && large->GetChildren()->size() + favorites.size()
+                    < static_cast<std::size_t>(kListed))
+                favorites.push_back(child);
+        }
+        folder->RemoveChildren(favorites);
+        large->InsertChildren(favorites, nullptr);
+    }
+    return root;
+}
+
+std::unique_ptr<CQuibelDoc> Open(const std::string& path)
+{
+    auto document = std::make_unique<CQuibelDoc>();
+    document->m_bAutoDelete = FALSE;
+    CFile file(path.c_str(), CFile::modeRead);
+    CArchive archive(&file, CArchive::load);
+    document->Serialize(archive);
+    return document;
+}
+
+CQbObject* LargeFolder(CQuibelDoc& document)
+{
+    return document.GetRoot()->GetChildren()->front()->GetChildren()->front();
+}
+
+CQbObjectVector EveryFifth(CQbObject* folder)
+{
+    CQbObjectVector nodes;
+    for (std::size_t i = 0; i < folder->GetChildren()->size() && nodes.size() < kDeleted; i += 5)
+        nodes.push_back((*folder->GetChildren())[i]);
+    return nodes;
+}
+
+// A document open in a window of one list view.
+struct Shown
+{
+    explicit Shown(const std::string& path)
+        : document(Open(path))
+    {
+        window.resize(800, 600);
+        view = new CQbListView;
+        CCreateContext context;
+        context.m_pCurrentDoc = document.get();
+        view->Create(&window, AFX_IDW_PANE_FIRST, &context);
+        view->setGeometry(0, 0, 800, 600);
+        view->OnInitialUpdate();
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    ~Shown()
+    {
+        delete view;
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<CQuibelDoc> document;
+    QWidget window;
+    CQbListView* view = nullptr;
+};
+
+struct Fixture
+{
+    Fixture()
+    {
+        folder = bench::MakeFolder();
+        qbd = folder + "/data.qbd";
+        CQbObject* root = BuildTreeWithLargeFolder();
+        bench::WriteQbd(qbd, root, CTreeState());
+        bench::DeleteTree(root);
+    }
+    ~Fixture()
+    {
+        unlink(qbd.c_str());
+        rmdir(folder.c_str());
+    }
+
+    std::string folder;
+    std::string qbd;
+};
+
+Fixture& Data()
+{
+    static Fixture fixture;
+    return fixture;
+}
+
+// Runs the floor and the step in turns; only the step is the iteration's
+// time. `between` runs before each pair, outside both times.
+template <typename Step, typename Floor, typename Between>
+void AgainstFloor(benchmark::State& state, Step step, Floor floor, Between between)
+{
+    double stepSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        between();
+        const auto floorStart = std::chrono::steady_clock::now();
+        floor();
+        const auto floorEnd = std::chrono::steady_clock::now();
+        step();
+        const auto stepEnd = std::chrono::steady_clock::now();
+        const double floorTime = std::chrono::duration<double>(floorEnd - floorStart).count();
+        const double stepTime = std::chrono::duration<double>(stepEnd - floorEnd).count();
+        floorSeconds += floorTime;
+        stepSeconds += stepTime;
+        state.SetIterationTime(stepTime);
+    }
+    if (floorSeconds > 0) {
+        state.counters["floor_ms"] = 1000 * floorSeconds / static_cast<double>(state.iterations());
+        state.counters["times_floor"] = stepSeconds / floorSeconds;
+    }
+}
+
+void BM_ListFolderAgainstOpen(benchmark::State& state)
+{
+    const Fixture& fixture = Data();
+    Shown shown(fixture.qbd);
+    CQbObject* large = LargeFolder(*shown.document);
+    CQbObject* small = shown.document->GetRoot()->GetChildren()->back();
+    std::unique_ptr<CQuibelDoc> opened;
+    auto open = [&] { opened = Open(fixture.qbd); };
+    auto list = [&] {
+        shown.view->OnFolderSelected(large);
+        QCoreApplication::processEvents();
+    };
+    auto between = [&] {
+        opened.reset();
+        shown.view->OnFolderSelected(small);
+        QCoreApplication::processEvents();
+    };
+    AgainstFloor(state, list, open, between);
+    if (shown.view->GetListCtrl().GetItemCount() != kListed)
+        state.SkipWithError("the folder was not listed whole");
+}
+
+void BM_DeleteAndUndoAgainstDocumentAlone(benchmark::State& state)
+{
+    const Fixture& fixture = Data();
+    Shown shown(fixture.qbd);
+    std::unique_ptr<CQuibelDoc> alone = Open(fixture.qbd);
+    CQbObject* large = LargeFolder(*shown.document);
+    shown.view->OnFolderSelected(large);
+    QCoreApplication::processEvents();
+    const CQbObjectVector selected = EveryFifth(large);
+    const CQbObjectVector aloneSelected = EveryFifth(LargeFolder(*alone));
+    auto deleteAndUndo = [](CQuibelDoc& document, const CQbObjectVector& nodes) {
+        document.Remove(nodes);
+        document.GetCommandManager()->Undo();
+    };
+    auto withList = [&] {
+        deleteAndUndo(*shown.document, shown.view->GetSelection());
+        QCoreApplication::processEvents();
+    };
+    auto withoutView = [&] { deleteAndUndo(*alone, aloneSelected); };
+    auto between = [&] {
+        shown.view->Select(selected, FALSE);
+        QCoreApplication::processEvents();
+    };
+    AgainstFloor(state, withList, withoutView, between);
+    if (shown.view->GetListCtrl().GetItemCount() != kListed
+        || shown.view->GetSelection().size() != static_cast<std::size_t>(kDeleted))
+        state.SkipWithError("the list did not come back whole and selected");
+}
+
+BENCHMARK(BM_ListFolderAgainstOpen)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DeleteAndUndoAgainstDocumentAlone)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    RegisterQuibelResources();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
