@@ -18,6 +18,7 @@
 #include "model/NodeLists.h"
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
+#include "platform/afx/FrameWnd.h"
 #include "resources/QuibelResources.h"
 #include "ui/QbListView.h"
 

@@ -12,6 +12,7 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,27 @@ TEST_F(ListCtrlTest, CustomDrawColoursAreTheViewsColourRoles)
     const QImage image = list->viewport()->grab().toImage();
     const QPoint inCell = list->viewport()->mapFrom(list, QPoint(140, row.top + 2));
     EXPECT_EQ(image.pixelColor(inCell), QColor(10, 20, 30));
+}
+
+TEST_F(ListCtrlTest, TipsShowTextsTheirColumnCuts)
+{
+    Fill(2);
+    const std::string longText(60, 'x');
+    list->SetItemText(1, 1, longText.c_str());
+    QCoreApplication::processEvents();
+    // Asked in this order, no tip is on its way out when one is asked for.
+    auto tipAt = [this](int index, int column) {
+        const QRect cell = list->visualRect(list->model()->index(index, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    EXPECT_EQ(tipAt(1, 1), "");
+    list->SetExtendedStyle(LVS_EX_INFOTIP);
+    // A text that fits has no tip.
+    EXPECT_EQ(tipAt(0, 0), "");
+    EXPECT_EQ(tipAt(1, 1), longText);
+    QToolTip::hideText();
 }
 
 TEST_F(ListCtrlTest, DrawingOverTheItemsStaysUntilReplaced)

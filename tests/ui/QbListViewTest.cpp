@@ -308,6 +308,10 @@ TEST_F(ListViewTest, TheShownFolderIsListedInItsOrderWithTheColumns)
     view->Refresh();
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(view->GetLastSelectedIndex(), -1);
+    // Its results generated again: listed again with the first selected.
+    doc.NotifyRefresh(V);
+    ASSERT_EQ(view->GetSelection().size(), 1u);
+    EXPECT_EQ(view->GetSelection().front(), V->GetChildren()->front());
 }
 
 TEST_F(ListViewTest, TheSameFolderAgainKeepsScrollAndSelectionAnotherStartsAtTheTop)
@@ -521,14 +525,22 @@ TEST_F(ListViewTest, ADropInsertsAtThePlaceBetweenRows)
     EXPECT_TRUE(List().GetOverlay().lines.empty());
     EXPECT_EQ(doc.GetCommandManager()->GetCount(), 1);
 
-    // Dragging entries of the list itself moves them.
-    view->Select(CQbObjectVector {f2}, FALSE);
+    // Dragging an entry of the list itself with the mouse moves it.
     const RECT fa = Row(0);
     DragDropHook previous = SetDragDropHookForTesting([&](const QMimeData& data, DROPEFFECT) {
         return DropAt(data, POINT {30, fa.top + 1}) ? DROPEFFECT_MOVE : DROPEFFECT_NONE;
     });
-    ASSERT_TRUE(editor->CanDrag());
-    editor->Drag();
+    QWidget* rows = List().viewport();
+    const QPoint start = rows->mapFrom(&List(), QPoint(30, (Row(4).top + Row(4).bottom) / 2));
+    QTest::mousePress(rows, Qt::LeftButton, Qt::NoModifier, start);
+    // The view starts a drag once the button moved far enough while down.
+    for (int step : {-20, -40}) {
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(0, step),
+            rows->mapToGlobal(start + QPoint(0, step)), Qt::NoButton, Qt::LeftButton,
+            Qt::NoModifier);
+        QApplication::sendEvent(rows, &move);
+    }
+    QTest::mouseRelease(rows, Qt::LeftButton, Qt::NoModifier, start + QPoint(0, -40));
     SetDragDropHookForTesting(previous);
     EXPECT_EQ(Titles(), (Strings {"f2", "Fa", "f1", "New page", "Fb"}));
     EXPECT_EQ(Selected(), (Strings {"f2"}));
@@ -664,6 +676,15 @@ TEST_F(ListViewTest, OpeningAFolderShowsItAndAnEntryBrowsesIt)
     // The list's first entry is selected.
     EXPECT_EQ(Selected(), (Strings {"b1"}));
 
+    // A double click opens a folder too.
+    Show(F);
+    const RECT fb = Row(2);
+    const QPoint onFb = List().viewport()->mapFrom(&List(), QPoint(30, (fb.top + fb.bottom) / 2));
+    QTest::mouseDClick(List().viewport(), Qt::LeftButton, Qt::NoModifier, onFb);
+    // The test's double click leaves its button down.
+    QTest::mouseRelease(List().viewport(), Qt::LeftButton, Qt::NoModifier, onFb);
+    EXPECT_EQ(view->GetShownFolder(), Fb);
+
     Show(B);
     view->Select(b1, FALSE);
     std::vector<std::string> opened;
@@ -798,6 +819,15 @@ TEST_F(ListViewTest, TheHeaderMenuTogglesColumns)
     EXPECT_TRUE(ExecuteCommand(view, 40001));
     EXPECT_EQ(view->GetCurrentLayout().GetColumnIDs(), (IntVector {0, 9, 5}));
     EXPECT_EQ(Titles(), (Strings {"Fa", "f1", "Fb", "f2"}));
+}
+
+TEST_F(ListViewTest, ColumnsFitTheirContents)
+{
+    List().SetColumnWidth(1, 5);
+    view->AutoSizeColumns();
+    const int width = List().GetColumnWidth(1);
+    EXPECT_GE(width, List().fontMetrics().horizontalAdvance("http://example.com/f1"));
+    EXPECT_LT(width, 400);
 }
 
 TEST_F(ListViewTest, TheLayoutIsStored)
