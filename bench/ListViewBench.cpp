@@ -6,8 +6,11 @@
 // - List: the list showing the folder of 5,000 entries (coming from another
 //   folder, painted once) beside opening the document from its qbd file.
 // - Delete and undo: 1,000 selected entries of that folder (every fifth)
-//   deleted and the deletion undone while the list shows the folder and
-//   paints, beside the same on a document that no view shows.
+//   deleted and the deletion undone while the list shows the folder, until
+//   the list's view holds the rows and the selection again, beside the same
+//   on a document that no view shows. The list's own share is "list_ms".
+//   Painting the list afterwards is one screenful whatever changed; it is
+//   measured apart ("paint_ms").
 //
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
@@ -32,6 +35,38 @@
 #include <unistd.h>
 
 namespace {
+// Registered just before and just after the list, it adds up the time the
+// list takes over each notification of the document.
+class CListenerClock : public CDocumentListener
+{
+public:
+    CListenerClock(std::chrono::steady_clock::time_point& mark, double& seconds, bool after)
+        : m_mark(mark)
+        , m_seconds(seconds)
+        , m_after(after)
+    {
+    }
+    void OnObjectsRemoved(const CQbObjectVector&, const CQbObjectVector&) override { Tick(); }
+    void OnObjectsInserted(const CQbObjectVector&) override { Tick(); }
+    void OnObjectsMoved(CQbObject*, const CQbObjectVector&) override { Tick(); }
+    void OnObjectChanged(CQbObject*) override { Tick(); }
+    void OnFolderSorted(CQbObject*) override { Tick(); }
+    void OnFolderUpdated(CQbObject*) override { Tick(); }
+
+private:
+    void Tick()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_after)
+            m_seconds += std::chrono::duration<double>(now - m_mark).count();
+        else
+            m_mark = now;
+    }
+
+    std::chrono::steady_clock::time_point& m_mark;
+    double& m_seconds;
+    bool m_after;
+};
 
 constexpr int kListed = 5000;
 constexpr int kDeleted = 1000;
@@ -198,16 +233,39 @@ void BM_DeleteAndUndoAgainstDocumentAlone(benchmark::State& state)
         document.Remove(nodes);
         document.GetCommandManager()->Undo();
     };
+    CListCtrl& list = shown.view->GetListCtrl();
+    // The list's own share of the step ("list_ms").
+    std::chrono::steady_clock::time_point mark;
+    double listSeconds = 0;
+    CListenerClock before(mark, listSeconds, false);
+    CListenerClock after(mark, listSeconds, true);
+    shown.document->RemoveDocumentListener(shown.view);
+    shown.document->AddDocumentListener(&before);
+    shown.document->AddDocumentListener(shown.view);
+    shown.document->AddDocumentListener(&after);
     auto withList = [&] {
         deleteAndUndo(*shown.document, shown.view->GetSelection());
-        QCoreApplication::processEvents();
+        // The view asked for its rows brings them up to date.
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(list.GetTopIndex());
+        listSeconds
+            += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     auto withoutView = [&] { deleteAndUndo(*alone, aloneSelected); };
+    double paintSeconds = 0;
     auto between = [&] {
+        const auto start = std::chrono::steady_clock::now();
+        list.viewport()->repaint();
+        paintSeconds
+            += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         shown.view->Select(selected, FALSE);
         QCoreApplication::processEvents();
     };
     AgainstFloor(state, withList, withoutView, between);
+    state.counters["list_ms"] = 1000 * listSeconds / static_cast<double>(state.iterations());
+    shown.document->RemoveDocumentListener(&before);
+    shown.document->RemoveDocumentListener(&after);
+    state.counters["paint_ms"] = 1000 * paintSeconds / static_cast<double>(state.iterations());
     if (shown.view->GetListCtrl().GetItemCount() != kListed
         || shown.view->GetSelection().size() != static_cast<std::size_t>(kDeleted))
         state.SkipWithError("the list did not come back whole and selected");

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -40,6 +41,84 @@ int Sign(int value)
 
 } // namespace
 
+// The rows, with a gap at the place of the last insert or delete: a run of
+// inserts or deletes that moves one way through thousands of rows (the
+// control's users insert in ascending and delete in descending order) moves
+// few of them.
+class CListRows
+{
+public:
+    CListRows() = default;
+    CListRows(const CListRows&) = delete;
+    CListRows& operator=(const CListRows&) = delete;
+    ~CListRows() { Clear(); }
+
+    int Size() const { return static_cast<int>(m_items.size() - (m_gapEnd - m_gapStart)); }
+    CListCtrl::Row* At(int index) const
+    {
+        const auto place = static_cast<std::size_t>(index);
+        return m_items[place < m_gapStart ? place : place + (m_gapEnd - m_gapStart)];
+    }
+    // Takes the row.
+    void Insert(int index, CListCtrl::Row* row)
+    {
+        if (m_gapStart == m_gapEnd)
+            Grow();
+        MoveGap(static_cast<std::size_t>(index));
+        m_items[m_gapStart++] = row;
+    }
+    // The row becomes the caller's.
+    std::unique_ptr<CListCtrl::Row> Take(int index)
+    {
+        MoveGap(static_cast<std::size_t>(index));
+        return std::unique_ptr<CListCtrl::Row>(m_items[m_gapEnd++]);
+    }
+    void Clear()
+    {
+        for (int index = 0; index < Size(); ++index)
+            delete At(index);
+        m_items.clear();
+        m_gapStart = m_gapEnd = 0;
+    }
+
+private:
+    void MoveGap(std::size_t place)
+    {
+        if (place < m_gapStart) {
+            const std::size_t moved = m_gapStart - place;
+            std::copy_backward(m_items.begin() + static_cast<std::ptrdiff_t>(place),
+                m_items.begin() + static_cast<std::ptrdiff_t>(m_gapStart),
+                m_items.begin() + static_cast<std::ptrdiff_t>(m_gapEnd));
+            m_gapStart -= moved;
+            m_gapEnd -= moved;
+        } else if (place > m_gapStart) {
+            const std::size_t moved = place - m_gapStart;
+            std::copy(m_items.begin() + static_cast<std::ptrdiff_t>(m_gapEnd),
+                m_items.begin() + static_cast<std::ptrdiff_t>(m_gapEnd + moved),
+                m_items.begin() + static_cast<std::ptrdiff_t>(m_gapStart));
+            m_gapStart += moved;
+            m_gapEnd += moved;
+        }
+    }
+
+    void Grow()
+    {
+        const std::size_t size = static_cast<std::size_t>(Size());
+        const std::size_t gap = std::max<std::size_t>(16, size);
+        std::vector<CListCtrl::Row*> items(size + gap, nullptr);
+        std::copy(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_gapStart),
+            items.begin());
+        std::copy(m_items.begin() + static_cast<std::ptrdiff_t>(m_gapEnd), m_items.end(),
+            items.begin() + static_cast<std::ptrdiff_t>(m_gapStart + gap));
+        m_items.swap(items);
+        m_gapEnd = m_gapStart + gap;
+    }
+
+    std::vector<CListCtrl::Row*> m_items;
+    std::size_t m_gapStart = 0;
+    std::size_t m_gapEnd = 0;
+};
+
 // The rows of the control as a flat table for its view.
 class CListModel : public QAbstractTableModel
 {
@@ -51,7 +130,7 @@ public:
 
     int rowCount(const QModelIndex& parent) const override
     {
-        return parent.isValid() ? 0 : m_list->m_announced;
+        return parent.isValid() ? 0 : m_list->m_viewRows;
     }
     int columnCount(const QModelIndex& parent) const override
     {
@@ -183,6 +262,7 @@ private:
 
 CListCtrl::CListCtrl()
     : m_header(std::make_unique<CHeaderCtrl>())
+    , m_rows(std::make_unique<CListRows>())
     , m_model(std::make_unique<CListModel>(this))
 {
     m_header->m_list = this;
@@ -289,7 +369,8 @@ int CListCtrl::InsertColumn(int column, const LVCOLUMN& info)
         state.title = info.text;
     m_model->BeginInsertColumns(column);
     m_columns.insert(m_columns.begin() + column, state);
-    for (auto& row : m_rows) {
+    for (int index = 0; index < GetItemCount(); ++index) {
+        Row* row = RowAt(index);
         // Without columns the item's own text stood alone; the first column
         // starts empty, as the control's own cells do.
         if (count == 0)
@@ -314,7 +395,8 @@ BOOL CListCtrl::DeleteColumn(int column)
     Sync();
     m_model->BeginRemoveColumns(column);
     m_columns.erase(m_columns.begin() + column);
-    for (auto& row : m_rows) {
+    for (int index = 0; index < GetItemCount(); ++index) {
+        Row* row = RowAt(index);
         if (column < static_cast<int>(row->texts.size()))
             row->texts.erase(row->texts.begin() + column);
         if (row->texts.empty())
@@ -378,23 +460,23 @@ BOOL CListCtrl::SetColumnOrderArray(const std::vector<int>& order)
 
 int CListCtrl::GetItemCount() const
 {
-    return static_cast<int>(m_rows.size());
+    return m_rows->Size();
 }
 
 CListCtrl::Row* CListCtrl::RowAt(int index) const
 {
     if (index < 0 || index >= GetItemCount())
         return nullptr;
-    return m_rows[static_cast<std::size_t>(index)].get();
+    return m_rows->At(index);
 }
 
 int CListCtrl::IndexOf(const Row* row) const
 {
-    if (row->index < m_indexValidUpTo && m_rows[static_cast<std::size_t>(row->index)].get() == row)
+    if (row->index < m_indexValidUpTo && m_rows->At(row->index) == row)
         return row->index;
     // Numbers the rows after the last change once; later look-ups are direct.
     for (int index = m_indexValidUpTo; index < GetItemCount(); ++index)
-        m_rows[static_cast<std::size_t>(index)]->index = index;
+        m_rows->At(index)->index = index;
     m_indexValidUpTo = GetItemCount();
     return row->index;
 }
@@ -430,20 +512,14 @@ int CListCtrl::InsertItem(int index, LPCSTR text)
     auto row = std::make_unique<Row>();
     row->texts.resize(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
     row->texts[0] = text ? text : "";
-    // Rows past those the view knows reach it together on the next Sync, so
-    // filling a list is one announcement, not one per row.
-    const bool announceNow = index < m_announced;
-    if (announceNow)
-        m_model->BeginInsertRows(index, index);
     row->index = index;
-    m_rows.insert(m_rows.begin() + index, std::move(row));
+    m_rows->Insert(index, row.release());
     InvalidateIndicesFrom(index + 1);
-    if (announceNow) {
-        ++m_announced;
-        m_model->EndInsertRows();
-    } else {
-        ScheduleSync();
-    }
+    // Told to the view on the next Sync: filling a list is one step for the
+    // view, not one per row.
+    if (index < m_viewRows)
+        m_rowsChanged = true;
+    ScheduleSync();
     if (m_selectionMark >= index)
         ++m_selectionMark;
     return index;
@@ -454,40 +530,23 @@ BOOL CListCtrl::DeleteItem(int index)
     Row* row = RowAt(index);
     if (!row)
         return FALSE;
-    const bool announced = index < m_announced;
     if (row->state & LVIS_SELECTED) {
         --m_selectedCount;
         m_selectionDirty = true;
-    }
-    // The view's selection would follow every removed row range by range; it
-    // is given the survivors again in one step instead.
-    if (announced && m_selectionDirty && selectionModel()->hasSelection()) {
-        m_syncing = true;
-        selectionModel()->clearSelection();
-        m_syncing = false;
     }
     if (row == m_focused) {
         m_focused = nullptr;
         m_focusDirty = true;
     }
+    // An edit of the row ends without it.
     if (row == m_editRow)
         m_editRow = nullptr;
     UnindexData(row);
-    m_syncing = true;
-    if (announced)
-        m_model->BeginRemoveRows(index, index);
-    m_rows.erase(m_rows.begin() + index);
+    m_rows->Take(index);
     InvalidateIndicesFrom(index);
-    if (announced) {
-        --m_announced;
-        m_model->EndRemoveRows();
-    }
-    m_syncing = false;
-    // The view moves its current item to a neighbour; the control has none.
-    if (!m_focused && currentIndex().isValid())
-        m_focusDirty = true;
-    if (m_focusDirty || m_selectionDirty)
-        ScheduleSync();
+    if (index < m_viewRows)
+        m_rowsChanged = true;
+    ScheduleSync();
     if (m_selectionMark == index)
         m_selectionMark = -1;
     else if (m_selectionMark > index)
@@ -499,9 +558,10 @@ BOOL CListCtrl::DeleteAllItems()
 {
     m_syncing = true;
     m_model->BeginReset();
-    m_rows.clear();
+    m_rows->Clear();
     m_byData.clear();
-    m_announced = 0;
+    m_viewRows = 0;
+    m_rowsChanged = false;
     m_indexValidUpTo = 0;
     m_model->EndReset();
     // An empty list starts again at its origin.
@@ -649,8 +709,7 @@ int CListCtrl::GetNextItem(int start, UINT flags) const
     if ((flags & LVNI_SELECTED) && m_selectedCount == 0)
         return -1;
     for (int index = std::max(start + 1, 0); index < GetItemCount(); ++index) {
-        if (!(flags & LVNI_SELECTED)
-            || (m_rows[static_cast<std::size_t>(index)]->state & LVIS_SELECTED))
+        if (!(flags & LVNI_SELECTED) || (m_rows->At(index)->state & LVIS_SELECTED))
             return index;
     }
     return -1;
@@ -675,7 +734,7 @@ int CListCtrl::FindItem(const LVFINDINFO& info, int start) const
     const auto data = static_cast<DWORD_PTR>(info.lParam);
     if (data == 0) {
         for (int index = std::max(start + 1, 0); index < GetItemCount(); ++index) {
-            if (m_rows[static_cast<std::size_t>(index)]->data == 0)
+            if (m_rows->At(index)->data == 0)
                 return index;
         }
         return -1;
@@ -696,9 +755,26 @@ void CListCtrl::Sync() const
         return;
     m_syncing = true;
     auto* self = const_cast<CListCtrl*>(this);
-    if (m_announced < GetItemCount()) {
-        self->m_model->BeginInsertRows(m_announced, GetItemCount() - 1);
-        m_announced = GetItemCount();
+    bool editEnded = false;
+    if (m_rowsChanged) {
+        // The view takes the rows anew at the same scroll position: telling
+        // it of each inserted or deleted row costs more than its whole
+        // layout.
+        const int sideways = horizontalScrollBar()->value();
+        const int downwards = verticalScrollBar()->value();
+        editEnded = m_editRow != nullptr;
+        self->m_model->BeginReset();
+        m_viewRows = GetItemCount();
+        m_rowsChanged = false;
+        self->m_model->EndReset();
+        self->executeDelayedItemsLayout();
+        horizontalScrollBar()->setValue(sideways);
+        verticalScrollBar()->setValue(downwards);
+        m_selectionDirty = m_selectionDirty || m_selectedCount > 0;
+        m_focusDirty = m_focusDirty || m_focused;
+    } else if (m_viewRows < GetItemCount()) {
+        self->m_model->BeginInsertRows(m_viewRows, GetItemCount() - 1);
+        m_viewRows = GetItemCount();
         self->m_model->EndInsertRows();
     }
     if (m_selectionDirty) {
@@ -706,17 +782,22 @@ void CListCtrl::Sync() const
         QItemSelection selection;
         const int last = GetColumnCount() - 1;
         for (int index = 0; index < GetItemCount() && last >= 0; ++index) {
-            if (!(m_rows[static_cast<std::size_t>(index)]->state & LVIS_SELECTED))
+            if (!(m_rows->At(index)->state & LVIS_SELECTED))
                 continue;
             int end = index;
-            while (end + 1 < GetItemCount()
-                && (m_rows[static_cast<std::size_t>(end + 1)]->state & LVIS_SELECTED))
+            while (end + 1 < GetItemCount() && (m_rows->At(end + 1)->state & LVIS_SELECTED))
                 ++end;
             selection.append(
                 QItemSelectionRange(m_model->index(index, 0), m_model->index(end, last)));
             index = end;
         }
-        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        {
+            // The rows are repainted whole instead of the view working out
+            // the region of thousands of ranges.
+            const QSignalBlocker quiet(selectionModel());
+            selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        }
+        viewport()->update();
         m_selectionDirty = false;
     }
     if (m_focusDirty) {
@@ -726,6 +807,9 @@ void CListCtrl::Sync() const
         m_focusDirty = false;
     }
     m_syncing = false;
+    // The new rows closed the label editor: the edit was cancelled.
+    if (editEnded)
+        self->CancelLabelEdit();
 }
 
 void CListCtrl::ScheduleSync() const
@@ -763,8 +847,11 @@ QRect CListCtrl::RowRect(int index) const
 
 void CListCtrl::RepaintRow(int index) const
 {
-    if (index < m_announced && isVisible())
+    // One request until the next paint: thousands of changed rows ask once.
+    if (index < m_viewRows && !m_rowsChanged && !m_repaintAsked && isVisible()) {
+        m_repaintAsked = true;
         viewport()->update();
+    }
 }
 
 BOOL CListCtrl::EnsureVisible(int index, BOOL partialOK)
@@ -931,14 +1018,19 @@ void CListCtrl::EndLabelEdit(LPCSTR text)
         SetItemText(index, 0, text);
 }
 
-void CListCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+void CListCtrl::CancelLabelEdit()
 {
-    if (m_editRow && !m_editEnded) {
-        Row* row = m_editRow;
+    Row* row = m_editRow;
+    m_editRow = nullptr;
+    if (row && !m_editEnded) {
         m_editEnded = true;
         OnEndLabelEdit(IndexOf(row), nullptr);
     }
-    m_editRow = nullptr;
+}
+
+void CListCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    CancelLabelEdit();
     QTreeView::closeEditor(editor, hint);
 }
 
@@ -987,6 +1079,7 @@ void CListCtrl::UpdateWindow()
 
 void CListCtrl::paintEvent(QPaintEvent* event)
 {
+    m_repaintAsked = false;
     QTreeView::paintEvent(event);
     if (m_overlay.polygons.empty() && m_overlay.lines.empty())
         return;

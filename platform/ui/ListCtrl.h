@@ -6,9 +6,10 @@
 //
 // The control keeps its rows itself and shows them through a flat item model
 // of its own, so that inserting, deleting, finding and selecting items stay
-// cheap with thousands of rows: appended rows reach the view together, the
-// item states live in the rows, and the view's selection follows them in one
-// step before the view next paints or takes input.
+// cheap with thousands of rows: the item states live in the rows, and the
+// view learns of the rows and of the selection in one step before it next
+// paints or takes input (appended rows as such, other changes as a new set
+// of rows at the same scroll position), however many items changed.
 //
 // Notifications that the control sends to its parent on Windows reach the
 // control's own virtual handlers here (the class library's reflected
@@ -32,6 +33,7 @@ class CBitmap;
 class CHeaderCtrl;
 class CImageList;
 class CListModel;
+class CListRows;
 class QKeyEvent;
 
 // Styles of the control.
@@ -305,6 +307,7 @@ protected:
 private:
     friend class CHeaderCtrl;
     friend class CListModel;
+    friend class CListRows;
     friend class CListItemDelegate;
 
     struct Row
@@ -348,6 +351,8 @@ private:
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void OnCurrentChanged(const QModelIndex& current);
     void EndLabelEdit(LPCSTR text);
+    // Tells the handler that the edit ended without a text, once.
+    void CancelLabelEdit();
     void ShowHeaderItem(int column);
     void ShowTip(QHelpEvent* event);
 
@@ -356,19 +361,21 @@ private:
     CImageList* m_images = nullptr;
     std::unique_ptr<CHeaderCtrl> m_header;
     std::vector<ColumnState> m_columns;
-    std::vector<std::unique_ptr<Row>> m_rows;
+    std::unique_ptr<CListRows> m_rows;
     // Rows with item data other than 0, by their data.
     std::unordered_multimap<DWORD_PTR, Row*> m_byData;
     mutable int m_indexValidUpTo = 0;
-    // The rows the view knows: the first m_announced; later ones were
-    // appended since and reach it on the next Sync.
-    mutable int m_announced = 0;
+    // The number of rows the view knows. Rows appended since reach it on
+    // the next Sync; after any other change it takes the rows anew.
+    mutable int m_viewRows = 0;
+    mutable bool m_rowsChanged = false;
     mutable bool m_selectionDirty = false;
     mutable bool m_focusDirty = false;
     // While the control updates the view itself, the view's changes are not
     // the user's.
     mutable bool m_syncing = false;
     mutable bool m_syncScheduled = false;
+    mutable bool m_repaintAsked = false;
     Row* m_focused = nullptr;
     int m_selectedCount = 0;
     int m_selectionMark = -1;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,43 @@ TEST_F(ListCtrlTest, ItemsAreFoundByTheirDataThroughInsertsAndDeletes)
     list->DeleteAllItems();
     EXPECT_EQ(Find(77), -1);
     EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+TEST_F(ListCtrlTest, RandomInsertsAndDeletesKeepEveryItemFindable)
+{
+    // A list beside a plain vector, through runs of inserts and deletes in
+    // both directions and at random places.
+    std::vector<DWORD_PTR> expected;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    DWORD_PTR data = 1;
+    for (int step = 0; step < 3000; ++step) {
+        const int count = static_cast<int>(expected.size());
+        if (count == 0 || next(3) != 0) {
+            const int index = static_cast<int>(next(static_cast<std::uint32_t>(count + 1)));
+            ASSERT_EQ(list->InsertItem(index, "x"), index);
+            list->SetItemData(index, data);
+            expected.insert(expected.begin() + index, data++);
+        } else {
+            const int index = static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            ASSERT_TRUE(list->DeleteItem(index));
+            expected.erase(expected.begin() + index);
+        }
+        if (step % 97 == 0 && !expected.empty()) {
+            const std::size_t probe = next(static_cast<std::uint32_t>(expected.size()));
+            EXPECT_EQ(Find(expected[probe]), static_cast<int>(probe)) << step;
+        }
+    }
+    ASSERT_EQ(list->GetItemCount(), static_cast<int>(expected.size()));
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(list->GetItemData(static_cast<int>(index)), expected[index]);
+        EXPECT_EQ(Find(expected[index]), static_cast<int>(index));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->model()->rowCount(), static_cast<int>(expected.size()));
 }
 
 TEST_F(ListCtrlTest, AppendedRowsReachTheViewTogether)
@@ -316,7 +354,8 @@ TEST_F(ListCtrlTest, TipsShowTextsTheirColumnCuts)
     // Asked in this order, no tip is on its way out when one is asked for.
     auto tipAt = [this](int index, int column) {
         const QRect cell = list->visualRect(list->model()->index(index, column));
-        QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+        QHelpEvent help(
+            QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
         QApplication::sendEvent(list->viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
     };
