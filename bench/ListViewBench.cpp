@@ -71,30 +71,6 @@ private:
 constexpr int kListed = 5000;
 constexpr int kDeleted = 1000;
 
-// The first folder of the large tree takes favorites of the others until it
-// holds kListed; the tree keeps its 100,000 favorites in 2,000 folders.
-CQbObject* BuildTreeWithLargeFolder()
-{
-    CQbObject* root = bench::BuildLargeTree();
-    CQbObject* large = root->GetChildren()->front()->GetChildren()->front();
-    for (CQbObject* folder : GetDescendants(root)) {
-        if (large->GetChildren()->size() >= static_cast<std::size_t>(kListed))
-            break;
-        if (folder == large || !folder->GetChildren())
-            continue;
-        CQbObjectVector favorites;
-        for (CQbObject* child : *folder->GetChildren()) {
-            if (!child->GetChildren()
-                && large->GetChildren()->size() + favorites.size()
-                    < static_cast<std::size_t>(kListed))
-                favorites.push_back(child);
-        }
-        folder->RemoveChildren(favorites);
-        large->InsertChildren(favorites, nullptr);
-    }
-    return root;
-}
-
 std::unique_ptr<CQuibelDoc> Open(const std::string& path)
 {
     auto document = std::make_unique<CQuibelDoc>();
@@ -151,7 +127,7 @@ struct Fixture
     {
         folder = bench::MakeFolder();
         qbd = folder + "/data.qbd";
-        CQbObject* root = BuildTreeWithLargeFolder();
+        CQbObject* root = bench::BuildLargeTree(kListed);
         bench::WriteQbd(qbd, root, CTreeState());
         bench::DeleteTree(root);
     }
@@ -171,32 +147,6 @@ Fixture& Data()
     return fixture;
 }
 
-// Runs the floor and the step in turns; only the step is the iteration's
-// time. `between` runs before each pair, outside both times.
-template <typename Step, typename Floor, typename Between>
-void AgainstFloor(benchmark::State& state, Step step, Floor floor, Between between)
-{
-    double stepSeconds = 0;
-    double floorSeconds = 0;
-    for (auto _ : state) {
-        between();
-        const auto floorStart = std::chrono::steady_clock::now();
-        floor();
-        const auto floorEnd = std::chrono::steady_clock::now();
-        step();
-        const auto stepEnd = std::chrono::steady_clock::now();
-        const double floorTime = std::chrono::duration<double>(floorEnd - floorStart).count();
-        const double stepTime = std::chrono::duration<double>(stepEnd - floorEnd).count();
-        floorSeconds += floorTime;
-        stepSeconds += stepTime;
-        state.SetIterationTime(stepTime);
-    }
-    if (floorSeconds > 0) {
-        state.counters["floor_ms"] = 1000 * floorSeconds / static_cast<double>(state.iterations());
-        state.counters["times_floor"] = stepSeconds / floorSeconds;
-    }
-}
-
 void BM_ListFolderAgainstOpen(benchmark::State& state)
 {
     const Fixture& fixture = Data();
@@ -214,7 +164,7 @@ void BM_ListFolderAgainstOpen(benchmark::State& state)
         shown.view->OnFolderSelected(small);
         QCoreApplication::processEvents();
     };
-    AgainstFloor(state, list, open, between);
+    bench::AgainstFloor(state, list, open, between, [] {});
     if (shown.view->GetListCtrl().GetItemCount() != kListed)
         state.SkipWithError("the folder was not listed whole");
 }
@@ -252,8 +202,10 @@ void BM_DeleteAndUndoAgainstDocumentAlone(benchmark::State& state)
             += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     };
     auto withoutView = [&] { deleteAndUndo(*alone, aloneSelected); };
+    // After each step the list paints and the entries are selected again,
+    // before the next floor, so that both start from caches the paint left.
     double paintSeconds = 0;
-    auto between = [&] {
+    auto finish = [&] {
         const auto start = std::chrono::steady_clock::now();
         list.viewport()->repaint();
         paintSeconds
@@ -261,7 +213,10 @@ void BM_DeleteAndUndoAgainstDocumentAlone(benchmark::State& state)
         shown.view->Select(selected, FALSE);
         QCoreApplication::processEvents();
     };
-    AgainstFloor(state, withList, withoutView, between);
+    shown.view->Select(selected, FALSE);
+    QCoreApplication::processEvents();
+    bench::AgainstFloor(
+        state, withList, withoutView, [] {}, finish);
     state.counters["list_ms"] = 1000 * listSeconds / static_cast<double>(state.iterations());
     shown.document->RemoveDocumentListener(&before);
     shown.document->RemoveDocumentListener(&after);

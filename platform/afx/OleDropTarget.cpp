@@ -84,8 +84,7 @@ public:
         case QEvent::DragEnter: {
             auto* enter = static_cast<QDragEnterEvent*>(event);
             Track(*enter);
-            const DROPEFFECT effect
-                = m_target.OnDragEnter(m_window, &m_data, m_keyState, m_point);
+            const DROPEFFECT effect = m_target.OnDragEnter(m_window, &m_data, m_keyState, m_point);
             // Accepted whatever the answer, or Qt would not tell of the
             // moves that follow, which OLE always does.
             enter->setDropAction(ActionOf(effect));
@@ -188,13 +187,15 @@ void COleDropTarget::Revoke()
     m_filter.reset();
 }
 
-DROPEFFECT COleDropTarget::OnDragEnter(CWnd* window, COleDataObject* data, DWORD keyState, POINT point)
+DROPEFFECT COleDropTarget::OnDragEnter(
+    CWnd* window, COleDataObject* data, DWORD keyState, POINT point)
 {
     auto* view = dynamic_cast<CView*>(window);
     return view ? view->OnDragEnter(data, keyState, point) : DROPEFFECT_NONE;
 }
 
-DROPEFFECT COleDropTarget::OnDragOver(CWnd* window, COleDataObject* data, DWORD keyState, POINT point)
+DROPEFFECT COleDropTarget::OnDragOver(
+    CWnd* window, COleDataObject* data, DWORD keyState, POINT point)
 {
     auto* view = dynamic_cast<CView*>(window);
     return view ? view->OnDragOver(data, keyState, point) : DROPEFFECT_NONE;
