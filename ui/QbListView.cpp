@@ -589,13 +589,8 @@ void CQbListView::OnColumnClick(int subItem)
     CQbEditor* editor = GetViewEditor(this);
     if (!editor || !editor->CanSort())
         return;
-    SyncLayoutFromControl();
-    const int id = m_layout.GetIDOfSubItem(subItem);
-    if (id < 0)
+    if (!SortBySubItem(subItem, m_comparator, m_sortMark))
         return;
-    const bool ascending = id == m_comparator.GetColumn() ? !m_comparator.IsAscending() : true;
-    m_comparator = CQbObjectColumnComparator(id, ascending);
-    m_sortMark.SetSortMark(m_layout, id, ascending);
     // The sort's notification lists the folder again, keeping the scroll
     // position and the selection.
     editor->Sort();
