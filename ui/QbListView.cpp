@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -29,6 +28,16 @@ namespace {
 COLORREF WindowTextColor()
 {
     return GetSysColor(COLOR_WINDOWTEXT);
+}
+
+// A folder whose children are generated: shown, it is always shown afresh.
+bool IsVirtualFolder(CQbObject* folder)
+{
+    if (!folder)
+        return false;
+    CQbOperationVisitor operations;
+    folder->Accept(operations);
+    return operations.canRefresh != 0;
 }
 
 } // namespace
@@ -169,27 +178,16 @@ int CQbListView::FindNode(const CQbObject* node) const
 
 bool CQbListView::IsShownVirtualFolder() const
 {
-    if (!m_shownFolder)
-        return false;
-    CQbOperationVisitor operations;
-    m_shownFolder->Accept(operations);
-    return operations.canRefresh != 0;
+    return IsVirtualFolder(m_shownFolder);
 }
 
 void CQbListView::ShowFolder(CQbObject* folder)
 {
     std::unique_ptr<CQbListFolderInitializer> initializer;
-    if (folder != m_shownFolder) {
+    if (folder != m_shownFolder || IsVirtualFolder(folder))
         initializer = std::make_unique<CQbListDifferentFolderInitializer>(*this, folder);
-    } else {
-        CQbOperationVisitor operations;
-        if (folder)
-            folder->Accept(operations);
-        if (operations.canRefresh)
-            initializer = std::make_unique<CQbListDifferentFolderInitializer>(*this, folder);
-        else
-            initializer = std::make_unique<CQbListSameFolderInitializer>(*this, folder);
-    }
+    else
+        initializer = std::make_unique<CQbListSameFolderInitializer>(*this, folder);
     initializer->Run();
 }
 
@@ -211,38 +209,19 @@ void CQbListView::FillItems()
 
 void CQbListView::AddItems(const CQbObjectVector& nodes)
 {
-    // The places of the nodes in their folders, one pass over each folder.
-    std::unordered_map<const CQbObject*, int> places;
-    std::unordered_set<const CQbObject*> folders;
-    for (CQbObject* node : nodes) {
-        places.emplace(node, -1);
-        if (CQbObject* parent = node->GetParent())
-            folders.insert(parent);
-    }
-    for (const CQbObject* folder : folders) {
-        const CQbObjectVector* children = folder->GetChildren();
-        for (std::size_t index = 0; children && index < children->size(); ++index) {
-            auto place = places.find((*children)[index]);
-            if (place != places.end())
-                place->second = static_cast<int>(index);
-        }
-    }
-    // In the order of their places, so that each lands at its own: item i
-    // is child i of the shown folder.
-    std::vector<std::pair<int, CQbObject*>> placed;
-    for (CQbObject* node : nodes)
-        placed.emplace_back(places[node], node);
-    std::stable_sort(placed.begin(), placed.end(),
-        [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [index, node] : placed) {
-        if (index >= 0)
-            AddItemAt(node, index);
+    // Found in one pass over the shown folder and added in its order, so
+    // that each lands at its own place: item i is child i of the folder.
+    const std::unordered_set<const CQbObject*> added(nodes.begin(), nodes.end());
+    const CQbObjectVector* children = m_shownFolder ? m_shownFolder->GetChildren() : nullptr;
+    for (std::size_t index = 0; children && index < children->size(); ++index) {
+        if (added.count((*children)[index]))
+            AddItemAt((*children)[index], static_cast<int>(index));
     }
 }
 
 void CQbListView::AddItemAt(CQbObject* node, int index)
 {
-    if (InsertItemAt(GetListCtrl(), index) >= 0 && node->GetParent() == m_shownFolder)
+    if (InsertItemAt(GetListCtrl(), index) >= 0)
         SetItemTexts(m_layout, node, index);
 }
 

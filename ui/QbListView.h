@@ -136,8 +136,8 @@ private:
     int FindNode(const CQbObject* node) const;
     bool IsShownVirtualFolder() const;
     void FillItems();
-    // The nodes' rows, each at its node's place in its folder; nodes that
-    // have none are skipped.
+    // The rows of those of the nodes that are children of the shown folder,
+    // each at its node's place.
     void AddItems(const CQbObjectVector& nodes);
     void AddItemAt(CQbObject* node, int index);
     void DeleteItems(const CQbObjectVector& nodes);
