@@ -75,7 +75,7 @@ public:
     void EnsureSelection();
     // A click on the header item of the sub-item: the comparator sorts by
     // its column, the same column in the other direction, another one
-    // ascending, and the mark shows it. FALSE, with nothing changed, when the
+    // ascending, and the mark shows it. False, with nothing changed, when the
     // sub-item shows no column.
     bool SortBySubItem(int subItem, CQbObjectColumnComparator& comparator, CSortMarkKeeper& mark);
 

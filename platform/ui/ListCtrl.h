@@ -284,7 +284,8 @@ protected:
     virtual void OnNotifyDblClk(int item);
     // WM_LBUTTONDBLCLK before the control's own handling.
     virtual void OnLButtonDblClk(POINT point);
-    // WM_CONTEXTMENU; (-1, -1) when the keyboard asked for it.
+    // WM_CONTEXTMENU from a right click on the rows or the header; (-1, -1)
+    // when the keyboard asked for it.
     virtual void OnContextMenu(POINT screenPoint);
     // WM_KEYDOWN with the virtual key; the default is the control's own
     // handling, which leaves Tab alone.
