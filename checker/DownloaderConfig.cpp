@@ -84,12 +84,17 @@ void CDownloaderConfig::GetSiteCredentials(const CString& url, CString& user, CS
     CSingleLock guard(&lock);
     if (!guard.Lock())
         return;
+    // The deepest folder wins: a start page below another's folder brings
+    // its own credentials, whichever of the two a worker added first.
+    const SiteEntry* best = nullptr;
     for (const SiteEntry& site : m_sites) {
-        if (BeginsWith(url, site.prefix)) {
-            user = site.user;
-            password = site.password;
-            return;
-        }
+        if (BeginsWith(url, site.prefix)
+            && (!best || site.prefix.Str().size() > best->prefix.Str().size()))
+            best = &site;
+    }
+    if (best) {
+        user = best->user;
+        password = best->password;
     }
 }
 

@@ -56,8 +56,9 @@ public:
     std::vector<SiteEntry> GetSites();
     // TRUE when the URL begins with the prefix of some site.
     BOOL IsOnSite(const CString& url);
-    // The user and password of the first site whose prefix begins the URL;
-    // two empty texts when none does.
+    // The user and password of the site with the longest prefix that begins
+    // the URL (the first of those when two are as long); two empty texts
+    // when none does.
     void GetSiteCredentials(const CString& url, CString& user, CString& password);
 
     // The largest page or resource saved: the configured size, at most

@@ -4,7 +4,6 @@
 #include "document/QuibelDocCore.h"
 #include "foundation/HandleGuards.h"
 #include "model/GlobalDataTransfer.h"
-#include "model/ObjectIdPool.h"
 #include "model/QbDoc.h"
 #include "model/QbFileData.h"
 #include "platform/DynamicLibrary.h"
@@ -26,21 +25,9 @@ PluginResult CExportFunctionEntry::Execute(CQbApp* services)
     CQbObject* root = document ? document->GetRoot() : nullptr;
     if (!root)
         return PLUGIN_ERROR;
-    // The export numbers the tree anew (also when writing it fails later):
-    // new nodes must not be given IDs that the tree now uses.
-    auto rebuildPool = [document, root] {
-        if (auto* core = dynamic_cast<CQuibelDocCore*>(document))
-            core->GetIdPool()->Rebuild(root);
-    };
-    PluginResult result = PLUGIN_ERROR;
-    try {
-        result = Export(libraryPath, functionName, CQbObjectVector {root});
-    } catch (...) {
-        rebuildPool();
-        throw;
-    }
-    rebuildPool();
-    return result;
+    // The export numbers the tree anew, also when writing it fails later.
+    CIdPoolRebuild rebuild(dynamic_cast<CQuibelDocCore*>(document));
+    return Export(libraryPath, functionName, CQbObjectVector {root});
 }
 
 PluginResult CExportFunctionEntry::Export(

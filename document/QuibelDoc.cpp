@@ -14,7 +14,6 @@
 #include "model/LinkManager.h"
 #include "model/NodeFactory.h"
 #include "model/NodeLists.h"
-#include "model/ObjectIdPool.h"
 #include "model/ObjectSelection.h"
 #include "model/QbArchiveStream.h"
 #include "model/QbFileData.h"
@@ -331,42 +330,14 @@ BOOL CQuibelDoc::LoadData(CQbStream& stream)
     return TRUE;
 }
 
-namespace {
-
-// Rebuilds the ID pool after a renumbering save, also when the save fails
-// on its way: the tree carries the new IDs from the start of the save.
-class CPoolRebuild
-{
-public:
-    CPoolRebuild(CObjectIdPool* pool, CQbObject* root, bool active)
-        : pool(pool)
-        , root(root)
-        , active(active)
-    {
-    }
-    ~CPoolRebuild()
-    {
-        if (active)
-            pool->Rebuild(root);
-    }
-    CPoolRebuild(const CPoolRebuild&) = delete;
-    CPoolRebuild& operator=(const CPoolRebuild&) = delete;
-
-private:
-    CObjectIdPool* pool;
-    CQbObject* root;
-    bool active;
-};
-
-} // namespace
-
 BOOL CQuibelDoc::SaveData(CQbStream& stream)
 {
     if (!root)
         return FALSE;
     CQbFileData data(CQbObjectVector {root}, treeState);
     data.renumberOnSave = CQuibelConfig::Instance().RenumberID;
-    CPoolRebuild rebuild(idPool.get(), root, data.renumberOnSave != FALSE);
+    // The tree carries the new IDs from the start of the save.
+    CIdPoolRebuild rebuild(data.renumberOnSave ? this : nullptr);
     return data.Save(stream);
 }
 

@@ -251,3 +251,9 @@ void CQuibelDocCore::SetModifiedFlag(BOOL modified)
     UpdateFrameCounts();
     CDocument::SetModifiedFlag(modified);
 }
+
+CIdPoolRebuild::~CIdPoolRebuild()
+{
+    if (document)
+        document->GetIdPool()->Rebuild(document->GetRoot());
+}

@@ -86,3 +86,23 @@ private:
     // inserted node is left without an ID.
     bool RepairInsertedIDs(const CQbObjectVector& nodes);
 };
+
+// Rebuilds the document's ID pool from its tree when it leaves scope, also
+// when an error ends the scope: work that renumbers the whole tree (a
+// renumbering save, an export) starts changing the IDs at once, and new
+// nodes must not be given IDs that the tree now uses. Inactive for no
+// document.
+class CIdPoolRebuild
+{
+public:
+    explicit CIdPoolRebuild(CQuibelDocCore* document)
+        : document(document)
+    {
+    }
+    ~CIdPoolRebuild();
+    CIdPoolRebuild(const CIdPoolRebuild&) = delete;
+    CIdPoolRebuild& operator=(const CIdPoolRebuild&) = delete;
+
+private:
+    CQuibelDocCore* document;
+};

@@ -229,7 +229,7 @@ void LowerMbcsStdString(std::string& text)
             ++pos;
             continue;
         }
-        if (pos + 1 >= size || !IsCp932LeadByte(lead)) {
+        if (Cp932CharLength(text, pos) != 2) {
             ++pos;
             continue;
         }

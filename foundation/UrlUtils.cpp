@@ -5,7 +5,6 @@
 #include "platform/Numbers.h"
 #include "platform/WinInetUrl.h"
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -127,9 +126,7 @@ CString MaskUrlPasswords(const CString& text)
     masked.reserve(source.size());
     // Whole characters only: a double-byte character's second byte may be
     // an "@".
-    auto next = [&source](std::size_t at) {
-        return at + (IsCp932LeadByte(static_cast<unsigned char>(source[at])) ? 2 : 1);
-    };
+    auto next = [&source](std::size_t at) { return at + Cp932CharLength(source, at); };
     std::size_t done = 0;
     std::size_t at = 0;
     while (at < source.size()) {
@@ -137,24 +134,33 @@ CString MaskUrlPasswords(const CString& text)
             at = next(at);
             continue;
         }
+        // The host part as the URL is cracked: up to "/", "?" or "#", with
+        // the user information before its last "@" and the password after
+        // the first ":" of that. A blank or a quote is part of it, and so is
+        // an "@" of the user name.
         const std::size_t authority = at + 3;
         std::size_t end = authority;
-        std::size_t colon = std::string::npos;
         std::size_t atSign = std::string::npos;
-        while (end < source.size() && !std::strchr("/?#\\\"'<> \t\r\n", source[end])) {
+        while (end < source.size() && !std::strchr("/?#\r\n", source[end])) {
             if (source[end] == '@')
                 atSign = end;
-            else if (source[end] == ':' && atSign == std::string::npos
-                && colon == std::string::npos)
-                colon = end;
-            end = std::min(next(end), source.size());
+            end = next(end);
         }
-        if (atSign != std::string::npos && colon != std::string::npos && colon + 1 < atSign) {
+        std::size_t colon = std::string::npos;
+        for (std::size_t p = authority; atSign != std::string::npos && p < atSign; p = next(p)) {
+            if (source[p] == ':') {
+                colon = p;
+                break;
+            }
+        }
+        if (colon != std::string::npos && colon + 1 < atSign) {
             masked.append(source, done, colon + 1 - done);
             masked += "****";
             done = atSign;
         }
-        at = end;
+        // A URL may follow at once: its "://" may start at the "/" that
+        // ended this one's host part.
+        at = authority;
     }
     masked.append(source, done, std::string::npos);
     return CString(masked);

@@ -188,42 +188,16 @@ BOOL DropFilesFromMime(const QMimeData& mime, std::string* bytes)
 
 BOOL DropFilesToMime(const std::string& bytes, QMimeData* mime)
 {
-    if (bytes.size() < sizeof(DROPFILES))
-        return FALSE;
-    DROPFILES header;
-    std::memcpy(&header, bytes.data(), sizeof header);
-    if (header.pFiles < sizeof(DROPFILES) || header.pFiles > bytes.size())
-        return FALSE;
+    const DropFileNames files = ReadDropFiles(bytes);
     QByteArray list;
-    std::size_t pos = header.pFiles;
-    for (;;) {
-        QString path;
-        if (header.fWide) {
-            std::u16string name;
-            while (pos + 1 < bytes.size()) {
-                char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[pos])
-                    | (static_cast<unsigned char>(bytes[pos + 1]) << 8));
-                pos += 2;
-                if (unit == 0)
-                    break;
-                name.push_back(unit);
-            }
-            if (name.empty())
-                break;
-            path = QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
-        } else {
-            std::size_t end = bytes.find('\0', pos);
-            if (end == std::string::npos)
-                end = bytes.size();
-            if (end == pos)
-                break;
-            std::string name = ToFileSystemPath(std::string_view(bytes).substr(pos, end - pos));
-            pos = end + 1;
-            path = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-        }
+    for (const std::u16string& name : files.wideNames) {
+        QString path = QString::fromUtf16(name.data(), static_cast<qsizetype>(name.size()));
         list += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
-        if (pos >= bytes.size())
-            break;
+    }
+    for (const std::string& name : files.names) {
+        std::string onDisk = ToFileSystemPath(name);
+        QString path = QString::fromUtf8(onDisk.data(), static_cast<qsizetype>(onDisk.size()));
+        list += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
     }
     if (list.isEmpty())
         return FALSE;
@@ -379,6 +353,44 @@ BOOL HtmlFromMime(const QMimeData& mime, std::string* bytes)
 }
 
 } // namespace
+
+DropFileNames ReadDropFiles(const std::string& bytes)
+{
+    DropFileNames files;
+    DROPFILES header;
+    if (bytes.size() < sizeof header)
+        return files;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    if (header.pFiles < sizeof header || header.pFiles > bytes.size())
+        return files;
+    // The list ends in an empty name, or with the block.
+    std::size_t pos = header.pFiles;
+    while (pos < bytes.size()) {
+        if (header.fWide) {
+            std::u16string name;
+            for (; pos + 1 < bytes.size(); pos += 2) {
+                char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[pos])
+                    | (static_cast<unsigned char>(bytes[pos + 1]) << 8));
+                if (unit == 0)
+                    break;
+                name.push_back(unit);
+            }
+            pos += 2;
+            if (name.empty())
+                break;
+            files.wideNames.push_back(std::move(name));
+        } else {
+            std::size_t end = bytes.find('\0', pos);
+            if (end == std::string::npos)
+                end = bytes.size();
+            if (end == pos)
+                break;
+            files.names.push_back(bytes.substr(pos, end - pos));
+            pos = end + 1;
+        }
+    }
+    return files;
+}
 
 UINT RegisterClipboardFormatA(LPCSTR name)
 {

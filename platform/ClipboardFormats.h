@@ -26,6 +26,7 @@
 #include <QStringList>
 
 #include <string>
+#include <vector>
 
 class QMimeData;
 
@@ -41,6 +42,17 @@ struct DROPFILES
     BOOL fNC;
     BOOL fWide;
 };
+
+// The file names of a DROPFILES block as it holds them: the UTF-16 names of
+// a wide block (wideNames), else the code page 932 names (names). Blocks come from other
+// programs: every read stays inside the block, and a block whose header
+// points outside it lists no file.
+struct DropFileNames
+{
+    std::vector<std::string> names;
+    std::vector<std::u16string> wideNames;
+};
+DropFileNames ReadDropFiles(const std::string& bytes);
 
 // A "FileGroupDescriptor" block: the count (4 bytes), then descriptors whose
 // name starts 72 bytes in; names are MAX_PATH bytes (MAX_PATH wide

@@ -93,12 +93,12 @@ CProgressBar::~CProgressBar()
     if (!m_control)
         return;
     m_control->hide();
-    if (m_statusBarWidget) {
+    if (m_statusBar) {
         CString text = m_savedPaneText;
         if (m_pane == 0)
             LoadResourceString(nullptr, AFX_IDS_IDLEMESSAGE, text);
         m_statusBar->SetPaneText(m_pane, text, TRUE);
-        m_statusBarWidget->repaint();
+        m_statusBar->repaint();
     }
     delete m_control.data();
 }
@@ -109,7 +109,6 @@ BOOL CProgressBar::Create(LPCSTR label, int size, int maximum, BOOL, int pane)
     if (!statusBar || m_control || !statusBar->GetPaneWidget(pane))
         return FALSE;
     m_statusBar = statusBar;
-    m_statusBarWidget = statusBar;
     m_label = label ? label : "";
     m_size = size;
     m_pane = pane;
@@ -133,7 +132,7 @@ BOOL CProgressBar::Create(LPCSTR label, int size, int maximum, BOOL, int pane)
 
 void CProgressBar::Place()
 {
-    if (!m_control || !m_statusBarWidget || m_placing)
+    if (!m_control || !m_statusBar || m_placing)
         return;
     QWidget* paneWidget = m_statusBar->GetPaneWidget(m_pane);
     if (!paneWidget)
@@ -141,10 +140,10 @@ void CProgressBar::Place()
     m_placing = true;
     if (m_control->isVisible() && m_statusBar->GetPaneText(m_pane) != m_label)
         m_statusBar->SetPaneText(m_pane, m_label, TRUE);
-    const QFontMetrics metrics(m_statusBarWidget->font());
+    const QFontMetrics metrics(m_statusBar->font());
     const int labelWidth = metrics.horizontalAdvance(ToQString(m_label));
     const int blankWidth = metrics.horizontalAdvance(QLatin1Char(' '));
-    const QRect pane(paneWidget->mapTo(m_statusBarWidget.data(), QPoint(0, 0)), paneWidget->size());
+    const QRect pane(paneWidget->mapTo(m_statusBar.data(), QPoint(0, 0)), paneWidget->size());
     int left = pane.left();
     int top = pane.top();
     int right = pane.left() + pane.width();

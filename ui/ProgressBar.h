@@ -16,7 +16,6 @@
 class CStatusBar;
 class QObject;
 class QProgressBar;
-class QStatusBar;
 
 class CProgressBar
 {
@@ -58,8 +57,8 @@ private:
     int CurrentPos() const;
 
     QPointer<QProgressBar> m_control;
-    QPointer<QStatusBar> m_statusBarWidget;
-    CStatusBar* m_statusBar = nullptr;
+    // Null once the status bar is gone.
+    QPointer<CStatusBar> m_statusBar;
     std::unique_ptr<QObject> m_watcher;
     int m_size = 100;
     int m_pane = 0;

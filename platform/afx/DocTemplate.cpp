@@ -1,6 +1,6 @@
 #include "platform/afx/DocTemplate.h"
 
-#include "platform/CodePage.h"
+#include "platform/FileApi.h"
 #include "platform/StringResources.h"
 #include "platform/WaitCursor.h"
 #include "platform/afx/App.h"
@@ -10,20 +10,15 @@
 #include "platform/afx/View.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 
 namespace {
 
 // The file's real path, so that two names of one file compare equal; the
 // name itself when the file cannot be resolved.
-std::string CanonicalPath(LPCSTR pathName)
+CString CanonicalPath(LPCSTR pathName)
 {
-    std::string onDisk = ToFileSystemPath(pathName ? pathName : "");
-    char resolved[PATH_MAX];
-    if (realpath(onDisk.c_str(), resolved))
-        return resolved;
-    return onDisk;
+    CString resolved;
+    return GetRealPath(pathName, resolved) ? resolved : CString(pathName);
 }
 
 } // namespace
@@ -104,7 +99,7 @@ CDocument* CDocTemplate::GetNextDoc(POSITION& position) const
 CDocTemplate::Confidence CDocTemplate::MatchDocType(LPCSTR pathName, CDocument*& match)
 {
     match = nullptr;
-    const std::string wanted = CanonicalPath(pathName);
+    const CString wanted = CanonicalPath(pathName);
     for (CDocument* document : m_docList) {
         if (!document->GetPathName().IsEmpty()
             && CanonicalPath(document->GetPathName()) == wanted) {

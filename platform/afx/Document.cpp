@@ -74,6 +74,23 @@ CString FileTitle(const CString& path)
     return path.Mid(path.ReverseFind('/') + 1);
 }
 
+// A copy of a file or archive error that names `pathName` when it names no
+// file of its own.
+template <class Error> Error NamingFile(const Error& error, LPCSTR pathName)
+{
+    Error named(error);
+    if (named.m_strFileName.IsEmpty())
+        named.m_strFileName = pathName;
+    return named;
+}
+
+// The error's own text; empty when it has none.
+CString ErrorMessage(const CException& error)
+{
+    char text[512];
+    return error.GetErrorMessage(text, sizeof text) ? CString(text) : CString();
+}
+
 } // namespace
 
 CDocument::CDocument()
@@ -349,25 +366,12 @@ void CDocument::ReportSaveLoadException(
 {
     CString prompt;
     // The class library's file and archive errors name the file they met.
-    if (auto* archiveError = dynamic_cast<const CArchiveException*>(error)) {
-        CArchiveException named(*archiveError);
-        if (named.m_strFileName.IsEmpty())
-            named.m_strFileName = pathName;
-        char text[512];
-        if (named.GetErrorMessage(text, sizeof text))
-            prompt = text;
-    } else if (auto* fileError = dynamic_cast<const CFileException*>(error)) {
-        CFileException named(*fileError);
-        if (named.m_strFileName.IsEmpty())
-            named.m_strFileName = pathName;
-        char text[512];
-        if (named.GetErrorMessage(text, sizeof text))
-            prompt = text;
-    } else if (error) {
-        char text[512];
-        if (error->GetErrorMessage(text, sizeof text))
-            prompt = text;
-    }
+    if (auto* archiveError = dynamic_cast<const CArchiveException*>(error))
+        prompt = ErrorMessage(NamingFile(*archiveError, pathName));
+    else if (auto* fileError = dynamic_cast<const CFileException*>(error))
+        prompt = ErrorMessage(NamingFile(*fileError, pathName));
+    else if (error)
+        prompt = ErrorMessage(*error);
     if (prompt.IsEmpty())
         AfxFormatString1(prompt, defaultPrompt, pathName);
     AfxMessageBox(prompt, MB_ICONEXCLAMATION);

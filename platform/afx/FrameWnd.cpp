@@ -206,18 +206,24 @@ void CFrameWnd::UpdateFrameTitleForDocument(LPCSTR documentName)
 {
     CString text;
     if (documentName) {
-        CString document(documentName);
-        if (m_nWindow > 0) {
-            CString number;
-            number.Format(":%d", m_nWindow);
-            document += number;
-        }
+        CString document = NumberedDocumentName(documentName);
         text = (m_dwStyle & FWS_PREFIXTITLE) ? document + " - " + m_strTitle
                                              : m_strTitle + " - " + document;
     } else {
         text = m_strTitle;
     }
     SetWindowText(text);
+}
+
+CString CFrameWnd::NumberedDocumentName(LPCSTR documentName) const
+{
+    CString document(documentName);
+    if (m_nWindow > 0) {
+        CString number;
+        number.Format(":%d", m_nWindow);
+        document += number;
+    }
+    return document;
 }
 
 void CFrameWnd::GetMessageString(UINT id, CString& message) const

@@ -136,6 +136,8 @@ protected:
     // The views leave their documents; derived widget frames call it from
     // their destructors, while the whole object still exists.
     void DetachViews();
+    // The document's name with ":n" when the frame is its window number n.
+    CString NumberedDocumentName(LPCSTR documentName) const;
     // The widget that holds the views (the frame's widget by default).
     virtual QWidget* GetClientWidget() const { return GetWindowWidget(); }
     // Called when the window goes, after the views left their documents;

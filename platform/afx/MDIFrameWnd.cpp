@@ -99,12 +99,9 @@ CMDIFrameWnd::CMDIFrameWnd()
         if (index < children.size())
             MDIActivate(children[index]);
     });
-    AddCommand(ID_VIEW_TOOLBAR, [this] {
-        if (CControlBar* bar = GetControlBar(AFX_IDW_TOOLBAR))
-            ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
-    });
-    AddCommand(ID_VIEW_STATUS_BAR, [this] {
-        if (CControlBar* bar = GetControlBar(AFX_IDW_STATUS_BAR))
+    // The commands that show the bars carry the bars' own identifiers.
+    AddCommandRange(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, [this](UINT id) {
+        if (CControlBar* bar = GetControlBar(id))
             ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
     });
     AddUpdateCommandUIRange(ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, [this](CCmdUI* cmdUI) {
@@ -145,8 +142,7 @@ CMDIChildWnd* CMDIFrameWnd::MDIGetActive(BOOL* maximized) const
 {
     QMdiSubWindow* window = m_client ? m_client->activeSubWindow() : nullptr;
     // Focus outside the MDI area (a toolbar) keeps the document window active.
-    if (!window && m_lastActive && m_client && m_client->subWindowList().contains(m_lastActive)
-        && m_lastActive->isVisible())
+    if (!window && LastActiveShown())
         window = m_lastActive;
     CMDIChildWnd* child = ChildOf(window);
     if (maximized)
@@ -370,14 +366,19 @@ void CMDIFrameWnd::OnFrameDestroyed()
     CFrameWnd::OnFrameDestroyed();
 }
 
+bool CMDIFrameWnd::LastActiveShown() const
+{
+    return m_lastActive && m_client && m_client->subWindowList().contains(m_lastActive)
+        && m_lastActive->isVisible();
+}
+
 void CMDIFrameWnd::OnSubWindowActivated(QMdiSubWindow* window)
 {
     CMDIChildWnd* before = ChildOf(m_lastActive);
     if (!window) {
         // The whole window lost the activation: the document window stays
         // the active one unless it went.
-        if (m_lastActive && m_client->subWindowList().contains(m_lastActive)
-            && m_lastActive->isVisible())
+        if (LastActiveShown())
             return;
         m_lastActive = nullptr;
     } else {
@@ -457,15 +458,8 @@ void CMDIChildWnd::OnUpdateFrameTitle(BOOL addToTitle)
 {
     if (m_dwStyle & FWS_ADDTOTITLE) {
         CDocument* document = GetActiveDocument();
-        if (addToTitle && document) {
-            CString text = document->GetTitle();
-            if (m_nWindow > 0) {
-                CString number;
-                number.Format(":%d", m_nWindow);
-                text += number;
-            }
-            SetWindowText(text);
-        }
+        if (addToTitle && document)
+            SetWindowText(NumberedDocumentName(document->GetTitle()));
     }
     if (m_pMDIFrame)
         m_pMDIFrame->OnUpdateFrameTitle(addToTitle);

@@ -79,6 +79,8 @@ private:
     // The active window changed: its view becomes active, the menu and the
     // title follow.
     void OnSubWindowActivated(QMdiSubWindow* window);
+    // The last active document window still shows in the MDI area.
+    bool LastActiveShown() const;
     // The popup of the menu bar that holds the window commands; null for none.
     CMenu* GetWindowMenuPopup(HMENU menuBar) const;
 

@@ -8,6 +8,7 @@
 #include "platform/afx/AfxRes.h"
 #include "platform/ipc/ForeignWindow.h"
 #include "platform/ipc/LocalSocket.h"
+#include "platform/ipc/WindowWire.h"
 #include "platform/ui/WindowFunctions.h"
 
 #include <QPointer>
@@ -35,39 +36,6 @@ using namespace quibel_platform;
 
 namespace {
 
-// The wire form of a request and of its answer.
-enum class RequestKind : std::uint32_t
-{
-    Send = 1,
-    Post = 2,
-    Show = 3,
-    IsIconic = 4,
-    SetForeground = 5,
-    GetText = 6,
-};
-
-struct RequestHeader
-{
-    char magic[4];
-    std::uint32_t kind;
-    std::uint32_t message;
-    std::uint32_t payloadLength;
-    std::uint64_t wParam;
-    std::int64_t lParam;
-    std::uint64_t dataTag; // a WM_COPYDATA block's dwData
-};
-
-struct ReplyHeader
-{
-    char magic[4];
-    std::uint32_t status; // 0 handled, else a Windows error number
-    std::int64_t result;
-    std::uint32_t textLength;
-    std::uint32_t unused;
-};
-
-const char kRequestMagic[4] = {'Q', 'B', 'W', '1'};
-const char kReplyMagic[4] = {'Q', 'B', 'R', '1'};
 // A WM_COPYDATA block larger than this is refused.
 constexpr std::uint32_t kMaximumPayload = 64u << 20;
 // SendMessage without a time-out still gives up on a hung process.
@@ -240,11 +208,11 @@ private:
             return;
         }
         const std::string& buffer = connection->buffer;
-        if (buffer.size() < sizeof(RequestHeader))
+        if (buffer.size() < sizeof(WindowRequestHeader))
             return;
-        RequestHeader header;
+        WindowRequestHeader header;
         std::memcpy(&header, buffer.data(), sizeof header);
-        if (std::memcmp(header.magic, kRequestMagic, 4) != 0
+        if (std::memcmp(header.magic, kWindowRequestMagic, 4) != 0
             || header.payloadLength > kMaximumPayload) {
             Finish(connection, ERROR_INVALID_DATA, 0, std::string());
             return;
@@ -259,28 +227,28 @@ private:
     }
 
     void Handle(
-        CServedConnection* connection, const RequestHeader& header, const QByteArray& payload)
+        CServedConnection* connection, const WindowRequestHeader& header, const QByteArray& payload)
     {
         if (!IsWindow(m_window)) {
             Finish(connection, ERROR_INVALID_WINDOW_HANDLE, 0, std::string());
             return;
         }
-        switch (static_cast<RequestKind>(header.kind)) {
-        case RequestKind::Send:
-        case RequestKind::Post:
+        switch (static_cast<WindowRequestKind>(header.kind)) {
+        case WindowRequestKind::Send:
+        case WindowRequestKind::Post:
             Deliver(connection, header, payload);
             return;
-        case RequestKind::Show:
+        case WindowRequestKind::Show:
             Finish(connection, 0, ShowWindow(m_window, static_cast<int>(header.wParam)),
                 std::string());
             return;
-        case RequestKind::IsIconic:
+        case WindowRequestKind::IsIconic:
             Finish(connection, 0, IsIconic(m_window), std::string());
             return;
-        case RequestKind::SetForeground:
+        case WindowRequestKind::SetForeground:
             Finish(connection, 0, SetForegroundWindow(m_window), std::string());
             return;
-        case RequestKind::GetText: {
+        case WindowRequestKind::GetText: {
             char text[1024];
             int length = GetWindowTextA(m_window, text, sizeof text);
             Finish(connection, 0, length, std::string(text, static_cast<std::size_t>(length)));
@@ -291,7 +259,7 @@ private:
     }
 
     void Deliver(
-        CServedConnection* connection, const RequestHeader& header, const QByteArray& payload)
+        CServedConnection* connection, const WindowRequestHeader& header, const QByteArray& payload)
     {
         if (!IsAdmitted(header.message)) {
             Finish(connection, ERROR_ACCESS_DENIED, 0, std::string());
@@ -313,7 +281,7 @@ private:
             });
             return;
         }
-        if (static_cast<RequestKind>(header.kind) == RequestKind::Post) {
+        if (static_cast<WindowRequestKind>(header.kind) == WindowRequestKind::Post) {
             BOOL posted = PostMessage(m_window, header.message, static_cast<WPARAM>(header.wParam),
                 static_cast<LPARAM>(header.lParam));
             Finish(connection, posted ? 0 : GetLastError(), posted, std::string());
@@ -327,8 +295,8 @@ private:
     void Finish(
         CServedConnection* connection, DWORD status, LRESULT result, const std::string& text)
     {
-        ReplyHeader reply {};
-        std::memcpy(reply.magic, kReplyMagic, 4);
+        WindowReplyHeader reply {};
+        std::memcpy(reply.magic, kWindowReplyMagic, 4);
         reply.status = status;
         reply.result = result;
         reply.textLength = static_cast<std::uint32_t>(text.size());
@@ -391,53 +359,51 @@ public:
     }
     bool Send(UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout, LRESULT* result) override
     {
-        return Request(RequestKind::Send, message, wParam, lParam, timeout, result, nullptr);
+        return Request(WindowRequestKind::Send, message, wParam, lParam, timeout, result, nullptr);
     }
     bool Post(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         LRESULT result = 0;
-        return Request(RequestKind::Post, message, wParam, lParam, 5000, &result, nullptr);
+        return Request(WindowRequestKind::Post, message, wParam, lParam, 5000, &result, nullptr);
     }
     bool Show(int showCommand) override
     {
         LRESULT result = 0;
-        return Request(RequestKind::Show, 0, static_cast<WPARAM>(showCommand), 0, 5000, &result,
-                   nullptr)
+        return Request(WindowRequestKind::Show, 0, static_cast<WPARAM>(showCommand), 0, 5000,
+                   &result, nullptr)
             && result;
     }
     bool IsIconic() override
     {
         LRESULT result = 0;
-        return Request(RequestKind::IsIconic, 0, 0, 0, 5000, &result, nullptr) && result;
+        return Request(WindowRequestKind::IsIconic, 0, 0, 0, 5000, &result, nullptr) && result;
     }
     bool SetForeground() override
     {
         LRESULT result = 0;
-        return Request(RequestKind::SetForeground, 0, 0, 0, 5000, &result, nullptr) && result;
+        return Request(WindowRequestKind::SetForeground, 0, 0, 0, 5000, &result, nullptr) && result;
     }
     bool SetFocus() override { return SetForeground(); }
     CString GetText() override
     {
         LRESULT result = 0;
         CString text;
-        Request(RequestKind::GetText, 0, 0, 0, 5000, &result, &text);
+        Request(WindowRequestKind::GetText, 0, 0, 0, 5000, &result, &text);
         return text;
     }
 
 private:
-    bool Request(RequestKind kind, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout,
+    bool Request(WindowRequestKind kind, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeout,
         LRESULT* result, CString* text)
     {
         auto deadline = std::chrono::steady_clock::now()
             + std::chrono::milliseconds(std::min(timeout, kLongestWait));
-        RequestHeader header {};
-        std::memcpy(header.magic, kRequestMagic, 4);
-        header.kind = static_cast<std::uint32_t>(kind);
-        header.message = message;
+        WindowRequestHeader header = MakeWindowRequest(kind, message);
         header.wParam = wParam;
         header.lParam = lParam;
         const char* payload = nullptr;
-        if (message == WM_COPYDATA && (kind == RequestKind::Send || kind == RequestKind::Post)) {
+        if (message == WM_COPYDATA
+            && (kind == WindowRequestKind::Send || kind == WindowRequestKind::Post)) {
             // The block is the sender's; only it crosses, never the pointer.
             const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
             if (!block || (block->cbData && !block->lpData) || block->cbData > kMaximumPayload) {
@@ -454,12 +420,12 @@ private:
             SetLastError(error);
             return false;
         }
-        ReplyHeader reply {};
+        WindowReplyHeader reply {};
         if (!connection.WriteAll(&header, sizeof header, deadline)
             || (header.payloadLength
                 && !connection.WriteAll(payload, header.payloadLength, deadline))
             || !connection.ReadAll(&reply, sizeof reply, deadline)
-            || std::memcmp(reply.magic, kReplyMagic, 4) != 0) {
+            || std::memcmp(reply.magic, kWindowReplyMagic, 4) != 0) {
             SetLastError(connection.TimedOut() ? ERROR_TIMEOUT : ERROR_INVALID_WINDOW_HANDLE);
             return false;
         }

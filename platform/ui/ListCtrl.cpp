@@ -177,9 +177,8 @@ public:
         case Qt::DisplayRole:
             return ToQString(column.title);
         case Qt::TextAlignmentRole:
-            return static_cast<int>(
-                ((column.headerFormat & HDF_RIGHT) ? Qt::AlignRight : Qt::AlignLeft)
-                | Qt::AlignVCenter);
+            // The header's justify bits are those of the column format.
+            return static_cast<int>(ColumnAlignment(column.headerFormat & HDF_JUSTIFYMASK));
         case Qt::DecorationRole:
             if ((column.headerFormat & HDF_BITMAP) && column.headerBitmap)
                 return QIcon(QPixmap::fromImage(column.headerBitmap->GetImage()));
@@ -273,6 +272,10 @@ CListCtrl::CListCtrl()
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Scroll positions count rows downwards and pixels sideways, whatever
+    // the desktop's style prefers.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     header()->setStretchLastSection(false);
@@ -931,8 +934,13 @@ BOOL CListCtrl::Scroll(SIZE size)
 
 void CListCtrl::GetClientRect(LPRECT rect) const
 {
-    if (rect)
-        *rect = RECT {0, 0, viewport()->width(), viewport()->height()};
+    if (!rect)
+        return;
+    // A list resized while hidden lays out its viewport only when it is
+    // shown: until then the area follows from the list's own size.
+    const QSize area
+        = testAttribute(Qt::WA_PendingResizeEvent) ? maximumViewportSize() : viewport()->size();
+    *rect = RECT {0, 0, std::max(area.width(), 0), std::max(area.height(), 0)};
 }
 
 int CListCtrl::HeaderHitTest(POINT point) const

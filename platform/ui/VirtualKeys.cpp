@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -92,6 +93,42 @@ UINT PadKeyToVirtualKey(int qtKey)
     return 0;
 }
 
+// The modifier flags of hot keys and of the hot-key control (which has no
+// Windows key) against Qt's modifiers.
+using ModifierFlag = std::pair<UINT, Qt::KeyboardModifier>;
+const ModifierFlag kHotKeyModifiers[] = {
+    {MOD_ALT, Qt::AltModifier},
+    {MOD_CONTROL, Qt::ControlModifier},
+    {MOD_SHIFT, Qt::ShiftModifier},
+    {MOD_WIN, Qt::MetaModifier},
+};
+const ModifierFlag kHotKeyControlFlags[] = {
+    {HOTKEYF_ALT, Qt::AltModifier},
+    {HOTKEYF_CONTROL, Qt::ControlModifier},
+    {HOTKEYF_SHIFT, Qt::ShiftModifier},
+};
+
+template <std::size_t N> Qt::KeyboardModifiers FlagsToQt(const ModifierFlag (&table)[N], UINT flags)
+{
+    Qt::KeyboardModifiers result;
+    for (const ModifierFlag& entry : table) {
+        if (flags & entry.first)
+            result |= entry.second;
+    }
+    return result;
+}
+
+template <std::size_t N>
+UINT QtToFlags(const ModifierFlag (&table)[N], Qt::KeyboardModifiers modifiers)
+{
+    UINT result = 0;
+    for (const ModifierFlag& entry : table) {
+        if (modifiers & entry.second)
+            result |= entry.first;
+    }
+    return result;
+}
+
 } // namespace
 
 int VirtualKeyToQtKey(UINT virtualKey)
@@ -130,54 +167,22 @@ UINT QtKeyToVirtualKey(int qtKey)
 
 Qt::KeyboardModifiers HotKeyModifiersToQt(UINT modifiers)
 {
-    Qt::KeyboardModifiers result;
-    if (modifiers & MOD_ALT)
-        result |= Qt::AltModifier;
-    if (modifiers & MOD_CONTROL)
-        result |= Qt::ControlModifier;
-    if (modifiers & MOD_SHIFT)
-        result |= Qt::ShiftModifier;
-    if (modifiers & MOD_WIN)
-        result |= Qt::MetaModifier;
-    return result;
+    return FlagsToQt(kHotKeyModifiers, modifiers);
 }
 
 UINT QtToHotKeyModifiers(Qt::KeyboardModifiers modifiers)
 {
-    UINT result = 0;
-    if (modifiers & Qt::AltModifier)
-        result |= MOD_ALT;
-    if (modifiers & Qt::ControlModifier)
-        result |= MOD_CONTROL;
-    if (modifiers & Qt::ShiftModifier)
-        result |= MOD_SHIFT;
-    if (modifiers & Qt::MetaModifier)
-        result |= MOD_WIN;
-    return result;
+    return QtToFlags(kHotKeyModifiers, modifiers);
 }
 
 Qt::KeyboardModifiers HotKeyControlFlagsToQt(UINT flags)
 {
-    Qt::KeyboardModifiers result;
-    if (flags & HOTKEYF_ALT)
-        result |= Qt::AltModifier;
-    if (flags & HOTKEYF_CONTROL)
-        result |= Qt::ControlModifier;
-    if (flags & HOTKEYF_SHIFT)
-        result |= Qt::ShiftModifier;
-    return result;
+    return FlagsToQt(kHotKeyControlFlags, flags);
 }
 
 UINT QtToHotKeyControlFlags(Qt::KeyboardModifiers modifiers)
 {
-    UINT result = 0;
-    if (modifiers & Qt::AltModifier)
-        result |= HOTKEYF_ALT;
-    if (modifiers & Qt::ControlModifier)
-        result |= HOTKEYF_CONTROL;
-    if (modifiers & Qt::ShiftModifier)
-        result |= HOTKEYF_SHIFT;
-    return result;
+    return QtToFlags(kHotKeyControlFlags, modifiers);
 }
 
 QKeySequence HotKeyToKeySequence(UINT modifiers, UINT virtualKey)

@@ -61,6 +61,14 @@ BOOL ShowWidget(QWidget* widget, int command)
     return wasVisible;
 }
 
+// The result says whether the widget was disabled before.
+BOOL EnableWidget(QWidget* widget, BOOL enable)
+{
+    BOOL wasDisabled = widget->isEnabled() ? FALSE : TRUE;
+    widget->setEnabled(enable != FALSE);
+    return wasDisabled;
+}
+
 BOOL NoWindow()
 {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
@@ -102,12 +110,7 @@ BOOL IsWindowVisible(HWND window)
 BOOL EnableWindow(HWND window, BOOL enable)
 {
     QWidget* widget = GetHandleWidget(window);
-    if (!widget)
-        return FALSE;
-    // The result says whether the window was disabled before.
-    BOOL wasDisabled = widget->isEnabled() ? FALSE : TRUE;
-    widget->setEnabled(enable != FALSE);
-    return wasDisabled;
+    return widget ? EnableWidget(widget, enable) : FALSE;
 }
 
 BOOL IsWindowEnabled(HWND window)
@@ -264,11 +267,7 @@ BOOL CWnd::IsZoomed() const
 BOOL CWnd::EnableWindow(BOOL enable)
 {
     QWidget* widget = GetWindowWidget();
-    if (!widget)
-        return FALSE;
-    BOOL wasDisabled = widget->isEnabled() ? FALSE : TRUE;
-    widget->setEnabled(enable != FALSE);
-    return wasDisabled;
+    return widget ? EnableWidget(widget, enable) : FALSE;
 }
 
 BOOL CWnd::IsWindowEnabled() const

@@ -4,6 +4,7 @@
 #include "platform/WinError.h"
 #include "platform/WinMessages.h"
 #include "platform/Wnd.h"
+#include "platform/afx/AfxRes.h"
 #include "platform/ipc/ForeignWindow.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowClasses.h"
@@ -360,9 +361,10 @@ public:
             return false;
         Display* display = connection->display();
         CErrorTrap trap(display);
-        if (showCommand == 0)
+        if (showCommand == SW_HIDE)
             XUnmapWindow(display, m_window);
-        else if (showCommand == 2 || showCommand == 6 || showCommand == 7)
+        else if (showCommand == SW_SHOWMINIMIZED || showCommand == SW_MINIMIZE
+            || showCommand == SW_SHOWMINNOACTIVE)
             XIconifyWindow(display, m_window, DefaultScreen(display));
         else
             XMapRaised(display, m_window);

@@ -3,21 +3,13 @@
 // never read.
 #include "checker/HttpProtocol.h"
 #include "support/HttpTestServer.h"
+#include "support/ProxyRequests.h"
 #include "support/ServerProcess.h"
 
 #include <gtest/gtest.h>
 
 using testnet::HttpResponse;
 using testnet::HttpTestServer;
-
-namespace {
-
-bool CameThroughProxy(const testnet::RecordedRequest& request)
-{
-    return request.Header("Via").find("tinyproxy") != std::string::npos;
-}
-
-} // namespace
 
 TEST(ProxyProtocol, ChecksGoThroughTheProxyExceptLocalHosts)
 {
@@ -48,7 +40,7 @@ TEST(ProxyProtocol, ChecksGoThroughTheProxyExceptLocalHosts)
         EXPECT_EQ(result.resultCode, RESULT_OK) << result.message.Str();
         EXPECT_EQ(std::string(result.body.begin(), result.body.end()), "page");
         ASSERT_FALSE(server.Requests().empty());
-        EXPECT_EQ(CameThroughProxy(server.Requests().back()), c.throughProxy);
+        EXPECT_EQ(testnet::CameThroughProxy(server.Requests().back()), c.throughProxy);
     }
 
     // A proxy that is not there fails the check.

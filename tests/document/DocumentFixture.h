@@ -6,10 +6,12 @@
 #include "document/CompoundCommands.h"
 #include "document/DocumentListener.h"
 #include "document/ObjectClipboard.h"
+#include "document/QbApp.h"
 #include "document/QbCommand.h"
 #include "document/QbCommandManager.h"
 #include "document/QbEditable.h"
 #include "document/QuibelDocCore.h"
+#include "document/ShellServices.h"
 #include "foundation/QuibelConfig.h"
 #include "model/NodeFactory.h"
 #include "model/QbFolder.h"
@@ -292,6 +294,41 @@ public:
 
 private:
     ShellOpenHook previous;
+};
+
+// The main window's services with one active document, or none.
+class CFakeServices : public CQbApp
+{
+public:
+    explicit CFakeServices(CQbDoc* document = nullptr)
+        : document(document)
+    {
+    }
+    CChildFrame* GetActiveFrame() override { return nullptr; }
+    CQbEditor* GetActiveEditor() override { return nullptr; }
+    CQbDoc* GetActiveDocument() override { return document; }
+    CQbObject* GetActiveRoot() override { return document ? document->GetRoot() : nullptr; }
+    void RestoreFrame() override { }
+    void NewDocument() override { }
+
+    CQbDoc* document;
+};
+
+// Every status-bar text, in order, into `lines` for as long as it lives.
+class CStatusRecorder
+{
+public:
+    explicit CStatusRecorder(Strings& lines)
+    {
+        previous
+            = SetStatusTextWriter([&lines](const CString& text) { lines.push_back(Text(text)); });
+    }
+    ~CStatusRecorder() { SetStatusTextWriter(previous); }
+    CStatusRecorder(const CStatusRecorder&) = delete;
+    CStatusRecorder& operator=(const CStatusRecorder&) = delete;
+
+private:
+    StatusTextWriter previous;
 };
 
 // Each test starts with the default history length and an empty buffer,

@@ -97,7 +97,6 @@ TEST_F(DragDropTest, BrowserLinkDropsAsOneFavoriteWithoutUrlInItsTitle)
     EXPECT_EQ(result.sourceDocument, nullptr);
     EXPECT_NE(dynamic_cast<CDDURLParser*>(parser->current), nullptr);
 
-
     // A link without its text is no link a browser drags.
     QMimeData bare;
     bare.setData("text/x-moz-url", MozUrl("http://example.com/b", "Bare"));
@@ -256,14 +255,12 @@ TEST_F(DragDropTest, DragOffersAddressFormatsOnlyForNodesWithTitleAndUrl)
 TEST_F(DragDropTest, FailedDragIsReported)
 {
     Strings status;
-    StatusTextWriter previousStatus
-        = SetStatusTextWriter([&](const CString& text) { status.push_back(Text(text)); });
+    CStatusRecorder statusRecorder(status);
     DragDropHook previous = SetDragDropHookForTesting(
         [](const QMimeData&, DROPEFFECT) -> DROPEFFECT { throw std::runtime_error("lost"); });
     CMessageBoxScript boxes;
     RunDragSource(&document, {first});
     SetDragDropHookForTesting(previous);
-    SetStatusTextWriter(previousStatus);
     EXPECT_EQ(status, Strings {"ドラッグ&ドロップが失敗しました!!"});
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(Text(boxes.Shown()[0].text), "ドラッグ&ドロップが失敗しました!!");

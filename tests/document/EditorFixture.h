@@ -110,17 +110,6 @@ public:
     int refreshed = 0;
 };
 
-class CFakeServices : public CQbApp
-{
-public:
-    CChildFrame* GetActiveFrame() override { return nullptr; }
-    CQbEditor* GetActiveEditor() override { return nullptr; }
-    CQbDoc* GetActiveDocument() override { return nullptr; }
-    CQbObject* GetActiveRoot() override { return nullptr; }
-    void RestoreFrame() override { }
-    void NewDocument() override { }
-};
-
 // A document root (A (a1, a2, a3), E, V, u) with A's favorites and u on
 // addresses of their own, E an empty folder and V a virtual folder, shown
 // in a window whose tree is active on A.
@@ -130,8 +119,6 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
-        previousStatus
-            = SetStatusTextWriter([this](const CString& text) { status.push_back(Text(text)); });
         ASSERT_TRUE(doc.OnNewDocument());
         root = Named(doc.GetRoot(), "root");
         A = AddChild(root, new CProbeFolder("A"));
@@ -152,7 +139,6 @@ protected:
     void TearDown() override
     {
         editor.reset();
-        SetStatusTextWriter(previousStatus);
         DocumentTest::TearDown();
     }
 
@@ -186,6 +172,7 @@ public:
     CFakeServices services;
     std::unique_ptr<CQbEditor> editor;
     Strings status;
+    CStatusRecorder statusRecorder {status};
     CQbObject* root = nullptr;
     CQbObject* A = nullptr;
     CQbObject* a1 = nullptr;
@@ -194,7 +181,4 @@ public:
     CQbObject* E = nullptr;
     CQbObject* V = nullptr;
     CQbObject* u = nullptr;
-
-private:
-    StatusTextWriter previousStatus;
 };

@@ -14,24 +14,6 @@ namespace {
 using ProbeLinesFunction = const char* (*)();
 using SetProbeResultFunction = void (*)(int);
 
-// The services with one active document, or none.
-class CFakeServices : public CQbApp
-{
-public:
-    explicit CFakeServices(CQbDoc* document)
-        : document(document)
-    {
-    }
-    CChildFrame* GetActiveFrame() override { return nullptr; }
-    CQbEditor* GetActiveEditor() override { return nullptr; }
-    CQbDoc* GetActiveDocument() override { return document; }
-    CQbObject* GetActiveRoot() override { return document ? document->GetRoot() : nullptr; }
-    void RestoreFrame() override { }
-    void NewDocument() override { }
-
-    CQbDoc* document;
-};
-
 // Holds the probe library loaded for the whole test, so that what its
 // export saw can be asked after each call has freed the library again.
 class ExportFunctionTest : public DocumentTest

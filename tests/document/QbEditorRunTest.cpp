@@ -5,6 +5,7 @@
 
 #include "EditorFixture.h"
 #include "support/EventPump.h"
+#include "support/FakeCheckWorker.h"
 #include "support/MessageBoxScript.h"
 
 #include <atomic>
@@ -148,7 +149,7 @@ TEST_F(EditorRunTest, StopInAnyWindowStopsTheRunOfAnother)
 }
 
 // A worker that ignores every request to stop; only termination ends it.
-class CStubbornWorker : public CCheckerThread<CQbObject>
+class CStubbornWorker : public CFakeCheckWorker<CQbObject>
 {
 public:
     CCheckerThread* Clone() override
@@ -166,13 +167,6 @@ public:
     }
     BOOL IsActive() override { return TRUE; }
     void Abort() override { }
-    void SetUseProxy(BOOL) override { }
-    void SetProxyAddress(const CString&) override { }
-    void SetProxyPort(int) override { }
-    void SetUser(const CString&) override { }
-    void SetPassword(const CString&) override { }
-    void SetTimeout(int) override { }
-    void SetUserAgent(const CString&) override { }
 
     std::atomic<bool> begun {false};
 };
@@ -293,13 +287,13 @@ TEST_F(EditorRunTest, FetchedHeadersAndBodyGoToThePageSourceDialog)
     result.body.assign(euc.begin(), euc.end());
     a2->SetCheckURL("http://example.com/check");
 
-    EXPECT_FALSE(editor->ShowFetchedHeaders(a2, result)) << "no dialog";
+    EXPECT_FALSE(editor->ShowHeaders(a2, result)) << "no dialog";
     int dialogStandIn = 0;
     services.sourceDialog = reinterpret_cast<CSrcDlg*>(&dialogStandIn);
-    EXPECT_FALSE(editor->ShowFetchedHeaders(a2, result)) << "no way to show it";
+    EXPECT_FALSE(editor->ShowHeaders(a2, result)) << "no way to show it";
     CSourceRecorder source;
-    EXPECT_TRUE(editor->ShowFetchedHeaders(a2, result));
-    EXPECT_TRUE(editor->ShowFetchedBody(a1, result));
+    EXPECT_TRUE(editor->ShowHeaders(a2, result));
+    EXPECT_TRUE(editor->ShowBody(a1, result));
     EXPECT_EQ(source.shown,
         Strings({"http://example.com/check|HTTP/1.1 200 OK\r\n",
             Text(a1->GetURL()) + "|日本語です\r\n日本語です\r\n"}));

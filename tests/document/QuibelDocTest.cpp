@@ -28,8 +28,6 @@ protected:
     {
         DocumentTest::SetUp();
         savedConvertDrop = CQuibelConfig::Instance().ConvertDrop;
-        previousStatus
-            = SetStatusTextWriter([this](const CString& text) { status.push_back(Text(text)); });
         ASSERT_TRUE(doc.OnNewDocument());
         root = Named(doc.GetRoot(), "root");
         A = AddChild(root, new CProbeFolder("A"));
@@ -47,7 +45,6 @@ protected:
 
     void TearDown() override
     {
-        SetStatusTextWriter(previousStatus);
         CQuibelConfig::Instance().ConvertDrop = savedConvertDrop;
         DocumentTest::TearDown();
     }
@@ -67,6 +64,7 @@ public:
     CQuibelDoc doc;
     CRecordingListener listener;
     Strings status;
+    CStatusRecorder statusRecorder {status};
     CQbObject* root = nullptr;
     CQbObject* A = nullptr;
     CQbObject* a1 = nullptr;
@@ -78,7 +76,6 @@ public:
 
 private:
     int savedConvertDrop = 0;
-    StatusTextWriter previousStatus;
 };
 
 constexpr const char* kStart = "root(A(a1,a2),B(b1(x)),u)";

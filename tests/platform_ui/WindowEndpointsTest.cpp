@@ -5,6 +5,7 @@
 #include "platform/WinError.h"
 #include "platform/WinSync.h"
 #include "platform/Wnd.h"
+#include "platform/ipc/WindowWire.h"
 #include "platform/ui/WindowFunctions.h"
 #include "support/EventPump.h"
 #include "support/RecordingWindow.h"
@@ -26,32 +27,14 @@
 #include <thread>
 #include <unistd.h>
 
+using namespace quibel_platform;
+
 namespace {
 
 constexpr UINT WM_FINDEDITOR = 0x84B0;
 constexpr UINT WM_TEST_POSTED = WM_APP + 1;
 constexpr UINT WM_TEST_REFUSED = WM_APP + 2;
 constexpr UINT WM_TEST_DESTROY = WM_APP + 3;
-
-// A request and its reply in the endpoints' wire form.
-struct WireRequest
-{
-    char magic[4] = {'Q', 'B', 'W', '1'};
-    std::uint32_t kind = 1; // 1 send, 2 post
-    std::uint32_t message = 0;
-    std::uint32_t payloadLength = 0;
-    std::uint64_t wParam = 0;
-    std::int64_t lParam = 0;
-    std::uint64_t dataTag = 0;
-};
-struct WireReply
-{
-    char magic[4];
-    std::uint32_t status;
-    std::int64_t result;
-    std::uint32_t textLength;
-    std::uint32_t unused;
-};
 
 // The peer program in one of its modes, ended when the test ends.
 class CPeer
@@ -165,7 +148,8 @@ void BecomeNobodyKeepingFiles()
 // Sends `request` to the endpoint file from another thread, as another
 // process would, while this thread serves the endpoint; false when no whole
 // reply came.
-bool RequestThroughSocket(const std::string& path, const WireRequest& request, WireReply* reply)
+bool RequestThroughSocket(
+    const std::string& path, const WindowRequestHeader& request, WindowReplyHeader* reply)
 {
     std::atomic<bool> done {false};
     bool replied = false;
@@ -329,9 +313,8 @@ TEST(WindowEndpointTest, AWindowMayGoInsideTheRequestItHandles)
         ASSERT_TRUE(PublishWindow(handle));
         std::string path = EndpointOf(handle);
         ASSERT_FALSE(path.empty());
-        WireRequest request;
-        request.message = message;
-        WireReply reply {};
+        const WindowRequestHeader request = MakeWindowRequest(WindowRequestKind::Send, message);
+        WindowReplyHeader reply {};
         ASSERT_TRUE(RequestThroughSocket(path, request, &reply)) << message;
         EXPECT_EQ(reply.status, 0u);
         EXPECT_EQ(reply.result, message == WM_COPYDATA ? TRUE : 5);
@@ -430,9 +413,7 @@ TEST(WindowEndpointTest, ARequestFromAnotherUserIsRefused)
     std::string path = EndpointOf(window.GetSafeHwnd());
     ASSERT_FALSE(path.empty());
     // A post of WM_TEST_POSTED.
-    WireRequest request;
-    request.kind = 2;
-    request.message = WM_TEST_POSTED;
+    WindowRequestHeader request = MakeWindowRequest(WindowRequestKind::Post, WM_TEST_POSTED);
     request.wParam = 1;
     request.lParam = 2;
     pid_t child = fork();

@@ -11,10 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <cstdlib>
-#include <functional>
 
 // X11's headers last: their macros would break Qt's.
 #include <X11/Xlib.h>
@@ -55,24 +52,11 @@ protected:
         XStoreName(m_other, window, title);
         XMapRaised(m_other, window);
         XSync(m_other, False);
-        EXPECT_TRUE(Poll([&] {
+        EXPECT_TRUE(testenv::PumpUntil([&] {
             XWindowAttributes state;
             return XGetWindowAttributes(m_other, window, &state) && state.map_state == IsViewable;
         }));
         return window;
-    }
-
-    // X events are not the program's messages: polled with a deadline.
-    static bool Poll(const std::function<bool()>& done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > 10000)
-                return false;
-            testenv::PumpFor(10);
-        }
-        return true;
     }
 
     static void Press(std::initializer_list<UINT> keys)
@@ -160,13 +144,13 @@ TEST_F(X11Test, TheBrowserWindowUnderAPointIsFoundAndActivated)
         XGetInputFocus(m_other, &focus, &revert);
         return focus == window;
     };
-    EXPECT_TRUE(Poll([&] { return focused(browser); }));
+    EXPECT_TRUE(testenv::PumpUntil([&] { return focused(browser); }));
     SetFocus(other);
-    EXPECT_TRUE(Poll([&] { return focused(terminal); }));
+    EXPECT_TRUE(testenv::PumpUntil([&] { return focused(terminal); }));
 
     XDestroyWindow(m_other, browser);
     XSync(m_other, False);
-    EXPECT_TRUE(Poll([&] { return !IsWindow(found); }));
+    EXPECT_TRUE(testenv::PumpUntil([&] { return !IsWindow(found); }));
     XDestroyWindow(m_other, terminal);
     XSync(m_other, False);
 }

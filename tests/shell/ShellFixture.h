@@ -17,6 +17,7 @@
 #include "shell/QbAppServices.h"
 #include "support/EventPump.h"
 #include "ui/LogEdit.h"
+#include "ui/UiFixture.h"
 
 #include <QPointer>
 
@@ -30,24 +31,19 @@ class CQbEditor;
 
 namespace testshell {
 
-class CMainFrame : public CMDIFrameWnd, public CMainWindowFace
+class CMainFrame : public testui::CStatusFrame, public CMainWindowFace
 {
 public:
     int OnCreate(LPCREATESTRUCT createStruct) override
     {
-        if (CMDIFrameWnd::OnCreate(createStruct) == -1)
+        if (CStatusFrame::OnCreate(createStruct) == -1)
             return -1;
-        static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_PROGRESS};
-        if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 2))
-            return -1;
-        m_statusBar.SetPaneStyle(0, SBPS_STRETCH);
         m_log = std::make_unique<CLogEdit>(this, 123);
         return 0;
     }
     CLogEdit* GetLogEdit() override { return m_log.get(); }
     CStatusBar* GetStatusBar() override { return &m_statusBar; }
 
-    CStatusBar m_statusBar;
     std::unique_ptr<CLogEdit> m_log;
 };
 
@@ -72,21 +68,12 @@ public:
     }
 };
 
-inline void RegisterResourcesOnce()
-{
-    static bool registered = false;
-    if (!registered) {
-        RegisterQuibelResources();
-        registered = true;
-    }
-}
-
 class ShellTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        RegisterResourcesOnce();
+        testui::RegisterResourcesOnce();
         m_app = std::make_unique<CTestApp>();
         m_app->AddDocTemplate(new CMultiDocTemplate(IDR_QUIBELTYPE, RUNTIME_CLASS(CTestDocument),
             RUNTIME_CLASS(CChildWindow), RUNTIME_CLASS(CView)));

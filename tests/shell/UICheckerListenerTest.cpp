@@ -9,6 +9,7 @@
 #include "platform/QtText.h"
 #include "platform/WinThread.h"
 #include "support/DialogScript.h"
+#include "support/FakeCheckWorker.h"
 #include "ui/CheckResultDlg.h"
 #include "ui/ProgressBar.h"
 
@@ -27,7 +28,7 @@ namespace {
 // while `block` is set a check waits for the run's stop.
 std::atomic<bool> g_block {false};
 
-class CInstantWorker : public CCheckerThread<CQbObject>
+class CInstantWorker : public CFakeCheckWorker<CQbObject>
 {
 public:
     CCheckerThread* Clone() override
@@ -39,8 +40,8 @@ public:
     using CCheckerThread<CQbObject>::Check;
     CCheckResult Check(CQbObject* item) override
     {
-        while (g_block && !IsStopEventSet())
-            Sleep(1);
+        if (g_block && m_stopEvent)
+            WaitForSingleObject(*m_stopEvent, 30000);
         CCheckResult result;
         result.resultCode = RESULT_OK;
         result.time = item->GetUpdateTime() + 3600;
@@ -49,13 +50,6 @@ public:
     }
     BOOL IsActive() override { return FALSE; }
     void Abort() override { }
-    void SetUseProxy(BOOL) override { }
-    void SetProxyAddress(const CString&) override { }
-    void SetProxyPort(int) override { }
-    void SetUser(const CString&) override { }
-    void SetPassword(const CString&) override { }
-    void SetTimeout(int) override { }
-    void SetUserAgent(const CString&) override { }
 };
 
 // Registered between the document and the user interface's listener: sees
@@ -206,7 +200,8 @@ TEST_F(UICheckerListenerTest, OnlyALinkCheckOpensTheDialog)
     CDialogScript script;
     Start(nodes, RUN_FETCH_TITLE);
     ASSERT_TRUE(WaitForRunEnd());
-    testenv::PumpFor(50);
+    // The result dialog would have been queued by the run's end.
+    ASSERT_TRUE(testenv::PumpPosted());
     EXPECT_TRUE(script.Shown().empty());
 
     // A run ended by the driver's destruction is aborted: no dialog.
@@ -214,7 +209,7 @@ TEST_F(UICheckerListenerTest, OnlyALinkCheckOpensTheDialog)
     Start(nodes, RUN_CHECK);
     checker.reset();
     g_block = false;
-    testenv::PumpFor(50);
+    ASSERT_TRUE(testenv::PumpPosted());
     EXPECT_TRUE(script.Shown().empty());
     EXPECT_EQ(ui.GetProgressBar(), nullptr);
 }

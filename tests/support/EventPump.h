@@ -3,23 +3,30 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QMetaObject>
+#include <QObject>
+#include <QTimer>
 
 #include <functional>
 
 namespace testenv {
 
 // False when the condition still fails after `timeoutMs` (a generous bound
-// that only a fault reaches).
+// that only a fault reaches). The thread sleeps in the event loop between
+// events; a short timer wakes it now and then for conditions that no event
+// announces, such as a flag a worker sets. (The form of processEvents with a
+// time limit never waits for an event and would keep a core busy.)
 inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(5);
     while (!done()) {
-        if (timer.elapsed() > timeoutMs)
+        if (deadline.hasExpired())
             return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -27,10 +34,18 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 // Handles what is queued now and whatever arrives for `milliseconds`.
 inline void PumpFor(int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    PumpUntil([] { return false; }, milliseconds);
+}
+
+// Handles every event posted to this thread before the call, and waits for
+// nothing else: once it returns, nothing queued so far is still to come.
+inline bool PumpPosted()
+{
+    QObject marker;
+    bool reached = false;
+    QMetaObject::invokeMethod(
+        &marker, [&reached] { reached = true; }, Qt::QueuedConnection);
+    return PumpUntil([&reached] { return reached; });
 }
 
 } // namespace testenv

@@ -1,7 +1,8 @@
 // The main of every test program. Each run gets fresh HOME, XDG and TMPDIR
-// folders, Japan's time zone, the C locale and an offscreen Qt; a message box
-// or file dialog, modal dialog or popup menu that no test scripted fails the running test instead of
-// blocking, and so does handing a document to the desktop's opener.
+// folders, Japan's time zone, the C locale and an offscreen Qt; a message
+// box, file dialog, modal dialog or popup menu that no test scripted fails
+// the running test instead of blocking, and so does handing a document to the
+// desktop's opener.
 #include "platform/CodePage.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
