@@ -408,12 +408,15 @@ TEST_F(TreeCtrlTest, TheItemsScrollSidewaysWhenAShownItemIsWiderThanTheClient)
     tree->SetItemText(a1, std::string(120, 'W').c_str());
     RECT label = Row(a1, TRUE);
     ASSERT_GT(label.right, client.right);
-    ASSERT_TRUE(testenv::PumpUntil([&] { return columnWidth() >= label.right; }));
-    EXPECT_GT(tree->horizontalScrollBar()->maximum(), 0);
+    // The scroll range follows the column once the view has laid it out.
+    EXPECT_TRUE(testenv::PumpUntil([&] {
+        return columnWidth() >= label.right && tree->horizontalScrollBar()->maximum() > 0;
+    }));
     // Hidden, the long item no longer counts.
     tree->Expand(A, TVE_COLLAPSE);
-    ASSERT_TRUE(testenv::PumpUntil([&] { return columnWidth() == client.right; }));
-    EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(testenv::PumpUntil([&] {
+        return columnWidth() == client.right && tree->horizontalScrollBar()->maximum() == 0;
+    }));
 }
 
 TEST_F(TreeCtrlTest, TheInsertMarkLiesOnTheRowsEdgeAndIsDrawn)
@@ -461,7 +464,14 @@ TEST_F(TreeCtrlTest, LabelEditsAskFirstAndTheOwnerDecidesTheText)
 {
     EXPECT_FALSE(tree->EditLabel(B));
     tree->ModifyStyle(0, TVS_EDITLABELS);
-    auto editor = [this] { return tree->viewport()->findChild<QLineEdit*>(); };
+    // An earlier edit's editor lingers hidden until its deferred deletion
+    // runs; the edit in progress is the visible one.
+    auto editor = [this]() -> QLineEdit* {
+        for (QLineEdit* line : tree->viewport()->findChildren<QLineEdit*>())
+            if (line->isVisible())
+                return line;
+        return nullptr;
+    };
     auto finish = [&](int key, const char* text) {
         QLineEdit* line = editor();
         if (!line)

@@ -282,8 +282,11 @@ TEST_F(ListLayoutTest, OneSortMarkAtATime)
     EXPECT_EQ(marked(), (std::vector<int> {2}));
     keeper.SetSortMark(layout, 0, false);
     EXPECT_EQ(marked(), (std::vector<int> {0}));
-    EXPECT_FALSE(list.headerItem()->icon(0).isNull());
-    EXPECT_TRUE(list.headerItem()->icon(2).isNull());
+    auto headerIcon = [&](int item) {
+        return list.model()->headerData(item, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
+    };
+    EXPECT_FALSE(headerIcon(0).isNull());
+    EXPECT_TRUE(headerIcon(2).isNull());
     keeper.ClearSortMark();
     EXPECT_TRUE(marked().empty());
 }
