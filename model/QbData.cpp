@@ -565,17 +565,8 @@ CQbObject* CRecordReader::ReadTree(CQbObjectVector* containers)
         std::int32_t remaining;
     };
     std::vector<Level> levels;
-    // A child list is sized once for the children its record announces
-    // instead of doubling its way up. The count comes from the file, so only
-    // a bounded part of it is taken on trust: a longer list grows as usual.
-    auto enter = [&levels](CQbObject* node, std::int32_t children) {
-        constexpr std::int32_t kMostReserved = 1024;
-        node->GetChildren()->reserve(
-            static_cast<std::size_t>(children < kMostReserved ? children : kMostReserved));
-        levels.push_back({node, children});
-    };
     if (count > 0)
-        enter(root.get(), count);
+        levels.push_back({root.get(), count});
     while (!levels.empty()) {
         Level& level = levels.back();
         if (level.remaining <= 0) {
@@ -599,7 +590,7 @@ CQbObject* CRecordReader::ReadTree(CQbObjectVector* containers)
         if (containers && added->GetChildren())
             found.push_back(added);
         if (count > 0)
-            enter(added, count);
+            levels.push_back({added, count});
     }
     if (containers)
         containers->insert(containers->end(), found.begin(), found.end());
