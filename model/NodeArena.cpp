@@ -25,7 +25,14 @@ struct NodeHeader
 constexpr std::size_t kHeader = alignof(std::max_align_t);
 static_assert(sizeof(NodeHeader) <= kHeader);
 constexpr std::size_t kFirstBlockSize = 4 * 1024;
-constexpr std::size_t kLargestBlockSize = 1024 * 1024;
+// Blocks stop growing at a size small against a large tree. A tree read
+// after another is laid out over the holes the first left: with blocks of a
+// megabyte that layout reached into a few hundred kilobytes of heap no read
+// had touched before (about 130 page faults on a tree of 100,000 favorites,
+// several milliseconds where the system backs each new page late), with
+// blocks of this size into none. A block also goes back sooner when part of
+// its tree is deleted.
+constexpr std::size_t kLargestBlockSize = 256 * 1024;
 
 std::size_t RoundUp(std::size_t size)
 {
