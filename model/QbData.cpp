@@ -259,8 +259,10 @@ struct RecordFields
     struct Text
     {
         std::string_view buffered;
-        std::uint32_t start = 0;
-        std::uint32_t size = 0;
+        // Not 32 bits: the copies can pass 4 GB where a damaged record
+        // repeats a key with texts of gigabytes, of which the last counts.
+        std::size_t start = 0;
+        std::size_t size = 0;
         bool isBuffered = false;
     };
     // Copies of the texts whose lines did not lie in the archive's buffer,
@@ -288,8 +290,7 @@ struct RecordFields
             texts[field] = {value, 0, 0, true};
             return;
         }
-        texts[field] = {{}, static_cast<std::uint32_t>(textBytes.size()),
-            static_cast<std::uint32_t>(value.size())};
+        texts[field] = {{}, textBytes.size(), value.size()};
         textBytes.append(value.data(), value.size());
     }
 
