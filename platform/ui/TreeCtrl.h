@@ -297,6 +297,10 @@ private:
     // The caret as Qt's current and selected row.
     void ShowSelection();
     BOOL ChangeExpansion(CTreeItemData* item, UINT code);
+    // The item takes the state that Qt's view shows already (the change's
+    // action), the selection leaves the children it hides, and
+    // OnItemExpanded hears of it.
+    void FinishExpansion(CTreeItemData* item, NMTREEVIEW& change);
     // Qt expanded or collapsed a row by itself (the button, the keys).
     void OnViewExpanded(const QModelIndex& index, bool expanded);
     void OnViewCurrentChanged(const QModelIndex& current);
