@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1234,6 +1235,18 @@ void CTreeCtrl::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void CTreeCtrl::focusInEvent(QFocusEvent* event)
+{
+    // The system's tree never holds the focus without a selection: it
+    // selects its first visible item, and the owner hears of it as of any
+    // other selection. Qt's own pick of a current row would go untold.
+    if (!m_caret) {
+        if (CTreeItemData* first = Find(GetFirstVisibleItem()))
+            ChangeSelection(first, TVC_UNKNOWN);
+    }
+    QTreeView::focusInEvent(event);
 }
 
 void CTreeCtrl::mousePressEvent(QMouseEvent* event)
