@@ -252,9 +252,7 @@ DropPosition CQbTreeView::HitTestDrop(POINT point, HTREEITEM* hit)
     if (!(flags & TVHT_NOWHERE))
         return DROP_NONE;
     // Below the items: after the last one that shows.
-    HTREEITEM last = nullptr;
-    for (HTREEITEM next = tree.GetFirstVisibleItem(); next; next = tree.GetNextVisibleItem(next))
-        last = next;
+    const HTREEITEM last = tree.GetNextItem(nullptr, TVGN_LASTVISIBLE);
     RECT row {};
     if (last && tree.GetItemRect(last, &row, FALSE) && point.y > row.bottom) {
         *hit = last;
