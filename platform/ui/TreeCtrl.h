@@ -244,7 +244,8 @@ public:
 
 protected:
     // The reflected notifications; each does nothing here.
-    // TVN_SELCHANGED after the selection moved.
+    // TVN_SELCHANGED after the selection moved, also when the control takes
+    // the focus with nothing selected and selects its first visible item.
     virtual void OnSelChanged(const NMTREEVIEW& change);
     // TVN_ITEMEXPANDING: TRUE keeps the item as it is.
     virtual BOOL OnItemExpanding(const NMTREEVIEW& change);
