@@ -542,16 +542,24 @@ void CQbListView::Select(CQbObject* node, BOOL scroll)
     Select(CQbObjectVector {node}, scroll);
 }
 
+void CQbListView::SetCutState(const CQbObjectVector& nodes, UINT state)
+{
+    // A node without a row is skipped: index -1 would mean every row.
+    for (CQbObject* node : nodes) {
+        const int index = FindNode(node);
+        if (index >= 0)
+            GetListCtrl().SetItemState(index, state, LVIS_CUT);
+    }
+}
+
 void CQbListView::ClearCutMark(const CQbObjectVector& nodes)
 {
-    for (CQbObject* node : nodes)
-        GetListCtrl().SetItemState(FindNode(node), 0, LVIS_CUT);
+    SetCutState(nodes, 0);
 }
 
 void CQbListView::SetCutMark(const CQbObjectVector& nodes)
 {
-    for (CQbObject* node : nodes)
-        GetListCtrl().SetItemState(FindNode(node), LVIS_CUT, LVIS_CUT);
+    SetCutState(nodes, LVIS_CUT);
 }
 
 void CQbListView::OnItemChanged(const NMLISTVIEW& change)

@@ -141,6 +141,7 @@ private:
     void AddItems(const CQbObjectVector& nodes);
     void AddItemAt(CQbObject* node, int index);
     void DeleteItems(const CQbObjectVector& nodes);
+    void SetCutState(const CQbObjectVector& nodes, UINT state);
     void ShowDropFeedback(POINT point);
     void ClearDropFeedback();
     void SetInsertMark(int index, bool after = false);
