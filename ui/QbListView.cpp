@@ -170,10 +170,7 @@ CQbObject* CQbListView::NodeAt(int index) const
 
 int CQbListView::FindNode(const CQbObject* node) const
 {
-    LVFINDINFO find;
-    find.flags = LVFI_PARAM;
-    find.lParam = reinterpret_cast<LPARAM>(node);
-    return node ? GetListCtrl().FindItem(find) : -1;
+    return FindNodeItem(GetListCtrl(), node);
 }
 
 bool CQbListView::IsShownVirtualFolder() const
@@ -237,14 +234,7 @@ void CQbListView::UpdateItem(CQbObject* node)
 void CQbListView::DeleteItems(const CQbObjectVector& nodes)
 {
     // Found first and deleted from the last: the rows' numbers stay known.
-    IntVector indices;
-    for (CQbObject* node : nodes) {
-        const int index = FindNode(node);
-        if (index >= 0)
-            indices.push_back(index);
-    }
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    const IntVector indices = FindNodeItems(GetListCtrl(), nodes);
     CListCtrl& list = GetListCtrl();
     for (auto index = indices.rbegin(); index != indices.rend(); ++index)
         list.DeleteItem(*index);
