@@ -54,8 +54,7 @@ void CQbListFolderInitializer::Run()
     m_view.m_lastSelectedIndex = -1;
     if (m_folder) {
         // A virtual folder builds its results here.
-        CQbEventVisitor visitor(&m_view, 0);
-        m_folder->Accept(visitor);
+        m_folder->Accept(*m_view.CreateEventVisitor());
     }
     SaveScroll();
     SaveSelection();
@@ -173,6 +172,11 @@ int CQbListView::FindNode(const CQbObject* node) const
     return FindNodeItem(GetListCtrl(), node);
 }
 
+std::unique_ptr<CQbEventVisitor> CQbListView::CreateEventVisitor()
+{
+    return std::make_unique<CQbEventVisitor>(this, 0);
+}
+
 bool CQbListView::IsShownVirtualFolder() const
 {
     return IsVirtualFolder(m_shownFolder);
@@ -201,7 +205,7 @@ void CQbListView::FillItems()
         return;
     const CQbObjectVector children = *m_shownFolder->GetChildren();
     for (std::size_t index = 0; index < children.size(); ++index)
-        AddItemAt(children[index], static_cast<int>(index));
+        AddItem(children[index], static_cast<int>(index));
 }
 
 void CQbListView::AddItems(const CQbObjectVector& nodes)
@@ -212,11 +216,11 @@ void CQbListView::AddItems(const CQbObjectVector& nodes)
     const CQbObjectVector* children = m_shownFolder ? m_shownFolder->GetChildren() : nullptr;
     for (std::size_t index = 0; children && index < children->size(); ++index) {
         if (added.count((*children)[index]))
-            AddItemAt((*children)[index], static_cast<int>(index));
+            AddItem((*children)[index], static_cast<int>(index));
     }
 }
 
-void CQbListView::AddItemAt(CQbObject* node, int index)
+void CQbListView::AddItem(CQbObject* node, int index)
 {
     if (InsertItemAt(GetListCtrl(), index) >= 0)
         SetItemTexts(m_layout, node, index);
