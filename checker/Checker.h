@@ -68,9 +68,8 @@ public:
     // Ends the run: TRUE when no run is in place afterwards. `terminate` kills
     // the workers instead of asking them to stop, and the listeners are then
     // not told (the run's items go to OnRunTerminated); their list stays
-    // until the next starter empties it. A worker
-    // that does not end within the stop time-out makes Stop fail with the run
-    // left as it was.
+    // until the next starter empties it. A worker that does not end within
+    // the stop time-out makes Stop fail with the run left as it was.
     virtual BOOL Stop(BOOL aborted, BOOL terminate);
 
     // TRUE from a successful Start until the run has been stopped, including
