@@ -2,6 +2,7 @@
 
 #include "platform/ClipboardFormats.h"
 #include "platform/GlobalMemory.h"
+#include "platform/HookSlot.h"
 
 #include <QCoreApplication>
 #include <QDrag>
@@ -13,11 +14,7 @@
 
 namespace {
 
-DragDropHook& Hook()
-{
-    static DragDropHook hook;
-    return hook;
-}
+CHookSlot<DragDropHook> g_dragDropHook;
 
 // The block's bytes; empty when it cannot be locked.
 std::string BytesOf(HGLOBAL block)
@@ -215,8 +212,8 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD allowedEffects)
     m_renderError = nullptr;
     std::unique_ptr<QMimeData> mime = TakeMimeData();
     DROPEFFECT effect;
-    if (Hook()) {
-        effect = Hook()(*mime, allowedEffects);
+    if (const DragDropHook hook = g_dragDropHook.Get()) {
+        effect = hook(*mime, allowedEffects);
     } else {
         // The drag owns its data and is deleted by Qt's loop once the drop
         // has been delivered; the data is detached when the source goes.
@@ -233,5 +230,5 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD allowedEffects)
 
 DragDropHook SetDragDropHookForTesting(DragDropHook hook)
 {
-    return std::exchange(Hook(), std::move(hook));
+    return g_dragDropHook.Set(std::move(hook));
 }
