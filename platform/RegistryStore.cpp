@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/ErrorText.h"
 #include "platform/FolderLock.h"
+#include "platform/HookSlot.h"
 #include "platform/Mbcs.h"
 #include "platform/SettingsFileIo.h"
 #include "platform/WinError.h"
@@ -15,9 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
 
 // The file is UTF-8 text, one item a line:
 //
@@ -33,29 +34,19 @@
 
 namespace {
 
-std::mutex g_hookMutex;
-RegistryWriteFailureHook g_failureHook;
+CHookSlot<RegistryWriteFailureHook> g_failureHook;
 
 bool InjectedFailure(const CString& keyPath, const CString& valueName)
 {
-    RegistryWriteFailureHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_failureHook;
-    }
+    const RegistryWriteFailureHook hook = g_failureHook.Get();
     return hook && hook(keyPath, valueName);
 }
 
-std::mutex g_noticeMutex;
-RegistryNoticeHook g_noticeHook;
+CHookSlot<RegistryNoticeHook> g_noticeHook;
 
 void Notice(const CString& text)
 {
-    RegistryNoticeHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_noticeMutex);
-        hook = g_noticeHook;
-    }
+    const RegistryNoticeHook hook = g_noticeHook.Get();
     if (hook)
         hook(text);
     else
@@ -746,14 +737,10 @@ LONG CRegistryStore::EnumValues(const CString& path, std::vector<RegistryValue>&
 
 RegistryNoticeHook SetRegistryNoticeHook(RegistryNoticeHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_noticeMutex);
-    std::swap(g_noticeHook, hook);
-    return hook;
+    return g_noticeHook.Set(std::move(hook));
 }
 
 RegistryWriteFailureHook SetRegistryWriteFailureHook(RegistryWriteFailureHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    std::swap(g_failureHook, hook);
-    return hook;
+    return g_failureHook.Set(std::move(hook));
 }

@@ -3,10 +3,10 @@
 #include "platform/CSharedFile.h"
 
 #include "../support/TestEnvironment.h"
+#include "GlobalBlocks.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,10 +34,7 @@ template <typename Write> std::string Stored(Write write)
 // A memory file holding the bytes, as a block handed over for reading.
 void Attach(CSharedFile& file, const std::string& bytes)
 {
-    HGLOBAL block = GlobalAlloc(GHND, bytes.size());
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    file.SetHandle(block, FALSE);
+    file.SetHandle(BlockOf(bytes), FALSE);
 }
 
 CString ReadString(const std::string& bytes)
