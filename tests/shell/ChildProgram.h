@@ -1,0 +1,66 @@
+// A second process of a shell test: a peer that plays a running editor, or
+// the built editor itself. It inherits the test's fresh environment, so both
+// sides share the folder of published windows. The destructor closes its
+// input (which ends a peer) and ends it when it does not go by itself.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <string>
+
+namespace testshell {
+
+class CChildProgram
+{
+public:
+    CChildProgram(const char* program, const QStringList& arguments,
+        const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+    {
+        m_process.setProcessEnvironment(environment);
+        m_process.start(QString::fromLocal8Bit(program), arguments);
+    }
+    ~CChildProgram()
+    {
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(10000))
+            m_process.kill();
+        m_process.waitForFinished(10000);
+    }
+    CChildProgram(const CChildProgram&) = delete;
+    CChildProgram& operator=(const CChildProgram&) = delete;
+
+    // The next line the program prints; empty when none comes in time.
+    std::string ReadLine(int timeoutMs = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!m_process.canReadLine()) {
+            if (timer.elapsed() > timeoutMs || m_process.state() == QProcess::NotRunning)
+                return std::string();
+            m_process.waitForReadyRead(200);
+        }
+        return m_process.readLine().trimmed().toStdString();
+    }
+    bool Ready() { return ReadLine() == "ready"; }
+    void Write(const char* text) { m_process.write(text); }
+    // The exit code once the program ended by itself within the time; -1
+    // when it is still running or crashed.
+    int WaitForExit(int timeoutMs = 30000)
+    {
+        if (!m_process.waitForFinished(timeoutMs) || m_process.exitStatus() != QProcess::NormalExit)
+            return -1;
+        return m_process.exitCode();
+    }
+    bool IsRunning() const { return m_process.state() != QProcess::NotRunning; }
+    qint64 Pid() const { return m_process.processId(); }
+    QByteArray ReadAllErrors() { return m_process.readAllStandardError(); }
+    void Terminate() { m_process.terminate(); }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace testshell
