@@ -15,6 +15,8 @@
 #include "model/TreeEditing.h"
 #include "platform/AppProfile.h"
 #include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/ShellExecute.h"
 #include "platform/afx/App.h"
 #include "platform/afx/DocManager.h"
 #include "platform/afx/DocTemplate.h"
@@ -27,8 +29,11 @@
 #include "ui/SrcDlg.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QPointer>
 
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -307,6 +312,33 @@ void CMainFrame::ShowNextUpdatedOfActive()
 {
     if (CQbEditor* editor = m_services->GetActiveEditor())
         editor->ShowNextUpdated();
+}
+
+BOOL CMainFrame::StartRegistrar(const CString& path)
+{
+    if (m_registrarRunning)
+        return FALSE;
+    auto process = std::make_unique<CChildProcess>();
+    if (!ShellExecuteFile(nullptr, path.GetString(), process.get()) || !process->IsStarted())
+        return FALSE;
+    m_registrarRunning = TRUE;
+    EnableWindow(FALSE);
+    // The wait for the registrar's end runs beside the user-interface
+    // thread, which hears of the end from a queued call.
+    QPointer<CMainFrame> self(this);
+    std::thread([process = std::move(process), self] {
+        process->Wait();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (!self)
+                    return;
+                self->m_registrarRunning = FALSE;
+                self->EnableWindow(TRUE);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+    return TRUE;
 }
 
 void CMainFrame::OnConfigChanged(const CQuibelConfig& previous)

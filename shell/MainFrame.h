@@ -62,6 +62,11 @@ public:
     void CloseDialogsOf(CQbEditor* editor);
     // The active document window shows its next updated entry.
     void ShowNextUpdatedOfActive();
+    // Starts the registrar program and takes input away from this window
+    // until it ends; the window keeps running meanwhile. FALSE when it
+    // cannot start (the window stays as it was).
+    BOOL StartRegistrar(const CString& path);
+    BOOL IsRegistrarRunning() const { return m_registrarRunning; }
 
     CQbAppServices* GetServices() const { return m_services.get(); }
     CToolBar& GetToolBar() { return m_toolBar; }
@@ -93,4 +98,5 @@ private:
     ToolBarButtonTable m_buttonTable;
     CQbLogBar m_logBar;
     bool m_listening = false;
+    BOOL m_registrarRunning = FALSE;
 };

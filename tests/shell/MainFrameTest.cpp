@@ -18,7 +18,10 @@
 #include "support/TestEnvironment.h"
 #include "ui/LogEdit.h"
 
+#include <QTimer>
+
 #include <string>
+#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
@@ -353,3 +356,28 @@ TEST(HotKeyIdentifierTest, ModifiersLowByteAboveTheKeysLowByte)
 }
 
 } // namespace
+
+TEST_F(MainFrameTest, TheRegistrarRunsWhileTheWindowTakesNoInputUntilItEnds)
+{
+    const std::string folder = testenv::MakeTempFolder("server");
+    const std::string registrar = folder + "/QuibelReg";
+    testenv::WriteFileBytes(
+        registrar, "#!/bin/sh\nwhile [ ! -e \"" + folder + "/release\" ]; do sleep 0.05; done\n");
+    ASSERT_EQ(chmod(registrar.c_str(), 0700), 0);
+
+    EXPECT_FALSE(m_frame->StartRegistrar((folder + "/missing").c_str()));
+    EXPECT_TRUE(m_frame->IsWindowEnabled());
+
+    ASSERT_TRUE(m_frame->StartRegistrar(registrar.c_str()));
+    EXPECT_TRUE(m_frame->IsRegistrarRunning());
+    EXPECT_FALSE(m_frame->IsWindowEnabled());
+    // The window's messages still run meanwhile.
+    bool handled = false;
+    QTimer::singleShot(0, [&handled] { handled = true; });
+    EXPECT_TRUE(testenv::PumpUntil([&] { return handled; }));
+    EXPECT_FALSE(m_frame->IsWindowEnabled());
+
+    testenv::WriteFileBytes(folder + "/release", "");
+    EXPECT_TRUE(testenv::PumpUntil([&] { return m_frame->IsWindowEnabled(); }));
+    EXPECT_FALSE(m_frame->IsRegistrarRunning());
+}
