@@ -1,6 +1,10 @@
 #include "document/QbEditor.h"
 
 #include "checker/CheckerConfig.h"
+#include "checker/Downloader.h"
+#include "checker/DownloaderConfig.h"
+#include "checker/DownloaderThread.h"
+#include "checker/HTMLFilter.h"
 #include "checker/QbChecker.h"
 #include "checker/QbLinkChecker.h"
 #include "document/DropParsers.h"
@@ -11,11 +15,16 @@
 #include "document/QbApp.h"
 #include "document/QbColumnOwner.h"
 #include "document/QbDDSource.h"
+#include "document/QbDownloaderListener.h"
 #include "document/QbEditableSelector.h"
+#include "document/QuibelDoc.h"
 #include "document/QuibelDocCore.h"
 #include "foundation/AppPaths.h"
+#include "foundation/FileUtils.h"
+#include "foundation/PathUtils.h"
 #include "foundation/QuibelConfig.h"
 #include "foundation/TextEncoding.h"
+#include "foundation/UrlUtils.h"
 #include "model/ChangeStateOptions.h"
 #include "model/NodeFactory.h"
 #include "model/NodeLists.h"
@@ -84,6 +93,71 @@ template <typename Driver> BOOL IsDriverBusy(Driver* driver)
     return driver && driver->IsRunning();
 }
 
+// Asks the driver's workers to stop; when they do not, offers to end them by
+// force.
+template <typename Driver> void StopDriver(Driver* driver)
+{
+    if (!driver || driver->Stop(FALSE, FALSE))
+        return;
+    if (AfxMessageBox("スレッドの終了に失敗しました。\nスレッドを強制終了しますか？", MB_YESNO)
+        != IDYES)
+        return;
+    if (!driver->Stop(FALSE, TRUE))
+        AfxMessageBox("スレッドの強制終了に失敗しました", MB_OK);
+}
+
+// Stops the driver's run when the controller started it; TRUE when it is not
+// running afterwards.
+template <typename Driver>
+BOOL StopOwnedRun(Driver* driver, const CQbEditor* owner, const CQbEditor* editor, BOOL aborted)
+{
+    return !driver || owner != editor || driver->Stop(aborted, FALSE);
+}
+
+// A closing window's run: its listeners are going away, so workers that will
+// not stop are ended by force.
+template <typename Driver>
+void EndOwnedRun(Driver* driver, const CQbEditor* owner, const CQbEditor* editor)
+{
+    if (driver && owner == editor && !driver->Stop(TRUE, FALSE))
+        driver->Stop(TRUE, TRUE);
+}
+
+// One job per address without its fragment, the first node's, with the
+// node's credentials (the password in plain text).
+std::vector<std::unique_ptr<CWebPage>> MakePageJobs(const CQbObjectVector& nodes)
+{
+    std::vector<std::unique_ptr<CWebPage>> jobs;
+    for (CQbObject* node : nodes) {
+        const CString url = RemoveUrlFragment(node->GetCheckURLOrURL());
+        const bool known = std::any_of(jobs.begin(), jobs.end(),
+            [&url](const std::unique_ptr<CWebPage>& job) { return job->url == url; });
+        if (known)
+            continue;
+        auto job = std::make_unique<CWebPage>(url, std::vector<BYTE>());
+        job->needAuthentication = node->GetPropertyBool("NEEDAUTHENTICATION", false);
+        job->user = node->GetPropertyString("USER", "");
+        job->password = TransformPassword(node->GetPropertyString("PASSWORD", ""));
+        jobs.push_back(std::move(job));
+    }
+    return jobs;
+}
+
+// The connection settings every worker of a run starts with.
+template <typename Worker> void SetConnection(Worker& worker, const CQuibelConfig& settings)
+{
+    worker.SetTimeout(settings.Timeout);
+    worker.SetUseProxy(settings.UseProxy);
+    worker.SetProxyAddress(settings.ProxyAddress);
+    worker.SetProxyPort(settings.PorxyPort);
+}
+
+// Twice the longest time-out a worker may wait for one answer.
+DWORD RunStopTimeout()
+{
+    return static_cast<DWORD>(2 * GetTimeoutRange().second);
+}
+
 } // namespace
 
 CQbEditor::CQbEditor(
@@ -96,14 +170,9 @@ CQbEditor::CQbEditor(
 
 CQbEditor::~CQbEditor()
 {
-    // A run whose workers will not stop is ended by force: its listeners,
-    // this window's among them, are going away.
-    if (!StopOwnedRuns(TRUE)) {
-        CQbChecker* checker = GetChecker();
-        if (checker && services->checkRunOwner == this)
-            checker->Stop(TRUE, TRUE);
-    }
     if (services) {
+        EndOwnedRun(GetChecker(), services->checkRunOwner, this);
+        EndOwnedRun(GetDownloader(), services->saveRunOwner, this);
         services->ForgetEditor(this);
         if (services->propertyEditor)
             services->propertyEditor->ForgetEditor(this);
@@ -391,14 +460,10 @@ BOOL CQbEditor::StartCheckRun(const CQbObjectVector& objects,
 
     const CQuibelConfig& settings = CQuibelConfig::Instance();
     auto prototype = std::make_unique<CQbCheckerThread>();
-    prototype->SetTimeout(settings.Timeout);
-    prototype->SetUseProxy(settings.UseProxy);
-    prototype->SetProxyAddress(settings.ProxyAddress);
-    prototype->SetProxyPort(settings.PorxyPort);
+    SetConnection(*prototype, settings);
     prototype->SetUserAgent(settings.UserAgent.IsEmpty() ? BuildUserAgent() : settings.UserAgent);
     ownedConfig->threadCount = settings.CheckThreadCount;
-    // Twice the longest time-out a worker may wait for one answer.
-    ownedConfig->stopTimeout = static_cast<DWORD>(2 * GetTimeoutRange().second);
+    ownedConfig->stopTimeout = RunStopTimeout();
 
     if (!checker->Start(objects, prototype.get(), ownedConfig.get())) {
         // Nothing started: the prototype and the settings are still ours.
@@ -427,6 +492,85 @@ BOOL CQbEditor::ShowBody(CQbObject* node, const CCheckResult& result)
     return ShowPageSource(services->sourceDialog, node->GetCheckURLOrURL(), text);
 }
 
+BOOL CQbEditor::CanSavePages(int scope)
+{
+    return CanRun(GetSaveObjects(scope, CQbObjectVector()));
+}
+
+BOOL CQbEditor::SavePages(int scope, const CQbObjectVector& objects, const CString& content,
+    std::unique_ptr<CDownloaderConfig> config)
+{
+    const CString folder = CQuibelConfig::Instance().GetSaveFolder();
+    if (!DirectoryExists(folder)) {
+        CString text;
+        text.Format("保存先フォルダが存在しません %s", folder.GetString());
+        AfxMessageBox(text, MB_OK);
+        return FALSE;
+    }
+    const CQbObjectVector nodes = GetSaveObjects(scope, objects);
+    if (!CanRun(nodes))
+        return FALSE;
+    auto* listener = dynamic_cast<CQbDownloaderListener*>(saveListener);
+    auto* document = dynamic_cast<CQuibelDoc*>(GetActiveDocument());
+    if (!listener || !document)
+        return FALSE;
+    listener->SetDocument(document);
+    listener->SetSavedNodes(nodes);
+    if (!config)
+        config = CreateDownloaderConfig();
+    return StartPageSaveRun(nodes, {listener}, std::move(config), content);
+}
+
+BOOL CQbEditor::StartPageSaveRun(const CQbObjectVector& objects,
+    const std::vector<CDownloaderListener*>& listeners, std::unique_ptr<CDownloaderConfig> config,
+    const CString& content)
+{
+    StopOwnedRuns(FALSE);
+    CDownloader* downloader = GetDownloader();
+    if (!downloader || !config)
+        return FALSE;
+    services->saveRunOwner = this;
+    downloader->RemoveAllListeners();
+    for (CDownloaderListener* listener : listeners)
+        downloader->AddListener(listener);
+
+    // The download protocol keeps its own user agent.
+    const CQuibelConfig& settings = CQuibelConfig::Instance();
+    auto prototype = std::make_unique<CDownloaderThread>();
+    SetConnection(*prototype, settings);
+    prototype->SetFilter(new CQbHTMLFilter(config.get()));
+
+    CString folder = settings.GetSaveFolder();
+    AddTrailingChar(folder, kPathSeparator);
+    config->SetFolder(folder);
+    // The run grows while it goes on: idle workers wait for linked pages.
+    config->SetKeepAlive(TRUE);
+    config->stopTimeout = RunStopTimeout();
+
+    std::vector<std::unique_ptr<CWebPage>> jobs = MakePageJobs(objects);
+    if (jobs.size() == 1 && !content.IsEmpty()) {
+        std::vector<BYTE>& bytes = jobs.front()->content;
+        bytes.insert(bytes.end(), content.GetString(), content.GetString() + content.GetLength());
+    }
+    std::vector<CWebPage*> items;
+    for (const std::unique_ptr<CWebPage>& job : jobs)
+        items.push_back(job.get());
+
+    if (!downloader->Start(items, prototype.get(), config.get())) {
+        // Nothing started: the jobs, the prototype and the settings are
+        // still ours.
+        if (services->saveRunOwner == this)
+            services->saveRunOwner = nullptr;
+        return FALSE;
+    }
+    // The run's listener deletes the jobs at its end.
+    for (std::unique_ptr<CWebPage>& job : jobs)
+        job.release();
+    prototype.release();
+    config.release();
+    return TRUE;
+}
+
 BOOL CQbEditor::CanStop()
 {
     return IsBusy();
@@ -435,20 +579,14 @@ BOOL CQbEditor::CanStop()
 void CQbEditor::Stop()
 {
     CSingleLock lock(&runLock, TRUE);
-    CQbChecker* checker = GetChecker();
-    if (!checker || checker->Stop(FALSE, FALSE))
-        return;
-    if (AfxMessageBox("スレッドの終了に失敗しました。\nスレッドを強制終了しますか？", MB_YESNO)
-        != IDYES)
-        return;
-    if (!checker->Stop(FALSE, TRUE))
-        AfxMessageBox("スレッドの強制終了に失敗しました", MB_OK);
+    StopDriver(GetChecker());
+    StopDriver(GetDownloader());
 }
 
 BOOL CQbEditor::IsBusy()
 {
     CSingleLock lock(&runLock, TRUE);
-    return IsDriverBusy(GetChecker());
+    return IsDriverBusy(GetChecker()) || IsDriverBusy(GetDownloader());
 }
 
 BOOL CQbEditor::CanChangeState(const ChangeStateOptions& options)
@@ -488,6 +626,11 @@ void CQbEditor::AdjustColumns()
 CQbChecker* CQbEditor::GetChecker()
 {
     return services ? services->checker : nullptr;
+}
+
+CDownloader* CQbEditor::GetDownloader()
+{
+    return services ? services->downloader : nullptr;
 }
 
 BOOL CQbEditor::CanSetImportance(std::int32_t value)
@@ -656,6 +799,22 @@ CQbObjectVector CQbEditor::GetRunObjects(
     return GetBrowsableTargets(nodes);
 }
 
+std::unique_ptr<CDownloaderConfig> CQbEditor::CreateDownloaderConfig()
+{
+    auto config = std::make_unique<CDownloaderConfig>();
+    config->threadCount = 3;
+    config->pause = 100;
+    config->SetLevel(0);
+    config->SetFollowOffsiteLinks(FALSE);
+    config->linkConversion = LINKCONVERSION_ABSOLUTE;
+    return config;
+}
+
+CQbObjectVector CQbEditor::GetSaveObjects(int scope, const CQbObjectVector& objects)
+{
+    return objects.empty() ? GetRunObjects(RUN_CHECK, scope, CQbObjectVector()) : objects;
+}
+
 BOOL CQbEditor::CanRun(const CQbObjectVector& objects)
 {
     return !objects.empty() && !IsBusy();
@@ -663,10 +822,11 @@ BOOL CQbEditor::CanRun(const CQbObjectVector& objects)
 
 BOOL CQbEditor::StopOwnedRuns(BOOL aborted)
 {
-    CQbChecker* checker = GetChecker();
-    if (checker && services->checkRunOwner == this)
-        return checker->Stop(aborted, FALSE);
-    return TRUE;
+    if (!services)
+        return TRUE;
+    const BOOL checkStopped = StopOwnedRun(GetChecker(), services->checkRunOwner, this, aborted);
+    const BOOL saveStopped = StopOwnedRun(GetDownloader(), services->saveRunOwner, this, aborted);
+    return checkStopped && saveStopped;
 }
 
 CQbColumnOwner* CQbEditor::GetColumnOwner() const

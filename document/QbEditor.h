@@ -7,15 +7,17 @@
 // program's cut/copy buffer and the nodes afresh, and every change goes
 // through the document's operations, so that it can be undone.
 //
-// It also starts, stops and reports the main window's link-check runs and
-// answers whether a run of the main window is active; while one is, runs do
-// not start and nothing is deleted.
+// It also starts, stops and reports the main window's link-check and
+// page-save runs and answers whether a run of the main window is active;
+// while one is, runs of either kind do not start, in any window, and nothing
+// is deleted.
 //
 // Used on the user-interface thread only.
 #pragma once
 
 #include "checker/CheckerListener.h"
 #include "document/QbEditable.h"
+#include "document/QbEditorFace.h"
 #include "model/CheckResult.h"
 #include "model/ObjectSelection.h"
 #include "platform/AfxSync.h"
@@ -24,9 +26,12 @@
 #include "platform/afx/OleData.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CCheckerConfig;
+class CDownloader;
+class CDownloaderConfig;
 class CDownloaderListener;
 class CQbApp;
 class CQbChecker;
@@ -38,7 +43,7 @@ struct ChangeStateOptions;
 
 using CQbCheckerListenerVector = std::vector<CQbCheckerListener*>;
 
-class CQbEditor
+class CQbEditor : public CQbEditorFace
 {
 public:
     // The three faces belong to the document window, which outlives the
@@ -53,16 +58,16 @@ public:
     virtual void StartDrag(CQbDoc* document, const CQbObjectVector& nodes);
     // Stops the runs this controller started, without their results, and
     // leaves the services' records of it.
-    virtual ~CQbEditor();
+    ~CQbEditor() override;
     // The node's folder in the tree and the node in the list; the root alone
     // in the tree.
-    virtual void ShowObject(CQbObject* node);
+    void ShowObject(CQbObject* node) override;
 
     // The selection goes to the cut/copy buffer.
     virtual BOOL CanCut();
     virtual void Cut();
-    virtual BOOL CanCopy();
-    virtual void Copy();
+    BOOL CanCopy() override;
+    void Copy() override;
     // The buffer's nodes at the insert place: a cut moves them (also from
     // another document) and empties the buffer, a copy inserts copies and
     // keeps them for the next paste.
@@ -77,8 +82,8 @@ public:
     virtual void CreateShortcut();
     // Refused while a run is active or the property dialog is shown; asks
     // first.
-    virtual BOOL CanDelete();
-    virtual void Delete();
+    BOOL CanDelete() override;
+    void Delete() override;
     virtual BOOL CanPropertiesOf(CQbObject* node);
     virtual BOOL CanProperties();
     virtual void Properties();
@@ -90,10 +95,10 @@ public:
     virtual BOOL CanNewObject();
     virtual void NewObject(std::int32_t type, const CString& title, const CString& url);
     // Opens the selection; with Shift held, each node's check URL.
-    virtual BOOL CanBrowse();
-    virtual void Browse();
-    virtual BOOL CanDrag();
-    virtual void Drag();
+    BOOL CanBrowse() override;
+    void Browse() override;
+    BOOL CanDrag() override;
+    void Drag() override;
     // Dropped nodes at the place: with a source document they are moved
     // (from there), else inserted as new nodes, favorites whose address the
     // document holds becoming aliases. `nodes` then lists what was inserted;
@@ -124,6 +129,15 @@ public:
     // FALSE when the dialog cannot be shown.
     virtual BOOL ShowHeaders(CQbObject* node, const CCheckResult& result);
     virtual BOOL ShowBody(CQbObject* node, const CCheckResult& result);
+    // A page-save run into the save folder over the given nodes, else the
+    // selection expanded by the scope, one job per address without its
+    // fragment. A missing save folder is shown and nothing starts. Non-empty
+    // `content` is the captured page of a run with one job, saved in place of
+    // a download. Without `config` the run saves the pages alone with their
+    // resources; a given one is completed and taken over either way.
+    virtual BOOL CanSavePages(int scope);
+    virtual BOOL SavePages(int scope, const CQbObjectVector& objects, const CString& content,
+        std::unique_ptr<CDownloaderConfig> config);
     // Stops the main window's runs, whichever window started them, offering
     // to end workers that do not stop by force.
     virtual BOOL CanStop();
@@ -138,6 +152,7 @@ public:
     virtual void ShowNextUpdated();
     virtual void AdjustColumns();
     virtual CQbChecker* GetChecker();
+    virtual CDownloader* GetDownloader();
     // Sets the focused node's importance (-99999 to 99999) as an edit.
     virtual BOOL CanSetImportance(std::int32_t value);
     virtual void SetImportance(std::int32_t value);
@@ -151,21 +166,21 @@ public:
     }
     BOOL CanSort() { return CanSortByColumn(); }
     void Sort() { SortByColumn(); }
-    BOOL CanShowProperties() { return CanProperties(); }
-    void ShowProperties() { Properties(); }
+    BOOL CanShowProperties() override { return CanProperties(); }
+    void ShowProperties() override { Properties(); }
     void ShowPropertiesOf(CQbObject* node) { PropertiesOf(node); }
-    BOOL ShowFetchedHeaders(CQbObject* node, const CCheckResult& result)
+    void ShowFetchedHeaders(CQbObject* node, const CCheckResult& result) override
     {
-        return ShowHeaders(node, result);
+        ShowHeaders(node, result);
     }
-    BOOL ShowFetchedBody(CQbObject* node, const CCheckResult& result)
+    void ShowFetchedBody(CQbObject* node, const CCheckResult& result) override
     {
-        return ShowBody(node, result);
+        ShowBody(node, result);
     }
 
     CQbEditable* GetActiveEditable();
     BOOL HasActiveEditable();
-    CQbDoc* GetActiveDocument();
+    CQbDoc* GetActiveDocument() override;
     CQbObjectVector GetSelection();
     CQbObjectVector GetDragObjects();
     CQbObject* GetCurrentObject();
@@ -177,7 +192,7 @@ public:
     // selected list entry while the list is active (unless `treeOnly`), else
     // at the top of the folder.
     CObjectSelection GetInsertPosition(BOOL treeOnly);
-    void ActivateListView();
+    void ActivateListView() override;
     void ActivateTreeView();
 
     // The selection expanded by the options' scope, the nodes that can be
@@ -192,9 +207,15 @@ public:
     // The settings of a run of the kind: the request it forces and whether
     // the workers only fetch (no update judgement).
     static CCheckerConfig* CreateCheckerConfig(std::int32_t kind);
+    // The settings of a page-save run without the save parameters: three
+    // workers, the pages and their resources only, other links absolute.
+    static std::unique_ptr<CDownloaderConfig> CreateDownloaderConfig();
 
     // The nodes a run of the kind would take; empty for an unknown kind.
     CQbObjectVector GetRunObjects(std::int32_t kind, int scope, const CQbObjectVector& objects);
+    // The nodes a page-save run takes: the given ones, else those of a
+    // link check of the scope.
+    CQbObjectVector GetSaveObjects(int scope, const CQbObjectVector& objects);
     // A list to run over and no run active.
     BOOL CanRun(const CQbObjectVector& objects);
     // Stops the runs this controller started; `aborted` reaches the
@@ -210,6 +231,9 @@ private:
     CQbColumnOwner* GetColumnOwner() const;
     BOOL StartCheckRun(const CQbObjectVector& objects, const CQbCheckerListenerVector& listeners,
         CCheckerConfig* config);
+    BOOL StartPageSaveRun(const CQbObjectVector& objects,
+        const std::vector<CDownloaderListener*>& listeners,
+        std::unique_ptr<CDownloaderConfig> config, const CString& content);
     // The active document inserts the nodes; those it refused are deleted.
     void InsertNew(CQbObjectVector nodes, const CObjectSelection& place);
 

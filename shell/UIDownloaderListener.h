@@ -7,7 +7,7 @@
 // time its page is saved (and may have been freed) is not touched.
 #pragma once
 
-#include "checker/Downloader.h"
+#include "document/QbDownloaderListener.h"
 #include "model/QbObject.h"
 #include "platform/WinMessages.h"
 
@@ -22,7 +22,7 @@ class CQuibelDoc;
 // over exactly one node ends.
 constexpr UINT WM_SELECTOBJECT = WM_APP + 1101;
 
-class CUIDownloaderListener : public CDownloaderListener
+class CUIDownloaderListener : public CQbDownloaderListener
 {
 public:
     CUIDownloaderListener();
@@ -30,8 +30,8 @@ public:
 
     // Set by the page-save starter before each run: the document and the
     // nodes whose pages are saved (not owned).
-    void SetDocument(CQuibelDoc* document) { m_document = document; }
-    void SetSavedNodes(const CQbObjectVector& nodes) { m_savedNodes = nodes; }
+    void SetDocument(CQuibelDoc* document) override { m_document = document; }
+    void SetSavedNodes(const CQbObjectVector& nodes) override { m_savedNodes = nodes; }
     // Set by the document window.
     void SetDocumentWindow(HWND window) { m_documentWindow = window; }
 

@@ -130,24 +130,38 @@ TEST(EditorSlotOrderTest, TheControllerAndItsFacesKeepTheirSlots)
             SlotOf(&CPropertyEditor::ApplyCurrentPage), SlotOf(&CPropertyEditor::IsVisible),
             SlotOf(&CPropertyEditor::Show), SlotOf(&CPropertyEditor::Close),
             SlotOf(&CPropertyEditor::DestroyWindow), SlotOf(&CPropertyEditor::FetchPageBody)});
-    ExpectConsecutiveFrom(0, {SlotOf(&CQbEditor::ConfirmDelete), SlotOf(&CQbEditor::StartDrag)});
-    ExpectConsecutiveFrom(4,
-        {SlotOf(&CQbEditor::ShowObject), SlotOf(&CQbEditor::CanCut), SlotOf(&CQbEditor::Cut),
-            SlotOf(&CQbEditor::CanCopy), SlotOf(&CQbEditor::Copy), SlotOf(&CQbEditor::CanPaste),
+    // The face the result lists, dialogs and run listeners see comes first
+    // (its destructor takes two slots); the controller's own operations
+    // follow in their order.
+    ExpectConsecutiveFrom(2,
+        {SlotOf(&CQbEditor::GetActiveDocument), SlotOf(&CQbEditor::ActivateListView),
+            SlotOf(&CQbEditor::ShowObject), SlotOf(&CQbEditor::CanCopy), SlotOf(&CQbEditor::Copy),
+            SlotOf(&CQbEditor::CanDelete), SlotOf(&CQbEditor::Delete),
+            SlotOf(&CQbEditor::CanShowProperties), SlotOf(&CQbEditor::ShowProperties),
+            SlotOf(&CQbEditor::CanBrowse), SlotOf(&CQbEditor::Browse), SlotOf(&CQbEditor::CanDrag),
+            SlotOf(&CQbEditor::Drag), SlotOf(&CQbEditor::ShowFetchedHeaders),
+            SlotOf(&CQbEditor::ShowFetchedBody)});
+    ExpectConsecutiveFrom(17,
+        {SlotOf(&CQbEditor::ConfirmDelete), SlotOf(&CQbEditor::StartDrag),
+            SlotOf(&CQbEditor::CanCut), SlotOf(&CQbEditor::Cut), SlotOf(&CQbEditor::CanPaste),
             SlotOf(&CQbEditor::Paste), SlotOf(&CQbEditor::CanPasteShortcut),
             SlotOf(&CQbEditor::PasteShortcut), SlotOf(&CQbEditor::CanCreateShortcut),
-            SlotOf(&CQbEditor::CreateShortcut), SlotOf(&CQbEditor::CanDelete),
-            SlotOf(&CQbEditor::Delete), SlotOf(&CQbEditor::CanPropertiesOf),
+            SlotOf(&CQbEditor::CreateShortcut), SlotOf(&CQbEditor::CanPropertiesOf),
             SlotOf(&CQbEditor::CanProperties), SlotOf(&CQbEditor::Properties),
             SlotOf(&CQbEditor::PropertiesOf), SlotOf(&CQbEditor::CanNewObject),
-            SlotOf(&CQbEditor::NewObject), SlotOf(&CQbEditor::CanBrowse),
-            SlotOf(&CQbEditor::Browse), SlotOf(&CQbEditor::CanDrag), SlotOf(&CQbEditor::Drag),
-            SlotOf(&CQbEditor::CanDrop), SlotOf(&CQbEditor::Drop),
+            SlotOf(&CQbEditor::NewObject), SlotOf(&CQbEditor::CanDrop), SlotOf(&CQbEditor::Drop),
             SlotOf(&CQbEditor::CanSortByColumn), SlotOf(&CQbEditor::SortByColumn),
             SlotOf(&CQbEditor::CanRefresh), SlotOf(&CQbEditor::Refresh),
             SlotOf(&CQbEditor::CanShowLinkTarget), SlotOf(&CQbEditor::ShowLinkTarget),
             SlotOf(&CQbEditor::CanStartCheck), SlotOf(&CQbEditor::StartCheck),
-            SlotOf(&CQbEditor::ShowHeaders), SlotOf(&CQbEditor::ShowBody)});
+            SlotOf(&CQbEditor::ShowHeaders), SlotOf(&CQbEditor::ShowBody),
+            SlotOf(&CQbEditor::CanSavePages), SlotOf(&CQbEditor::SavePages),
+            SlotOf(&CQbEditor::CanStop), SlotOf(&CQbEditor::Stop), SlotOf(&CQbEditor::IsBusy),
+            SlotOf(&CQbEditor::CanChangeState), SlotOf(&CQbEditor::ChangeState),
+            SlotOf(&CQbEditor::CanShowNextUpdated), SlotOf(&CQbEditor::ShowNextUpdated),
+            SlotOf(&CQbEditor::AdjustColumns), SlotOf(&CQbEditor::GetChecker),
+            SlotOf(&CQbEditor::GetDownloader), SlotOf(&CQbEditor::CanSetImportance),
+            SlotOf(&CQbEditor::SetImportance)});
 }
 
 } // namespace

@@ -287,13 +287,13 @@ TEST_F(EditorRunTest, FetchedHeadersAndBodyGoToThePageSourceDialog)
     result.body.assign(euc.begin(), euc.end());
     a2->SetCheckURL("http://example.com/check");
 
-    EXPECT_FALSE(editor->ShowFetchedHeaders(a2, result)) << "no dialog";
+    EXPECT_FALSE(editor->ShowHeaders(a2, result)) << "no dialog";
     int dialogStandIn = 0;
     services.sourceDialog = reinterpret_cast<CSrcDlg*>(&dialogStandIn);
-    EXPECT_FALSE(editor->ShowFetchedHeaders(a2, result)) << "no way to show it";
+    EXPECT_FALSE(editor->ShowHeaders(a2, result)) << "no way to show it";
     CSourceRecorder source;
-    EXPECT_TRUE(editor->ShowFetchedHeaders(a2, result));
-    EXPECT_TRUE(editor->ShowFetchedBody(a1, result));
+    EXPECT_TRUE(editor->ShowHeaders(a2, result));
+    EXPECT_TRUE(editor->ShowBody(a1, result));
     EXPECT_EQ(source.shown,
         Strings({"http://example.com/check|HTTP/1.1 200 OK\r\n",
             Text(a1->GetURL()) + "|日本語です\r\n日本語です\r\n"}));

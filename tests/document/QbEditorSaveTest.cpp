@@ -1,0 +1,421 @@
+// Page-save runs of the editing controller on the main window's real page
+// downloader, against a scripted server on loopback.
+#include "checker/DownloaderConfig.h"
+#include "document/EditingFunctions.h"
+#include "document/QbDownloaderListener.h"
+#include "foundation/AppPaths.h"
+#include "foundation/QuibelConfig.h"
+
+#include "EditorFixture.h"
+#include "support/EventPump.h"
+#include "support/HttpTestServer.h"
+#include "support/MessageBoxScript.h"
+#include "support/ProxyRequests.h"
+#include "support/ServerProcess.h"
+#include "support/TestEnvironment.h"
+
+#include <filesystem>
+#include <string>
+
+using testnet::HttpResponse;
+using testnet::HttpTestServer;
+
+namespace {
+
+HttpResponse Html(const std::string& body)
+{
+    return HttpResponse::Text(200, body).With("Content-Type", "text/html");
+}
+
+// The window's page-save listener as far as the document needs it: it hears
+// which document and nodes the run saves and frees the run's jobs at its end.
+class CSaveRecorder : public CQbDownloaderListener
+{
+public:
+    void SetDocument(CQuibelDoc* newDocument) override { document = newDocument; }
+    void SetSavedNodes(const CQbObjectVector& nodes) override { savedNodes = nodes; }
+
+    void OnRunStarted(const std::vector<CWebPage*>& jobs) override
+    {
+        for (const CWebPage* job : jobs) {
+            std::string line = Text(job->url);
+            if (job->needAuthentication)
+                line += " " + Text(job->user) + ":" + Text(job->password);
+            if (!job->content.empty())
+                line += " [" + std::string(job->content.begin(), job->content.end()) + "]";
+            started.push_back(line);
+        }
+    }
+    void OnItemStarted(CWebPage*) override { }
+    void OnItemProgress(CWebPage*, std::int32_t) override { }
+    void OnItemFinished(CWebPage* job, const CCheckResult& result) override
+    {
+        if (result.resultCode == RESULT_OK)
+            saved.push_back(Text(job->localName));
+    }
+    void OnRunEnded(const std::vector<CWebPage*>& jobs, BOOL aborted) override
+    {
+        ended = aborted ? "aborted" : "ended";
+        for (CWebPage* job : jobs)
+            delete job;
+    }
+
+    CQuibelDoc* document = nullptr;
+    CQbObjectVector savedNodes;
+    Strings started;
+    Strings saved;
+    std::string ended;
+};
+
+// A window whose list shows A's favorites on pages of the loopback server,
+// and a second window on the same main window; pages are saved below a
+// fresh folder.
+class EditorSaveTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        CQuibelConfig& settings = CQuibelConfig::Instance();
+        previousSettings = settings;
+        saveFolder = testenv::MakeTempFolder("save");
+        settings.SaveDirPath = saveFolder.c_str();
+
+        // Apart from the private page: a start page's folder lends its
+        // credentials to the pages below it.
+        server.Route(
+            "/site/a.html", Html("<html><img src=\"logo.gif\"><a href=\"b.html\">b</a></html>"));
+        server.Route(
+            "/site/logo.gif", HttpResponse::Text(200, "GIF89a").With("Content-Type", "image/gif"));
+        server.Route("/site/b.html", Html("<html>b</html>"));
+        server.Route("/private/c.html",
+            testnet::RequireBasicAuth("me", "secret", Html("<html>private</html>")));
+        a1->SetURL(server.Url("/site/a.html").c_str());
+        a2->SetURL((server.Url("/site/a.html") + "#top").c_str());
+        a3->SetURL(server.Url("/private/c.html").c_str());
+        a3->SetPropertyBool("NEEDAUTHENTICATION", true, false);
+        a3->SetPropertyString("USER", "me", "");
+        a3->SetPropertyString("PASSWORD", TransformPassword("secret"), "");
+
+        services.checker = &checker;
+        services.downloader = &downloader;
+        editor->SetSaveListener(&listener);
+        other = std::make_unique<CQbEditor>(&otherTree, &otherList, &otherSelector);
+        other->SetServices(&services);
+        other->SetSaveListener(&otherListener);
+        otherTree.focused = A;
+        otherTree.selection = {u};
+        otherSelector.active = &otherTree;
+    }
+
+    void TearDown() override
+    {
+        other.reset();
+        EditorTest::TearDown();
+        CQuibelConfig::Instance() = previousSettings;
+    }
+
+    bool WaitForEnd()
+    {
+        return testenv::PumpUntil([this] { return !editor->IsBusy(); }, 30000);
+    }
+
+    // Handles the workers' messages meanwhile: a wait that did not would
+    // hold every worker for the messages' time-out.
+    bool WaitForRequest()
+    {
+        return testenv::PumpUntil([this] { return !server.Requests().empty(); });
+    }
+
+    // The file saved under the local name.
+    std::string SavedAs(const std::string& localName)
+    {
+        const std::string path = saveFolder + "/" + localName;
+        return std::filesystem::exists(path) ? testenv::ReadFileBytes(path) : "(none)";
+    }
+
+    // The file saved for the target of the loopback server.
+    std::string Saved(const std::string& target)
+    {
+        return SavedAs("127.0.0.1_" + std::to_string(server.Port()) + target);
+    }
+
+    // The node's page never answers, so its run lasts until it is stopped.
+    void ServeSilentPageTo(CQbObject* node)
+    {
+        HttpResponse silence = Html("");
+        silence.silent = true;
+        server.Route("/silent.html", silence);
+        node->SetURL(server.Url("/silent.html").c_str());
+    }
+
+    int Requests(const std::string& target)
+    {
+        int count = 0;
+        for (const testnet::RecordedRequest& request : server.Requests())
+            count += request.target == target ? 1 : 0;
+        return count;
+    }
+
+public:
+    HttpTestServer server;
+    std::string saveFolder;
+    CQuibelConfig previousSettings;
+    CSaveRecorder listener;
+    CSaveRecorder otherListener;
+    CQbChecker checker;
+    CDownloader downloader;
+    CFakeView otherTree {&doc};
+    CFakeView otherList {&doc};
+    CFakeSelector otherSelector;
+    std::unique_ptr<CQbEditor> other;
+};
+
+TEST_F(EditorSaveTest, ASaveTakesOneJobPerPageAndSavesItWithItsResources)
+{
+    SelectInList({a1, a2, a3});
+    ASSERT_TRUE(editor->CanSavePages(0));
+    ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
+    EXPECT_EQ(services.saveRunOwner, editor.get());
+    EXPECT_EQ(listener.document, &doc);
+    EXPECT_EQ(listener.savedNodes, CQbObjectVector({a1, a2, a3}));
+    EXPECT_EQ(listener.started,
+        Strings({server.Url("/site/a.html"), server.Url("/private/c.html") + " me:secret"}))
+        << "one job for both fragments of a.html; the password in plain text";
+    EXPECT_EQ(downloader.GetListeners(), std::vector<CCheckerListener<CWebPage>*>({&listener}));
+
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(listener.ended, "ended");
+    EXPECT_EQ(Requests("/site/a.html"), 1);
+    EXPECT_EQ(Saved("/site/logo.gif"), "GIF89a");
+    EXPECT_EQ(Saved("/private/c.html"), "<html>private</html>");
+    EXPECT_EQ(Saved("/site/b.html"), "(none)") << "a page save follows no page link";
+    EXPECT_EQ(Requests("/site/b.html"), 0);
+    EXPECT_EQ(services.saveRunOwner, nullptr);
+    EXPECT_TRUE(editor->CanDelete());
+}
+
+TEST_F(EditorSaveTest, GivenSettingsAreCompletedAndKeepTheirOwnValues)
+{
+    auto config = std::make_unique<CDownloaderConfig>();
+    config->SetLevel(1);
+    config->linkConversion = LINKCONVERSION_RELATIVE;
+    CDownloaderConfig* run = config.get();
+    ASSERT_TRUE(editor->SavePages(0, {a1}, "", std::move(config)));
+    // The run ends on this thread only once its end message is handled.
+    EXPECT_EQ(Text(run->GetFolder()), saveFolder + "/");
+    EXPECT_TRUE(run->IsKeepAlive());
+    EXPECT_EQ(run->stopTimeout, 720000u);
+    EXPECT_EQ(run->GetLevel(), 1);
+
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Saved("/site/b.html"), "<html>b</html>") << "level 1 follows the page link";
+    EXPECT_NE(Saved("/site/a.html").find("href=\"b.html\""), std::string::npos)
+        << Saved("/site/a.html");
+}
+
+TEST_F(EditorSaveTest, APrivatePageInsideAnotherStartPagesFolderKeepsItsCredentials)
+{
+    server.Route("/site/private/c.html",
+        testnet::RequireBasicAuth("me", "secret", Html("<html>inner</html>")));
+    u->SetURL(server.Url("/site/private/c.html").c_str());
+    u->SetPropertyBool("NEEDAUTHENTICATION", true, false);
+    u->SetPropertyString("USER", "me", "");
+    u->SetPropertyString("PASSWORD", TransformPassword("secret"), "");
+    // One worker: the public start page's folder is known before the private
+    // page is fetched.
+    auto config = CQbEditor::CreateDownloaderConfig();
+    config->threadCount = 1;
+    ASSERT_TRUE(editor->SavePages(0, {a1, u}, "", std::move(config)));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Saved("/site/private/c.html"), "<html>inner</html>");
+}
+
+TEST_F(EditorSaveTest, DefaultSettingsSaveThePageAloneWithFewWorkers)
+{
+    const std::unique_ptr<CDownloaderConfig> config = CQbEditor::CreateDownloaderConfig();
+    EXPECT_EQ(config->threadCount, 3);
+    EXPECT_EQ(config->pause.load(), 100u);
+    EXPECT_EQ(config->GetLevel(), 0);
+    EXPECT_FALSE(config->IsFollowOffsiteLinks());
+    EXPECT_EQ(config->linkConversion, LINKCONVERSION_ABSOLUTE);
+    EXPECT_TRUE(config->useBrowserCache);
+    EXPECT_EQ(config->forcedMethod, 0);
+    EXPECT_FALSE(config->ignoreItemSettings);
+}
+
+TEST_F(EditorSaveTest, BothRunsGoThroughTheProxyAndOnlyChecksSendTheUserAgent)
+{
+    testnet::ProxyTestServer proxy;
+    CQuibelConfig& settings = CQuibelConfig::Instance();
+    settings.UseProxy = TRUE;
+    settings.ProxyAddress = "127.0.0.1";
+    settings.PorxyPort = proxy.Port();
+    settings.UserAgent = "QuibelTest/1.0";
+    SelectInList({a1});
+    ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
+    ASSERT_TRUE(WaitForEnd());
+
+    Strings seen;
+    for (const testnet::RecordedRequest& request : server.Requests()) {
+        if (request.target == "/site/a.html")
+            seen.push_back(request.method
+                + (testnet::CameThroughProxy(request) ? " proxied " : " direct ")
+                + request.Header("User-Agent"));
+    }
+    // A page-save worker keeps the download protocol's own user agent.
+    ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
+    EXPECT_EQ(seen.front().substr(seen.front().find(' ')), " proxied QuibelTest/1.0");
+    EXPECT_EQ(seen.back(), "GET proxied ");
+}
+
+TEST_F(EditorSaveTest, ACapturedPageIsSavedFromItsTextWithoutAFetch)
+{
+    u->SetURL(server.Url("/site/captured.html#part").c_str());
+    ASSERT_TRUE(editor->SavePages(0, {u}, "<html>captured</html>", nullptr));
+    EXPECT_EQ(listener.started,
+        Strings({server.Url("/site/captured.html") + " [<html>captured</html>]"}));
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_EQ(listener.saved.size(), 1u);
+    EXPECT_EQ(SavedAs(listener.saved.front()), "<html>captured</html>");
+    EXPECT_EQ(Requests("/site/captured.html"), 0);
+
+    // Two pages cannot both be the captured one: both are fetched.
+    ASSERT_TRUE(editor->SavePages(0, {a3, u}, "<html>captured</html>", nullptr));
+    EXPECT_EQ(listener.started.back(), server.Url("/site/captured.html"));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Requests("/site/captured.html"), 1);
+}
+
+TEST_F(EditorSaveTest, AMissingSaveFolderIsShownAndNothingStarts)
+{
+    struct Case
+    {
+        std::string setting;
+        std::string shown;
+    };
+    const std::string missing = saveFolder + "/missing";
+    const Case cases[] = {{missing, missing}, {"", Text(GetDefaultSaveFolder())}};
+    ASSERT_FALSE(std::filesystem::exists(Text(GetDefaultSaveFolder())));
+    for (const Case& c : cases) {
+        CQuibelConfig::Instance().SaveDirPath = c.setting.c_str();
+        CMessageBoxScript boxes;
+        boxes.Answer(IDOK);
+        EXPECT_FALSE(editor->SavePages(0, {a1}, "", nullptr));
+        ASSERT_EQ(boxes.Count(), 1u) << c.setting;
+        EXPECT_EQ(Text(boxes.Shown()[0].text), "保存先フォルダが存在しません " + c.shown);
+        EXPECT_EQ(boxes.Shown()[0].type & 0xF, static_cast<UINT>(MB_OK));
+        EXPECT_FALSE(editor->IsBusy());
+        EXPECT_EQ(services.saveRunOwner, nullptr);
+    }
+    EXPECT_TRUE(listener.started.empty());
+    EXPECT_EQ(Requests("/site/a.html"), 0);
+}
+
+TEST_F(EditorSaveTest, NothingStartsWithoutNodesTheWindowsListenerOrADocument)
+{
+    Focus(E);
+    EXPECT_FALSE(editor->CanSavePages(0)) << "an empty folder holds no page";
+    EXPECT_FALSE(editor->SavePages(0, {}, "", nullptr));
+
+    class CPlainListener : public CDownloaderListener
+    {
+        void OnRunStarted(const std::vector<CWebPage*>&) override { }
+        void OnItemStarted(CWebPage*) override { }
+        void OnItemProgress(CWebPage*, std::int32_t) override { }
+        void OnItemFinished(CWebPage*, const CCheckResult&) override { }
+        void OnRunEnded(const std::vector<CWebPage*>&, BOOL) override { }
+    } plain;
+    editor->SetSaveListener(&plain);
+    EXPECT_FALSE(editor->SavePages(0, {a1}, "", nullptr)) << "not a window's listener";
+    editor->SetSaveListener(&listener);
+    selector.active = nullptr;
+    EXPECT_FALSE(editor->SavePages(0, {a1}, "", nullptr)) << "no active document";
+    selector.active = &tree;
+    services.downloader = nullptr;
+    EXPECT_FALSE(editor->SavePages(0, {a1}, "", nullptr)) << "no downloader";
+    EXPECT_EQ(editor->GetDownloader(), nullptr);
+    EXPECT_EQ(services.saveRunOwner, nullptr);
+    EXPECT_EQ(Requests("/site/a.html"), 0);
+}
+
+TEST_F(EditorSaveTest, ARefusedStartFreesTheRunAndRecordsNoOwner)
+{
+    // No thread could be made for the run.
+    class CRefusingDownloader : public CDownloader
+    {
+    public:
+        BOOL Start(const std::vector<CWebPage*>& items, Worker*, CCheckerConfig*) override
+        {
+            jobs = items.size();
+            return FALSE;
+        }
+        std::size_t jobs = 0;
+    } refusing;
+    class CWatchedConfig : public CDownloaderConfig
+    {
+    public:
+        explicit CWatchedConfig(bool& deleted)
+            : m_deleted(deleted)
+        {
+        }
+        ~CWatchedConfig() override { m_deleted = true; }
+
+    private:
+        bool& m_deleted;
+    };
+    services.downloader = &refusing;
+    bool deleted = false;
+    // The jobs, the worker and its filter are left to the leak checker.
+    EXPECT_FALSE(editor->SavePages(0, {a1, a3}, "", std::make_unique<CWatchedConfig>(deleted)));
+    EXPECT_EQ(refusing.jobs, 2u);
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(services.saveRunOwner, nullptr);
+    EXPECT_FALSE(editor->IsBusy());
+}
+
+TEST_F(EditorSaveTest, OneRunOfEitherKindAtATimeAcrossWindows)
+{
+    CMessageBoxScript boxes;
+    ServeSilentPageTo(u);
+    ASSERT_TRUE(other->SavePages(0, {}, "", nullptr));
+    ASSERT_TRUE(WaitForRequest());
+    for (CQbEditor* window : {editor.get(), other.get()}) {
+        EXPECT_TRUE(window->IsBusy());
+        EXPECT_TRUE(window->CanStop());
+        EXPECT_FALSE(window->CanSavePages(0));
+        EXPECT_FALSE(window->CanStartCheck(RUN_CHECK, 0));
+        EXPECT_FALSE(window->CanDelete());
+    }
+    SelectInList({a1});
+    EXPECT_FALSE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
+    EXPECT_FALSE(editor->SavePages(0, {}, "", nullptr));
+    EXPECT_TRUE(listener.started.empty());
+
+    // Any window stops the run another window started.
+    editor->Stop();
+    EXPECT_FALSE(other->IsBusy());
+    EXPECT_EQ(otherListener.ended, "ended");
+    EXPECT_EQ(boxes.Count(), 0u);
+
+    ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
+    EXPECT_FALSE(other->CanSavePages(0)) << "a check run blocks page saves";
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_TRUE(other->CanSavePages(0));
+}
+
+TEST_F(EditorSaveTest, ClosingTheWindowStopsItsSaveWithoutResults)
+{
+    ServeSilentPageTo(u);
+    SelectInList({u});
+    ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
+    ASSERT_TRUE(WaitForRequest());
+    editor.reset();
+    EXPECT_FALSE(downloader.IsRunning());
+    EXPECT_EQ(listener.ended, "aborted");
+    EXPECT_EQ(services.saveRunOwner, nullptr);
+}
+
+} // namespace
