@@ -1,6 +1,7 @@
 #include "shell/MainFrame.h"
 
 #include "checker/Downloader.h"
+#include "checker/DownloaderConfig.h"
 #include "checker/QbChecker.h"
 #include "document/EditingFunctions.h"
 #include "document/PropertyEditor.h"
@@ -283,7 +284,7 @@ LRESULT CMainFrame::OnCopyData(const COPYDATASTRUCT* request)
 }
 
 void CMainFrame::AddUrlToCurrentFolder(
-    const CString& title, const CString& url, int /*kind*/, const CString& /*content*/)
+    const CString& title, const CString& url, int kind, const CString& content)
 {
     CQbEditor* editor = m_services->GetActiveEditor();
     CQbDoc* document = m_services->GetActiveDocument();
@@ -299,6 +300,11 @@ void CMainFrame::AddUrlToCurrentFolder(
     }
     editor->Drop(nodes, place, nullptr, document);
     DeleteRefused(nodes);
+    // The entry as the document took it (an alias when the address was
+    // there already); a captured page is saved as it was copied, another
+    // one downloaded.
+    if ((kind == 2 || kind == 3) && !nodes.empty() && nodes.front()->GetParent())
+        editor->SavePages(0, {nodes.front()}, kind == 2 ? content : CString(), nullptr);
 }
 
 void CMainFrame::CloseDialogsOf(CQbEditor* editor)

@@ -5,6 +5,7 @@
 #include "shell/MainFrame.h"
 
 #include "MainWindowFixture.h"
+#include "document/EditingFunctions.h"
 #include "document/QbCommandManager.h"
 #include "foundation/ToolBarCatalogue.h"
 #include "foundation/WindowUtils.h"
@@ -136,24 +137,29 @@ struct CopyDataCase
     // The capture asked for; x -1 for none.
     int captureX;
     int captureY;
+    // A page-save run of the added entry starts.
+    bool saveRun;
 };
 
 TEST_F(MainFrameTest, TheAutomationRequestAddsOrCapturesByItsKindAndOption)
 {
+    // Nothing listens on the port: a save run ends at once.
     const CopyDataCase cases[] = {
-        {1, "TITLE|Page,URL|http://a.example/", "Page", "http://a.example/", -1, 0},
-        {1, "URL|http://a.example/", "", "http://a.example/", -1, 0},
-        {1, "TITLE|Page,URL|http://a.example/,OPTION|1\\,2", "Page", "http://a.example/", -1, 0},
-        // Add and save: the entry comes first.
-        {2, "TITLE|Saved,URL|http://b.example/", "Saved", "http://b.example/", -1, 0},
+        {1, "TITLE|Page,URL|http://a.example/", "Page", "http://a.example/", -1, 0, false},
+        {1, "URL|http://a.example/", "", "http://a.example/", -1, 0, false},
+        {1, "TITLE|Page,URL|http://a.example/,OPTION|1\\,2", "Page", "http://a.example/", -1, 0,
+            false},
+        // Add and save by downloading: the entry comes first.
+        {2, "TITLE|Saved,URL|http://127.0.0.1:9/", "Saved", "http://127.0.0.1:9/", -1, 0, true},
         // A point: the capture takes title and address itself.
-        {2, "TITLE|T,URL|http://c.example/,OPTION|100\\,200", nullptr, nullptr, 100, 200},
-        {2, "OPTION| 7 \\,\t-8 ", nullptr, nullptr, 7, -8},
-        {2, "TITLE|T,URL|http://c.example/,OPTION|100", nullptr, nullptr, -1, 0},
-        {2, "TITLE|T,URL|http://c.example/,OPTION|1\\,2\\,3", nullptr, nullptr, -1, 0},
-        {3, "TITLE|T,URL|http://d.example/", nullptr, nullptr, -1, 0},
-        {0, "TITLE|T,URL|http://d.example/", nullptr, nullptr, -1, 0},
+        {2, "TITLE|T,URL|http://c.example/,OPTION|100\\,200", nullptr, nullptr, 100, 200, false},
+        {2, "OPTION| 7 \\,\t-8 ", nullptr, nullptr, 7, -8, false},
+        {2, "TITLE|T,URL|http://c.example/,OPTION|100", nullptr, nullptr, -1, 0, false},
+        {2, "TITLE|T,URL|http://c.example/,OPTION|1\\,2\\,3", nullptr, nullptr, -1, 0, false},
+        {3, "TITLE|T,URL|http://d.example/", nullptr, nullptr, -1, 0, false},
+        {0, "TITLE|T,URL|http://d.example/", nullptr, nullptr, -1, 0, false},
     };
+    CQuibelConfig::Instance().SaveDirPath = (testenv::MakeTempFolder("saved") + "/").c_str();
     for (const CopyDataCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + c.text);
         CQuibelDoc* document = NewDocument();
@@ -176,6 +182,9 @@ TEST_F(MainFrameTest, TheAutomationRequestAddsOrCapturesByItsKindAndOption)
             EXPECT_TRUE(root->GetChildren()->empty());
             EXPECT_FALSE(document->IsModified());
         }
+        CQbEditor* editor = ActiveWindow()->GetEditor();
+        EXPECT_EQ(editor->IsBusy() == TRUE, c.saveRun);
+        EXPECT_TRUE(testenv::PumpUntil([&] { return !editor->IsBusy(); }, 30000));
         if (c.captureX == -1) {
             EXPECT_TRUE(m_frame->captures.empty());
         } else {
@@ -185,6 +194,25 @@ TEST_F(MainFrameTest, TheAutomationRequestAddsOrCapturesByItsKindAndOption)
         document->SetModifiedFlag(FALSE);
         ExecuteCommand(m_frame, ID_FILE_CLOSE);
     }
+}
+
+TEST_F(MainFrameTest, ACapturedPageIsSavedAsItWasCopied)
+{
+    const std::string folder = testenv::MakeTempFolder("saved") + "/";
+    CQuibelConfig::Instance().SaveDirPath = folder.c_str();
+    CQuibelDoc* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    m_frame->AddUrlToCurrentFolder(
+        "Captured", "http://127.0.0.1:9/page.html", 2, "<html><body>copied</body></html>");
+    CQbEditor* editor = ActiveWindow()->GetEditor();
+    EXPECT_TRUE(editor->IsBusy());
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !editor->IsBusy(); }, 30000));
+    ASSERT_EQ(document->GetRoot()->GetChildren()->size(), 1u);
+    CQbObject* added = document->GetRoot()->GetChildren()->front();
+    const CString saved = ResolveObjectPath(added);
+    ASSERT_FALSE(saved.IsEmpty());
+    EXPECT_EQ(testenv::ReadFileBytes(saved.GetString()), "<html><body>copied</body></html>");
+    document->SetModifiedFlag(FALSE);
 }
 
 TEST_F(MainFrameTest, TheRequestIsReadToItsStatedLengthAndFirstZero)

@@ -15,6 +15,8 @@
 #include "platform/afx/MDIFrameWnd.h"
 #include "shell/MainFrame.h"
 #include "shell/QbAppServices.h"
+#include "shell/UICheckerListener.h"
+#include "shell/UIDownloaderListener.h"
 #include "support/EventPump.h"
 #include "support/MessageBoxScript.h"
 #include "support/ScopedConfigHome.h"
@@ -46,6 +48,11 @@ public:
         list = std::make_unique<CFakeListView>(document);
         selector.active = tree.get();
         editor = std::make_unique<CQbEditor>(tree.get(), list.get(), &selector);
+        checkListener.SetEditor(editor.get());
+        checkListener.SetDocumentWindow(GetSafeHwnd());
+        saveListener.SetDocumentWindow(GetSafeHwnd());
+        editor->SetCheckListener(&checkListener);
+        editor->SetSaveListener(&saveListener);
         if (auto* main = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
             editor->SetServices(main->GetServices());
         return TRUE;
@@ -76,6 +83,8 @@ public:
     std::unique_ptr<CFakeView> tree;
     std::unique_ptr<CFakeListView> list;
     CFakeSelector selector;
+    CUICheckerListener checkListener;
+    CUIDownloaderListener saveListener;
     std::unique_ptr<CQbEditor> editor;
     int layoutsStored = 0;
 };
