@@ -347,6 +347,17 @@ BOOL CMainFrame::StartRegistrar(const CString& path)
     return TRUE;
 }
 
+void CMainFrame::SetTopmost(BOOL topmost)
+{
+    m_topmost = topmost;
+    const bool visible = isVisible();
+    // Changing the flag makes the system take the window anew; it keeps its
+    // place and size.
+    setWindowFlag(Qt::WindowStaysOnTopHint, topmost != FALSE);
+    if (visible)
+        show();
+}
+
 void CMainFrame::OnConfigChanged(const CQuibelConfig& previous)
 {
     const CQuibelConfig& current = CQuibelConfig::Instance();

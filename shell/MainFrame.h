@@ -68,6 +68,10 @@ public:
     // cannot start (the window stays as it was).
     BOOL StartRegistrar(const CString& path);
     BOOL IsRegistrarRunning() const { return m_registrarRunning; }
+    // Whether the window stays above other windows: one state for the
+    // program, whichever document window or menu changes it.
+    void SetTopmost(BOOL topmost);
+    BOOL IsTopmost() const { return m_topmost; }
 
     CQbAppServices* GetServices() const { return m_services.get(); }
     CToolBar& GetToolBar() { return m_toolBar; }
@@ -100,4 +104,5 @@ private:
     CQbLogBar m_logBar;
     bool m_listening = false;
     BOOL m_registrarRunning = FALSE;
+    BOOL m_topmost = FALSE;
 };

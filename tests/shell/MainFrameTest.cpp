@@ -367,6 +367,18 @@ TEST_F(MainFrameTest, TheLogBarTogglesAndKeepsItsStateAcrossStarts)
     EXPECT_TRUE(m_frame->GetLogBar().isVisible());
 }
 
+TEST_F(MainFrameTest, TheTopmostStateIsTheMainWindowsAndKeepsItShown)
+{
+    EXPECT_FALSE(m_frame->IsTopmost());
+    m_frame->SetTopmost(TRUE);
+    EXPECT_TRUE(m_frame->IsTopmost());
+    EXPECT_TRUE(m_frame->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(m_frame->isVisible());
+    m_frame->SetTopmost(FALSE);
+    EXPECT_FALSE(m_frame->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(m_frame->isVisible());
+}
+
 TEST(HotKeyIdentifierTest, ModifiersLowByteAboveTheKeysLowByte)
 {
     const std::pair<int, int> cases[] = {
