@@ -1,5 +1,6 @@
 // What the benchmarks share: the large collection they measure, a folder
-// of their own for files, and the archive data file of a tree.
+// of their own for files, the archive data file of a tree, and the timing
+// of a step in turns with its floor.
 #pragma once
 
 #include "model/ObjectIdPool.h"
@@ -10,6 +11,9 @@
 #include "platform/CArchive.h"
 #include "platform/CFile.h"
 
+#include <benchmark/benchmark.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,8 +28,10 @@ constexpr int kFavorites = 100000;
 // 100,000 favorites in 2,000 folders (40 top folders of 49 folders each),
 // with what a collection that has seen link checks carries: Japanese titles,
 // addresses, dates, visits and, for some, a comment and the last check's
-// result. Numbered from 0.
-inline CQbObject* BuildLargeTree()
+// result. Numbered from 0. With `gathered`, the first top folder's first
+// folder (a folder a list shows) holds that many favorites, the first ones,
+// and the others are spread over the other folders.
+inline CQbObject* BuildLargeTree(int gathered = 0)
 {
     auto* root = new CQbFolder("ブックマーク", "", "", 1200000000, 1200000000);
     std::vector<CQbObject*> folders;
@@ -53,10 +59,52 @@ inline CQbObject* BuildLargeTree()
             favorite->SetCheckSize(10000 + i);
             favorite->SetCheckMessage("OK");
         }
-        folders[static_cast<std::size_t>(i) % folders.size()]->InsertChild(favorite, nullptr);
+        std::size_t folder = static_cast<std::size_t>(i) % folders.size();
+        if (gathered > 0) {
+            // That folder holds exactly the gathered ones.
+            folder = static_cast<std::size_t>(i) % (folders.size() - 1);
+            folder = i < gathered ? 1 : folder + (folder >= 1 ? 1 : 0);
+        }
+        folders[folder]->InsertChild(favorite, nullptr);
     }
     RenumberIDs(root);
     return root;
+}
+
+// Runs the floor and the step in turns; only the step is the
+// iteration's time. `between` runs after the floor and `finish` after the
+// step, outside both times, so that each starts from the same heap.
+template <typename Step, typename Floor, typename Between, typename Finish>
+void AgainstFloor(benchmark::State& state, Step step, Floor floor, Between between, Finish finish)
+{
+    double stepSeconds = 0;
+    double floorSeconds = 0;
+    for (auto _ : state) {
+        const auto floorStart = std::chrono::steady_clock::now();
+        floor();
+        const auto floorEnd = std::chrono::steady_clock::now();
+        between();
+        const auto stepStart = std::chrono::steady_clock::now();
+        step();
+        const auto stepEnd = std::chrono::steady_clock::now();
+        finish();
+        const double floorTime = std::chrono::duration<double>(floorEnd - floorStart).count();
+        const double stepTime = std::chrono::duration<double>(stepEnd - stepStart).count();
+        floorSeconds += floorTime;
+        stepSeconds += stepTime;
+        state.SetIterationTime(stepTime);
+    }
+    if (floorSeconds > 0) {
+        state.counters["floor_ms"] = 1000 * floorSeconds / static_cast<double>(state.iterations());
+        state.counters["times_floor"] = stepSeconds / floorSeconds;
+    }
+}
+
+template <typename Step, typename Floor>
+void AgainstFloor(benchmark::State& state, Step step, Floor floor)
+{
+    AgainstFloor(
+        state, step, floor, [] {}, [] {});
 }
 
 inline void DeleteTree(CQbObject* root)

@@ -28,7 +28,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -66,42 +65,6 @@ Fixture& Data()
     return fixture;
 }
 
-// Runs the floor and the document's step in turns; only the step is the
-// iteration's time. `between` runs after the floor and `finish` after the
-// step, outside both times, so that each starts from the same heap.
-template <typename Step, typename Floor, typename Between, typename Finish>
-void AgainstFloor(benchmark::State& state, Step step, Floor floor, Between between, Finish finish)
-{
-    double stepSeconds = 0;
-    double floorSeconds = 0;
-    for (auto _ : state) {
-        const auto floorStart = std::chrono::steady_clock::now();
-        floor();
-        const auto floorEnd = std::chrono::steady_clock::now();
-        between();
-        const auto stepStart = std::chrono::steady_clock::now();
-        step();
-        const auto stepEnd = std::chrono::steady_clock::now();
-        finish();
-        const double floorTime = std::chrono::duration<double>(floorEnd - floorStart).count();
-        const double stepTime = std::chrono::duration<double>(stepEnd - stepStart).count();
-        floorSeconds += floorTime;
-        stepSeconds += stepTime;
-        state.SetIterationTime(stepTime);
-    }
-    if (floorSeconds > 0) {
-        state.counters["floor_ms"] = 1000 * floorSeconds / static_cast<double>(state.iterations());
-        state.counters["times_floor"] = stepSeconds / floorSeconds;
-    }
-}
-
-template <typename Step, typename Floor>
-void AgainstFloor(benchmark::State& state, Step step, Floor floor)
-{
-    AgainstFloor(
-        state, step, floor, [] {}, [] {});
-}
-
 void BM_OpenAgainstRecordRead(benchmark::State& state)
 {
     const Fixture& fixture = Data();
@@ -132,7 +95,7 @@ void BM_OpenAgainstRecordRead(benchmark::State& state)
             state.SkipWithError("the tree did not come back whole");
         document.reset();
     };
-    AgainstFloor(state, open, readRecords, between, finish);
+    bench::AgainstFloor(state, open, readRecords, between, finish);
 }
 
 void BM_SaveAgainstRecordWrite(benchmark::State& state)
@@ -154,7 +117,7 @@ void BM_SaveAgainstRecordWrite(benchmark::State& state)
         archive.Close();
         file.Close();
     };
-    AgainstFloor(state, save, writeRecords);
+    bench::AgainstFloor(state, save, writeRecords);
 }
 
 // The default search columns as the list shows them.
@@ -196,7 +159,7 @@ void BM_SearchAgainstPlainWalk(benchmark::State& state)
         });
         benchmark::DoNotOptimize(matches);
     };
-    AgainstFloor(state, search, walk);
+    bench::AgainstFloor(state, search, walk);
     // page4242, page42420 to page42429.
     if (found != 11)
         state.SkipWithError("the search found the wrong favorites");

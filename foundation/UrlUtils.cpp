@@ -134,24 +134,33 @@ CString MaskUrlPasswords(const CString& text)
             at = next(at);
             continue;
         }
+        // The host part as the URL is cracked: up to "/", "?" or "#", with
+        // the user information before its last "@" and the password after
+        // the first ":" of that. A blank or a quote is part of it, and so is
+        // an "@" of the user name.
         const std::size_t authority = at + 3;
         std::size_t end = authority;
-        std::size_t colon = std::string::npos;
         std::size_t atSign = std::string::npos;
-        while (end < source.size() && !std::strchr("/?#\\\"'<> \t\r\n", source[end])) {
+        while (end < source.size() && !std::strchr("/?#\r\n", source[end])) {
             if (source[end] == '@')
                 atSign = end;
-            else if (source[end] == ':' && atSign == std::string::npos
-                && colon == std::string::npos)
-                colon = end;
             end = next(end);
         }
-        if (atSign != std::string::npos && colon != std::string::npos && colon + 1 < atSign) {
+        std::size_t colon = std::string::npos;
+        for (std::size_t p = authority; atSign != std::string::npos && p < atSign; p = next(p)) {
+            if (source[p] == ':') {
+                colon = p;
+                break;
+            }
+        }
+        if (colon != std::string::npos && colon + 1 < atSign) {
             masked.append(source, done, colon + 1 - done);
             masked += "****";
             done = atSign;
         }
-        at = end;
+        // A URL may follow at once: its "://" may start at the "/" that
+        // ended this one's host part.
+        at = authority;
     }
     masked.append(source, done, std::string::npos);
     return CString(masked);

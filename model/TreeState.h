@@ -14,6 +14,8 @@ public:
     IntVector GetExpandedFolderIDs() const;
     void SetSelectedFolder(CQbObject* folder);
     void SetExpandedFolders(const CQbObjectVector& folders);
+    // No selected folder and no expanded folder.
+    bool IsEmpty() const { return !selectedFolder && expandedFolders.empty(); }
 
     CQbObject* selectedFolder = nullptr;
     CQbObjectVector expandedFolders;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/WindowFunctions.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 void CCheckListBoxEx::mousePressEvent(QMouseEvent* event)
@@ -15,6 +16,14 @@ void CCheckListBoxEx::mouseDoubleClickEvent(QMouseEvent* event)
 {
     CCheckListBox::mouseDoubleClickEvent(event);
     if (event->button() == Qt::LeftButton)
+        NotifyParent();
+}
+
+void CCheckListBoxEx::keyPressEvent(QKeyEvent* event)
+{
+    CCheckListBox::keyPressEvent(event);
+    // The space bar turns a mark as a click on the box does.
+    if (event->key() == Qt::Key_Space)
         NotifyParent();
 }
 

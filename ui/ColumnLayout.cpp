@@ -18,13 +18,13 @@ IntVector CColumnLayout::GetSubItems() const
     return subItems;
 }
 
-IntVector CColumnLayout::GetIDsInSubItemOrder() const
+IntVector TitleFirst(const IntVector& ids)
 {
-    IntVector ids = GetColumnIDs();
-    const auto title = std::find(ids.begin(), ids.end(), 0);
-    if (title != ids.end())
-        std::rotate(ids.begin(), title, title + 1);
-    return ids;
+    IntVector order = ids;
+    const auto title = std::find(order.begin(), order.end(), 0);
+    if (title != order.end())
+        std::rotate(order.begin(), title, title + 1);
+    return order;
 }
 
 bool CColumnLayout::IsValid() const

@@ -21,6 +21,10 @@ struct CColumnRecord
     int rightAligned = 0;
 };
 
+// The ids in the order of the control's columns: the title (id 0) first,
+// the others as they stand.
+IntVector TitleFirst(const IntVector& ids);
+
 class CColumnLayout
 {
 public:
@@ -36,8 +40,8 @@ public:
     IntVector GetColumnIDs() const;
     // The control's column order array.
     IntVector GetSubItems() const;
-    // The ids in the order of the control's columns: id 0 first.
-    IntVector GetIDsInSubItemOrder() const;
+    // The ids in the order of the control's columns (TitleFirst).
+    IntVector GetIDsInSubItemOrder() const { return TitleFirst(GetColumnIDs()); }
     // Not empty, and every id and sub-item is 0 or more.
     bool IsValid() const;
     // Null when absent.

@@ -118,15 +118,15 @@ CString CColumnManager::GetColumnText(const CQbObject* node, int id) const
     case 19:
         return node->GetProxyURL();
     case 20:
-        return Number(node->GetPropertyBool("NEEDAUTHENTICATION", false) ? 1 : 0);
+        return Number(node->IsNeedAuthentication() ? 1 : 0);
     case 21:
         return node->GetUser();
     case 22:
         return node->GetPassword();
     case 23:
-        return Number(node->GetPropertyBool("CONVERTTIME", true) ? 1 : 0);
+        return Number(node->IsConvertTime() ? 1 : 0);
     case 24:
-        return Number(node->GetPropertyInt("MATCHINDEX", 0));
+        return Number(node->GetMatchIndex());
     case 25:
         return node->GetRegOption();
     case 26:
@@ -166,10 +166,7 @@ CColumnManager& GetColumnManager()
 
 int GetColumnSubItem(const IntVector& ids, int id)
 {
-    IntVector order = ids;
-    const auto title = std::find(order.begin(), order.end(), 0);
-    if (title != order.end())
-        std::rotate(order.begin(), title, title + 1);
+    const IntVector order = TitleFirst(ids);
     const auto found = std::find(order.begin(), order.end(), id);
     return found == order.end() ? -1 : static_cast<int>(found - order.begin());
 }

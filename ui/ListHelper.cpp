@@ -1,7 +1,9 @@
 #include "ui/ListHelper.h"
 
 #include "model/QbIconVisitor.h"
+#include "model/QbObjectColumnComparator.h"
 #include "ui/ColumnManager.h"
+#include "ui/HeaderControls.h"
 
 #include <QCursor>
 #include <QHeaderView>
@@ -198,4 +200,26 @@ void CListHelper<CQbObject>::SelectItems(const IntVector& indices, bool ensureVi
         list.EnsureVisible(indices.front(), TRUE);
     list.SetSelectionMark(indices.front());
     SetItemsState(indices, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+void CListHelper<CQbObject>::EnsureSelection()
+{
+    CListCtrl& list = GetListCtrl();
+    if (list.GetItemCount() == 0 || list.GetSelectedCount() > 0)
+        return;
+    const int focused = list.GetNextItem(-1, LVNI_FOCUSED);
+    SelectItems(IntVector {focused >= 0 ? focused : 0}, true);
+}
+
+bool CListHelper<CQbObject>::SortBySubItem(
+    int subItem, CQbObjectColumnComparator& comparator, CSortMarkKeeper& mark)
+{
+    SyncLayoutFromControl();
+    const int id = m_layout.GetIDOfSubItem(subItem);
+    if (id < 0)
+        return false;
+    const bool ascending = id == comparator.GetColumn() ? !comparator.IsAscending() : true;
+    comparator = CQbObjectColumnComparator(id, ascending);
+    mark.SetSortMark(m_layout, id, ascending);
+    return true;
 }

@@ -8,6 +8,9 @@
 #include "platform/ui/ListCtrl.h"
 #include "ui/ColumnLayout.h"
 
+class CQbObjectColumnComparator;
+class CSortMarkKeeper;
+
 // Inserts an item whose text is " " at the index: its index, -1 on failure.
 int InsertItemAt(CListCtrl& list, int index);
 // Ascending.
@@ -67,6 +70,14 @@ public:
     // first one becomes the selection mark and, with `ensureVisible`, is
     // scrolled into view.
     void SelectItems(const IntVector& indices, bool ensureVisible);
+    // With items and none selected: the focused item (the first when none
+    // is) becomes the selection, scrolled into view.
+    void EnsureSelection();
+    // A click on the header item of the sub-item: the comparator sorts by
+    // its column, the same column in the other direction, another one
+    // ascending, and the mark shows it. False, with nothing changed, when the
+    // sub-item shows no column.
+    bool SortBySubItem(int subItem, CQbObjectColumnComparator& comparator, CSortMarkKeeper& mark);
 
 protected:
     CColumnLayout m_layout;

@@ -152,13 +152,8 @@ void CQbFlatList::OnItemChanged(const NMLISTVIEW& change)
 void CQbFlatList::OnColumnClick(int subItem)
 {
     CWaitCursor wait;
-    SyncLayoutFromControl();
-    const int id = m_layout.GetIDOfSubItem(subItem);
-    if (id < 0)
+    if (!SortBySubItem(subItem, m_comparator, m_sortMark))
         return;
-    const bool ascending = id == m_comparator.GetColumn() ? !m_comparator.IsAscending() : true;
-    m_comparator = CQbObjectColumnComparator(id, ascending);
-    m_sortMark.SetSortMark(m_layout, id, ascending);
     m_rows = m_comparator.Sort(m_rows);
     const CQbObjectVector selected = GetSelectedObjects();
     Refresh();

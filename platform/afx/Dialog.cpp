@@ -5,8 +5,11 @@
 #include "platform/ui/WindowClasses.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QLayout>
+#include <QPushButton>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -119,6 +122,23 @@ BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handl
         return TRUE;
     CWinApp* app = AfxGetApp();
     return app && app->OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+void CDialog::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = (event->key() == Qt::Key_Return && event->modifiers() == Qt::NoModifier)
+        || (event->key() == Qt::Key_Enter
+            && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier);
+    if (enter) {
+        const auto buttons = findChildren<QPushButton*>();
+        const bool hasDefault = std::any_of(buttons.begin(), buttons.end(),
+            [](const QPushButton* button) { return button->isDefault() && button->isVisible(); });
+        if (!hasDefault) {
+            SendMessage(WM_COMMAND, IDOK, 0);
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 BOOL CDialog::DestroyDialogWindow()

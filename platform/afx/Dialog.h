@@ -48,6 +48,9 @@ public:
 protected:
     void reject() override { OnCancel(); }
     void accept() override { OnOK(); }
+    // Enter without a default button is IDOK, as the dialog manager sends
+    // it; with one, the button is clicked.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     BOOL MakeWindow();

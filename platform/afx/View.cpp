@@ -58,6 +58,23 @@ void CView::OnActivateView(BOOL activate, CView* activateView, CView*)
     }
 }
 
+DROPEFFECT CView::OnDragEnter(COleDataObject*, DWORD, POINT)
+{
+    return DROPEFFECT_NONE;
+}
+
+DROPEFFECT CView::OnDragOver(COleDataObject*, DWORD, POINT)
+{
+    return DROPEFFECT_NONE;
+}
+
+void CView::OnDragLeave() { }
+
+BOOL CView::OnDrop(COleDataObject*, DROPEFFECT, POINT)
+{
+    return FALSE;
+}
+
 BOOL CView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
 {
     if (CWnd::OnCmdMsg(id, code, extra, handlerInfo))

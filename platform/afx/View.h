@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/Wnd.h"
+#include "platform/afx/OleData.h"
 
 #include <QWidget>
 
@@ -34,6 +35,15 @@ public:
     // Called on the view that stops being active and on the one that becomes
     // active; the default gives the newly active view the focus.
     virtual void OnActivateView(BOOL activate, CView* activateView, CView* deactiveView);
+    // Drags over the view, from a drop target registered on it
+    // (COleDropTarget): points are in the coordinates of the drop widget.
+    // The defaults take nothing.
+    virtual DROPEFFECT OnDragEnter(COleDataObject* data, DWORD keyState, POINT point);
+    virtual DROPEFFECT OnDragOver(COleDataObject* data, DWORD keyState, POINT point);
+    virtual void OnDragLeave();
+    virtual BOOL OnDrop(COleDataObject* data, DROPEFFECT effect, POINT point);
+    // The widget that drags over the view reach: the view itself by default.
+    virtual QWidget* GetDropWidget() const { return const_cast<CView*>(this); }
     // The route: the view, then its document.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

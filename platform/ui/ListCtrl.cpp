@@ -3,39 +3,279 @@
 #include "platform/QtText.h"
 #include "platform/ui/ChildControl.h"
 #include "platform/ui/ImageList.h"
-#include "platform/ui/WindowClasses.h"
+#include "platform/ui/VirtualKeys.h"
 
+#include <QAbstractTableModel>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cstdlib>
 #include <set>
 
 namespace {
-
-constexpr int kDataRole = Qt::UserRole;
-constexpr int kImageRole = Qt::UserRole + 1;
-constexpr int kOverlayRole = Qt::UserRole + 2;
 
 Qt::Alignment ColumnAlignment(int format)
 {
     return ((format & LVCFMT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 
+QColor ToQColor(COLORREF colour)
+{
+    return QColor(GetRValue(colour), GetGValue(colour), GetBValue(colour));
+}
+
+int Sign(int value)
+{
+    return (value > 0) - (value < 0);
+}
+
 } // namespace
+
+// The rows, with a gap at the place of the last insert or delete: a run of
+// inserts or deletes that moves one way through thousands of rows (the
+// control's users insert in ascending and delete in descending order) moves
+// few of them.
+class CListRows
+{
+public:
+    CListRows() = default;
+    CListRows(const CListRows&) = delete;
+    CListRows& operator=(const CListRows&) = delete;
+    ~CListRows() { Clear(); }
+
+    int Size() const { return static_cast<int>(m_items.size() - (m_gapEnd - m_gapStart)); }
+    CListCtrl::Row* At(int index) const
+    {
+        const auto place = static_cast<std::size_t>(index);
+        return m_items[place < m_gapStart ? place : place + (m_gapEnd - m_gapStart)];
+    }
+    // Takes the row.
+    void Insert(int index, CListCtrl::Row* row)
+    {
+        if (m_gapStart == m_gapEnd)
+            Grow();
+        MoveGap(static_cast<std::size_t>(index));
+        m_items[m_gapStart++] = row;
+    }
+    // The row becomes the caller's.
+    std::unique_ptr<CListCtrl::Row> Take(int index)
+    {
+        MoveGap(static_cast<std::size_t>(index));
+        return std::unique_ptr<CListCtrl::Row>(m_items[m_gapEnd++]);
+    }
+    void Clear()
+    {
+        for (int index = 0; index < Size(); ++index)
+            delete At(index);
+        m_items.clear();
+        m_gapStart = m_gapEnd = 0;
+    }
+
+private:
+    void MoveGap(std::size_t place)
+    {
+        if (place < m_gapStart) {
+            const std::size_t moved = m_gapStart - place;
+            std::copy_backward(m_items.begin() + static_cast<std::ptrdiff_t>(place),
+                m_items.begin() + static_cast<std::ptrdiff_t>(m_gapStart),
+                m_items.begin() + static_cast<std::ptrdiff_t>(m_gapEnd));
+            m_gapStart -= moved;
+            m_gapEnd -= moved;
+        } else if (place > m_gapStart) {
+            const std::size_t moved = place - m_gapStart;
+            std::copy(m_items.begin() + static_cast<std::ptrdiff_t>(m_gapEnd),
+                m_items.begin() + static_cast<std::ptrdiff_t>(m_gapEnd + moved),
+                m_items.begin() + static_cast<std::ptrdiff_t>(m_gapStart));
+            m_gapStart += moved;
+            m_gapEnd += moved;
+        }
+    }
+
+    void Grow()
+    {
+        const std::size_t size = static_cast<std::size_t>(Size());
+        const std::size_t gap = std::max<std::size_t>(16, size);
+        std::vector<CListCtrl::Row*> items(size + gap, nullptr);
+        std::copy(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_gapStart),
+            items.begin());
+        std::copy(m_items.begin() + static_cast<std::ptrdiff_t>(m_gapEnd), m_items.end(),
+            items.begin() + static_cast<std::ptrdiff_t>(m_gapStart + gap));
+        m_items.swap(items);
+        m_gapEnd = m_gapStart + gap;
+    }
+
+    std::vector<CListCtrl::Row*> m_items;
+    std::size_t m_gapStart = 0;
+    std::size_t m_gapEnd = 0;
+};
+
+// The rows of the control as a flat table for its view.
+class CListModel : public QAbstractTableModel
+{
+public:
+    explicit CListModel(CListCtrl* list)
+        : m_list(list)
+    {
+    }
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : m_list->m_viewRows;
+    }
+    int columnCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : m_list->GetColumnCount();
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        CListCtrl::Row* row = m_list->RowAt(index.row());
+        const int column = index.column();
+        if (!row || column < 0 || column >= m_list->GetColumnCount())
+            return QVariant();
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::EditRole:
+            return column < static_cast<int>(row->texts.size())
+                ? ToQString(row->texts[static_cast<std::size_t>(column)])
+                : QString();
+        case Qt::DecorationRole:
+            return column == 0 ? QVariant(Icon(*row)) : QVariant();
+        case Qt::TextAlignmentRole:
+            return static_cast<int>(
+                ColumnAlignment(m_list->m_columns[static_cast<std::size_t>(column)].format));
+        case Qt::ForegroundRole:
+        case Qt::BackgroundRole: {
+            COLORREF text = CLR_DEFAULT;
+            COLORREF back = CLR_DEFAULT;
+            m_list->GetCellColors(index.row(), column, text, back);
+            const COLORREF colour = role == Qt::ForegroundRole ? text : back;
+            return colour == CLR_DEFAULT || colour == CLR_NONE ? QVariant()
+                                                               : QVariant(ToQColor(colour));
+        }
+        default:
+            return QVariant();
+        }
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= m_list->GetColumnCount())
+            return QVariant();
+        const CListCtrl::ColumnState& column = m_list->m_columns[static_cast<std::size_t>(section)];
+        switch (role) {
+        case Qt::DisplayRole:
+            return ToQString(column.title);
+        case Qt::TextAlignmentRole:
+            // The header's justify bits are those of the column format.
+            return static_cast<int>(ColumnAlignment(column.headerFormat & HDF_JUSTIFYMASK));
+        case Qt::DecorationRole:
+            if ((column.headerFormat & HDF_BITMAP) && column.headerBitmap)
+                return QIcon(QPixmap::fromImage(column.headerBitmap->GetImage()));
+            return QVariant();
+        default:
+            return QVariant();
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled;
+        if (index.column() == 0 && (m_list->m_style & LVS_EDITLABELS))
+            flags |= Qt::ItemIsEditable;
+        return flags;
+    }
+
+    // The announcements the control makes; the counts change between them.
+    void BeginInsertRows(int first, int last) { beginInsertRows(QModelIndex(), first, last); }
+    void EndInsertRows() { endInsertRows(); }
+    void BeginRemoveRows(int first, int last) { beginRemoveRows(QModelIndex(), first, last); }
+    void EndRemoveRows() { endRemoveRows(); }
+    void BeginInsertColumns(int column) { beginInsertColumns(QModelIndex(), column, column); }
+    void EndInsertColumns() { endInsertColumns(); }
+    void BeginRemoveColumns(int column) { beginRemoveColumns(QModelIndex(), column, column); }
+    void EndRemoveColumns() { endRemoveColumns(); }
+    void BeginReset() { beginResetModel(); }
+    void EndReset() { endResetModel(); }
+    void HeaderChanged(int column) { Q_EMIT headerDataChanged(Qt::Horizontal, column, column); }
+
+private:
+    QIcon Icon(const CListCtrl::Row& row) const
+    {
+        if (!m_list->m_images || row.image < 0)
+            return QIcon();
+        const int overlay = static_cast<int>((row.state & LVIS_OVERLAYMASK) >> 8);
+        QIcon icon = m_list->m_images->GetIcon(row.image, overlay);
+        if (row.state & LVIS_CUT) {
+            const QPixmap pixmap = m_list->m_images->GetPixmap(row.image, overlay);
+            icon = QIcon(icon.pixmap(pixmap.size(), QIcon::Disabled));
+        }
+        return icon;
+    }
+
+    CListCtrl* m_list;
+};
+
+// Paints drop targets as selected and hands a finished label edit to the
+// control instead of the model.
+class CListItemDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CListItemDelegate(CListCtrl* list)
+        : QStyledItemDelegate(list)
+        , m_list(list)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem drawn(option);
+        const CListCtrl::Row* row = m_list->RowAt(index.row());
+        if (row && (row->state & LVIS_DROPHILITED))
+            drawn.state |= QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, drawn, index);
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
+    {
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            m_list->EndLabelEdit(FromQString(line->text()).GetString());
+    }
+
+private:
+    CListCtrl* m_list;
+};
 
 CListCtrl::CListCtrl()
     : m_header(std::make_unique<CHeaderCtrl>())
+    , m_rows(std::make_unique<CListRows>())
+    , m_model(std::make_unique<CListModel>(this))
 {
     m_header->m_list = this;
-    setColumnCount(0);
+    setModel(m_model.get());
+    setItemDelegate(new CListItemDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Scroll positions count rows downwards and pixels sideways, whatever
+    // the desktop's style prefers.
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setDragEnabled(true);
     setDragDropMode(QAbstractItemView::DragOnly);
     header()->setStretchLastSection(false);
@@ -44,8 +284,16 @@ CListCtrl::CListCtrl()
     header()->setMinimumSectionSize(1);
     connect(header(), &QHeaderView::sectionClicked, this,
         [this](int column) { OnColumnClick(column); });
+    // A right click on the header asks the list for its menu, as on Windows.
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QHeaderView::customContextMenuRequested, this, [this](const QPoint& at) {
+        const QPoint global = header()->mapToGlobal(at);
+        OnContextMenu(POINT {global.x(), global.y()});
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &CListCtrl::OnSelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+        [this](const QModelIndex& current) { OnCurrentChanged(current); });
     ApplyStyles();
 }
 
@@ -53,6 +301,11 @@ CListCtrl::~CListCtrl()
 {
     // The derived objects are gone: only the window is left to destroy.
     DestroyWindow();
+    // The view lets go of the rows before they go.
+    m_syncing = true;
+    QItemSelectionModel* selection = selectionModel();
+    setModel(nullptr);
+    delete selection;
 }
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
@@ -83,6 +336,10 @@ void CListCtrl::ApplyStyles()
 {
     setSelectionMode((m_style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                : QAbstractItemView::ExtendedSelection);
+    // A slow second click on the selected item's label, or F2, as on Windows.
+    setEditTriggers((m_style & LVS_EDITLABELS)
+            ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+            : QAbstractItemView::NoEditTriggers);
     header()->setSectionsMovable((m_extendedStyle & LVS_EX_HEADERDRAGDROP) != 0);
 }
 
@@ -92,8 +349,9 @@ CImageList* CListCtrl::SetImageList(CImageList* images, int kind)
         return nullptr;
     CImageList* previous = m_images;
     m_images = images;
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        ShowItemImage(topLevelItem(i));
+    // The rows' height may follow the images'.
+    scheduleDelayedItemsLayout();
+    viewport()->update();
     return previous;
 }
 
@@ -104,38 +362,31 @@ CImageList* CListCtrl::GetImageList(int kind) const
 
 int CListCtrl::InsertColumn(int column, const LVCOLUMN& info)
 {
+    Sync();
     const int count = GetColumnCount();
     column = std::clamp(column, 0, count);
-    // The widths and order by column index before the new one comes in.
-    std::vector<int> widths;
-    for (int i = 0; i < count; ++i)
-        widths.push_back(header()->sectionSize(i));
-    QStringList labels;
-    for (int i = 0; i < count; ++i)
-        labels << headerItem()->text(i);
-    setColumnCount(count + 1);
-    for (int row = 0; row < topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = topLevelItem(row);
-        for (int i = count; i > column; --i) {
-            item->setText(i, item->text(i - 1));
-            item->setTextAlignment(i, Qt::Alignment(item->textAlignment(i - 1)));
-        }
-        item->setText(column, QString());
-    }
     ColumnState state;
     state.format = (info.mask & LVCF_FMT) ? info.fmt : LVCFMT_LEFT;
     state.headerFormat = HDF_STRING | (state.format & HDF_JUSTIFYMASK);
+    if (info.mask & LVCF_TEXT)
+        state.title = info.text;
+    m_model->BeginInsertColumns(column);
     m_columns.insert(m_columns.begin() + column, state);
-    labels.insert(column, (info.mask & LVCF_TEXT) ? ToQString(info.text) : QString());
-    widths.insert(widths.begin() + column, (info.mask & LVCF_WIDTH) ? std::max(info.cx, 0) : 100);
-    setHeaderLabels(labels);
-    for (int i = 0; i <= count; ++i) {
-        header()->moveSection(header()->visualIndex(i), i);
-        header()->resizeSection(i, widths[static_cast<std::size_t>(i)]);
-        ShowHeaderItem(i);
+    for (int index = 0; index < GetItemCount(); ++index) {
+        Row* row = RowAt(index);
+        // Without columns the item's own text stood alone; the first column
+        // starts empty, as the control's own cells do.
+        if (count == 0)
+            row->texts.assign(1, CString());
+        else
+            row->texts.insert(row->texts.begin() + column, CString());
     }
-    for (int row = 0; row < topLevelItemCount(); ++row)
-        topLevelItem(row)->setTextAlignment(column, ColumnAlignment(state.format));
+    m_model->EndInsertColumns();
+    // The view's selected ranges end at the old last column.
+    m_selectionDirty = m_selectionDirty || m_selectedCount > 0;
+    header()->resizeSection(column, (info.mask & LVCF_WIDTH) ? std::max(info.cx, 0) : 100);
+    for (int i = 0; i <= count; ++i)
+        header()->moveSection(header()->visualIndex(i), i);
     return column;
 }
 
@@ -144,29 +395,20 @@ BOOL CListCtrl::DeleteColumn(int column)
     const int count = GetColumnCount();
     if (column < 0 || column >= count)
         return FALSE;
-    std::vector<int> widths;
-    QStringList labels;
-    for (int i = 0; i < count; ++i) {
-        if (i == column)
-            continue;
-        widths.push_back(header()->sectionSize(i));
-        labels << headerItem()->text(i);
-    }
-    for (int row = 0; row < topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = topLevelItem(row);
-        for (int i = column; i + 1 < count; ++i) {
-            item->setText(i, item->text(i + 1));
-            item->setTextAlignment(i, Qt::Alignment(item->textAlignment(i + 1)));
-        }
-    }
+    Sync();
+    m_model->BeginRemoveColumns(column);
     m_columns.erase(m_columns.begin() + column);
-    setColumnCount(count - 1);
-    setHeaderLabels(labels);
-    for (int i = 0; i + 1 < count; ++i) {
-        header()->moveSection(header()->visualIndex(i), i);
-        header()->resizeSection(i, widths[static_cast<std::size_t>(i)]);
-        ShowHeaderItem(i);
+    for (int index = 0; index < GetItemCount(); ++index) {
+        Row* row = RowAt(index);
+        if (column < static_cast<int>(row->texts.size()))
+            row->texts.erase(row->texts.begin() + column);
+        if (row->texts.empty())
+            row->texts.emplace_back();
     }
+    m_model->EndRemoveColumns();
+    m_selectionDirty = m_selectionDirty || m_selectedCount > 0;
+    for (int i = 0; i + 1 < count; ++i)
+        header()->moveSection(header()->visualIndex(i), i);
     return TRUE;
 }
 
@@ -186,6 +428,13 @@ BOOL CListCtrl::SetColumnWidth(int column, int width)
 {
     if (column < 0 || column >= GetColumnCount())
         return FALSE;
+    if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
+        LayOutNow();
+        int fitted = sizeHintForColumn(column);
+        if (width == LVSCW_AUTOSIZE_USEHEADER)
+            fitted = std::max(fitted, header()->sectionSizeHint(column));
+        width = fitted;
+    }
     header()->resizeSection(column, std::max(width, 0));
     return TRUE;
 }
@@ -214,28 +463,66 @@ BOOL CListCtrl::SetColumnOrderArray(const std::vector<int>& order)
 
 int CListCtrl::GetItemCount() const
 {
-    return topLevelItemCount();
+    return m_rows->Size();
 }
 
-QTreeWidgetItem* CListCtrl::Item(int index) const
+CListCtrl::Row* CListCtrl::RowAt(int index) const
 {
-    if (index < 0 || index >= topLevelItemCount())
+    if (index < 0 || index >= GetItemCount())
         return nullptr;
-    return topLevelItem(index);
+    return m_rows->At(index);
+}
+
+int CListCtrl::IndexOf(const Row* row) const
+{
+    if (row->index < m_indexValidUpTo && m_rows->At(row->index) == row)
+        return row->index;
+    // Numbers the rows after the last change once; later look-ups are direct.
+    for (int index = m_indexValidUpTo; index < GetItemCount(); ++index)
+        m_rows->At(index)->index = index;
+    m_indexValidUpTo = GetItemCount();
+    return row->index;
+}
+
+void CListCtrl::InvalidateIndicesFrom(int index)
+{
+    m_indexValidUpTo = std::min(m_indexValidUpTo, index);
+}
+
+void CListCtrl::IndexData(Row* row)
+{
+    if (row->data != 0)
+        m_byData.emplace(row->data, row);
+}
+
+void CListCtrl::UnindexData(Row* row)
+{
+    if (row->data == 0)
+        return;
+    auto [first, last] = m_byData.equal_range(row->data);
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second == row) {
+            m_byData.erase(entry);
+            return;
+        }
+    }
 }
 
 int CListCtrl::InsertItem(int index, LPCSTR text)
 {
-    if (index < 0 || index > topLevelItemCount())
+    if (index < 0 || index > GetItemCount())
         return -1;
-    auto* item = new QTreeWidgetItem;
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled);
-    for (int i = 0; i < GetColumnCount(); ++i)
-        item->setTextAlignment(i, ColumnAlignment(m_columns[static_cast<std::size_t>(i)].format));
-    item->setText(0, ToQString(text ? text : ""));
-    item->setData(0, kImageRole, -1);
-    item->setData(0, kOverlayRole, 0);
-    insertTopLevelItem(index, item);
+    auto row = std::make_unique<Row>();
+    row->texts.resize(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
+    row->texts[0] = text ? text : "";
+    row->index = index;
+    m_rows->Insert(index, row.release());
+    InvalidateIndicesFrom(index + 1);
+    // Told to the view on the next Sync: filling a list is one step for the
+    // view, not one per row.
+    if (index < m_viewRows)
+        m_rowsChanged = true;
+    ScheduleSync();
     if (m_selectionMark >= index)
         ++m_selectionMark;
     return index;
@@ -243,10 +530,26 @@ int CListCtrl::InsertItem(int index, LPCSTR text)
 
 BOOL CListCtrl::DeleteItem(int index)
 {
-    QTreeWidgetItem* item = Item(index);
-    if (!item)
+    Row* row = RowAt(index);
+    if (!row)
         return FALSE;
-    delete item;
+    if (row->state & LVIS_SELECTED) {
+        --m_selectedCount;
+        m_selectionDirty = true;
+    }
+    if (row == m_focused) {
+        m_focused = nullptr;
+        m_focusDirty = true;
+    }
+    // An edit of the row ends without it.
+    if (row == m_editRow)
+        m_editRow = nullptr;
+    UnindexData(row);
+    m_rows->Take(index);
+    InvalidateIndicesFrom(index);
+    if (index < m_viewRows)
+        m_rowsChanged = true;
+    ScheduleSync();
     if (m_selectionMark == index)
         m_selectionMark = -1;
     else if (m_selectionMark > index)
@@ -256,28 +559,46 @@ BOOL CListCtrl::DeleteItem(int index)
 
 BOOL CListCtrl::DeleteAllItems()
 {
-    clear();
+    m_syncing = true;
+    m_model->BeginReset();
+    m_rows->Clear();
+    m_byData.clear();
+    m_viewRows = 0;
+    m_rowsChanged = false;
+    m_indexValidUpTo = 0;
+    m_model->EndReset();
+    // An empty list starts again at its origin.
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+    m_syncing = false;
+    m_focused = nullptr;
+    m_editRow = nullptr;
+    m_selectedCount = 0;
+    m_selectionDirty = false;
+    m_focusDirty = false;
     m_selectionMark = -1;
     return TRUE;
 }
 
 BOOL CListCtrl::SetItem(const LVITEM& info)
 {
-    QTreeWidgetItem* item = Item(info.iItem);
-    if (!item || info.iSubItem < 0 || info.iSubItem >= std::max(GetColumnCount(), 1))
+    Row* row = RowAt(info.iItem);
+    if (!row || info.iSubItem < 0 || info.iSubItem >= std::max(GetColumnCount(), 1))
         return FALSE;
     if (info.mask & LVIF_TEXT)
-        item->setText(info.iSubItem, ToQString(info.text));
-    if (info.iSubItem != 0)
-        return TRUE;
-    if (info.mask & LVIF_PARAM)
-        item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(info.lParam));
-    if (info.mask & LVIF_IMAGE) {
-        item->setData(0, kImageRole, info.iImage);
-        ShowItemImage(item);
+        row->texts[static_cast<std::size_t>(info.iSubItem)] = info.text;
+    if (info.iSubItem == 0) {
+        if (info.mask & LVIF_PARAM) {
+            UnindexData(row);
+            row->data = static_cast<DWORD_PTR>(info.lParam);
+            IndexData(row);
+        }
+        if (info.mask & LVIF_IMAGE)
+            row->image = info.iImage;
+        if (info.mask & LVIF_STATE)
+            SetItemState(info.iItem, info.state, info.stateMask);
     }
-    if (info.mask & LVIF_STATE)
-        SetItemState(info.iItem, info.state, info.stateMask);
+    RepaintRow(info.iItem);
     return TRUE;
 }
 
@@ -293,83 +614,105 @@ BOOL CListCtrl::SetItemText(int index, int subItem, LPCSTR text)
 
 CString CListCtrl::GetItemText(int index, int subItem) const
 {
-    QTreeWidgetItem* item = Item(index);
-    return item ? FromQString(item->text(subItem)) : CString();
+    Row* row = RowAt(index);
+    if (!row || subItem < 0 || subItem >= static_cast<int>(row->texts.size()))
+        return CString();
+    return row->texts[static_cast<std::size_t>(subItem)];
 }
 
 BOOL CListCtrl::SetItemData(int index, DWORD_PTR data)
 {
-    QTreeWidgetItem* item = Item(index);
-    if (!item)
+    Row* row = RowAt(index);
+    if (!row)
         return FALSE;
-    item->setData(0, kDataRole, QVariant::fromValue<qulonglong>(data));
+    UnindexData(row);
+    row->data = data;
+    IndexData(row);
     return TRUE;
 }
 
 DWORD_PTR CListCtrl::GetItemData(int index) const
 {
-    QTreeWidgetItem* item = Item(index);
-    return item ? static_cast<DWORD_PTR>(item->data(0, kDataRole).toULongLong()) : 0;
+    Row* row = RowAt(index);
+    return row ? row->data : 0;
+}
+
+void CListCtrl::SetRowSelected(int index, Row* row, bool selected)
+{
+    if (((row->state & LVIS_SELECTED) != 0) == selected)
+        return;
+    NMLISTVIEW change;
+    change.iItem = index;
+    change.uOldState = row->state & LVIS_SELECTED;
+    if (row == m_focused)
+        change.uOldState |= LVIS_FOCUSED;
+    row->state ^= LVIS_SELECTED;
+    m_selectedCount += selected ? 1 : -1;
+    change.uNewState = (change.uOldState & LVIS_FOCUSED) | (row->state & LVIS_SELECTED);
+    m_selectionDirty = true;
+    ScheduleSync();
+    RepaintRow(index);
+    OnItemChanged(change);
 }
 
 BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask)
 {
-    QTreeWidgetItem* item = Item(index);
-    if (!item)
+    if (index == -1) {
+        // By index: a handler may delete items while it is told.
+        for (int each = 0; each < GetItemCount(); ++each)
+            SetItemState(each, state, mask);
+        return TRUE;
+    }
+    Row* row = RowAt(index);
+    if (!row)
         return FALSE;
-    const QModelIndex modelIndex = indexFromItem(item);
-    if (mask & LVIS_SELECTED) {
-        selectionModel()->select(modelIndex,
-            ((state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect)
-                | QItemSelectionModel::Rows);
+    const UINT looks = LVIS_CUT | LVIS_DROPHILITED | LVIS_OVERLAYMASK;
+    if (const UINT changed = (row->state ^ state) & mask & looks) {
+        row->state ^= changed;
+        RepaintRow(index);
     }
     if (mask & LVIS_FOCUSED) {
-        if (state & LVIS_FOCUSED)
-            selectionModel()->setCurrentIndex(modelIndex, QItemSelectionModel::NoUpdate);
-        else if (currentItem() == item)
-            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        Row* focused = (state & LVIS_FOCUSED) ? row : (m_focused == row ? nullptr : m_focused);
+        if (focused != m_focused) {
+            m_focused = focused;
+            m_focusDirty = true;
+            ScheduleSync();
+        }
     }
-    if (mask & LVIS_OVERLAYMASK) {
-        item->setData(0, kOverlayRole, static_cast<int>((state & LVIS_OVERLAYMASK) >> 8));
-        ShowItemImage(item);
-    }
+    if (mask & LVIS_SELECTED)
+        SetRowSelected(index, row, (state & LVIS_SELECTED) != 0);
     return TRUE;
 }
 
 UINT CListCtrl::GetItemState(int index, UINT mask) const
 {
-    QTreeWidgetItem* item = Item(index);
-    if (!item)
+    Row* row = RowAt(index);
+    if (!row)
         return 0;
-    UINT state = 0;
-    if (item->isSelected())
-        state |= LVIS_SELECTED;
-    if (currentItem() == item)
+    UINT state = row->state;
+    if (row == m_focused)
         state |= LVIS_FOCUSED;
-    state |= INDEXTOOVERLAYMASK(static_cast<UINT>(item->data(0, kOverlayRole).toInt()));
     return state & mask;
 }
 
 int CListCtrl::GetItemImage(int index) const
 {
-    QTreeWidgetItem* item = Item(index);
-    return item ? item->data(0, kImageRole).toInt() : -1;
-}
-
-void CListCtrl::ShowItemImage(QTreeWidgetItem* item) const
-{
-    const int image = item->data(0, kImageRole).toInt();
-    if (!m_images || image < 0) {
-        item->setIcon(0, QIcon());
-        return;
-    }
-    item->setIcon(0, m_images->GetIcon(image, item->data(0, kOverlayRole).toInt()));
+    Row* row = RowAt(index);
+    return row ? row->image : -1;
 }
 
 int CListCtrl::GetNextItem(int start, UINT flags) const
 {
-    for (int index = std::max(start + 1, 0); index < topLevelItemCount(); ++index) {
-        if (!(flags & LVNI_SELECTED) || topLevelItem(index)->isSelected())
+    if (flags & LVNI_FOCUSED) {
+        if (!m_focused || ((flags & LVNI_SELECTED) && !(m_focused->state & LVIS_SELECTED)))
+            return -1;
+        const int focused = IndexOf(m_focused);
+        return focused > start ? focused : -1;
+    }
+    if ((flags & LVNI_SELECTED) && m_selectedCount == 0)
+        return -1;
+    for (int index = std::max(start + 1, 0); index < GetItemCount(); ++index) {
+        if (!(flags & LVNI_SELECTED) || (m_rows->At(index)->state & LVIS_SELECTED))
             return index;
     }
     return -1;
@@ -377,10 +720,7 @@ int CListCtrl::GetNextItem(int start, UINT flags) const
 
 int CListCtrl::GetSelectedCount() const
 {
-    int count = 0;
-    for (int index = 0; index < topLevelItemCount(); ++index)
-        count += topLevelItem(index)->isSelected() ? 1 : 0;
-    return count;
+    return m_selectedCount;
 }
 
 int CListCtrl::SetSelectionMark(int index)
@@ -390,52 +730,217 @@ int CListCtrl::SetSelectionMark(int index)
     return previous;
 }
 
+int CListCtrl::FindItem(const LVFINDINFO& info, int start) const
+{
+    if (!(info.flags & LVFI_PARAM))
+        return -1;
+    const auto data = static_cast<DWORD_PTR>(info.lParam);
+    if (data == 0) {
+        for (int index = std::max(start + 1, 0); index < GetItemCount(); ++index) {
+            if (m_rows->At(index)->data == 0)
+                return index;
+        }
+        return -1;
+    }
+    int found = -1;
+    auto [first, last] = m_byData.equal_range(data);
+    for (auto entry = first; entry != last; ++entry) {
+        const int index = IndexOf(entry->second);
+        if (index > start && (found < 0 || index < found))
+            found = index;
+    }
+    return found;
+}
+
+void CListCtrl::Sync() const
+{
+    if (m_syncing || !m_model)
+        return;
+    m_syncing = true;
+    auto* self = const_cast<CListCtrl*>(this);
+    bool editEnded = false;
+    if (m_rowsChanged) {
+        // The view takes the rows anew at the same scroll position: telling
+        // it of each inserted or deleted row costs more than its whole
+        // layout.
+        const int sideways = horizontalScrollBar()->value();
+        const int downwards = verticalScrollBar()->value();
+        editEnded = m_editRow != nullptr;
+        self->m_model->BeginReset();
+        m_viewRows = GetItemCount();
+        m_rowsChanged = false;
+        self->m_model->EndReset();
+        self->executeDelayedItemsLayout();
+        horizontalScrollBar()->setValue(sideways);
+        verticalScrollBar()->setValue(downwards);
+        m_selectionDirty = m_selectionDirty || m_selectedCount > 0;
+        m_focusDirty = m_focusDirty || m_focused;
+    } else if (m_viewRows < GetItemCount()) {
+        self->m_model->BeginInsertRows(m_viewRows, GetItemCount() - 1);
+        m_viewRows = GetItemCount();
+        self->m_model->EndInsertRows();
+    }
+    if (m_selectionDirty) {
+        // Runs of selected rows, each one range of the view's selection.
+        QItemSelection selection;
+        const int last = GetColumnCount() - 1;
+        for (int index = 0; index < GetItemCount() && last >= 0; ++index) {
+            if (!(m_rows->At(index)->state & LVIS_SELECTED))
+                continue;
+            int end = index;
+            while (end + 1 < GetItemCount() && (m_rows->At(end + 1)->state & LVIS_SELECTED))
+                ++end;
+            selection.append(
+                QItemSelectionRange(m_model->index(index, 0), m_model->index(end, last)));
+            index = end;
+        }
+        {
+            // The rows are repainted whole instead of the view working out
+            // the region of thousands of ranges.
+            const QSignalBlocker quiet(selectionModel());
+            selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+        }
+        viewport()->update();
+        m_selectionDirty = false;
+    }
+    if (m_focusDirty) {
+        const QModelIndex current
+            = m_focused ? m_model->index(IndexOf(m_focused), 0) : QModelIndex();
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        m_focusDirty = false;
+    }
+    m_syncing = false;
+    // The new rows closed the label editor: the edit was cancelled.
+    if (editEnded)
+        self->CancelLabelEdit();
+}
+
+void CListCtrl::ScheduleSync() const
+{
+    if (m_syncScheduled)
+        return;
+    m_syncScheduled = true;
+    QMetaObject::invokeMethod(
+        const_cast<CListCtrl*>(this),
+        [this] {
+            m_syncScheduled = false;
+            Sync();
+        },
+        Qt::QueuedConnection);
+}
+
+void CListCtrl::LayOutNow() const
+{
+    Sync();
+    const_cast<CListCtrl*>(this)->executeDelayedItemsLayout();
+}
+
+QRect CListCtrl::RowRect(int index) const
+{
+    if (!RowAt(index) || GetColumnCount() == 0)
+        return QRect();
+    LayOutNow();
+    QRect row = visualRect(m_model->index(index, 0));
+    if (row.isEmpty())
+        return QRect();
+    row.setLeft(-horizontalOffset());
+    row.setWidth(header()->length());
+    return row;
+}
+
+void CListCtrl::RepaintRow(int index) const
+{
+    // One request until the next paint: thousands of changed rows ask once.
+    if (index < m_viewRows && !m_rowsChanged && !m_repaintAsked && isVisible()) {
+        m_repaintAsked = true;
+        viewport()->update();
+    }
+}
+
 BOOL CListCtrl::EnsureVisible(int index, BOOL partialOK)
 {
-    QTreeWidgetItem* item = Item(index);
-    if (!item)
+    if (!RowAt(index))
         return FALSE;
-    const QRect row = visualItemRect(item);
+    const QRect row = RowRect(index);
     const QRect area = viewport()->rect();
     const bool visible = partialOK ? area.intersects(row) : area.contains(row);
     if (!visible)
-        scrollToItem(item, QAbstractItemView::EnsureVisible);
+        scrollTo(m_model->index(index, 0), QAbstractItemView::EnsureVisible);
     return TRUE;
+}
+
+int CListCtrl::GetTopIndex() const
+{
+    LayOutNow();
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    return top.isValid() ? top.row() : 0;
+}
+
+int CListCtrl::HitTest(POINT point, UINT* flags) const
+{
+    LayOutNow();
+    const QPoint at = ClientToViewport(point);
+    const QModelIndex index = viewport()->rect().contains(at) ? indexAt(at) : QModelIndex();
+    if (flags) {
+        *flags = LVHT_NOWHERE;
+        if (index.isValid()) {
+            const QRect cell = visualRect(index.sibling(index.row(), 0));
+            const bool onIcon = header()->logicalIndexAt(at.x()) == 0
+                && at.x() < cell.left() + iconSize().width() + 4 && RowAt(index.row())->image >= 0;
+            *flags = onIcon ? LVHT_ONITEMICON : LVHT_ONITEMLABEL;
+        }
+    }
+    return index.isValid() ? index.row() : -1;
 }
 
 BOOL CListCtrl::GetItemPosition(int index, POINT* point) const
 {
-    QTreeWidgetItem* item = Item(index);
-    if (!item || !point)
+    const QRect row = RowRect(index);
+    if (row.isEmpty() || !point)
         return FALSE;
-    const QPoint topLeft = viewport()->mapTo(this, visualItemRect(item).topLeft());
-    *point = POINT {topLeft.x(), topLeft.y()};
+    *point = ViewportToClient(row.topLeft());
     return TRUE;
 }
 
 BOOL CListCtrl::GetItemRect(int index, LPRECT rect) const
 {
-    QTreeWidgetItem* item = Item(index);
-    if (!item || !rect)
+    const QRect row = RowRect(index);
+    if (row.isEmpty() || !rect)
         return FALSE;
-    QRect row = visualItemRect(item);
-    if (row.isEmpty())
-        return FALSE;
-    row.moveTopLeft(viewport()->mapTo(this, row.topLeft()));
-    *rect = RECT {row.left(), row.top(), row.right() + 1, row.bottom() + 1};
+    const POINT topLeft = ViewportToClient(row.topLeft());
+    *rect = RECT {topLeft.x, topLeft.y, topLeft.x + row.width(), topLeft.y + row.height()};
     return TRUE;
 }
 
 int CListCtrl::GetScrollPos(int bar) const
 {
+    LayOutNow();
     // SB_HORZ 0, SB_VERT 1; the vertical bar counts whole items.
     return bar == 0 ? horizontalScrollBar()->value() : verticalScrollBar()->value();
 }
 
+BOOL CListCtrl::Scroll(SIZE size)
+{
+    LayOutNow();
+    if (size.cx)
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() + size.cx);
+    if (size.cy) {
+        const int height = std::max(sizeHintForRow(0), 1);
+        const int rows = std::max((std::abs(size.cy) + height / 2) / height, 1);
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + Sign(size.cy) * rows);
+    }
+    return TRUE;
+}
+
 void CListCtrl::GetClientRect(LPRECT rect) const
 {
-    if (rect)
-        *rect = RECT {0, 0, viewport()->width(), viewport()->height()};
+    if (!rect)
+        return;
+    // A list resized while hidden lays out its viewport only when it is
+    // shown: until then the area follows from the list's own size.
+    const QSize area
+        = testAttribute(Qt::WA_PendingResizeEvent) ? maximumViewportSize() : viewport()->size();
+    *rect = RECT {0, 0, std::max(area.width(), 0), std::max(area.height(), 0)};
 }
 
 int CListCtrl::HeaderHitTest(POINT point) const
@@ -454,40 +959,291 @@ void CListCtrl::ClientToScreen(POINT* point) const
     *point = POINT {global.x(), global.y()};
 }
 
+void CListCtrl::ScreenToClient(POINT* point) const
+{
+    if (!point)
+        return;
+    const QPoint local = mapFromGlobal(QPoint(point->x, point->y));
+    *point = POINT {local.x(), local.y()};
+}
+
+QPoint CListCtrl::ClientToViewport(POINT point) const
+{
+    return viewport()->mapFrom(this, QPoint(point.x, point.y));
+}
+
+POINT CListCtrl::ViewportToClient(const QPoint& point) const
+{
+    const QPoint client = viewport()->mapTo(this, point);
+    return POINT {client.x(), client.y()};
+}
+
+BOOL CListCtrl::EditLabel(int index)
+{
+    if (!RowAt(index) || !(m_style & LVS_EDITLABELS))
+        return FALSE;
+    Sync();
+    setFocus(Qt::OtherFocusReason);
+    return edit(m_model->index(index, 0), QAbstractItemView::AllEditTriggers, nullptr) ? TRUE
+                                                                                       : FALSE;
+}
+
+bool CListCtrl::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    if (!(m_style & LVS_EDITLABELS) || !index.isValid() || m_editRow)
+        return false;
+    // Only the label is edited. A click on the selected item's label starts
+    // the edit a moment later (when no double click follows), through the
+    // view's own edit of its current item.
+    if (trigger == QAbstractItemView::SelectedClicked)
+        return index.column() == 0 && QTreeView::edit(index, trigger, event);
+    const QModelIndex label = index.sibling(index.row(), 0);
+    Row* row = RowAt(label.row());
+    if (!row || state() == QAbstractItemView::EditingState)
+        return false;
+    // The handler is asked only for an edit the view would start.
+    if (trigger != QAbstractItemView::AllEditTriggers && !(editTriggers() & trigger))
+        return false;
+    if (OnBeginLabelEdit(label.row()))
+        return false;
+    m_editRow = row;
+    m_editEnded = false;
+    if (!QTreeView::edit(label, trigger, event)) {
+        m_editRow = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void CListCtrl::EndLabelEdit(LPCSTR text)
+{
+    Row* row = m_editRow;
+    if (!row)
+        return;
+    m_editEnded = true;
+    const int index = IndexOf(row);
+    if (OnEndLabelEdit(index, text) && RowAt(index) == row)
+        SetItemText(index, 0, text);
+}
+
+void CListCtrl::CancelLabelEdit()
+{
+    Row* row = m_editRow;
+    m_editRow = nullptr;
+    if (row && !m_editEnded) {
+        m_editEnded = true;
+        OnEndLabelEdit(IndexOf(row), nullptr);
+    }
+}
+
+void CListCtrl::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    CancelLabelEdit();
+    QTreeView::closeEditor(editor, hint);
+}
+
+void CListCtrl::GetCellColors(int index, int subItem, COLORREF& text, COLORREF& back)
+{
+    text = CLR_DEFAULT;
+    back = CLR_DEFAULT;
+    NMLVCUSTOMDRAW draw;
+    draw.dwDrawStage = CDDS_PREPAINT;
+    if (!(OnCustomDraw(draw) & CDRF_NOTIFYITEMDRAW))
+        return;
+    draw.dwDrawStage = CDDS_ITEMPREPAINT;
+    draw.dwItemSpec = static_cast<DWORD_PTR>(index);
+    draw.lItemlParam = static_cast<LPARAM>(GetItemData(index));
+    const LRESULT answer = OnCustomDraw(draw);
+    if (answer & CDRF_NOTIFYSUBITEMDRAW) {
+        draw.dwDrawStage = CDDS_ITEMPREPAINT | CDDS_SUBITEM;
+        draw.iSubItem = subItem;
+        OnCustomDraw(draw);
+    }
+    text = draw.clrText;
+    back = draw.clrTextBk;
+}
+
+void CListCtrl::SetOverlay(COverlay overlay)
+{
+    m_overlay = std::move(overlay);
+    viewport()->update();
+}
+
+void CListCtrl::InvalidateRect(const RECT* rect, BOOL)
+{
+    if (!rect) {
+        viewport()->update();
+        return;
+    }
+    const QPoint topLeft = ClientToViewport(POINT {rect->left, rect->top});
+    viewport()->update(QRect(topLeft, QSize(rect->right - rect->left, rect->bottom - rect->top)));
+}
+
+void CListCtrl::UpdateWindow()
+{
+    if (isVisible())
+        viewport()->repaint();
+}
+
+void CListCtrl::paintEvent(QPaintEvent* event)
+{
+    m_repaintAsked = false;
+    QTreeView::paintEvent(event);
+    if (m_overlay.polygons.empty() && m_overlay.lines.empty())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::white);
+    const QPoint offset = ClientToViewport(POINT {0, 0});
+    for (const auto& polygon : m_overlay.polygons) {
+        QPolygon points;
+        for (const POINT& point : polygon)
+            points << QPoint(point.x, point.y) + offset;
+        painter.drawPolygon(points);
+    }
+    for (const auto& [from, to] : m_overlay.lines) {
+        // The system's lines leave out their end point.
+        const QPoint start = QPoint(from.x, from.y) + offset;
+        const QPoint end = QPoint(to.x, to.y) + offset;
+        const QPoint step(Sign(end.x() - start.x()), Sign(end.y() - start.y()));
+        if (start != end)
+            painter.drawLine(start, end - step);
+    }
+}
+
 void CListCtrl::OnItemChanged(const NMLISTVIEW&) { }
 void CListCtrl::OnColumnClick(int) { }
 void CListCtrl::OnBeginDrag(int) { }
+BOOL CListCtrl::OnBeginLabelEdit(int)
+{
+    return FALSE;
+}
+BOOL CListCtrl::OnEndLabelEdit(int, LPCSTR)
+{
+    return FALSE;
+}
+LRESULT CListCtrl::OnCustomDraw(NMLVCUSTOMDRAW&)
+{
+    return CDRF_DODEFAULT;
+}
+void CListCtrl::OnNotifyDblClk(int) { }
 void CListCtrl::OnLButtonDblClk(POINT) { }
 void CListCtrl::OnContextMenu(POINT) { }
 
+void CListCtrl::OnKeyDown(UINT key, UINT, UINT)
+{
+    // The control has no use for Tab (in a dialog it moves the focus).
+    if (!m_keyEvent || key == VK_TAB)
+        return;
+    QTreeView::keyPressEvent(m_keyEvent);
+}
+
 void CListCtrl::OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
 {
+    if (m_syncing)
+        return;
     auto rowsOf = [](const QItemSelection& selection) {
         std::set<int> rows;
-        for (const QModelIndex& index : selection.indexes())
-            rows.insert(index.row());
+        for (const QItemSelectionRange& range : selection) {
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows.insert(row);
+        }
         return rows;
     };
+    // The rows first, then the notifications: a handler may change them.
+    std::vector<std::pair<Row*, bool>> changes;
     for (int row : rowsOf(deselected)) {
-        NMLISTVIEW change;
-        change.iItem = row;
-        change.uOldState = LVIS_SELECTED;
-        change.uNewState = GetItemState(row, LVIS_SELECTED | LVIS_FOCUSED);
-        OnItemChanged(change);
+        if (Row* each = RowAt(row))
+            changes.emplace_back(each, false);
     }
     for (int row : rowsOf(selected)) {
-        NMLISTVIEW change;
-        change.iItem = row;
-        change.uNewState = GetItemState(row, LVIS_SELECTED | LVIS_FOCUSED);
-        OnItemChanged(change);
+        if (Row* each = RowAt(row))
+            changes.emplace_back(each, true);
     }
+    for (const auto& [row, on] : changes) {
+        const int index = IndexOf(row);
+        if (RowAt(index) != row)
+            continue;
+        const bool wasDirty = m_selectionDirty;
+        SetRowSelected(index, row, on);
+        // The view has this selection already.
+        m_selectionDirty = wasDirty;
+    }
+}
+
+void CListCtrl::OnCurrentChanged(const QModelIndex& current)
+{
+    if (m_syncing)
+        return;
+    m_focused = current.isValid() ? RowAt(current.row()) : nullptr;
+}
+
+bool CListCtrl::event(QEvent* event)
+{
+    Sync();
+    if (event->type() == QEvent::KeyPress) {
+        // Tab reaches the control as a key, as on Windows, not as a move of
+        // the focus.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QTreeView::event(event);
+}
+
+bool CListCtrl::viewportEvent(QEvent* event)
+{
+    Sync();
+    if (event->type() == QEvent::ToolTip) {
+        ShowTip(static_cast<QHelpEvent*>(event));
+        return true;
+    }
+    return QTreeView::viewportEvent(event);
+}
+
+void CListCtrl::ShowTip(QHelpEvent* event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!(m_extendedStyle & LVS_EX_INFOTIP) || !index.isValid()) {
+        QToolTip::hideText();
+        return;
+    }
+    // The whole text of a cell its column cuts short.
+    const QRect cell = visualRect(index);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    int room
+        = cell.width() - 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) - 2;
+    if (index.column() == 0 && !index.data(Qt::DecorationRole).value<QIcon>().isNull())
+        room -= iconSize().width() + 4;
+    if (text.isEmpty() || fontMetrics().horizontalAdvance(text) <= room) {
+        QToolTip::hideText();
+        return;
+    }
+    QToolTip::showText(event->globalPos(), text, viewport(), cell);
+}
+
+void CListCtrl::keyPressEvent(QKeyEvent* event)
+{
+    QKeyEvent* outer = m_keyEvent;
+    m_keyEvent = event;
+    const int key = event->key() == Qt::Key_Backtab ? Qt::Key_Tab : event->key();
+    OnKeyDown(QtKeyToVirtualKey(key), static_cast<UINT>(event->count()),
+        event->isAutoRepeat() ? 0x4000 : 0);
+    m_keyEvent = outer;
 }
 
 void CListCtrl::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
-    OnLButtonDblClk(POINT {at.x(), at.y()});
-    QTreeWidget::mouseDoubleClickEvent(event);
+    OnLButtonDblClk(ViewportToClient(at));
+    QTreeView::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(at);
+        OnNotifyDblClk(index.isValid() ? index.row() : -1);
+    }
 }
 
 void CListCtrl::contextMenuEvent(QContextMenuEvent* event)
@@ -502,18 +1258,12 @@ void CListCtrl::contextMenuEvent(QContextMenuEvent* event)
 void CListCtrl::startDrag(Qt::DropActions)
 {
     // The nodes are dragged by the list's owner, not as Qt items.
-    OnBeginDrag(currentItem() ? indexOfTopLevelItem(currentItem()) : -1);
+    OnBeginDrag(currentIndex().isValid() ? currentIndex().row() : -1);
 }
 
 void CListCtrl::ShowHeaderItem(int column)
 {
-    const ColumnState& state = m_columns[static_cast<std::size_t>(column)];
-    // The header's justify bits are those of the column format.
-    headerItem()->setTextAlignment(column, ColumnAlignment(state.headerFormat & HDF_JUSTIFYMASK));
-    QIcon icon;
-    if ((state.headerFormat & HDF_BITMAP) && state.headerBitmap)
-        icon = QIcon(QPixmap::fromImage(state.headerBitmap->GetImage()));
-    headerItem()->setIcon(column, icon);
+    m_model->HeaderChanged(column);
 }
 
 BOOL CHeaderCtrl::SubclassWindow(CListCtrl* list)

@@ -1,7 +1,15 @@
-// The list control in report style ("SysListView32") on QTreeWidget, and its
-// header control: items in rows, each with one text per column (sub-item),
-// a number of item data and an image; columns with a width, an alignment and
-// a display order of their own that the user may change by dragging.
+// The list control in report style ("SysListView32") on a Qt tree view, and
+// its header control: items in rows, each with one text per column
+// (sub-item), a number of item data and an image; columns with a width, an
+// alignment and a display order of their own that the user may change by
+// dragging.
+//
+// The control keeps its rows itself and shows them through a flat item model
+// of its own, so that inserting, deleting, finding and selecting items stay
+// cheap with thousands of rows: the item states live in the rows, and the
+// view learns of the rows and of the selection in one step before it next
+// paints or takes input (appended rows as such, other changes as a new set
+// of rows at the same scroll position), however many items changed.
 //
 // Notifications that the control sends to its parent on Windows reach the
 // control's own virtual handlers here (the class library's reflected
@@ -9,34 +17,44 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/WinGdiTypes.h"
 #include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/ui/CommCtrl.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CBitmap;
 class CHeaderCtrl;
 class CImageList;
+class CListModel;
+class CListRows;
+class QKeyEvent;
 
 // Styles of the control.
 constexpr DWORD LVS_REPORT = 0x0001;
 constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
+constexpr DWORD LVS_EDITLABELS = 0x0200;
 // Extended styles.
 constexpr DWORD LVS_EX_HEADERDRAGDROP = 0x0010;
 constexpr DWORD LVS_EX_FULLROWSELECT = 0x0020;
+// A tip shows an item's whole text where its column cuts it.
+constexpr DWORD LVS_EX_INFOTIP = 0x0400;
 
 // Item states.
 constexpr UINT LVIS_FOCUSED = 0x0001;
 constexpr UINT LVIS_SELECTED = 0x0002;
+// The look of an item in the cut buffer: its image greyed.
+constexpr UINT LVIS_CUT = 0x0004;
+// The look of a drop target: drawn as if selected.
+constexpr UINT LVIS_DROPHILITED = 0x0008;
 constexpr UINT LVIS_OVERLAYMASK = 0x0F00;
-inline UINT INDEXTOOVERLAYMASK(UINT overlay)
-{
-    return overlay << 8;
-}
 
 // What LVITEM and LVCOLUMN carry.
 constexpr UINT LVIF_TEXT = 0x0001;
@@ -48,12 +66,35 @@ constexpr UINT LVCF_WIDTH = 0x0002;
 constexpr UINT LVCF_TEXT = 0x0004;
 constexpr int LVCFMT_LEFT = 0x0000;
 constexpr int LVCFMT_RIGHT = 0x0001;
+// SetColumnWidth: the width of the column's contents, or of its contents and
+// its header text.
+constexpr int LVSCW_AUTOSIZE = -1;
+constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
 
 // GetNextItem.
 constexpr UINT LVNI_ALL = 0x0000;
+constexpr UINT LVNI_FOCUSED = 0x0001;
 constexpr UINT LVNI_SELECTED = 0x0002;
 
+// FindItem: by item data.
+constexpr UINT LVFI_PARAM = 0x0001;
+
+// HitTest.
+constexpr UINT LVHT_NOWHERE = 0x0001;
+constexpr UINT LVHT_ONITEMICON = 0x0002;
+constexpr UINT LVHT_ONITEMLABEL = 0x0004;
+constexpr UINT LVHT_ONITEM = 0x000E;
+
 constexpr int LVSIL_SMALL = 1;
+
+// Custom drawing: the stages the control asks about and the answers.
+constexpr DWORD CDDS_PREPAINT = 0x00000001;
+constexpr DWORD CDDS_ITEM = 0x00010000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr DWORD CDDS_SUBITEM = 0x00020000;
+constexpr LRESULT CDRF_DODEFAULT = 0x00;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
 
 struct LVITEM
 {
@@ -75,6 +116,12 @@ struct LVCOLUMN
     CString text;
 };
 
+struct LVFINDINFO
+{
+    UINT flags = 0;
+    LPARAM lParam = 0;
+};
+
 // LVN_ITEMCHANGED: the item whose states changed, with its old and new ones.
 struct NMLISTVIEW
 {
@@ -83,6 +130,18 @@ struct NMLISTVIEW
     UINT uNewState = 0;
     UINT uOldState = 0;
     UINT uChanged = LVIF_STATE;
+};
+
+// NM_CUSTOMDRAW: the stage, the item with its data and sub-item, and the
+// colours the handler may change (CLR_DEFAULT: the control's own).
+struct NMLVCUSTOMDRAW
+{
+    DWORD dwDrawStage = CDDS_PREPAINT;
+    DWORD_PTR dwItemSpec = 0;
+    LPARAM lItemlParam = 0;
+    int iSubItem = 0;
+    COLORREF clrText = CLR_DEFAULT;
+    COLORREF clrTextBk = CLR_DEFAULT;
 };
 
 // Header item formats.
@@ -103,21 +162,22 @@ struct HDITEM
     const CBitmap* hbm = nullptr;
 };
 
-class CListCtrl : public QTreeWidget, public CWnd
+class CListCtrl : public QTreeView, public CWnd
 {
 public:
     CListCtrl();
     ~CListCtrl() override;
     QWidget* GetWindowWidget() const override { return const_cast<CListCtrl*>(this); }
+    using QTreeView::edit;
 
     // A child of `parent` at `rect` with the identifier `id`; FALSE when the
     // control exists or the parent has no widget.
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     DWORD GetStyle() const { return m_style; }
-    // Single selection follows LVS_SINGLESEL.
+    // Single selection follows LVS_SINGLESEL, label editing LVS_EDITLABELS.
     BOOL ModifyStyle(DWORD remove, DWORD add);
     DWORD GetExtendedStyle() const { return m_extendedStyle; }
-    // Column dragging follows LVS_EX_HEADERDRAGDROP.
+    // Column dragging follows LVS_EX_HEADERDRAGDROP, tips LVS_EX_INFOTIP.
     DWORD SetExtendedStyle(DWORD style);
 
     // The previous list; the control does not own it.
@@ -129,6 +189,7 @@ public:
     BOOL DeleteColumn(int column);
     int GetColumnCount() const;
     int GetColumnWidth(int column) const;
+    // A width, LVSCW_AUTOSIZE or LVSCW_AUTOSIZE_USEHEADER.
     BOOL SetColumnWidth(int column, int width);
     // The column indices in display order.
     std::vector<int> GetColumnOrderArray() const;
@@ -150,7 +211,8 @@ public:
     CString GetItemText(int index, int subItem) const;
     BOOL SetItemData(int index, DWORD_PTR data);
     DWORD_PTR GetItemData(int index) const;
-    // Only LVIS_SELECTED, LVIS_FOCUSED and the overlay bits.
+    // The LVIS_* states and the overlay bits; index -1 sets them on every
+    // item.
     BOOL SetItemState(int index, UINT state, UINT mask);
     UINT GetItemState(int index, UINT mask) const;
     int GetItemImage(int index) const;
@@ -160,41 +222,105 @@ public:
     int GetSelectedCount() const;
     int GetSelectionMark() const { return m_selectionMark; }
     int SetSelectionMark(int index);
+    // The first item after `start` (-1: from the first) whose item data is
+    // the info's (LVFI_PARAM); -1 for none.
+    int FindItem(const LVFINDINFO& info, int start = -1) const;
     BOOL EnsureVisible(int index, BOOL partialOK);
+    // The first item shown at the top; 0 for an empty list.
+    int GetTopIndex() const;
+    // The item under a point in client coordinates, -1 for none; `flags`
+    // (may be null) gets LVHT_ONITEMICON, LVHT_ONITEMLABEL or LVHT_NOWHERE.
+    int HitTest(POINT point, UINT* flags = nullptr) const;
     // The item's top left corner in client coordinates.
     BOOL GetItemPosition(int index, POINT* point) const;
     // The item's whole row in client coordinates.
     BOOL GetItemRect(int index, LPRECT rect) const;
     // Scroll positions: pixels sideways, items downwards.
     int GetScrollPos(int bar) const;
+    // Scrolls by pixels sideways and, downwards, by the nearest whole number
+    // of rows (at least one for any movement).
+    BOOL Scroll(SIZE size);
     // The area that shows the items, in client coordinates of the control.
     void GetClientRect(LPRECT rect) const;
     // The header item under a point in client coordinates; -1 for none.
     int HeaderHitTest(POINT point) const;
     void ClientToScreen(POINT* point) const;
+    void ScreenToClient(POINT* point) const;
+
+    // Starts editing the item's label (LVS_EDITLABELS); FALSE when it does
+    // not start.
+    BOOL EditLabel(int index);
+
+    // Drawing over the items, in client coordinates, that stays until it is
+    // replaced (what a device context of the window leaves on the control):
+    // polygons outlined with a black pen and filled white, and lines of one
+    // black pixel that leave out their end point.
+    struct COverlay
+    {
+        std::vector<std::vector<POINT>> polygons;
+        std::vector<std::pair<POINT, POINT>> lines;
+    };
+    void SetOverlay(COverlay overlay);
+    const COverlay& GetOverlay() const { return m_overlay; }
+    // Repaints a rectangle in client coordinates (null: everything) when the
+    // control next paints, or at once with UpdateWindow.
+    void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
+    void UpdateWindow();
 
 protected:
     // The reflected notifications; each does nothing here.
     virtual void OnItemChanged(const NMLISTVIEW& change);
     virtual void OnColumnClick(int subItem);
     virtual void OnBeginDrag(int item);
+    // LVN_BEGINLABELEDIT: TRUE keeps the edit from starting.
+    virtual BOOL OnBeginLabelEdit(int item);
+    // LVN_ENDLABELEDIT: the new text, null when the edit was cancelled; TRUE
+    // lets the control take the text. The default refuses it.
+    virtual BOOL OnEndLabelEdit(int item, LPCSTR text);
+    // NM_CUSTOMDRAW for each stage; the default paints as the control does.
+    virtual LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
+    // NM_DBLCLK, after the control's own handling: the item under the point,
+    // -1 for none.
+    virtual void OnNotifyDblClk(int item);
     // WM_LBUTTONDBLCLK before the control's own handling.
     virtual void OnLButtonDblClk(POINT point);
-    // WM_CONTEXTMENU; (-1, -1) when the keyboard asked for it.
+    // WM_CONTEXTMENU from a right click on the rows or the header; (-1, -1)
+    // when the keyboard asked for it.
     virtual void OnContextMenu(POINT screenPoint);
+    // WM_KEYDOWN with the virtual key; the default is the control's own
+    // handling, which leaves Tab alone.
+    virtual void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
 
+    bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions actions) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+    // A client point as a point of the viewport that shows the items.
+    QPoint ClientToViewport(POINT point) const;
+    POINT ViewportToClient(const QPoint& point) const;
 
 private:
     friend class CHeaderCtrl;
+    friend class CListModel;
+    friend class CListRows;
+    friend class CListItemDelegate;
 
-    void ApplyStyles();
-    QTreeWidgetItem* Item(int index) const;
-    void ShowItemImage(QTreeWidgetItem* item) const;
-    // Tells OnItemChanged of every selection change.
-    void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    struct Row
+    {
+        std::vector<CString> texts;
+        DWORD_PTR data = 0;
+        int image = -1;
+        // LVIS_SELECTED, LVIS_CUT, LVIS_DROPHILITED and the overlay bits.
+        UINT state = 0;
+        // Right while below m_indexValidUpTo.
+        int index = 0;
+    };
 
     // What the control keeps of each column, by column index.
     struct ColumnState
@@ -202,16 +328,65 @@ private:
         int format = LVCFMT_LEFT;
         int headerFormat = HDF_STRING;
         const CBitmap* headerBitmap = nullptr;
+        CString title;
     };
 
+    void ApplyStyles();
+    Row* RowAt(int index) const;
+    int IndexOf(const Row* row) const;
+    void InvalidateIndicesFrom(int index);
+    void IndexData(Row* row);
+    void UnindexData(Row* row);
+    void SetRowSelected(int index, Row* row, bool selected);
+    // Brings the view up to the rows: appended rows, the selection and the
+    // focused item.
+    void Sync() const;
+    // A Sync when control returns to the event loop.
+    void ScheduleSync() const;
+    void LayOutNow() const;
+    QRect RowRect(int index) const;
+    void RepaintRow(int index) const;
+    // The colours of a cell as the custom-draw handler chooses them.
+    void GetCellColors(int index, int subItem, COLORREF& text, COLORREF& back);
+    // Tells OnItemChanged of every selection the user changed.
+    void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+    void OnCurrentChanged(const QModelIndex& current);
+    void EndLabelEdit(LPCSTR text);
+    // Tells the handler that the edit ended without a text, once.
+    void CancelLabelEdit();
     void ShowHeaderItem(int column);
+    void ShowTip(QHelpEvent* event);
 
     DWORD m_style = LVS_REPORT;
     DWORD m_extendedStyle = 0;
     CImageList* m_images = nullptr;
     std::unique_ptr<CHeaderCtrl> m_header;
     std::vector<ColumnState> m_columns;
+    std::unique_ptr<CListRows> m_rows;
+    // Rows with item data other than 0, by their data.
+    std::unordered_multimap<DWORD_PTR, Row*> m_byData;
+    mutable int m_indexValidUpTo = 0;
+    // The number of rows the view knows. Rows appended since reach it on
+    // the next Sync; after any other change it takes the rows anew.
+    mutable int m_viewRows = 0;
+    mutable bool m_rowsChanged = false;
+    mutable bool m_selectionDirty = false;
+    mutable bool m_focusDirty = false;
+    // While the control updates the view itself, the view's changes are not
+    // the user's.
+    mutable bool m_syncing = false;
+    mutable bool m_syncScheduled = false;
+    mutable bool m_repaintAsked = false;
+    Row* m_focused = nullptr;
+    int m_selectedCount = 0;
     int m_selectionMark = -1;
+    // The row whose label is being edited, and whether its edit ended with
+    // a text.
+    Row* m_editRow = nullptr;
+    bool m_editEnded = false;
+    QKeyEvent* m_keyEvent = nullptr;
+    COverlay m_overlay;
+    std::unique_ptr<CListModel> m_model;
 };
 
 // The header of a list control: its items are the list's columns.

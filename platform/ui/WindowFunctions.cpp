@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QPalette>
 #include <QSplitter>
 #include <QWidget>
 
@@ -365,4 +366,22 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
     widget->setGeometry(x, y, width, height);
     if (repaint)
         widget->update();
+}
+
+COLORREF GetSysColor(int index)
+{
+    QPalette::ColorRole role;
+    switch (index) {
+    case COLOR_WINDOW:
+        role = QPalette::Base;
+        break;
+    case COLOR_WINDOWTEXT:
+        role = QPalette::Text;
+        break;
+    default:
+        return RGB(0, 0, 0);
+    }
+    const QColor colour = QApplication::palette().color(QPalette::Active, role);
+    return RGB(static_cast<BYTE>(colour.red()), static_cast<BYTE>(colour.green()),
+        static_cast<BYTE>(colour.blue()));
 }

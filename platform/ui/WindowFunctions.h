@@ -44,3 +44,9 @@ BOOL EnumWindows(WNDENUMPROC callback, LPARAM parameter);
 // The system's sounds (MB_OK, MB_ICONHAND, ..., 0xFFFFFFFF); every one is
 // the desktop's beep here.
 BOOL MessageBeep(UINT type);
+
+// The desktop's colours by their system indices.
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_WINDOWTEXT = 8;
+// The colour; black for an index without one.
+COLORREF GetSysColor(int index);

@@ -211,6 +211,13 @@ TEST(UrlUtilsTest, PasswordsOfUrlsInATextAreMasked)
         {"http://u:x　y/", "http://u:x　y/"},
         // "ァ" ends in an "@" just before the scheme's "://".
         {"ァ://x:y@z", "ァ://x:****@z"},
+        // The host part runs, as the URL is cracked, to "/", "?" or "#":
+        // a user name with an "@", a password with a blank, a quote or a
+        // backslash, and a URL right after another one.
+        {"ftp://me@mail.example:secret@h/", "ftp://me@mail.example:****@h/"},
+        {"「p」 http://u:my pass@h/のチェックを開始", "「p」 http://u:****@h/のチェックを開始"},
+        {"http://u:a\"b\\c<d>'e@h/", "http://u:****@h/"},
+        {"http://a:b@h,http://x:y@g/", "http://a:****@h,http://x:****@g/"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaskUrlPasswords(c.text), c.masked) << c.text;

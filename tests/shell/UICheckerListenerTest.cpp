@@ -9,6 +9,7 @@
 #include "platform/QtText.h"
 #include "platform/WinThread.h"
 #include "support/DialogScript.h"
+#include "support/FakeCheckWorker.h"
 #include "ui/CheckResultDlg.h"
 #include "ui/ProgressBar.h"
 
@@ -27,7 +28,7 @@ namespace {
 // while `block` is set a check waits for the run's stop.
 std::atomic<bool> g_block {false};
 
-class CInstantWorker : public CCheckerThread<CQbObject>
+class CInstantWorker : public CFakeCheckWorker<CQbObject>
 {
 public:
     CCheckerThread* Clone() override
@@ -49,13 +50,6 @@ public:
     }
     BOOL IsActive() override { return FALSE; }
     void Abort() override { }
-    void SetUseProxy(BOOL) override { }
-    void SetProxyAddress(const CString&) override { }
-    void SetProxyPort(int) override { }
-    void SetUser(const CString&) override { }
-    void SetPassword(const CString&) override { }
-    void SetTimeout(int) override { }
-    void SetUserAgent(const CString&) override { }
 };
 
 // Registered between the document and the user interface's listener: sees

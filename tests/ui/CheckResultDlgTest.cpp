@@ -104,6 +104,25 @@ TEST_F(CheckResultDialogTest, CountsTimesAndNewestFirst)
     second.DoModal();
 }
 
+TEST_F(CheckResultDialogTest, ColumnsWithoutAStoredWidthShareTheListsWidth)
+{
+    CQuibelConfig::Instance().ResultWindow = CRect(0, 0, 700, 400);
+    CQuibelConfig::Instance().ResultList.clear();
+    CDialogScript script;
+    script.Answer([&](CDialog& dialog) {
+        auto& result = static_cast<CCheckResultDlg&>(dialog);
+        CQbFlatList* list = result.GetList();
+        dialog.show();
+        testui::Settle();
+        const int share = list->viewport()->width() / 5;
+        for (int column = 0; column < 5; ++column)
+            EXPECT_EQ(list->GetColumnWidth(column), share) << column;
+        return IDOK;
+    });
+    CCheckResultDlg dialog(statistics, &editor, nullptr);
+    dialog.DoModal();
+}
+
 TEST_F(CheckResultDialogTest, SizeAndWidthsComeBackInTheNextDialog)
 {
     CQuibelConfig::Instance().ResultWindow = CRect();

@@ -13,7 +13,10 @@
 
 #include "UiFixture.h"
 
+#include <QCursor>
 #include <QHeaderView>
+#include <QProxyStyle>
+#include <QScrollBar>
 #include <QTest>
 
 #include <memory>
@@ -167,6 +170,85 @@ TEST_F(ListLayoutTest, SameIdsInSameOrderChangeNothing)
     EXPECT_EQ(Text(list.GetItemText(2, 0)), "c");
 }
 
+// A desktop style whose item views scroll by pixels.
+class CPixelScrollStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ItemView_ScrollMode)
+            return QAbstractItemView::ScrollPerPixel;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+TEST_F(ListLayoutTest, ScrollPositionAndContextMenuPoint)
+{
+    // Whatever the desktop's style, the list scrolls by whole rows.
+    CPixelScrollStyle style;
+    list.setStyle(&style);
+    // The list gives the style back however the test ends.
+    const std::unique_ptr<CTestList, void (*)(CTestList*)> restore(
+        &list, [](CTestList* used) { used->setStyle(nullptr); });
+    list.ApplyLayout(GetColumnManager().MakeLayout({0, 1}, {}));
+    for (int i = 0; i < 60; ++i) {
+        auto* node = new CQbURL("n", "http://example.com/n");
+        root.InsertChild(node, nullptr);
+        list.rows.push_back(node);
+    }
+    list.Refresh();
+    list.show();
+    RECT row;
+    ASSERT_TRUE(list.GetItemRect(0, &row));
+    const int height = row.bottom - row.top;
+    list.EnsureVisible(40, FALSE);
+    const int top = list.GetScrollPos(1);
+    ASSERT_GT(top, 0);
+    // Scrolled by whole rows: the top row is item `top`.
+    EXPECT_EQ(list.indexAt(QPoint(2, 1)).row(), top);
+    EXPECT_EQ(GetListScrollPosition(list).y, top * height);
+    // Sideways by pixels, as the header moves.
+    list.SetColumnWidth(0, 300);
+    list.SetColumnWidth(1, 300);
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    ASSERT_GT(list.header()->offset(), 0);
+    EXPECT_EQ(GetListScrollPosition(list).x, list.header()->offset());
+
+    // The keyboard's point is the item's place on the screen.
+    POINT at;
+    ASSERT_TRUE(list.GetItemPosition(40, &at));
+    const QPoint screen = list.mapToGlobal(QPoint(at.x, at.y));
+    const POINT point = GetContextMenuPoint(list, 40, POINT {-1, -1});
+    EXPECT_EQ(point.x, screen.x());
+    EXPECT_EQ(point.y, screen.y());
+    const POINT given = GetContextMenuPoint(list, 40, POINT {7, 9});
+    EXPECT_EQ(given.x, 7);
+    EXPECT_EQ(given.y, 9);
+    list.hide();
+}
+
+TEST_F(ListLayoutTest, CursorOnAHeaderItemAlsoWhenScrolledSideways)
+{
+    list.ApplyLayout(GetColumnManager().MakeLayout({0, 1}, {}));
+    list.show();
+    QHeaderView* header = list.header();
+    QCursor::setPos(header->mapToGlobal(QPoint(5, header->height() / 2)));
+    EXPECT_TRUE(IsCursorOnHeader(list));
+    QCursor::setPos(list.viewport()->mapToGlobal(QPoint(5, 5)));
+    EXPECT_FALSE(IsCursorOnHeader(list));
+    // Wider than the list and scrolled to its right end.
+    list.SetColumnWidth(0, 300);
+    list.SetColumnWidth(1, 300);
+    testui::Settle();
+    list.horizontalScrollBar()->setValue(list.horizontalScrollBar()->maximum());
+    testui::Settle();
+    ASSERT_GT(header->offset(), 0);
+    QCursor::setPos(header->mapToGlobal(QPoint(header->width() - 3, 3)));
+    EXPECT_TRUE(IsCursorOnHeader(list));
+    list.hide();
+}
+
 TEST_F(ListLayoutTest, DraggedColumnOrderIsReadBack)
 {
     list.SetExtendedStyle(LVS_EX_HEADERDRAGDROP);
@@ -200,8 +282,11 @@ TEST_F(ListLayoutTest, OneSortMarkAtATime)
     EXPECT_EQ(marked(), (std::vector<int> {2}));
     keeper.SetSortMark(layout, 0, false);
     EXPECT_EQ(marked(), (std::vector<int> {0}));
-    EXPECT_FALSE(list.headerItem()->icon(0).isNull());
-    EXPECT_TRUE(list.headerItem()->icon(2).isNull());
+    auto headerIcon = [&](int item) {
+        return list.model()->headerData(item, Qt::Horizontal, Qt::DecorationRole).value<QIcon>();
+    };
+    EXPECT_FALSE(headerIcon(0).isNull());
+    EXPECT_TRUE(headerIcon(2).isNull());
     keeper.ClearSortMark();
     EXPECT_TRUE(marked().empty());
 }
@@ -332,6 +417,41 @@ TEST(ColumnDialog, DefaultButtonAndTheTitleKeptChecked)
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
     EXPECT_TRUE(listener.changes.empty());
     EXPECT_EQ(dialog.GetColumnIDs(), (IntVector {1}));
+}
+
+TEST(ColumnDialog, TheTitleStaysCheckedByKeyboardAndByAClickOnAText)
+{
+    testui::RegisterResourcesOnce();
+    CDialogScript script;
+    script.Answer([](CDialog& dialog) {
+        auto& columns = static_cast<CColumnDlg&>(dialog);
+        CCheckListBoxEx* list = columns.GetList();
+        dialog.show();
+        list->show();
+        list->setFocus();
+        // Space turns the selected row's mark, but never the title's.
+        list->SetCurSel(1);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(list->GetCheck(1), BST_CHECKED);
+        list->SetCurSel(0);
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(list->GetCheck(0), BST_UNCHECKED);
+
+        // A click on the selected row's text turns nothing, yet tells the
+        // dialog, which checks the title again.
+        list->SetCheck(1, BST_UNCHECKED);
+        const QRect first = list->visualItemRect(list->item(0));
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, QPoint(first.right() - 4, first.center().y()));
+        EXPECT_EQ(list->GetCurSel(), 0);
+        EXPECT_EQ(list->GetCheck(0), BST_UNCHECKED);
+        EXPECT_EQ(list->GetCheck(1), BST_CHECKED);
+        return IDOK;
+    });
+    // Rows: URL, タイトル, then the others.
+    CColumnDlg dialog({1, 0}, GetDefaultColumnIDs(), TRUE);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetColumnIDs(), (IntVector {0}));
 }
 
 } // namespace

@@ -129,6 +129,13 @@ TEST_F(FlatListTest, HeaderClickSortsLocallyAndKeepsTheSelection)
     title.mask = HDI_FORMAT;
     list->GetHeaderCtrl()->GetItem(0, &title);
     EXPECT_TRUE(title.fmt & HDF_BITMAP);
+
+    // The selected node moves with its row: u1 from the top to the bottom.
+    list->CListHelper<CQbObject>::SelectItems({0}, true);
+    Q_EMIT list->header()->sectionClicked(0);
+    EXPECT_EQ(list->GetObjects(), (CQbObjectVector {f1, f2, u1}));
+    EXPECT_EQ(GetSelectedItemIndices(*list), (IntVector {2}));
+    EXPECT_EQ(list->GetFirstSelectedObject(), u1);
 }
 
 TEST_F(FlatListTest, SelectingARowShowsItsNode)

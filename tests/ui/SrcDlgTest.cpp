@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <string>
 
@@ -95,6 +97,19 @@ TEST_F(SrcDlgTest, EnterWalksThroughTheMatchesAndStaysAtTheLast)
     dialog->OnOK();
     EXPECT_EQ(Selected(), "日本語");
     EXPECT_EQ(dialog->GetFindBox()->GetCount(), 1);
+}
+
+TEST_F(SrcDlgTest, EnterInTheFindBoxFinds)
+{
+    dialog->SetSource("一行目\r\n二行目の本文");
+    CHistoryCombo* find = dialog->GetFindBox();
+    find->SetWindowText("本文");
+    find->lineEdit()->setFocus();
+    QTest::keyClick(find->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(Selected(), "本文");
+    CString first;
+    find->GetLBText(0, first);
+    EXPECT_EQ(Text(first), "本文");
 }
 
 TEST_F(SrcDlgTest, SelectSourceRangeTakesByteOffsets)

@@ -1,0 +1,410 @@
+// The report list control: items found by their data through inserts and
+// deletes, item states kept by the control and shown by its view in one
+// step, the user's selection reported back, label editing, custom-draw
+// colours, drawing over the items and the row geometry.
+#include "platform/ui/ListCtrl.h"
+#include "platform/WinGdiTypes.h"
+#include "platform/Wnd.h"
+#include "support/EventPump.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolTip>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Text(const CString& text)
+{
+    return text.GetString();
+}
+
+// The label editor open on the list (closed ones wait for their deletion).
+QLineEdit* OpenEditor(QWidget& list)
+{
+    for (QLineEdit* editor : list.findChildren<QLineEdit*>()) {
+        if (editor->isVisible())
+            return editor;
+    }
+    return nullptr;
+}
+
+class CParent : public QWidget, public CWnd
+{
+public:
+    CParent() { CreateWindowHandle("#32770"); }
+    ~CParent() override { DestroyWindow(); }
+    QWidget* GetWindowWidget() const override { return const_cast<CParent*>(this); }
+};
+
+// A list that records its notifications and answers the label edit and
+// custom draw as the test sets.
+class CRecordingList : public CListCtrl
+{
+public:
+    std::vector<std::string> events;
+    BOOL refuseEdit = FALSE;
+    BOOL acceptText = FALSE;
+    COLORREF rowBack = CLR_DEFAULT;
+    COLORREF cellBack = CLR_DEFAULT;
+    int colouredRow = -1;
+
+protected:
+    void OnItemChanged(const NMLISTVIEW& change) override
+    {
+        events.push_back("changed " + std::to_string(change.iItem) + " "
+            + std::to_string(change.uOldState & LVIS_SELECTED) + ">"
+            + std::to_string(change.uNewState & LVIS_SELECTED));
+    }
+    BOOL OnBeginLabelEdit(int item) override
+    {
+        events.push_back("begin " + std::to_string(item));
+        return refuseEdit;
+    }
+    BOOL OnEndLabelEdit(int item, LPCSTR text) override
+    {
+        events.push_back("end " + std::to_string(item) + " " + (text ? text : "(null)"));
+        return acceptText;
+    }
+    LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) override
+    {
+        if (draw.dwDrawStage == CDDS_PREPAINT)
+            return CDRF_NOTIFYITEMDRAW;
+        if (static_cast<int>(draw.dwItemSpec) != colouredRow)
+            return CDRF_DODEFAULT;
+        if (draw.dwDrawStage == CDDS_ITEMPREPAINT) {
+            draw.clrTextBk = rowBack;
+            return CDRF_NOTIFYSUBITEMDRAW;
+        }
+        if (draw.iSubItem == 1)
+            draw.clrTextBk = cellBack;
+        return CDRF_DODEFAULT;
+    }
+};
+
+class ListCtrlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        parent.resize(400, 300);
+        list = new CRecordingList;
+        RECT place {0, 0, 400, 300};
+        ASSERT_TRUE(list->Create(WS_VISIBLE | LVS_REPORT, place, &parent, 1));
+        for (int column = 0; column < 2; ++column) {
+            LVCOLUMN info;
+            info.mask = LVCF_WIDTH | LVCF_TEXT;
+            info.cx = 150;
+            info.text = column == 0 ? "title" : "address";
+            list->InsertColumn(column, info);
+        }
+        parent.show();
+        ASSERT_TRUE(testenv::PumpUntil([this] { return list->isVisible(); }));
+    }
+
+    void Fill(int count)
+    {
+        for (int index = 0; index < count; ++index) {
+            list->InsertItem(index, ("item" + std::to_string(index)).c_str());
+            list->SetItemData(index, static_cast<DWORD_PTR>(1000 + index));
+        }
+    }
+
+    int Find(DWORD_PTR data, int start = -1)
+    {
+        LVFINDINFO info;
+        info.flags = LVFI_PARAM;
+        info.lParam = static_cast<LPARAM>(data);
+        return list->FindItem(info, start);
+    }
+
+    // The rows the view shows as selected.
+    std::vector<int> ViewSelection()
+    {
+        QCoreApplication::processEvents();
+        std::vector<int> rows;
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            if (list->selectionModel()->isRowSelected(row, QModelIndex()))
+                rows.push_back(row);
+        }
+        return rows;
+    }
+
+    CParent parent;
+    CRecordingList* list = nullptr;
+};
+
+TEST_F(ListCtrlTest, ItemsAreFoundByTheirDataThroughInsertsAndDeletes)
+{
+    Fill(6);
+    EXPECT_EQ(Find(1003), 3);
+    list->InsertItem(1, "new");
+    list->SetItemData(1, 77);
+    EXPECT_EQ(Find(1003), 4);
+    EXPECT_EQ(Find(77), 1);
+    list->DeleteItem(0);
+    EXPECT_EQ(Find(1000), -1);
+    EXPECT_EQ(Find(1003), 3);
+    // The same data twice: the first after the start.
+    list->SetItemData(5, 77);
+    EXPECT_EQ(Find(77), 0);
+    EXPECT_EQ(Find(77, 0), 5);
+    list->SetItemData(0, 5);
+    EXPECT_EQ(Find(77), 5);
+    EXPECT_EQ(Find(12345), -1);
+    list->DeleteAllItems();
+    EXPECT_EQ(Find(77), -1);
+    EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+TEST_F(ListCtrlTest, RandomInsertsAndDeletesKeepEveryItemFindable)
+{
+    // A list beside a plain vector, through runs of inserts and deletes in
+    // both directions and at random places.
+    std::vector<DWORD_PTR> expected;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    };
+    DWORD_PTR data = 1;
+    for (int step = 0; step < 3000; ++step) {
+        const int count = static_cast<int>(expected.size());
+        if (count == 0 || next(3) != 0) {
+            const int index = static_cast<int>(next(static_cast<std::uint32_t>(count + 1)));
+            ASSERT_EQ(list->InsertItem(index, "x"), index);
+            list->SetItemData(index, data);
+            expected.insert(expected.begin() + index, data++);
+        } else {
+            const int index = static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            ASSERT_TRUE(list->DeleteItem(index));
+            expected.erase(expected.begin() + index);
+        }
+        if (step % 97 == 0 && !expected.empty()) {
+            const std::size_t probe = next(static_cast<std::uint32_t>(expected.size()));
+            EXPECT_EQ(Find(expected[probe]), static_cast<int>(probe)) << step;
+        }
+    }
+    ASSERT_EQ(list->GetItemCount(), static_cast<int>(expected.size()));
+    for (std::size_t index = 0; index < expected.size(); ++index) {
+        EXPECT_EQ(list->GetItemData(static_cast<int>(index)), expected[index]);
+        EXPECT_EQ(Find(expected[index]), static_cast<int>(index));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->model()->rowCount(), static_cast<int>(expected.size()));
+}
+
+TEST_F(ListCtrlTest, AppendedRowsReachTheViewTogether)
+{
+    Fill(50);
+    // Asked at once, the rows are where they belong.
+    RECT row0;
+    RECT row1;
+    ASSERT_TRUE(list->GetItemRect(0, &row0));
+    ASSERT_TRUE(list->GetItemRect(1, &row1));
+    EXPECT_EQ(row1.top, row0.bottom);
+    EXPECT_EQ(list->model()->rowCount(), 50);
+    EXPECT_EQ(list->model()->index(49, 0).data().toString(), QString("item49"));
+    // An insert between rows after more appends keeps every row in place.
+    list->InsertItem(60 - 10, "end");
+    list->InsertItem(3, "middle");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->model()->rowCount(), 52);
+    EXPECT_EQ(list->model()->index(3, 0).data().toString(), QString("middle"));
+    EXPECT_EQ(list->model()->index(51, 0).data().toString(), QString("end"));
+    EXPECT_EQ(Text(list->GetItemText(4, 0)), "item3");
+}
+
+TEST_F(ListCtrlTest, StatesAreTheControlsAndTheViewShowsThem)
+{
+    Fill(10);
+    for (int index : {2, 3, 7})
+        list->SetItemState(index, LVIS_SELECTED, LVIS_SELECTED);
+    // Each change is told at once, as on Windows.
+    EXPECT_EQ(list->events,
+        (std::vector<std::string> {"changed 2 0>2", "changed 3 0>2", "changed 7 0>2"}));
+    EXPECT_EQ(list->GetSelectedCount(), 3);
+    EXPECT_EQ(list->GetNextItem(3, LVNI_SELECTED), 7);
+    EXPECT_EQ(ViewSelection(), (std::vector<int> {2, 3, 7}));
+
+    // Deleting selected rows keeps the others selected, in the view too,
+    // and tells nothing.
+    list->events.clear();
+    list->DeleteItem(3);
+    list->DeleteItem(0);
+    EXPECT_TRUE(list->events.empty());
+    EXPECT_EQ(list->GetSelectedCount(), 2);
+    EXPECT_EQ(ViewSelection(), (std::vector<int> {1, 5}));
+
+    // Index -1 sets a state on every item.
+    list->SetItemState(-1, 0, LVIS_SELECTED);
+    EXPECT_EQ(list->GetSelectedCount(), 0);
+    EXPECT_TRUE(ViewSelection().empty());
+
+    list->SetItemState(4, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), 4);
+    EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED | LVNI_SELECTED), -1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->currentIndex().row(), 4);
+    // The focused item deleted leaves no focused item, whatever the view
+    // makes current.
+    list->DeleteItem(4);
+    EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), -1);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(list->currentIndex().isValid());
+
+    list->SetItemState(1, LVIS_CUT | LVIS_DROPHILITED, LVIS_CUT | LVIS_DROPHILITED);
+    EXPECT_EQ(list->GetItemState(1, LVIS_CUT | LVIS_DROPHILITED | LVIS_SELECTED),
+        LVIS_CUT | LVIS_DROPHILITED);
+}
+
+TEST_F(ListCtrlTest, TheUsersSelectionIsReportedBack)
+{
+    Fill(5);
+    list->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    list->events.clear();
+    RECT row;
+    ASSERT_TRUE(list->GetItemRect(2, &row));
+    const QPoint at = list->viewport()->mapFrom(list, QPoint(20, (row.top + row.bottom) / 2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(list->events, (std::vector<std::string> {"changed 0 2>0", "changed 2 0>2"}));
+    EXPECT_EQ(list->GetNextItem(-1, LVNI_SELECTED), 2);
+    EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), 2);
+    EXPECT_EQ(list->GetSelectedCount(), 1);
+    EXPECT_EQ(list->HitTest(POINT {20, (row.top + row.bottom) / 2}), 2);
+    EXPECT_EQ(list->HitTest(POINT {20, row.top - 200}), -1);
+}
+
+TEST_F(ListCtrlTest, LabelEditsEndInTheHandler)
+{
+    Fill(3);
+    // Without the style no edit starts.
+    EXPECT_FALSE(list->EditLabel(1));
+    list->ModifyStyle(0, LVS_EDITLABELS);
+
+    list->refuseEdit = TRUE;
+    EXPECT_FALSE(list->EditLabel(1));
+    EXPECT_EQ(list->events, (std::vector<std::string> {"begin 1"}));
+    list->refuseEdit = FALSE;
+    list->events.clear();
+
+    struct Case
+    {
+        BOOL accept;
+        Qt::Key key;
+        const char* told;
+        const char* shown;
+    } cases[] = {
+        {FALSE, Qt::Key_Return, "end 1 renamed", "item1"},
+        {TRUE, Qt::Key_Return, "end 1 renamed", "renamed"},
+        {TRUE, Qt::Key_Escape, "end 1 (null)", "item1"},
+    };
+    for (const Case& test : cases) {
+        list->SetItemText(1, 0, "item1");
+        list->events.clear();
+        list->acceptText = test.accept;
+        ASSERT_TRUE(list->EditLabel(1));
+        QLineEdit* editor = OpenEditor(*list);
+        ASSERT_NE(editor, nullptr);
+        editor->setText("renamed");
+        QTest::keyClick(editor, test.key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(list->events, (std::vector<std::string> {"begin 1", test.told})) << test.told;
+        EXPECT_EQ(Text(list->GetItemText(1, 0)), test.shown) << test.told;
+    }
+}
+
+TEST_F(ListCtrlTest, CustomDrawColoursAreTheViewsColourRoles)
+{
+    Fill(3);
+    list->colouredRow = 1;
+    list->rowBack = RGB(10, 20, 30);
+    list->cellBack = RGB(200, 100, 50);
+    // The rows reach the view when control returns to the event loop.
+    QCoreApplication::processEvents();
+    const QAbstractItemModel* model = list->model();
+    EXPECT_EQ(model->index(1, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(10, 20, 30));
+    EXPECT_EQ(model->index(1, 1).data(Qt::BackgroundRole).value<QColor>(), QColor(200, 100, 50));
+    // The control's own colours elsewhere.
+    EXPECT_FALSE(model->index(0, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(model->index(1, 0).data(Qt::ForegroundRole).isValid());
+
+    // And the rows are painted in them.
+    RECT row;
+    ASSERT_TRUE(list->GetItemRect(1, &row));
+    const QImage image = list->viewport()->grab().toImage();
+    const QPoint inCell = list->viewport()->mapFrom(list, QPoint(140, row.top + 2));
+    EXPECT_EQ(image.pixelColor(inCell), QColor(10, 20, 30));
+}
+
+TEST_F(ListCtrlTest, TipsShowTextsTheirColumnCuts)
+{
+    Fill(2);
+    const std::string longText(60, 'x');
+    list->SetItemText(1, 1, longText.c_str());
+    QCoreApplication::processEvents();
+    // Asked in this order, no tip is on its way out when one is asked for.
+    auto tipAt = [this](int index, int column) {
+        const QRect cell = list->visualRect(list->model()->index(index, column));
+        QHelpEvent help(
+            QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    EXPECT_EQ(tipAt(1, 1), "");
+    list->SetExtendedStyle(LVS_EX_INFOTIP);
+    // A text that fits has no tip.
+    EXPECT_EQ(tipAt(0, 0), "");
+    EXPECT_EQ(tipAt(1, 1), longText);
+    QToolTip::hideText();
+}
+
+TEST_F(ListCtrlTest, DrawingOverTheItemsStaysUntilReplaced)
+{
+    Fill(3);
+    RECT row;
+    ASSERT_TRUE(list->GetItemRect(1, &row));
+    CListCtrl::COverlay overlay;
+    overlay.lines.push_back({{10, row.top + 3}, {60, row.top + 3}});
+    list->SetOverlay(overlay);
+    auto pixel = [&](int x, int y) {
+        const QImage image = list->viewport()->grab().toImage();
+        return image.pixelColor(list->viewport()->mapFrom(list, QPoint(x, y)));
+    };
+    EXPECT_EQ(pixel(30, row.top + 3), QColor(Qt::black));
+    // The end point is left out.
+    EXPECT_NE(pixel(60, row.top + 3), QColor(Qt::black));
+    list->SetOverlay({});
+    EXPECT_NE(pixel(30, row.top + 3), QColor(Qt::black));
+}
+
+TEST_F(ListCtrlTest, ScrollingMovesWholeRows)
+{
+    Fill(200);
+    RECT row;
+    ASSERT_TRUE(list->GetItemRect(0, &row));
+    const int height = row.bottom - row.top;
+    EXPECT_EQ(list->GetTopIndex(), 0);
+    list->Scroll(SIZE {0, 10 * height});
+    EXPECT_EQ(list->GetTopIndex(), 10);
+    EXPECT_EQ(list->GetScrollPos(1), 10);
+    // Any movement moves at least one row.
+    list->Scroll(SIZE {0, -1});
+    EXPECT_EQ(list->GetTopIndex(), 9);
+    ASSERT_TRUE(list->GetItemRect(9, &row));
+    EXPECT_EQ(list->HitTest(POINT {20, row.top + 1}), 9);
+    // Rows scrolled away have their places above the client area.
+    RECT first;
+    ASSERT_TRUE(list->GetItemRect(0, &first));
+    EXPECT_EQ(first.top, row.top - 9 * height);
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+#include "ui/TreeHelper.h"
+
+#include "model/QbIconVisitor.h"
+
+#include <algorithm>
+#include <vector>
+
+const CTreeHelper<CQbObject>::ItemEntry* CTreeHelper<CQbObject>::FindEntry(
+    const CQbObject* node) const
+{
+    auto found = m_items.find(node);
+    if (found == m_items.end())
+        return nullptr;
+    // An entry whose item is gone, or holds another node, names nothing: a
+    // new node may live where a forgotten one was.
+    const HTREEITEM item = found->second.item;
+    CTreeCtrl& tree = const_cast<CTreeHelper*>(this)->GetTreeCtrl();
+    if (tree.GetItemData(item) != reinterpret_cast<DWORD_PTR>(node))
+        return nullptr;
+    return &found->second;
+}
+
+HTREEITEM CTreeHelper<CQbObject>::FindItem(const CQbObject* node) const
+{
+    const ItemEntry* entry = FindEntry(node);
+    return entry ? entry->item : nullptr;
+}
+
+bool CTreeHelper<CQbObject>::IsFilled(const CQbObject* node) const
+{
+    const ItemEntry* entry = FindEntry(node);
+    return entry && entry->filled;
+}
+
+CQbTreeHelper::CQbTreeHelper(bool fillLazily)
+    : m_fillLazily(fillLazily)
+{
+}
+
+BOOL CQbTreeHelper::IsTreeNode(const CQbObject* node) const
+{
+    return node && node->GetChildren() != nullptr;
+}
+
+TVITEM CQbTreeHelper::FillFolderItem(CQbObject* node) const
+{
+    CQbIconVisitor icon;
+    node->Accept(icon);
+    TVITEM item;
+    item.mask
+        = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_CHILDREN | TVIF_PARAM;
+    item.text = node->GetDisplayTitle();
+    item.iImage = icon.image;
+    item.iSelectedImage = icon.isFolder ? icon.selectedImage : 0;
+    item.state = INDEXTOOVERLAYMASK(static_cast<UINT>(icon.overlay));
+    item.stateMask = TVIS_OVERLAYMASK;
+    int count = 0;
+    if (const CQbObjectVector* children = node->GetChildren()) {
+        for (const CQbObject* child : *children)
+            count += IsTreeNode(child) ? 1 : 0;
+    }
+    item.cChildren = count;
+    item.lParam = reinterpret_cast<LPARAM>(node);
+    return item;
+}
+
+HTREEITEM CQbTreeHelper::InsertFolderItem(HTREEITEM parent, HTREEITEM after, CQbObject* node)
+{
+    if (!IsTreeNode(node) || FindItem(node))
+        return nullptr;
+    TVINSERTSTRUCT insert;
+    insert.hParent = parent ? parent : TVI_ROOT;
+    insert.hInsertAfter = after;
+    insert.item = FillFolderItem(node);
+    const HTREEITEM item = GetTreeCtrl().InsertItem(insert);
+    if (!item)
+        return nullptr;
+    m_items[node] = ItemEntry {item, false};
+    if (!m_fillLazily)
+        FillFolderChildren(node);
+    return item;
+}
+
+void CQbTreeHelper::FillFolderChildren(CQbObject* node)
+{
+    auto* entry = const_cast<ItemEntry*>(FindEntry(node));
+    if (!entry || entry->filled)
+        return;
+    entry->filled = true;
+    const HTREEITEM item = entry->item;
+    // A copy: a node's tree may be read while items are made, never changed.
+    const CQbObjectVector children = *node->GetChildren();
+    for (CQbObject* child : children)
+        InsertFolderItem(item, TVI_LAST, child);
+}
+
+void CQbTreeHelper::InsertFolderItems(const CQbObjectVector& nodes)
+{
+    for (CQbObject* node : nodes) {
+        if (!IsTreeNode(node) || FindItem(node))
+            continue;
+        const ItemEntry* parent = FindEntry(node->GetParent());
+        if (!parent || !parent->filled)
+            continue;
+        InsertFolderItem(parent->item, GetInsertAfter(node, TVI_FIRST), node);
+    }
+}
+
+HTREEITEM CQbTreeHelper::GetInsertAfter(const CQbObject* node, HTREEITEM defaultItem) const
+{
+    const CQbObject* parent = node->GetParent();
+    const CQbObjectVector* siblings = parent ? parent->GetChildren() : nullptr;
+    if (!siblings)
+        return defaultItem;
+    auto at = std::find(siblings->rbegin(), siblings->rend(), node);
+    for (++at; at < siblings->rend(); ++at) {
+        if (!IsTreeNode(*at))
+            continue;
+        if (HTREEITEM item = FindItem(*at))
+            return item;
+    }
+    return defaultItem;
+}
+
+HTREEITEM CQbTreeHelper::EnsureFolderItem(CQbObject* node)
+{
+    if (!IsTreeNode(node))
+        return nullptr;
+    // The ancestors without items, nearest first.
+    std::vector<CQbObject*> missing;
+    CQbObject* up = node;
+    while (up && !FindItem(up)) {
+        missing.push_back(up);
+        up = up->GetParent();
+    }
+    if (!up)
+        return nullptr;
+    for (auto next = missing.rbegin(); next != missing.rend(); ++next) {
+        FillFolderChildren(up);
+        up = *next;
+        if (!FindItem(up))
+            return nullptr;
+    }
+    return FindItem(node);
+}
+
+void CQbTreeHelper::DeleteItemOf(CQbObject* node)
+{
+    const HTREEITEM item = FindItem(node);
+    if (!item)
+        return;
+    GetTreeCtrl().DeleteItem(item);
+    ForgetItems(node);
+}
+
+void CQbTreeHelper::ForgetItems(CQbObject* node)
+{
+    auto found = m_items.find(node);
+    if (found == m_items.end())
+        return;
+    const bool filled = found->second.filled;
+    m_items.erase(found);
+    // Only a filled item has child items to forget.
+    if (!filled)
+        return;
+    if (const CQbObjectVector* children = node->GetChildren()) {
+        for (CQbObject* child : *children) {
+            if (IsTreeNode(child))
+                ForgetItems(child);
+        }
+    }
+}
+
+void CQbTreeHelper::ClearItems()
+{
+    GetTreeCtrl().DeleteAllItems();
+    m_items.clear();
+}
