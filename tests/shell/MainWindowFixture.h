@@ -15,6 +15,7 @@
 #include "platform/afx/MDIFrameWnd.h"
 #include "shell/MainFrame.h"
 #include "shell/QbAppServices.h"
+#include "shell/QuibelApp.h"
 #include "shell/UICheckerListener.h"
 #include "shell/UIDownloaderListener.h"
 #include "support/EventPump.h"
@@ -27,6 +28,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace testshell {
 
@@ -124,6 +127,50 @@ protected:
     }
 
     CScopedConfigHome m_configHome;
+};
+
+// The editor's application object started as the program starts it, with
+// the arguments after the program's name; its document windows are made by
+// `documentFrame`.
+class EditorStartTest : public EditorEnvironmentTest
+{
+protected:
+    void TearDown() override
+    {
+        EndEditor();
+        EditorEnvironmentTest::TearDown();
+    }
+
+    BOOL StartEditor(FrameFactory documentFrame, const std::vector<std::string>& arguments = {})
+    {
+        m_app = std::make_unique<CQuibelApp>(std::move(documentFrame));
+        std::vector<std::string> all {"Quibel"};
+        all.insert(all.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : all)
+            argv.push_back(argument.data());
+        m_app->SetArguments(static_cast<int>(argv.size()), argv.data());
+        return m_app->InitInstance();
+    }
+
+    void EndEditor()
+    {
+        if (!m_app)
+            return;
+        m_app->CloseAllDocuments(TRUE);
+        if (auto* frame = dynamic_cast<CFrameWnd*>(m_app->m_pMainWnd))
+            frame->DestroyFrame();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+
+    CMainFrame* MainFrame() const
+    {
+        return m_app ? dynamic_cast<CMainFrame*>(m_app->m_pMainWnd) : nullptr;
+    }
+
+    std::unique_ptr<CQuibelApp> m_app;
 };
 
 } // namespace testshell

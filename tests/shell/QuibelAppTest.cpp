@@ -18,40 +18,13 @@ namespace {
 
 using testshell::CEditingWindow;
 
-class QuibelAppTest : public testshell::EditorEnvironmentTest
+class QuibelAppTest : public testshell::EditorStartTest
 {
 protected:
-    void TearDown() override
-    {
-        EndEditor();
-        EditorEnvironmentTest::TearDown();
-    }
-
     BOOL StartEditor(const std::vector<std::string>& arguments = {})
     {
-        m_app = std::make_unique<CQuibelApp>(RUNTIME_CLASS(CEditingWindow));
-        std::vector<std::string> all {"Quibel"};
-        all.insert(all.end(), arguments.begin(), arguments.end());
-        std::vector<char*> argv;
-        for (std::string& argument : all)
-            argv.push_back(argument.data());
-        m_app->SetArguments(static_cast<int>(argv.size()), argv.data());
-        return m_app->InitInstance();
+        return EditorStartTest::StartEditor(RUNTIME_CLASS(CEditingWindow), arguments);
     }
-
-    void EndEditor()
-    {
-        if (!m_app)
-            return;
-        m_app->CloseAllDocuments(TRUE);
-        if (auto* frame = dynamic_cast<CFrameWnd*>(m_app->m_pMainWnd))
-            frame->DestroyFrame();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_app->ExitInstance();
-        m_app.reset();
-    }
-
-    CMainFrame* MainFrame() const { return dynamic_cast<CMainFrame*>(m_app->m_pMainWnd); }
 
     // The open documents' paths, in the order they were opened.
     std::vector<std::string> OpenPaths() const
@@ -85,7 +58,6 @@ protected:
     }
 
     std::string m_folder = testenv::MakeTempFolder("documents");
-    std::unique_ptr<CQuibelApp> m_app;
 };
 
 TEST_F(QuibelAppTest, AFirstStartShowsANewDocumentWithItsRootFolder)

@@ -34,14 +34,6 @@
 
 namespace {
 
-// The web engine refuses its sandbox to root; the tests run as whoever
-// builds.
-const bool kSandboxChosen = [] {
-    if (geteuid() == 0)
-        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
-    return true;
-}();
-
 struct NavigationCase
 {
     const char* address;

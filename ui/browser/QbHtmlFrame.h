@@ -10,14 +10,13 @@
 #pragma once
 
 #include "platform/CString.h"
+#include "platform/afx/ControlBars.h"
 #include "platform/afx/FrameWnd.h"
 #include "ui/HistoryCombo.h"
+#include "ui/browser/QbHtmlView.h"
 
 #include <QPointer>
 #include <QWidget>
-
-class CQbHtmlView;
-class CToolBar;
 
 class CQbHtmlFrame : public QWidget, public CFrameWnd
 {
