@@ -474,4 +474,23 @@ TEST_F(DocumentWindowTest, SplitViewShowsTheDocumentInASecondWindowSideBySide)
     EXPECT_FALSE(windows[1]->GetSubWindow()->isMaximized());
 }
 
+TEST_F(DocumentWindowTest, AnEntryFromOutsideGoesFirstIntoTheTreesFolder)
+{
+    FillDocument();
+    ChooseFolder(m_document->GetRoot());
+    CMessageBoxScript boxes;
+    MainFrame()->AddUrlToCurrentFolder("Outside", "http://outside.example/", 1, CString());
+    EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_EQ(m_document->GetRoot()->GetChildren()->size(), 4u);
+    EXPECT_EQ(m_document->GetRoot()->GetChildren()->front()->GetTitle(), CString("Outside"));
+    // With the list active, still the tree's folder at its top.
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a2, TRUE);
+    MainFrame()->AddUrlToCurrentFolder("Second", "http://second.example/", 1, CString());
+    ASSERT_EQ(A->GetChildren()->size(), 4u);
+    EXPECT_EQ(A->GetChildren()->front()->GetTitle(), CString("Second"));
+    m_document->SetModifiedFlag(FALSE);
+}
+
 } // namespace
