@@ -13,8 +13,9 @@
 #include "platform/afx/MDIFrameWnd.h"
 #include "shell/AppServices.h"
 #include "shell/LogBar.h"
-#include "shell/QuibelFinder.h"
 #include "shell/ServiceHooks.h"
+#include "shell/link/EditorRequest.h"
+#include "shell/link/QuibelFinder.h"
 
 #include <memory>
 
@@ -22,9 +23,6 @@ class CQbAppServices;
 class CQbEditor;
 struct COPYDATASTRUCT;
 
-// The automation server's WM_COPYDATA kinds: add a page, or add and save it.
-constexpr ULONG_PTR COPYDATA_ADDOBJECT = 1;
-constexpr ULONG_PTR COPYDATA_SAVEOBJECT = 2;
 // Posted to the main window to capture the selection under a screen point
 // (wParam x, lParam y).
 constexpr UINT WM_CAPTUREPAGEAT = WM_APP + 1202;

@@ -13,7 +13,7 @@
 #include "platform/ui/WindowFunctions.h"
 #include "resources/Resource.h"
 #include "shell/MainFrame.h"
-#include "shell/QuibelFinder.h"
+#include "shell/link/QuibelFinder.h"
 #include "ui/AboutDlg.h"
 
 #include <exception>

@@ -4,6 +4,8 @@
 // input (which ends a peer) and ends it when it does not go by itself.
 #pragma once
 
+#include "support/TestEnvironment.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -12,6 +14,26 @@
 #include <string>
 
 namespace testshell {
+
+// The environment of the built editor: the test's folders, and the
+// sanitizers told what the web engine and the desktop's message bus keep
+// for themselves. The sanitizers and
+// the system's GL libraries do not go together (a lock taken twice in their
+// configuration reader, a read past the end of a text), so the editor of
+// the tests draws without GL.
+inline QProcessEnvironment EditorEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_OFFSCREEN_NO_GLX", "1");
+    environment.insert("QT_XCB_GL_INTEGRATION", "none");
+    environment.insert("QT_QUICK_BACKEND", "software");
+    const std::string suppressions = testenv::MakeTempFolder("sanitizer") + "/lsan.supp";
+    testenv::WriteFileBytes(
+        suppressions, "leak:libQt6WebEngineCore\nleak:libfontconfig\nleak:libdbus-1\n");
+    environment.insert("ASAN_OPTIONS", "new_delete_type_mismatch=0");
+    environment.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions));
+    return environment;
+}
 
 class CChildProgram
 {

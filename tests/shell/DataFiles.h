@@ -32,18 +32,24 @@ inline bool WriteDataFile(
     return document.OnSaveDocument(path.c_str()) != FALSE;
 }
 
-// The titles of the root's children in a data file; empty when it does not
-// open.
-inline std::vector<std::string> TopTitles(const std::string& path)
+// The titles of the root's children in a data file, each followed by its
+// own children's as "Parent/Child"; empty when the file does not open.
+inline std::vector<std::string> Outline(const std::string& path)
 {
     CQuibelDoc document;
     document.m_bAutoDelete = FALSE;
-    std::vector<std::string> titles;
+    std::vector<std::string> lines;
     if (!document.OnOpenDocument(path.c_str()) || !document.GetRoot())
-        return titles;
-    for (CQbObject* node : *document.GetRoot()->GetChildren())
-        titles.push_back(node->GetTitle().GetString());
-    return titles;
+        return lines;
+    for (CQbObject* node : *document.GetRoot()->GetChildren()) {
+        const std::string title = node->GetTitle().GetString();
+        lines.push_back(title);
+        if (node->GetChildren()) {
+            for (CQbObject* child : *node->GetChildren())
+                lines.push_back(title + "/" + child->GetTitle().GetString());
+        }
+    }
+    return lines;
 }
 
 } // namespace testshell

@@ -15,7 +15,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowFunctions.h"
 #include "shell/QuibelApp.h"
-#include "shell/QuibelFinder.h"
+#include "shell/link/QuibelFinder.h"
 #include "support/TestEnvironment.h"
 #include "ui/LogEdit.h"
 

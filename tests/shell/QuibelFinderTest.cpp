@@ -1,7 +1,7 @@
 // The running-editor finder against real second processes: only a window
 // that answers 1001 is an editor, the enumeration order is kept, and a hung
 // window costs the search its time-out and is passed over.
-#include "shell/QuibelFinder.h"
+#include "shell/link/QuibelFinder.h"
 
 #include "ChildProgram.h"
 #include "platform/Wnd.h"

@@ -4,10 +4,11 @@
 #include "ChildProgram.h"
 #include "DataFiles.h"
 #include "platform/AppProfile.h"
+#include "platform/Wnd.h"
 #include "platform/ipc/WindowEndpoints.h"
 #include "platform/ui/WindowFunctions.h"
-#include "shell/MainFrame.h"
-#include "shell/QuibelFinder.h"
+#include "shell/link/EditorRequest.h"
+#include "shell/link/QuibelFinder.h"
 #include "support/EventPump.h"
 #include "support/TestEnvironment.h"
 
@@ -22,21 +23,10 @@ namespace {
 
 using testshell::CChildProgram;
 
-// The editor's environment: the test's folders, and the sanitizers told
-// what the web engine keeps for itself.
-QProcessEnvironment EditorEnvironment()
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const std::string suppressions = testenv::MakeTempFolder("sanitizer") + "/lsan.supp";
-    testenv::WriteFileBytes(suppressions, "leak:libQt6WebEngineCore\nleak:libfontconfig\n");
-    environment.insert("ASAN_OPTIONS", "new_delete_type_mismatch=0");
-    environment.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions));
-    return environment;
-}
-
 std::unique_ptr<CChildProgram> StartEditor(const QStringList& arguments = {})
 {
-    return std::make_unique<CChildProgram>(QUIBEL_PROGRAM, arguments, EditorEnvironment());
+    return std::make_unique<CChildProgram>(
+        QUIBEL_PROGRAM, arguments, testshell::EditorEnvironment());
 }
 
 // The editor's main window once it answers; null when none comes in time.
@@ -50,7 +40,7 @@ HWND WaitForEditor()
 
 TEST(QuibelProgramTest, WithoutADisplayItSaysSoInOneLineAndEnds)
 {
-    QProcessEnvironment environment = EditorEnvironment();
+    QProcessEnvironment environment = testshell::EditorEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(name);
     CChildProgram editor(QUIBEL_PROGRAM, {}, environment);

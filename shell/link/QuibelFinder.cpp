@@ -1,4 +1,4 @@
-#include "shell/QuibelFinder.h"
+#include "shell/link/QuibelFinder.h"
 
 #include "platform/Wnd.h"
 #include "platform/ui/WindowFunctions.h"
