@@ -24,14 +24,20 @@
 
 // X11's headers last: their macros would break Qt's.
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 
 namespace {
 
 using testshell::CChildProgram;
 
-// A window the editor takes away while it is looked at is no fault.
-int IgnoreXError(Display*, XErrorEvent*)
+// A window the editor takes away while it is looked at is no fault; a key
+// that another program holds is recorded.
+bool g_accessRefused = false;
+
+int RecordXError(Display*, XErrorEvent* error)
 {
+    if (error->error_code == BadAccess)
+        g_accessRefused = true;
     return 0;
 }
 
@@ -46,7 +52,7 @@ protected:
         if (!m_display)
             GTEST_SKIP() << "no X server: DISPLAY is not set or cannot be opened (ctest runs "
                             "this program under xvfb-run, which tools/install-deps.sh installs)";
-        m_previousHandler = XSetErrorHandler(IgnoreXError);
+        m_previousHandler = XSetErrorHandler(RecordXError);
     }
     void TearDown() override
     {
@@ -98,6 +104,23 @@ protected:
             << "the menu did not close";
     }
 
+    // Whether another program holds Ctrl+Shift and the key: this program's
+    // grab of it is refused.
+    bool HeldElsewhere(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        Window root = DefaultRootWindow(m_display);
+        g_accessRefused = false;
+        XGrabKey(
+            m_display, code, ControlMask | ShiftMask, root, False, GrabModeAsync, GrabModeAsync);
+        XSync(m_display, False);
+        const bool refused = g_accessRefused;
+        if (!refused)
+            XUngrabKey(m_display, code, ControlMask | ShiftMask, root);
+        XSync(m_display, False);
+        return refused;
+    }
+
     static std::string TitleOf(HWND window)
     {
         char title[256] = "";
@@ -125,6 +148,11 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
     // The file's name in the title, its document window maximised.
     ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [e2e.qbt]"; }))
         << TitleOf(window);
+    // The capture hot keys (Ctrl+Shift+1, 2 and 3 by default) are the
+    // editor's while it runs.
+    for (KeySym key : {XK_1, XK_2, XK_3})
+        EXPECT_TRUE(HeldElsewhere(key)) << key;
+
     // The editor takes the keyboard.
     ASSERT_TRUE(SetForegroundWindow(window));
     ASSERT_TRUE(testenv::PumpUntil([&] {
@@ -155,6 +183,8 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
     // "ファイル(&F)" > "終了(&X)": nothing is left to save, so the program ends.
     ChooseMenuItem('F', 'X');
     EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+    for (KeySym key : {XK_1, XK_2, XK_3})
+        EXPECT_FALSE(HeldElsewhere(key)) << key;
 
     EXPECT_EQ(testshell::Outline(path),
         (std::vector<std::string> {"Alpha", "Alpha/Added", "Alpha", "Alpha/Added", "Beta"}));
