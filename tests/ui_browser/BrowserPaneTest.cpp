@@ -126,9 +126,11 @@ protected:
     bool NavigateAndWait(const std::string& address)
     {
         bool finished = false;
+        // The page exists from the first navigation on; it reports its load
+        // only once the event loop runs.
+        m_frame->Navigate(CString(address.c_str()));
         auto connection = QObject::connect(
             Page(), &QWebEnginePage::loadFinished, [&finished](bool) { finished = true; });
-        m_frame->Navigate(CString(address.c_str()));
         const bool loaded = testenv::PumpUntil([&] { return finished; }, 30000);
         QObject::disconnect(connection);
         return loaded;
@@ -282,6 +284,8 @@ TEST_F(BrowserPaneTest, BackAndForwardFollowTheBrowsersHistory)
 
 TEST_F(BrowserPaneTest, TheExplorerButtonOpensTheFolderOfTheAddress)
 {
+    // Nothing was shown yet: the web engine has not started for the pane.
+    EXPECT_EQ(View()->GetBrowser(), nullptr);
     CShellOpenRecorder opened;
     m_frame->GetUrlBox()->SetWindowText((m_folder + "/page.html").c_str());
     m_frame->SendMessage(WM_COMMAND, ID_BROWSER_EXPLORER, 0);
@@ -296,10 +300,11 @@ TEST_F(BrowserPaneTest, EnterInTheAddressBoxGoesToItsTextAndCopyFollowsItsSelect
     QLineEdit* edit = m_frame->GetUrlBox()->lineEdit();
     edit->setText(QString::fromStdString(page));
     bool finished = false;
-    QObject::connect(Page(), &QWebEnginePage::loadFinished, [&finished](bool) { finished = true; });
     edit->setFocus();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(edit, &press);
+    ASSERT_NE(Page(), nullptr);
+    QObject::connect(Page(), &QWebEnginePage::loadFinished, [&finished](bool) { finished = true; });
     ASSERT_TRUE(testenv::PumpUntil([&] { return finished; }, 30000));
     EXPECT_EQ(Page()->title().toStdString(), "typed");
 

@@ -91,24 +91,30 @@ BOOL CQbHtmlView::Create(QWidget* parent, UINT id, CCreateContext* context)
 {
     if (!CView::Create(parent, id, context))
         return FALSE;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return TRUE;
+}
+
+CQbHtmlPage* CQbHtmlView::Page()
+{
+    if (m_page)
+        return m_page;
     // A profile of its own that keeps nothing on disk.
     m_profile = new QWebEngineProfile;
     m_page = new CQbHtmlPage(m_profile, nullptr);
     m_browser = new QWebEngineView(this);
     m_browser->setPage(m_page);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_browser);
+    layout()->addWidget(m_browser);
     setFocusProxy(m_browser);
-    return TRUE;
+    return m_page;
 }
 
 void CQbHtmlView::OnInitialUpdate() { }
 
 void CQbHtmlView::Navigate2(const CString& address)
 {
-    if (m_page)
-        m_page->load(AddressToUrl(address));
+    Page()->load(AddressToUrl(address));
 }
 
 void CQbHtmlView::Refresh2(bool completely)

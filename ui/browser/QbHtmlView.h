@@ -25,6 +25,8 @@ protected:
     QWebEnginePage* createWindow(WebWindowType type) override;
 };
 
+// The web engine starts with the first page the view is asked to show, so
+// a document window whose pane stays hidden never starts it.
 class CQbHtmlView : public CView
 {
 public:
@@ -45,10 +47,14 @@ public:
     // The address shown; empty before the first page.
     CString GetLocationURL() const;
 
+    // Null until the first page.
     QWebEngineView* GetBrowser() const { return m_browser; }
     CQbHtmlPage* GetPage() const { return m_page; }
 
 private:
+    // Makes the web view on first use.
+    CQbHtmlPage* Page();
+
     QWebEngineProfile* m_profile = nullptr;
     QPointer<CQbHtmlPage> m_page;
     QPointer<QWebEngineView> m_browser;
