@@ -493,4 +493,24 @@ TEST_F(DocumentWindowTest, AnEntryFromOutsideGoesFirstIntoTheTreesFolder)
     m_document->SetModifiedFlag(FALSE);
 }
 
+TEST_F(DocumentWindowTest, ASavedFileKeepsTheTreesFolderAndOpensOnIt)
+{
+    FillDocument();
+    ChooseFolder(B);
+    const std::string path = testenv::MakeTempFolder("state") + "/state.qbt";
+    ASSERT_TRUE(m_document->DoSave(path.c_str()));
+    const std::string saved = testenv::ReadFileBytes(path);
+    EXPECT_NE(saved.find("SELECTEDFOLDERID:" + std::to_string(B->GetID())), std::string::npos)
+        << saved.substr(0, 80);
+
+    ExecuteCommand(MainFrame(), ID_FILE_CLOSE);
+    ASSERT_TRUE(m_app->OpenDocumentFile(path.c_str()));
+    testui::Settle();
+    auto* reopened = dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
+    ASSERT_NE(reopened, nullptr);
+    CQbObject* focused = reopened->GetTreeView()->GetFocused();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->GetTitle(), CString("B"));
+}
+
 } // namespace
