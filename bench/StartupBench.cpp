@@ -13,7 +13,7 @@
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_startup
-#include "BenchSupport.h"
+#include "CollectionFile.h"
 #include "document/QbCommandManager.h"
 #include "document/QuibelDoc.h"
 #include "platform/afx/MDIFrameWnd.h"
@@ -30,47 +30,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// The collection as an archive data file, written once, with the folders
-// the editor's first start would show.
-struct CCollectionFile
+const bench::CCollectionFile& Collection()
 {
-    CCollectionFile()
-    {
-        folder = bench::MakeFolder();
-        path = folder + "/startup.qbd";
-        CQbObject* root = bench::BuildLargeTree();
-        bench::WriteQbd(path, root, CTreeState());
-        bench::DeleteTree(root);
-    }
-    ~CCollectionFile()
-    {
-        unlink(path.c_str());
-        rmdir(folder.c_str());
-    }
-
-    std::string folder;
-    std::string path;
-};
-
-const CCollectionFile& Collection()
-{
-    static CCollectionFile file;
+    static const bench::CCollectionFile file("startup.qbd", 0);
     return file;
-}
-
-std::unique_ptr<CQuibelDoc> OpenCollection()
-{
-    auto document = std::make_unique<CQuibelDoc>();
-    document->m_bAutoDelete = FALSE;
-    CFile file(Collection().path.c_str(), CFile::modeRead);
-    CArchive archive(&file, CArchive::load);
-    document->Serialize(archive);
-    return document;
 }
 
 void BM_StartToFirstWindow(benchmark::State& state)
@@ -79,7 +46,7 @@ void BM_StartToFirstWindow(benchmark::State& state)
     std::unique_ptr<CQuibelApp> app;
     std::string arguments[] = {"Quibel", Collection().path};
     std::vector<char*> argv {arguments[0].data(), arguments[1].data()};
-    auto open = [&] { alone = OpenCollection(); };
+    auto open = [&] { alone = bench::OpenDocumentFile(Collection().path); };
     auto start = [&] {
         app = std::make_unique<CQuibelApp>(RUNTIME_CLASS(CChildFrame));
         app->SetArguments(static_cast<int>(argv.size()), argv.data());

@@ -17,7 +17,7 @@
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_views
-#include "BenchSupport.h"
+#include "CollectionFile.h"
 #include "document/QbCommandManager.h"
 #include "document/QuibelDoc.h"
 #include "platform/afx/FrameWnd.h"
@@ -34,49 +34,22 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace views {
 
 constexpr int kListedFavorites = 5000;
 constexpr int kSelectedFavorites = 1000;
 
-// The collection as an archive data file, written once.
-struct CCollectionFile
+const bench::CCollectionFile& Collection()
 {
-    CCollectionFile()
-    {
-        folder = bench::MakeFolder();
-        path = folder + "/views.qbd";
-        CQbObject* root = bench::BuildLargeTree(kListedFavorites);
-        bench::WriteQbd(path, root, CTreeState());
-        bench::DeleteTree(root);
-    }
-    ~CCollectionFile()
-    {
-        unlink(path.c_str());
-        rmdir(folder.c_str());
-    }
-
-    std::string folder;
-    std::string path;
-};
-
-const CCollectionFile& Collection()
-{
-    static CCollectionFile file;
+    static const bench::CCollectionFile file("views.qbd", kListedFavorites);
     return file;
 }
 
 // The collection opened as the editor opens a file: the floor of showing it.
 std::unique_ptr<CQuibelDoc> OpenCollection()
 {
-    auto document = std::make_unique<CQuibelDoc>();
-    document->m_bAutoDelete = FALSE;
-    CFile file(Collection().path.c_str(), CFile::modeRead);
-    CArchive archive(&file, CArchive::load);
-    document->Serialize(archive);
-    return document;
+    return bench::OpenDocumentFile(Collection().path);
 }
 
 // The folder of 5,000 favorites.

@@ -46,6 +46,31 @@ constexpr std::pair<UINT, int> kImportances[] = {
     {ID_IMPORTANCE_MINUS1000, -1000},
 };
 
+constexpr UINT kSelectedAndFocused = LVIS_SELECTED | LVIS_FOCUSED;
+
+// The selected rows in ascending order, which lose their selected and
+// focused states.
+std::vector<int> TakeListSelection(CListCtrl& list)
+{
+    std::vector<int> rows;
+    for (int row = list.GetNextItem(-1, LVNI_SELECTED); row >= 0;
+         row = list.GetNextItem(row, LVNI_SELECTED))
+        rows.push_back(row);
+    for (int row : rows)
+        list.SetItemState(row, 0, kSelectedAndFocused);
+    return rows;
+}
+
+// The first row is made visible and the selection mark; then each row is
+// selected and focused in order, so the last one ends focused.
+void SelectListRows(CListCtrl& list, const std::vector<int>& rows)
+{
+    list.EnsureVisible(rows.front(), FALSE);
+    list.SetSelectionMark(rows.front());
+    for (int row : rows)
+        list.SetItemState(row, kSelectedAndFocused, kSelectedAndFocused);
+}
+
 // A share of a length, cut to an integer.
 int Share(int length, double share)
 {
@@ -53,19 +78,6 @@ int Share(int length, double share)
 }
 
 } // namespace
-
-BOOL CPaneSplitter::AddPane(int row, int col, QWidget* pane, SIZE size)
-{
-    const int index = Index(row, col);
-    if (index < 0 || !pane || GetPane(row, col))
-        return FALSE;
-    TakePane(index, pane);
-    if (m_cols > 1)
-        SetColumnInfo(col, size.cx, 0);
-    else
-        SetRowInfo(row, size.cy, 0);
-    return TRUE;
-}
 
 CChildFrame::CChildFrame()
 {
@@ -685,16 +697,13 @@ void CChildFrame::SelectAllRows()
     if (!m_list)
         return;
     CListCtrl& list = m_list->GetListCtrl();
-    const int count = list.GetItemCount();
-    if (count == 0)
+    std::vector<int> rows(static_cast<std::size_t>(list.GetItemCount()));
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = static_cast<int>(i);
+    if (rows.empty())
         return;
-    for (int index = list.GetNextItem(-1, LVNI_SELECTED); index >= 0;
-         index = list.GetNextItem(index, LVNI_SELECTED))
-        list.SetItemState(index, 0, LVIS_SELECTED | LVIS_FOCUSED);
-    list.EnsureVisible(0, FALSE);
-    list.SetSelectionMark(0);
-    for (int index = 0; index < count; ++index)
-        list.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    TakeListSelection(list);
+    SelectListRows(list, rows);
 }
 
 void CChildFrame::InvertSelection()
@@ -705,24 +714,17 @@ void CChildFrame::InvertSelection()
     const int count = list.GetItemCount();
     if (count == 0)
         return;
-    std::vector<bool> selected(static_cast<std::size_t>(count), false);
-    for (int index = list.GetNextItem(-1, LVNI_SELECTED); index >= 0;
-         index = list.GetNextItem(index, LVNI_SELECTED))
-        selected[static_cast<std::size_t>(index)] = true;
-    for (int index = 0; index < count; ++index) {
-        if (selected[static_cast<std::size_t>(index)])
-            list.SetItemState(index, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    const std::vector<int> selected = TakeListSelection(list);
+    std::vector<int> others;
+    for (int row = 0, next = 0; row < count; ++row) {
+        if (next < static_cast<int>(selected.size())
+            && selected[static_cast<std::size_t>(next)] == row)
+            ++next;
+        else
+            others.push_back(row);
     }
-    const auto first = std::find(selected.begin(), selected.end(), false);
-    if (first == selected.end())
-        return;
-    const int firstIndex = static_cast<int>(first - selected.begin());
-    list.EnsureVisible(firstIndex, FALSE);
-    list.SetSelectionMark(firstIndex);
-    for (int index = firstIndex; index < count; ++index) {
-        if (!selected[static_cast<std::size_t>(index)])
-            list.SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-    }
+    if (!others.empty())
+        SelectListRows(list, others);
 }
 
 void CChildFrame::RenumberIDs()

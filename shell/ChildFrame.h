@@ -27,16 +27,6 @@ class CQbListView;
 class CQbTreeView;
 class CQuibelDoc;
 
-// The inner splitter, which also takes the browser pane (a frame, not a
-// view) into its second row.
-class CPaneSplitter : public CSplitterWndEx
-{
-public:
-    // The widget goes into the empty pane, with the initial height (rows)
-    // or width (columns) of `size`.
-    BOOL AddPane(int row, int col, QWidget* pane, SIZE size);
-};
-
 class CChildFrame : public CMDIChildWnd,
                     public CConfigListener,
                     public CTreeListener<CQbObject>,
@@ -78,7 +68,7 @@ public:
     CQbTreeView* GetTreeView() const { return m_tree; }
     CQbListView* GetListView() const { return m_list; }
     CQbHtmlFrame* GetHtmlFrame() const { return m_html; }
-    CPaneSplitter& GetInnerSplitter() { return m_inner; }
+    CSplitterWndEx& GetInnerSplitter() { return m_inner; }
     CUICheckerListener& GetCheckListener() { return m_checkListener; }
     CUIDownloaderListener& GetSaveListener() { return m_saveListener; }
 
@@ -115,7 +105,7 @@ private:
     void OnDestroy();
 
     CSplitterWnd m_outer;
-    CPaneSplitter m_inner;
+    CSplitterWndEx m_inner;
     // Owned by the splitters.
     CQbTreeView* m_tree = nullptr;
     CQbListView* m_list = nullptr;

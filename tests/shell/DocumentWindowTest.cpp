@@ -273,7 +273,7 @@ TEST_F(DocumentWindowTest, TheBrowserPaneShowsBySettingAndSavedPage)
     m_document->Insert(nodes, CObjectSelection(A, nullptr), FALSE);
     saved->SetPropertyString("PATH", "page.html", "");
 
-    CPaneSplitter& panes = m_window->GetInnerSplitter();
+    CSplitterWndEx& panes = m_window->GetInnerSplitter();
     CHistoryCombo* address = m_window->GetHtmlFrame()->GetUrlBox();
     auto shown = [&] { return panes.GetHiddenRow() < 0; };
     auto addressText = [&] {
