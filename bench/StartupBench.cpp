@@ -13,11 +13,10 @@
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_startup
-#include "CollectionFile.h"
+#include "WindowBenchSupport.h"
 #include "document/QbCommandManager.h"
 #include "document/QuibelDoc.h"
 #include "platform/afx/MDIFrameWnd.h"
-#include "resources/QuibelResources.h"
 #include "shell/ChildFrame.h"
 #include "shell/QuibelApp.h"
 
@@ -25,7 +24,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -75,22 +73,13 @@ BENCHMARK(BM_StartToFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 int main(int argc, char** argv)
 {
-    // Widgets without a display, and settings of the benchmark's own.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Settings of the benchmark's own.
     const std::string home = bench::MakeFolder();
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication application(argc, argv);
-    // Qt adopts the user's locale; the program's C library never does.
-    std::setlocale(LC_ALL, "C");
-    RegisterQuibelResources();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int result = bench::RunWithWidgets(argc, argv);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
-    return 0;
+    return result;
 }

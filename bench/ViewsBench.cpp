@@ -17,11 +17,10 @@
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_views
-#include "CollectionFile.h"
+#include "WindowBenchSupport.h"
 #include "document/QbCommandManager.h"
 #include "document/QuibelDoc.h"
 #include "platform/afx/FrameWnd.h"
-#include "resources/QuibelResources.h"
 #include "ui/QbTreeView.h"
 
 #include <QApplication>
@@ -29,7 +28,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -173,16 +171,5 @@ BENCHMARK(BM_DeleteUndoWithTree)->Unit(benchmark::kMillisecond)->UseManualTime()
 
 int main(int argc, char** argv)
 {
-    // Widgets without a display, as the tests make them.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    // Qt adopts the user's locale; the program's C library never does.
-    std::setlocale(LC_ALL, "C");
-    RegisterQuibelResources();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithWidgets(argc, argv);
 }

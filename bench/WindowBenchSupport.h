@@ -1,11 +1,16 @@
-// The large collection of BenchSupport.h as an archive data file that the
-// benchmarks of the windows open, and its opening as the editor opens a
-// file: the floor those benchmarks measure against.
+// What the benchmarks of the editor's windows share: the large collection
+// of BenchSupport.h as an archive data file, its opening as the editor opens
+// a file (the floor they measure against), and a run with offscreen widgets.
 #pragma once
 
 #include "BenchSupport.h"
 #include "document/QuibelDoc.h"
+#include "resources/QuibelResources.h"
 
+#include <QApplication>
+
+#include <clocale>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -46,6 +51,23 @@ inline std::unique_ptr<CQuibelDoc> OpenDocumentFile(const std::string& path)
     CArchive archive(&file, CArchive::load);
     document->Serialize(archive);
     return document;
+}
+
+// Runs the registered benchmarks with widgets that need no display, as the
+// tests make them, and the program's resources.
+inline int RunWithWidgets(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    // Qt adopts the user's locale; the program's C library never does.
+    std::setlocale(LC_ALL, "C");
+    RegisterQuibelResources();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bench
