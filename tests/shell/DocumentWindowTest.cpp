@@ -8,13 +8,17 @@
 #include "checker/QbChecker.h"
 #include "document/QbCommandManager.h"
 #include "document/QbEditor.h"
+#include "foundation/ConfigDefaults.h"
 #include "model/ObjectSelection.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
 #include "platform/afx/Menu.h"
 #include "platform/ui/ListCtrl.h"
+#include "support/DialogScript.h"
 #include "support/HttpTestServer.h"
 #include "support/TestEnvironment.h"
+#include "ui/CheckListBoxEx.h"
+#include "ui/ColumnDlg.h"
 #include "ui/QbListView.h"
 #include "ui/QbTreeView.h"
 #include "ui/browser/QbHtmlFrame.h"
@@ -511,6 +515,57 @@ TEST_F(DocumentWindowTest, ASavedFileKeepsTheTreesFolderAndOpensOnIt)
     CQbObject* focused = reopened->GetTreeView()->GetFocused();
     ASSERT_NE(focused, nullptr);
     EXPECT_EQ(focused->GetTitle(), CString("B"));
+}
+
+TEST_F(DocumentWindowTest, StatesResetOnTheSelectionOrAsTheDialogSays)
+{
+    FillDocument();
+    for (CQbObject* node : {a1, a2, a3})
+        node->SetCheckCode(404);
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a1, TRUE);
+
+    // Resetting touches the selected entry only.
+    ExecuteCommand(MainFrame(), ID_RESET_STATE);
+    EXPECT_EQ(a1->GetCheckCode(), 0);
+    EXPECT_EQ(a2->GetCheckCode(), 404);
+
+    // The dialog's options, on the folder and all it holds; Cancel changes
+    // nothing.
+    ChooseFolder(A);
+    {
+        CDialogScript dialogs;
+        dialogs.Press(IDCANCEL);
+        ExecuteCommand(MainFrame(), ID_CHANGE_STATE);
+        EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_CHANGE_STATE}));
+    }
+    EXPECT_EQ(a2->GetCheckCode(), 404);
+    {
+        CDialogScript dialogs;
+        dialogs.Press(IDOK);
+        ExecuteCommand(MainFrame(), ID_CHANGE_STATE);
+    }
+    EXPECT_EQ(a2->GetCheckCode(), 0);
+    EXPECT_EQ(a3->GetCheckCode(), 0);
+    m_document->SetModifiedFlag(FALSE);
+}
+
+TEST_F(DocumentWindowTest, TheColumnDialogChangesTheListsColumns)
+{
+    FillDocument();
+    ChooseFolder(A);
+    // Two columns shown; the dialog's default button brings the default ones.
+    m_window->GetListView()->OnColumnsChanged({0, 1});
+    ASSERT_EQ(m_window->GetListView()->GetCurrentLayout().GetColumnIDs(), (IntVector {0, 1}));
+    CDialogScript dialogs;
+    dialogs.Answer([](CDialog& dialog) {
+        dialog.SendMessage(WM_COMMAND, IDC_COLUMN_DEFAULT, 0);
+        return IDOK;
+    });
+    ExecuteCommand(MainFrame(), ID_VIEW_COLUMNS);
+    EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_COLUMNS}));
+    EXPECT_EQ(m_window->GetListView()->GetCurrentLayout().GetColumnIDs(), GetDefaultColumnIDs());
 }
 
 } // namespace
