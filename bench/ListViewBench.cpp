@@ -15,14 +15,11 @@
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_list_view
-#include "BenchSupport.h"
+#include "WindowBenchSupport.h"
 #include "document/QbCommandManager.h"
 #include "document/QuibelDoc.h"
 #include "model/NodeLists.h"
-#include "platform/CArchive.h"
-#include "platform/CFile.h"
 #include "platform/afx/FrameWnd.h"
-#include "resources/QuibelResources.h"
 #include "ui/QbListView.h"
 
 #include <QApplication>
@@ -32,7 +29,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 // Registered just before and just after the list, it adds up the time the
@@ -73,12 +69,7 @@ constexpr int kDeleted = 1000;
 
 std::unique_ptr<CQuibelDoc> Open(const std::string& path)
 {
-    auto document = std::make_unique<CQuibelDoc>();
-    document->m_bAutoDelete = FALSE;
-    CFile file(path.c_str(), CFile::modeRead);
-    CArchive archive(&file, CArchive::load);
-    document->Serialize(archive);
-    return document;
+    return bench::OpenDocumentFile(path);
 }
 
 CQbObject* LargeFolder(CQuibelDoc& document)
@@ -121,40 +112,20 @@ struct Shown
     CQbListView* view = nullptr;
 };
 
-struct Fixture
+const bench::CCollectionFile& Data()
 {
-    Fixture()
-    {
-        folder = bench::MakeFolder();
-        qbd = folder + "/data.qbd";
-        CQbObject* root = bench::BuildLargeTree(kListed);
-        bench::WriteQbd(qbd, root, CTreeState());
-        bench::DeleteTree(root);
-    }
-    ~Fixture()
-    {
-        unlink(qbd.c_str());
-        rmdir(folder.c_str());
-    }
-
-    std::string folder;
-    std::string qbd;
-};
-
-Fixture& Data()
-{
-    static Fixture fixture;
-    return fixture;
+    static const bench::CCollectionFile file("data.qbd", kListed);
+    return file;
 }
 
 void BM_ListFolderAgainstOpen(benchmark::State& state)
 {
-    const Fixture& fixture = Data();
-    Shown shown(fixture.qbd);
+    const bench::CCollectionFile& fixture = Data();
+    Shown shown(fixture.path);
     CQbObject* large = LargeFolder(*shown.document);
     CQbObject* small = shown.document->GetRoot()->GetChildren()->back();
     std::unique_ptr<CQuibelDoc> opened;
-    auto open = [&] { opened = Open(fixture.qbd); };
+    auto open = [&] { opened = Open(fixture.path); };
     auto list = [&] {
         shown.view->OnFolderSelected(large);
         QCoreApplication::processEvents();
@@ -171,9 +142,9 @@ void BM_ListFolderAgainstOpen(benchmark::State& state)
 
 void BM_DeleteAndUndoAgainstDocumentAlone(benchmark::State& state)
 {
-    const Fixture& fixture = Data();
-    Shown shown(fixture.qbd);
-    std::unique_ptr<CQuibelDoc> alone = Open(fixture.qbd);
+    const bench::CCollectionFile& fixture = Data();
+    Shown shown(fixture.path);
+    std::unique_ptr<CQuibelDoc> alone = Open(fixture.path);
     CQbObject* large = LargeFolder(*shown.document);
     shown.view->OnFolderSelected(large);
     QCoreApplication::processEvents();
@@ -233,14 +204,5 @@ BENCHMARK(BM_DeleteAndUndoAgainstDocumentAlone)->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    RegisterQuibelResources();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithWidgets(argc, argv);
 }
