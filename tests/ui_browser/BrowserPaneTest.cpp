@@ -13,6 +13,7 @@
 #include "resources/QuibelResources.h"
 #include "resources/Resource.h"
 #include "support/EventPump.h"
+#include "support/ShellOpenRecorder.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -70,24 +71,7 @@ TEST(BrowserNavigationTest, OnlyLocalContentLoadsAndOnlyTheUsersChoiceGoesOutsid
             << c.address << " main " << c.mainFrame << " user " << c.chosenByUser;
 }
 
-// Records what would have been handed to the desktop.
-class CShellOpenRecorder
-{
-public:
-    CShellOpenRecorder()
-    {
-        m_previous = SetShellOpenHook([this](const ShellOpenRequest& request) {
-            requests.push_back(request);
-            return TRUE;
-        });
-    }
-    ~CShellOpenRecorder() { SetShellOpenHook(m_previous); }
-
-    std::vector<ShellOpenRequest> requests;
-
-private:
-    ShellOpenHook m_previous;
-};
+using testenv::CShellOpenRecorder;
 
 class BrowserPaneTest : public ::testing::Test
 {
