@@ -26,12 +26,6 @@ HTREEITEM CTreeHelper<CQbObject>::FindItem(const CQbObject* node) const
     return entry ? entry->item : nullptr;
 }
 
-bool CTreeHelper<CQbObject>::IsFilled(const CQbObject* node) const
-{
-    const ItemEntry* entry = FindEntry(node);
-    return entry && entry->filled;
-}
-
 CQbTreeHelper::CQbTreeHelper(bool fillLazily)
     : m_fillLazily(fillLazily)
 {

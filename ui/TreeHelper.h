@@ -28,8 +28,6 @@ public:
 
     // The node's item; null when it has none.
     HTREEITEM FindItem(const CQbObject* node) const;
-    // Whether the node's child items were made.
-    bool IsFilled(const CQbObject* node) const;
 
 protected:
     struct ItemEntry
