@@ -226,9 +226,7 @@ void CMainFrame::OnDestroy()
 void CMainFrame::OnClose()
 {
     CQuibelConfig& config = CQuibelConfig::Instance();
-    const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
-    config.MainWindow = CRect(normal.left(), normal.top(), normal.left() + normal.width(),
-        normal.top() + normal.height());
+    GetNormalWindowRect(&config.MainWindow);
     config.MainWindowState = isMaximized() ? 1 : 0;
     config.ToolBarIndexes = GetToolBarLayout();
     if (auto* window = dynamic_cast<CDocumentWindowFace*>(MDIGetActive()))

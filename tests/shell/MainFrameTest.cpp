@@ -327,6 +327,23 @@ TEST_F(MainFrameTest, TheStoredRectangleIsUsedOnlyWhenItsCentreIsOnTheScreen)
     EXPECT_NE(m_frame->geometry().left(), screen.right - 100);
 }
 
+TEST_F(MainFrameTest, AWindowReopensWithThePlaceAndSizeItWasClosedWith)
+{
+    // However often it closes and opens again, the window manager's frame
+    // never adds to the window.
+    for (int opening = 0; opening < 2; ++opening) {
+        if (opening == 0)
+            m_frame->setGeometry(30, 40, 500, 350);
+        testui::Settle();
+        m_frame->SendMessage(WM_CLOSE);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(m_frame);
+        OpenFrame();
+        testui::Settle();
+        EXPECT_EQ(m_frame->geometry(), QRect(30, 40, 500, 350)) << opening;
+    }
+}
+
 TEST_F(MainFrameTest, TheToolBarShowsTheStoredLayoutOfKnownButtons)
 {
     CQuibelConfig::Instance().ToolBarIndexes = {ID_FILE_NEW, -1, ID_BUTTON_PROPERTIES, 99999};
