@@ -206,8 +206,11 @@ TEST_F(BrowserPaneTest, LinksOfAPageOpenWebPagesOutsideAndNeverANewWindow)
 {
     const std::string next = WritePage("next.html", "<title>next</title>");
     const std::string page = WritePage("links.html",
-        "<title>links</title><style>a { display: block; height: 40px; }</style>"
+        "<meta charset=\"utf-8\"><title>links</title>"
+        "<style>a { display: block; height: 40px; }</style>"
         "<a id=\"web\" href=\"HTTPS://example.invalid/a\">web</a>"
+        "<a id=\"accented\" href=\"http://example.invalid/caf\xC3\xA9?q=\xC3\xA9t\xC3\xA9\">"
+        "accented</a>"
         "<a id=\"newWeb\" href=\"http://example.invalid/b\" target=\"_blank\">new web</a>"
         "<a id=\"newLocal\" href=\"next.html\" target=\"_blank\">new local</a>");
     ASSERT_TRUE(NavigateAndWait(page));
@@ -217,16 +220,23 @@ TEST_F(BrowserPaneTest, LinksOfAPageOpenWebPagesOutsideAndNeverANewWindow)
     ASSERT_TRUE(testenv::PumpUntil([&] { return opened.requests.size() == 1; }));
     EXPECT_EQ(opened.requests[0].target, CString("https://example.invalid/a"));
 
-    ClickLink("newWeb");
+    // A character the program's code page lacks reaches the desktop
+    // encoded, never replaced.
+    ClickLink("accented");
     ASSERT_TRUE(testenv::PumpUntil([&] { return opened.requests.size() == 2; }));
-    EXPECT_EQ(opened.requests[1].target, CString("http://example.invalid/b"));
+    EXPECT_EQ(
+        opened.requests[1].target, CString("http://example.invalid/caf%C3%A9?q=%C3%A9t%C3%A9"));
+
+    ClickLink("newWeb");
+    ASSERT_TRUE(testenv::PumpUntil([&] { return opened.requests.size() == 3; }));
+    EXPECT_EQ(opened.requests[2].target, CString("http://example.invalid/b"));
     EXPECT_EQ(Page()->url(), QUrl::fromLocalFile(QString::fromStdString(page)));
 
     // A local page asked for in a new window comes to the pane itself.
     ClickLink("newLocal");
     EXPECT_TRUE(testenv::PumpUntil(
         [&] { return Page()->url() == QUrl::fromLocalFile(QString::fromStdString(next)); }, 30000));
-    EXPECT_EQ(opened.requests.size(), 2u);
+    EXPECT_EQ(opened.requests.size(), 3u);
 }
 
 TEST_F(BrowserPaneTest, FramesAndRefreshesOfAPageNeverLeaveThePane)

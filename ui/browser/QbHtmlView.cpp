@@ -43,7 +43,9 @@ CQbHtmlPage::CQbHtmlPage(QWebEngineProfile* profile, QObject* parent)
 
 bool CQbHtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
 {
-    const CString address = FromQString(url.toString());
+    // Encoded, the address is plain ASCII: a character the program's code
+    // page lacks never turns it into another address outside.
+    const CString address = FromQString(url.toString(QUrl::FullyEncoded));
     const bool chosenByUser = type == NavigationTypeLinkClicked || type == NavigationTypeTyped;
     switch (DecideNavigation(address, isMainFrame, chosenByUser)) {
     case BrowserNavigation::Load:
