@@ -87,17 +87,6 @@ BOOL IsShiftDown()
     return (GetKeyState(VK_SHIFT) & 0x8000) != 0;
 }
 
-// The nodes the document refused stay without parent and are the caller's.
-void DeleteRefused(const CQbObjectVector& nodes)
-{
-    CQbObjectVector refused;
-    for (CQbObject* node : nodes) {
-        if (node && !node->GetParent())
-            refused.push_back(node);
-    }
-    DeleteObjects(refused);
-}
-
 // A driver is busy from its start until its end has been handled.
 template <typename Driver> BOOL IsDriverBusy(Driver* driver)
 {
@@ -840,6 +829,16 @@ void CQbEditor::InsertNew(CQbObjectVector nodes, const CObjectSelection& place)
     if (document && !nodes.empty())
         document->Insert(nodes, place, FALSE);
     DeleteRefused(nodes);
+}
+
+void DeleteRefused(const CQbObjectVector& nodes)
+{
+    CQbObjectVector refused;
+    for (CQbObject* node : nodes) {
+        if (node && !node->GetParent())
+            refused.push_back(node);
+    }
+    DeleteObjects(refused);
 }
 
 CQbEditor* GetViewEditor(CWnd* view)
