@@ -62,12 +62,7 @@ inline int RunWithWidgets(int argc, char** argv)
     // Qt adopts the user's locale; the program's C library never does.
     std::setlocale(LC_ALL, "C");
     RegisterQuibelResources();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
 
 } // namespace bench
