@@ -1,7 +1,6 @@
 // The registrar's resource identifiers.
 #pragma once
 
-constexpr int IDR_MAINFRAME = 128;
 constexpr int IDD_MAINDLG = 129;
 constexpr int IDC_REGISTER = 1000;
 constexpr int IDC_UNREGISTER = 1001;

@@ -3,6 +3,7 @@
 #include "QuibelServer/Resource.h"
 #include "QuibelServer/TargetEditor.h"
 #include "platform/QtText.h"
+#include "platform/ui/Fonts.h"
 #include "platform/ui/WindowClasses.h"
 #include "platform/ui/WindowFunctions.h"
 
@@ -37,6 +38,7 @@ QListWidget* CSelectDlg::List() const
 BOOL CSelectDlg::OnInitDialog()
 {
     setWindowTitle(ToQString("ウィンドウ選択"));
+    setFont(MapDesignFont("ＭＳ Ｐゴシック", 9));
     auto* layout = new QVBoxLayout(this);
     auto* list = new QListWidget(this);
     ::SetDlgCtrlID(list, IDC_WINDOW_LIST);

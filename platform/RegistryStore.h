@@ -62,7 +62,9 @@ public:
     // Runs `step` on the registry under the lock: every change it makes is
     // written in one replacement of the file when it returns ERROR_SUCCESS,
     // and none when it returns anything else, which is the result. So a
-    // group of keys and values is written whole or not at all.
+    // group of keys and values is written whole or not at all. The step
+    // reaches the registry only through the transaction: the store's own
+    // calls would wait for the lock it holds.
     static LONG Transact(const std::function<LONG(CRegistryTransaction&)>& step);
 
     // The folder and file of the registry on disk (file-system paths); empty

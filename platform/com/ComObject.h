@@ -27,8 +27,26 @@ private:
     std::atomic<LONG> m_locks {0};
 };
 
+// The reference count of an object that deletes itself at 0, as its
+// AddRef and Release give it.
+template <class Derived> class CComReferenceCount
+{
+protected:
+    ULONG AddReference() { return ++m_references; }
+    ULONG ReleaseReference()
+    {
+        ULONG left = --m_references;
+        if (left == 0)
+            delete static_cast<Derived*>(this);
+        return left;
+    }
+
+private:
+    std::atomic<ULONG> m_references {0};
+};
+
 // A standalone object with its own reference count.
-template <class T> class CComObject final : public T
+template <class T> class CComObject final : public T, public CComReferenceCount<CComObject<T>>
 {
 public:
     CComObject() { T::Module().Lock(); }
@@ -44,17 +62,8 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
-
-private:
-    std::atomic<ULONG> m_references {0};
+    ULONG AddRef() override { return this->AddReference(); }
+    ULONG Release() override { return this->ReleaseReference(); }
 };
 
 // The inner part of an aggregated object: its interfaces answer for the
@@ -81,7 +90,8 @@ private:
 // An aggregated object: this IUnknown is the one only the outer object holds
 // (it counts the outer object's own references); every other interface is
 // the contained object's.
-template <class T> class CComAggObject final : public IUnknown
+template <class T>
+class CComAggObject final : public IUnknown, public CComReferenceCount<CComAggObject<T>>
 {
 public:
     explicit CComAggObject(IUnknown* outer)
@@ -106,22 +116,16 @@ public:
         m_contained.AddRef();
         return S_OK;
     }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG AddRef() override { return this->AddReference(); }
+    ULONG Release() override { return this->ReleaseReference(); }
 
 private:
-    std::atomic<ULONG> m_references {0};
     CComContainedObject<T> m_contained;
 };
 
 // The class object that makes objects of `T`.
-template <class T> class CComClassFactory final : public IClassFactory
+template <class T>
+class CComClassFactory final : public IClassFactory, public CComReferenceCount<CComClassFactory<T>>
 {
 public:
     CComClassFactory() { T::Module().Lock(); }
@@ -139,14 +143,8 @@ public:
         AddRef();
         return S_OK;
     }
-    ULONG AddRef() override { return ++m_references; }
-    ULONG Release() override
-    {
-        ULONG left = --m_references;
-        if (left == 0)
-            delete this;
-        return left;
-    }
+    ULONG AddRef() override { return this->AddReference(); }
+    ULONG Release() override { return this->ReleaseReference(); }
 
     HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** object) override
     {
@@ -174,9 +172,6 @@ public:
             T::Module().Unlock();
         return S_OK;
     }
-
-private:
-    std::atomic<ULONG> m_references {0};
 };
 
 // DllGetClassObject of a library serving one class.

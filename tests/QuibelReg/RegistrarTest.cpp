@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QProcess>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,20 @@ TEST_F(RegistrarTest, TheDialogShowsTheServerPathAndItsIcon)
     });
     CMainDlg dialog(m_folder);
     EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+TEST_F(RegistrarTest, EscapeClosesTheDialog)
+{
+    CDialogScript dialogs;
+    dialogs.Answer([](CDialog& dialog) {
+        if (QWidget* path = dialog.GetDlgItem(IDC_SERVER_PATH))
+            QTest::keyClick(path, Qt::Key_Escape);
+        return IDC_REGISTER;
+    });
+    CMainDlg dialog(m_folder);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    // The register button the script would have pressed next never was.
+    EXPECT_FALSE(CRegistryStore::KeyExists(kMenuExt));
 }
 
 TEST_F(RegistrarTest, RegisteringWritesTheEntriesAndTheServerAndUnregisteringRemovesThem)

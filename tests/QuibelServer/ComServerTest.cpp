@@ -368,9 +368,9 @@ TEST_F(ComServerTest, AnEditorOfAnotherUserIsNeverReached)
         CComPtr<IAPI> api;
         api.p = install.CreateApi();
         EXPECT_EQ(api->AddObject(CComBSTR(u"t"), CComBSTR(u"u")), S_OK);
-        EXPECT_EQ(boxes.Count(), 1u);
-        if (boxes.Count() == 1)
-            EXPECT_EQ(boxes.Shown()[0].text, "Quibelの起動に失敗しました");
+        EXPECT_EQ(boxes.Shown().size(), 1u);
+        for (const MessageBoxRequest& box : boxes.Shown())
+            EXPECT_EQ(box.text, "Quibelの起動に失敗しました");
     }
     // Not one request, let alone the page, reached it (every writing end is
     // closed by now, so the read does not wait).

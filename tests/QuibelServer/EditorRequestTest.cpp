@@ -7,6 +7,7 @@
 #include "model/PropertyList.h"
 #include "platform/CodePage.h"
 #include "platform/QtText.h"
+#include "platform/ipc/WindowEndpoints.h"
 #include "platform/ui/WindowFunctions.h"
 #include "shell/EditorRequest.h"
 #include "support/DialogScript.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -121,9 +123,16 @@ TEST_F(EditorRequestTest, ValuesTheListCannotCarryAreRefusedWithABoxAndNothingIs
     // Two values ending in a backslash: one of them would swallow the comma
     // after it.
     EXPECT_EQ(api->SaveObject(CComBSTR(u"a\\"), CComBSTR(u"b\\"), CComBSTR(u"")), S_OK);
-    ASSERT_EQ(boxes.Count(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].caption, "");
-    // A later request shows that the refused one never went.
+    // A content larger than an editor takes is not even converted.
+    CComBSTR large;
+    large.Attach(SysAllocStringLen(nullptr, kMaximumCopyDataSize / 2));
+    ASSERT_NE(large.m_str, nullptr);
+    std::fill(large.m_str, large.m_str + large.Length(), u'a');
+    EXPECT_EQ(api->SaveObject(CComBSTR(u"t"), CComBSTR(u"u"), large), S_OK);
+    ASSERT_EQ(boxes.Count(), 2u);
+    for (const MessageBoxRequest& box : boxes.Shown())
+        EXPECT_EQ(box.caption, "");
+    // A later request shows that the refused ones never went.
     EXPECT_EQ(api->AddObject(CComBSTR(u"t"), CComBSTR(u"u")), S_OK);
     std::vector<ReceivedRequest> requests = editor.WaitForRequests(1);
     ASSERT_EQ(requests.size(), 1u);
