@@ -1,7 +1,7 @@
 #include "QuibelServer/API.h"
 
 #include "QuibelServer/SendEditorRequest.h"
-#include "shell/EditorRequest.h"
+#include "shell/link/EditorRequest.h"
 
 CComModule& CAPI::Module()
 {

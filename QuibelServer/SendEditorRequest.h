@@ -1,4 +1,4 @@
-// The request that hands a page to a running editor (shell/EditorRequest.h):
+// The request that hands a page to a running editor (shell/link/EditorRequest.h):
 // built from the three texts of a call and sent to the editor chosen, found
 // or started.
 #pragma once

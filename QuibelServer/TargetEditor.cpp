@@ -8,7 +8,7 @@
 #include "platform/WinSync.h"
 #include "platform/Wnd.h"
 #include "platform/ui/WindowFunctions.h"
-#include "shell/QuibelFinder.h"
+#include "shell/link/QuibelFinder.h"
 
 #include <vector>
 

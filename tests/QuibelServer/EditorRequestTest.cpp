@@ -9,7 +9,7 @@
 #include "platform/QtText.h"
 #include "platform/ipc/WindowEndpoints.h"
 #include "platform/ui/WindowFunctions.h"
-#include "shell/EditorRequest.h"
+#include "shell/link/EditorRequest.h"
 #include "support/DialogScript.h"
 #include "support/EventPump.h"
 #include "support/MessageBoxScript.h"

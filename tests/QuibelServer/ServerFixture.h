@@ -4,18 +4,16 @@
 #pragma once
 
 #include "QuibelServer/API.h"
+#include "TestEditor.h"
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "support/ScopedConfigHome.h"
-#include "support/TestEditor.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace servertest {
-
-using namespace testenv;
 
 // A program folder with the server library copied to "server/" and
 // registered, COM initialised on the test's thread.

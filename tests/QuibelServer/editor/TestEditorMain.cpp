@@ -5,19 +5,16 @@
 //   QUIBEL_TEST_EDITOR_LOG     file the lines below are appended to
 //   QUIBEL_TEST_EDITOR_TITLE   the window's title (default "Quibel")
 //   QUIBEL_TEST_EDITOR_ANSWER  its answer to WM_FINDEDITOR (default 1001)
-//   QUIBEL_TEST_EDITOR_HANG    when set, it is busy for 3 seconds before
-//                              each answer, as a hung editor is
 // A file named as the program with ".silent" appended makes it publish no
 // window at all. Lines: "start <pid> <argc> <argv[0]>", "ready <pid>", "copydata <dwData>
 // <cbData> <hex bytes>", "activated". WM_TEST_QUIT ends it; so do five minutes
 // without it, should the test that started it be gone.
 #include "platform/Wnd.h"
 #include "platform/ipc/WindowEndpoints.h"
-#include "shell/QuibelFinder.h"
+#include "shell/link/QuibelFinder.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
@@ -50,9 +47,8 @@ void Log(const std::string& line)
 class CTestEditorWindow : public QWidget, public CWnd
 {
 public:
-    CTestEditorWindow(LRESULT answer, bool hang)
+    explicit CTestEditorWindow(LRESULT answer)
         : m_answer(answer)
-        , m_hang(hang)
     {
     }
     QWidget* GetWindowWidget() const override { return const_cast<CTestEditorWindow*>(this); }
@@ -60,8 +56,6 @@ public:
     {
         switch (message) {
         case WM_FINDEDITOR:
-            if (m_hang)
-                QThread::sleep(3);
             return m_answer;
         case WM_COPYDATA: {
             const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
@@ -98,7 +92,6 @@ public:
 
 private:
     LRESULT m_answer;
-    bool m_hang;
 };
 
 } // namespace
@@ -113,8 +106,7 @@ int main(int argc, char** argv)
     ChangeWindowMessageFilter(WM_FINDEDITOR, MSGFLT_ADD);
     ChangeWindowMessageFilter(WM_COPYDATA, MSGFLT_ADD);
     ChangeWindowMessageFilter(WM_TEST_QUIT, MSGFLT_ADD);
-    CTestEditorWindow window(std::atol(Setting("QUIBEL_TEST_EDITOR_ANSWER", "1001").c_str()),
-        !Setting("QUIBEL_TEST_EDITOR_HANG", "").empty());
+    CTestEditorWindow window(std::atol(Setting("QUIBEL_TEST_EDITOR_ANSWER", "1001").c_str()));
     window.setWindowTitle(QString::fromUtf8(Setting("QUIBEL_TEST_EDITOR_TITLE", "Quibel").c_str()));
     window.CreateWindowHandle("Afx:Frame");
     window.show();

@@ -1,5 +1,5 @@
 // Test editors: copies of a program that plays a running editor's main
-// window (TestEditorMain.cpp) and records what reaches it in a log file, and
+// window (editor/TestEditorMain.cpp) and records what reaches it in a log file, and
 // the helpers that start them and read their logs.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace testenv {
+namespace servertest {
 
 // Points XDG_RUNTIME_DIR at a new folder for one test, so only the editors
 // that test starts are found.
@@ -49,12 +49,11 @@ HWND WindowOfProcess(DWORD pid);
 bool QuitEditor(HWND window, DWORD pid);
 
 // A test editor started by the test itself, titled `title` (code page
-// 932). `answer` is its answer to
-// WM_FINDEDITOR; `hang` makes it take seconds over each answer.
+// 932); `answer` is its answer to WM_FINDEDITOR.
 class CTestEditor
 {
 public:
-    explicit CTestEditor(const std::string& title, long answer = 1001, bool hang = false);
+    explicit CTestEditor(const std::string& title, long answer = 1001);
     ~CTestEditor();
     CTestEditor(const CTestEditor&) = delete;
     CTestEditor& operator=(const CTestEditor&) = delete;
@@ -72,4 +71,4 @@ private:
     HWND m_window = nullptr;
 };
 
-} // namespace testenv
+} // namespace servertest

@@ -1,16 +1,16 @@
-#include "shell/QuibelFinder.h"
+#include "shell/link/QuibelFinder.h"
 
 #include "platform/Wnd.h"
 #include "platform/ui/WindowFunctions.h"
 
 namespace {
 
-constexpr UINT kAnswerTimeout = 200;
+constexpr UINT kFindTimeout = 200;
 
 BOOL CollectEditor(HWND window, LPARAM parameter)
 {
     if (IsEditorWindow(window))
-        reinterpret_cast<std::vector<HWND>*>(parameter)->push_back(window);
+        reinterpret_cast<HwndVector*>(parameter)->push_back(window);
     return TRUE;
 }
 
@@ -28,15 +28,13 @@ bool IsEditorWindow(HWND window)
 {
     DWORD_PTR answer = 0;
     return SendMessageTimeout(
-               window, WM_FINDEDITOR, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, kAnswerTimeout, &answer)
+               window, WM_FINDEDITOR, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, kFindTimeout, &answer)
         && answer == static_cast<DWORD_PTR>(FINDEDITOR_ANSWER);
 }
 
-CQuibelFinder::~CQuibelFinder() = default;
-
-std::vector<HWND> CQuibelFinder::FindRunningEditors()
+HwndVector CQuibelFinder::FindRunningEditors()
 {
-    std::vector<HWND> editors;
+    HwndVector editors;
     EnumWindows(CollectEditor, reinterpret_cast<LPARAM>(&editors));
     return editors;
 }

@@ -1,4 +1,4 @@
-#include "support/TestEditor.h"
+#include "TestEditor.h"
 
 #include "platform/QtText.h"
 #include "platform/Wnd.h"
@@ -16,7 +16,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace testenv {
+namespace servertest {
 
 namespace {
 
@@ -36,14 +36,14 @@ BOOL CollectWindow(HWND window, LPARAM parameter)
 
 std::string NewEditorLogPath()
 {
-    return MakeTempFolder("editor-log") + "/log" + std::to_string(++g_editorCount);
+    return testenv::MakeTempFolder("editor-log") + "/log" + std::to_string(++g_editorCount);
 }
 
 CScopedRuntimeFolder::CScopedRuntimeFolder()
 {
     const char* previous = std::getenv("XDG_RUNTIME_DIR");
     m_previous = previous ? previous : "";
-    setenv("XDG_RUNTIME_DIR", MakeTempFolder("runtime").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", testenv::MakeTempFolder("runtime").c_str(), 1);
 }
 
 CScopedRuntimeFolder::~CScopedRuntimeFolder()
@@ -81,7 +81,7 @@ std::vector<ReceivedRequest> ReadRequests(const std::string& path)
 std::string WaitForLine(const std::string& path, const std::string& prefix)
 {
     std::string found;
-    PumpUntil(
+    testenv::PumpUntil(
         [&] {
             for (const std::string& line : ReadLog(path)) {
                 if (line.compare(0, prefix.size(), prefix) == 0) {
@@ -112,19 +112,17 @@ bool QuitEditor(HWND window, DWORD pid)
 {
     PostMessage(window, WM_TEST_QUIT, 0, 0);
     // A zombie still answers kill(); only a reaped process is gone.
-    return PumpUntil(
+    return testenv::PumpUntil(
         [pid] { return kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH; }, kDeadline);
 }
 
-CTestEditor::CTestEditor(const std::string& title, long answer, bool hang)
+CTestEditor::CTestEditor(const std::string& title, long answer)
     : m_log(NewEditorLogPath())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QUIBEL_TEST_EDITOR_LOG", QString::fromStdString(m_log));
     environment.insert("QUIBEL_TEST_EDITOR_TITLE", ToQString(CString(title)));
     environment.insert("QUIBEL_TEST_EDITOR_ANSWER", QString::number(answer));
-    if (hang)
-        environment.insert("QUIBEL_TEST_EDITOR_HANG", "1");
     m_process.setProcessEnvironment(environment);
     m_process.start(QString::fromLocal8Bit(QUIBEL_TEST_EDITOR), {});
     std::string ready = WaitForLine(m_log, "ready ");
@@ -145,8 +143,8 @@ CTestEditor::~CTestEditor()
 
 std::vector<ReceivedRequest> CTestEditor::WaitForRequests(std::size_t count) const
 {
-    PumpUntil([&] { return Requests().size() >= count; }, kDeadline);
+    testenv::PumpUntil([&] { return Requests().size() >= count; }, kDeadline);
     return Requests();
 }
 
-} // namespace testenv
+} // namespace servertest
