@@ -3,6 +3,7 @@
 // runs, and nothing at all when no editor can be had.
 #include "ServerFixture.h"
 
+#include "QuibelServer/Resource.h"
 #include "QuibelServer/TargetEditor.h"
 #include "model/PropertyList.h"
 #include "platform/CodePage.h"
@@ -152,7 +153,7 @@ TEST_F(EditorRequestTest, WithTwoEditorsTheUserChoosesOneOrNone)
     std::vector<std::vector<CString>> listed;
     auto chooseRow = [&](int row, int button) {
         dialogs.Answer([&listed, row, button](CDialog& dialog) {
-            auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(201));
+            auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(IDC_WINDOW_LIST));
             std::vector<CString> texts;
             if (list) {
                 EXPECT_TRUE(list->selectedItems().isEmpty());
@@ -171,7 +172,7 @@ TEST_F(EditorRequestTest, WithTwoEditorsTheUserChoosesOneOrNone)
     for (int call = 0; call < 3; ++call)
         EXPECT_EQ(api->AddObject(CComBSTR(u"t"), CComBSTR(u"u")), S_OK);
 
-    ASSERT_EQ(dialogs.Shown(), (std::vector<UINT> {102, 102, 102}));
+    ASSERT_EQ(dialogs.Shown(), (std::vector<UINT>(3, IDD_SELECTDLG)));
     for (const auto& texts : listed)
         EXPECT_EQ(texts, (std::vector<CString> {"エディタ一", "エディタ二"}));
     // Choosing an editor brings it to the front.
