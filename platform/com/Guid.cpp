@@ -1,27 +1,18 @@
 #include "platform/com/Guid.h"
 
+#include "platform/Ascii.h"
+
 #include <cstdio>
 #include <string>
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // Reads `count` hexadecimal digits at `text`; false at any other character.
 bool ReadHex(const char*& text, int count, std::uint64_t& value)
 {
     value = 0;
     for (int i = 0; i < count; ++i) {
-        int digit = HexDigit(text[i]);
+        int digit = HexValue(text[i]);
         if (digit < 0)
             return false;
         value = (value << 4) | static_cast<std::uint64_t>(digit);
