@@ -10,6 +10,9 @@
 #include "platform/ui/WindowFunctions.h"
 #include "shell/link/QuibelFinder.h"
 
+#include <QApplication>
+#include <QThread>
+
 #include <vector>
 
 namespace {
@@ -24,6 +27,27 @@ const char* const kEditorCandidates[] = {
     "../Quibel",
     "../Release_Static/Quibel",
 };
+
+// The user picks one of several editors in the user interface of the process
+// that loaded the server, on its thread. A host without one cannot ask, which
+// counts as a cancel.
+HWND ChooseEditor(const std::vector<HWND>& editors)
+{
+    auto ask = [&editors] {
+        CSelectDlg dialog(editors, CWnd::FromHandle(GetForegroundWindow()));
+        dialog.DoModal();
+        return dialog.GetSelectedWindow();
+    };
+    auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!application)
+        return nullptr;
+    if (QThread::currentThread() == application->thread())
+        return ask();
+    HWND chosen = nullptr;
+    QMetaObject::invokeMethod(
+        application, [&] { chosen = ask(); }, Qt::BlockingQueuedConnection);
+    return chosen;
+}
 
 } // namespace
 
@@ -78,11 +102,8 @@ HWND FindTargetEditorWindow()
 {
     CQuibelFinder finder;
     std::vector<HWND> editors = finder.FindRunningEditors();
-    if (editors.size() >= 2) {
-        CSelectDlg dialog(editors, CWnd::FromHandle(GetForegroundWindow()));
-        dialog.DoModal();
-        return dialog.GetSelectedWindow();
-    }
+    if (editors.size() >= 2)
+        return ChooseEditor(editors);
     if (editors.size() == 1)
         return editors.front();
     if (!StartEditor())

@@ -8,6 +8,7 @@
 #include "model/PropertyList.h"
 #include "platform/CodePage.h"
 #include "platform/QtText.h"
+#include "platform/com/ComRuntime.h"
 #include "platform/ipc/WindowEndpoints.h"
 #include "platform/ui/WindowFunctions.h"
 #include "shell/link/EditorRequest.h"
@@ -16,15 +17,20 @@
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 using namespace servertest;
 
@@ -187,6 +193,48 @@ TEST_F(EditorRequestTest, WithTwoEditorsTheUserChoosesOneOrNone)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].bytes, WithZero("TITLE|second,URL|u,OPTION|"));
     EXPECT_EQ(second.Requests().size(), 1u);
+}
+
+TEST_F(EditorRequestTest, TheChoiceIsAskedOnTheUserInterfaceThreadAndWithoutOneNothingIsSent)
+{
+    CServerInstall install;
+    CTestEditor first("エディタ一");
+    CTestEditor second("エディタ二");
+
+    // A script host without a user interface cannot ask the user: it goes
+    // on as after a cancel.
+    QProcess client;
+    client.start(QString::fromLocal8Bit(QUIBEL_TEST_CLIENT), {"t", "u"});
+    ASSERT_TRUE(client.waitForFinished(60000));
+    EXPECT_EQ(client.exitStatus(), QProcess::NormalExit) << client.readAllStandardError().data();
+    EXPECT_EQ(client.exitCode(), 0) << client.readAllStandardOutput().data();
+
+    // A call on another thread of a host that has one: the choice is asked
+    // on the user-interface thread.
+    CDialogScript dialogs;
+    bool askedOnInterfaceThread = false;
+    dialogs.Answer([&askedOnInterfaceThread](CDialog& dialog) {
+        askedOnInterfaceThread = QThread::currentThread() == qApp->thread();
+        if (auto* list = qobject_cast<QListWidget*>(dialog.GetDlgItem(IDC_WINDOW_LIST)))
+            list->item(1)->setSelected(true);
+        return IDOK;
+    });
+    CComPtr<IAPI> api;
+    api.p = install.CreateApi();
+    ASSERT_NE(api.p, nullptr);
+    std::atomic<bool> called {false};
+    std::thread caller([&] {
+        CoInitialize(nullptr);
+        api->AddObject(CComBSTR(u"t"), CComBSTR(u"u"));
+        CoUninitialize();
+        called = true;
+    });
+    const bool returned = testenv::PumpUntil([&] { return called.load(); }, 60000);
+    caller.join();
+    EXPECT_TRUE(returned);
+    EXPECT_TRUE(askedOnInterfaceThread);
+    ASSERT_EQ(second.WaitForRequests(1).size(), 1u);
+    EXPECT_TRUE(first.Requests().empty());
 }
 
 TEST_F(EditorRequestTest, WindowsThatAnswerOtherwiseAreNoEditors)
