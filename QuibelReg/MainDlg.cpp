@@ -9,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -105,6 +106,22 @@ BOOL CMainDlg::OnInitDialog()
     addButton(IDC_UNREGISTER, "登録解除", 1);
     addButton(IDCANCEL, "閉じる", 2);
     return TRUE;
+}
+
+void CMainDlg::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || (event->modifiers() & ~Qt::KeypadModifier)) {
+        CDialog::keyPressEvent(event);
+        return;
+    }
+    // No button is the default one, so that Enter never registers by
+    // accident: it presses the button that has the focus, elsewhere it is
+    // command 1, which ends the dialog.
+    if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+        button->click();
+    else
+        SendMessage(WM_COMMAND, IDOK, 0);
 }
 
 void CMainDlg::OnRegister()

@@ -18,6 +18,9 @@ public:
     void OnRegister();
     void OnUnregister();
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     CString m_folder;
 };

@@ -128,6 +128,31 @@ TEST_F(RegistrarTest, EscapeClosesTheDialog)
     EXPECT_FALSE(CRegistryStore::KeyExists(kMenuExt));
 }
 
+TEST_F(RegistrarTest, EnterIsCommandOneUnlessAButtonHasTheFocus)
+{
+    struct Case
+    {
+        int focus;
+        INT_PTR result;
+    };
+    for (const Case& test : {Case {IDC_SERVER_PATH, IDOK}, Case {IDCANCEL, IDCANCEL}}) {
+        CDialogScript dialogs;
+        CMessageBoxScript boxes;
+        dialogs.Answer([&test](CDialog& dialog) {
+            if (QWidget* focus = dialog.GetDlgItem(test.focus)) {
+                focus->setFocus();
+                QTest::keyClick(focus, Qt::Key_Return);
+            }
+            return IDC_REGISTER;
+        });
+        CMainDlg dialog(m_folder);
+        EXPECT_EQ(dialog.DoModal(), test.result) << test.focus;
+        // The register button the script would have pressed next never was.
+        EXPECT_EQ(boxes.Count(), 0u) << test.focus;
+        EXPECT_FALSE(CRegistryStore::KeyExists(kMenuExt)) << test.focus;
+    }
+}
+
 TEST_F(RegistrarTest, RegisteringWritesTheEntriesAndTheServerAndUnregisteringRemovesThem)
 {
     // Twice: the second registration writes the same keys over the first.
