@@ -7,7 +7,8 @@
 
 #include <functional>
 
-// Null when the user cancels the choice or no editor runs or starts (the
+// Null when the user cancels the choice, when several run in a host that
+// has no user interface to ask in, or when no editor runs or starts (the
 // user is then told).
 HWND FindTargetEditorWindow();
 
