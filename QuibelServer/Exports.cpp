@@ -47,7 +47,9 @@ HRESULT UpdateRegistry(bool doRegister)
         GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
         reinterpret_cast<LPCSTR>(&UpdateRegistry), &module);
     CString path = module ? GetModuleFilePath(module) : CString();
-    if (path.IsEmpty())
+    // A path longer than the buffer it is read into comes back cut short and
+    // names some other file, which must not be registered as this library.
+    if (path.IsEmpty() || GetModuleHandleA(path) != module)
         return E_UNEXPECTED;
     return UpdateRegistryFromScripts({kRegistryScript, BuildTypeLibraryScript(CAPI::TypeLibrary())},
         {{"MODULE", path}}, doRegister);

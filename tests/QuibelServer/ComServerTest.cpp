@@ -4,6 +4,7 @@
 #include "ServerFixture.h"
 
 #include "platform/CodePage.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/RegistryStore.h"
 #include "platform/WinError.h"
 #include "platform/WinMessages.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -122,6 +124,24 @@ TEST_F(ComServerTest, AFailedRegistrationLeavesNoKeyBehind)
     EXPECT_EQ(dllInstall(TRUE, u"user"), HRESULT_FROM_WIN32(ERROR_DISK_FULL));
     SetRegistryWriteFailureHook(previous);
     ExpectUnregistered();
+}
+
+TEST_F(ComServerTest, ALibraryWhosePathIsTooLongToReadIsNotRegisteredUnderAnotherPath)
+{
+    std::string folder = testenv::MakeTempFolder("deep");
+    for (int level = 0; level < 3; ++level)
+        folder += "/" + std::string(100, 'd');
+    const std::string library = folder + "/QuibelServer.so";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(QUIBEL_SERVER_MODULE, library);
+    HMODULE module = LoadLibraryA(FromFileSystemPath(library));
+    ASSERT_NE(module, nullptr);
+    auto registerServer
+        = reinterpret_cast<DllRegisterServerFunction>(GetProcAddress(module, "DllRegisterServer"));
+    ASSERT_NE(registerServer, nullptr);
+    EXPECT_TRUE(FAILED(registerServer()));
+    EXPECT_FALSE(CRegistryStore::KeyExists(kClassKey));
+    FreeLibrary(module);
 }
 
 TEST_F(ComServerTest, TheClassIsFoundByItsNamesAndItsCurrentVersion)
