@@ -8,6 +8,8 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowFunctions.h"
 #include "platform/x11/X11Input.h"
+#include "shell/ChildProgram.h"
+#include "shell/link/QuibelFinder.h"
 #include "support/EventPump.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,35 @@ protected:
             XUngrabKey(m_display, code, ControlMask | ShiftMask, root);
         XSync(m_display, False);
         return refused;
+    }
+
+    // The main window of the started editor once it shows `title`; null
+    // (the test has failed) when it does not come.
+    HWND WaitForEditor(testshell::CChildProgram& editor, const std::string& title)
+    {
+        HWND window = nullptr;
+        if (!testenv::PumpUntil(
+                [&] { return (window = CQuibelFinder().FindRunningEditor()) != nullptr; }, 60000)) {
+            ADD_FAILURE() << "no editor window: " << editor.ReadAllErrors().toStdString();
+            return nullptr;
+        }
+        if (!testenv::PumpUntil([&] { return TitleOf(window) == title; })) {
+            ADD_FAILURE() << "the title is " << TitleOf(window);
+            return nullptr;
+        }
+        return window;
+    }
+
+    // Brings the window to the front and waits until it has the keyboard.
+    void TakeKeyboard(HWND window)
+    {
+        ASSERT_TRUE(SetForegroundWindow(window));
+        ASSERT_TRUE(testenv::PumpUntil([&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(m_display, &focus, &revert);
+            return focus != None && focus != PointerRoot && focus != DefaultRootWindow(m_display);
+        }));
     }
 
     static std::string TitleOf(HWND window)

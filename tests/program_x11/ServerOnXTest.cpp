@@ -7,8 +7,6 @@
 #include "platform/com/ComRuntime.h"
 #include "shell/ChildProgram.h"
 #include "shell/DataFiles.h"
-#include "shell/link/QuibelFinder.h"
-#include "support/EventPump.h"
 #include "support/TestEnvironment.h"
 
 #include <QProcess>
@@ -88,12 +86,8 @@ TEST_F(ServerOnXTest, AProgramAddsAPageToTheRunningEditor)
     QProcessEnvironment environment = testshell::EditorEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
     CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
-    HWND window = nullptr;
-    ASSERT_TRUE(testenv::PumpUntil(
-        [&] { return (window = CQuibelFinder().FindRunningEditor()) != nullptr; }, 60000))
-        << editor.ReadAllErrors().toStdString();
-    ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [server.qbt]"; }))
-        << TitleOf(window);
+    const HWND window = WaitForEditor(editor, "Quibel - [server.qbt]");
+    ASSERT_NE(window, nullptr);
 
     // The script host's own process, with the test's registry and sanitizer
     // settings; it asks nothing, so it never waits for this process.
@@ -109,13 +103,9 @@ TEST_F(ServerOnXTest, AProgramAddsAPageToTheRunningEditor)
         testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [server.qbt *]"; }, 30000))
         << TitleOf(window);
 
-    ASSERT_TRUE(SetForegroundWindow(window));
-    ASSERT_TRUE(testenv::PumpUntil([&] {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(m_display, &focus, &revert);
-        return focus != None && focus != PointerRoot && focus != DefaultRootWindow(m_display);
-    }));
+    TakeKeyboard(window);
+    if (HasFatalFailure())
+        return;
     Press({VK_CONTROL, 'S'});
     ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [server.qbt]"; }))
         << TitleOf(window);
