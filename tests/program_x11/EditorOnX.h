@@ -1,0 +1,156 @@
+// What the tests of the built editor on a virtual X server share: the X
+// connection (the tests skip without one), real key presses, the menu bar
+// used by its letters, and the windows' titles. Include it after every Qt
+// header: X11's macros would break Qt's.
+#pragma once
+
+#include "platform/Wnd.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WindowFunctions.h"
+#include "platform/x11/X11Input.h"
+#include "shell/ChildProgram.h"
+#include "shell/link/QuibelFinder.h"
+#include "support/EventPump.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+
+#include <X11/Xlib.h>
+
+namespace x11test {
+
+// A window the editor takes away while it is looked at is no fault; a key
+// that another program holds is recorded.
+inline bool g_accessRefused = false;
+
+inline int RecordXError(Display*, XErrorEvent* error)
+{
+    if (error->error_code == BadAccess)
+        g_accessRefused = true;
+    return 0;
+}
+
+class CEditorOnXFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display && *display)
+            m_display = XOpenDisplay(display);
+        if (!m_display)
+            GTEST_SKIP() << "no X server: DISPLAY is not set or cannot be opened (ctest runs "
+                            "this program under xvfb-run, which tools/install-deps.sh installs)";
+        m_previousHandler = XSetErrorHandler(RecordXError);
+    }
+    void TearDown() override
+    {
+        if (!m_display)
+            return;
+        XSetErrorHandler(m_previousHandler);
+        XCloseDisplay(m_display);
+    }
+
+    // Presses the keys together, then lets go of them in reverse order.
+    static void Press(std::initializer_list<UINT> keys)
+    {
+        for (UINT key : keys)
+            keybd_event(static_cast<BYTE>(key), 0, 0, 0);
+        for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+            keybd_event(static_cast<BYTE>(*key), 0, KEYEVENTF_KEYUP, 0);
+    }
+
+    // The top-level windows that show: a menu that opens adds one.
+    int ShownWindows()
+    {
+        Window root = DefaultRootWindow(m_display);
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        int shown = 0;
+        if (XQueryTree(m_display, root, &root, &parent, &children, &count)) {
+            for (unsigned int i = 0; i < count; ++i) {
+                XWindowAttributes attributes;
+                if (XGetWindowAttributes(m_display, children[i], &attributes)
+                    && attributes.map_state == IsViewable)
+                    ++shown;
+            }
+            XFree(children);
+        }
+        return shown;
+    }
+
+    // Opens the menu of the menu bar with Alt and its letter and chooses the
+    // item of the letter; the keys wait for the menu to show and to go.
+    void ChooseMenuItem(UINT menuLetter, UINT itemLetter)
+    {
+        const int before = ShownWindows();
+        Press({VK_MENU, menuLetter});
+        ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() > before; }, 30000))
+            << "the menu did not open";
+        Press({itemLetter});
+        ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == before; }, 30000))
+            << "the menu did not close";
+    }
+
+    // Whether another program holds Ctrl+Shift and the key: this program's
+    // grab of it is refused.
+    bool HeldElsewhere(KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        Window root = DefaultRootWindow(m_display);
+        g_accessRefused = false;
+        XGrabKey(
+            m_display, code, ControlMask | ShiftMask, root, False, GrabModeAsync, GrabModeAsync);
+        XSync(m_display, False);
+        const bool refused = g_accessRefused;
+        if (!refused)
+            XUngrabKey(m_display, code, ControlMask | ShiftMask, root);
+        XSync(m_display, False);
+        return refused;
+    }
+
+    // The main window of the started editor once it shows `title`; null
+    // (the test has failed) when it does not come.
+    HWND WaitForEditor(testshell::CChildProgram& editor, const std::string& title)
+    {
+        HWND window = nullptr;
+        if (!testenv::PumpUntil(
+                [&] { return (window = CQuibelFinder().FindRunningEditor()) != nullptr; }, 60000)) {
+            ADD_FAILURE() << "no editor window: " << editor.ReadAllErrors().toStdString();
+            return nullptr;
+        }
+        if (!testenv::PumpUntil([&] { return TitleOf(window) == title; })) {
+            ADD_FAILURE() << "the title is " << TitleOf(window);
+            return nullptr;
+        }
+        return window;
+    }
+
+    // Brings the window to the front and waits until it has the keyboard.
+    void TakeKeyboard(HWND window)
+    {
+        ASSERT_TRUE(SetForegroundWindow(window));
+        ASSERT_TRUE(testenv::PumpUntil([&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(m_display, &focus, &revert);
+            return focus != None && focus != PointerRoot && focus != DefaultRootWindow(m_display);
+        }));
+    }
+
+    static std::string TitleOf(HWND window)
+    {
+        char title[256] = "";
+        GetWindowTextA(window, title, sizeof title);
+        return title;
+    }
+
+    Display* m_display = nullptr;
+    XErrorHandler m_previousHandler = nullptr;
+};
+
+} // namespace x11test
