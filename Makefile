@@ -14,13 +14,9 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# Starts the editor from the program folder the build lays out.
 run: build
-	@if [ -x $(BUILD_DIR)/bin/Quibel ]; then \
-		$(BUILD_DIR)/bin/Quibel; \
-	else \
-		echo "The editor Quibel is not built yet: only its libraries exist so far." >&2; \
-		exit 1; \
-	fi
+	$(BUILD_DIR)/bin/Quibel
 
 build-test: deps
 	cmake -S . -B $(TEST_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUIBEL_SANITIZE=ON -DBUILD_TESTING=ON

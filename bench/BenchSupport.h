@@ -1,6 +1,6 @@
 // What the benchmarks share: the large collection they measure, a folder
-// of their own for files, the archive data file of a tree, and the timing
-// of a step in turns with its floor.
+// of their own for files, the archive data file of a tree, the timing of a
+// step in turns with its floor, and the run of the registered benchmarks.
 #pragma once
 
 #include "model/ObjectIdPool.h"
@@ -133,6 +133,18 @@ inline void WriteQbd(const std::string& path, CQbObject* root, const CTreeState&
     data.Save(stream);
     stream.Close();
     file.Close();
+}
+
+// Runs the registered benchmarks on the command line's arguments; a main
+// that has to set something up first ends with it.
+inline int RunBenchmarks(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace bench

@@ -16,6 +16,7 @@
 //
 // on a machine that is otherwise idle: the server's threads, the workers
 // and the user-interface thread all want a processor now and then.
+#include "BenchSupport.h"
 #include "checker/QbChecker.h"
 #include "checker/QbLinkChecker.h"
 #include "model/ApplyCheckResult.h"
@@ -108,10 +109,5 @@ int main(int argc, char** argv)
 {
     // The run's messages reach the listener through this thread's event loop.
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunBenchmarks(argc, argv);
 }

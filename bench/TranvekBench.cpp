@@ -21,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -38,12 +37,6 @@ constexpr int kTopFolders = 20;
 constexpr int kFoldersPerTop = 49;
 constexpr int kFolders = kTopFolders + kTopFolders * kFoldersPerTop; // 1,000
 constexpr int kFavorites = 50000;
-
-void DeleteTree(CQbObject* root)
-{
-    DeleteDescendants(root);
-    delete root;
-}
 
 // Favorites as a browser's export holds them: a Japanese title, an address
 // with a query, dates, and for some a description.
@@ -87,7 +80,7 @@ struct Fixture
         if (!writer.WriteVersion4(version4.c_str(), root)
             || !writer.WriteVersion6(version6.c_str(), root))
             std::abort();
-        DeleteTree(root);
+        bench::DeleteTree(root);
     }
     ~Fixture()
     {
@@ -270,7 +263,7 @@ void BM_MakeNodesOnly(benchmark::State& state)
             favorite->SetParent(folder);
         }
         state.PauseTiming();
-        DeleteTree(root);
+        bench::DeleteTree(root);
         state.ResumeTiming();
     }
 }
@@ -279,26 +272,15 @@ void BM_MakeNodesOnly(benchmark::State& state)
 // the floor's and "times_floor" the import's time over the floor's.
 void ImportAgainstFloor(benchmark::State& state, const std::string& path, int dialect)
 {
-    double importSeconds = 0;
-    double floorSeconds = 0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ReadBytesAndSplitLines(path));
-        const auto middle = std::chrono::steady_clock::now();
-        Imported imported = Import(path, dialect, nullptr);
-        const auto end = std::chrono::steady_clock::now();
+    Imported imported;
+    auto import = [&] { imported = Import(path, dialect, nullptr); };
+    auto floor = [&] { benchmark::DoNotOptimize(ReadBytesAndSplitLines(path)); };
+    auto finish = [&] {
         Check(state, imported);
         imported.builder.reset();
-        const double floorTime = std::chrono::duration<double>(middle - start).count();
-        const double importTime = std::chrono::duration<double>(end - middle).count();
-        floorSeconds += floorTime;
-        importSeconds += importTime;
-        state.SetIterationTime(importTime);
-    }
-    if (floorSeconds > 0) {
-        state.counters["floor_ms"] = 1000 * floorSeconds / static_cast<double>(state.iterations());
-        state.counters["times_floor"] = importSeconds / floorSeconds;
-    }
+    };
+    bench::AgainstFloor(
+        state, import, floor, [] {}, finish);
 }
 
 void BM_ImportVersion6AgainstFloor(benchmark::State& state)

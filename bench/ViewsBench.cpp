@@ -1,27 +1,36 @@
-// The views of a document window over the large collection of BenchSupport.h
-// (100,000 favorites in 2,000 folders), one of whose folders holds 5,000
-// favorites: the folder the list shows. Each step runs in turns with its
-// floor, so that a busy machine slows both alike; the counter "times_floor"
-// is the step's time over the floor's:
+// The two views of a document window, the folder tree and the entry list,
+// wired to each other as the window wires them (the folder the tree selects
+// is listed; a folder opened in the list is selected in the tree), over the
+// large collection of BenchSupport.h (100,000 favorites in 2,000 folders),
+// one of whose folders holds 5,000 favorites: the listed folder. Each step
+// runs in turns with its floor, so that a busy machine slows both alike; the
+// counter "times_floor" is the step's time over the floor's:
 //
-// - ShowTree: the folder tree shows a document just opened (its initial
-//   update and a paint) beside the opening itself (the data file read into a
+// - Show: a document just opened shown in both views (their initial
+//   updates, the tree selecting the listed folder, which the list then
+//   shows, and a paint) beside the opening itself (the data file read into a
 //   new document). "filled" 1 also makes and expands the item of every
-//   folder. With the list showing the 5,000 favorites as well, the goal is
-//   0.5 at most.
-// - DeleteUndoWithTree: 1,000 selected favorites of the listed folder deleted
-//   through the document and the deletion undone, while the tree shows the
-//   document with that folder selected, beside the same on a document that no
-//   view shows. With both views shown the goal is 2 at most.
+//   folder: its goal is 0.5 at most. "filled" 0 is the tree as it opens,
+//   which makes items only on the way to the folder.
+// - SelectFolder: both views shown, the tree's selection going from a small
+//   folder to the listed one (the list's own share of showing) beside the
+//   opening.
+// - DeleteUndo: 1,000 entries selected in the list (every fifth) deleted
+//   through the document and the deletion undone, with both views shown,
+//   until both have caught up and painted, beside the same on a document
+//   that no view shows: its goal is 2 at most. "tree_ms" and "list_ms" are
+//   the views' own shares (their handling of the document's notifications;
+//   the list's also the bringing of its rows up to date), "events_ms" what
+//   the views left for the event loop (deferred updates and the paint).
 //
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_views
-#include "BenchSupport.h"
+#include "WindowBenchSupport.h"
 #include "document/QbCommandManager.h"
 #include "document/QuibelDoc.h"
 #include "platform/afx/FrameWnd.h"
-#include "resources/QuibelResources.h"
+#include "ui/QbListView.h"
 #include "ui/QbTreeView.h"
 
 #include <QApplication>
@@ -29,54 +38,21 @@
 
 #include <benchmark/benchmark.h>
 
-#include <clocale>
-#include <cstdlib>
-#include <functional>
+#include <chrono>
+#include <initializer_list>
 #include <memory>
-#include <string>
-#include <unistd.h>
 
 namespace views {
+
+using Clock = std::chrono::steady_clock;
 
 constexpr int kListedFavorites = 5000;
 constexpr int kSelectedFavorites = 1000;
 
-// The collection as an archive data file, written once.
-struct CCollectionFile
-{
-    CCollectionFile()
-    {
-        folder = bench::MakeFolder();
-        path = folder + "/views.qbd";
-        CQbObject* root = bench::BuildLargeTree(kListedFavorites);
-        bench::WriteQbd(path, root, CTreeState());
-        bench::DeleteTree(root);
-    }
-    ~CCollectionFile()
-    {
-        unlink(path.c_str());
-        rmdir(folder.c_str());
-    }
-
-    std::string folder;
-    std::string path;
-};
-
-const CCollectionFile& Collection()
-{
-    static CCollectionFile file;
-    return file;
-}
-
-// The collection opened as the editor opens a file: the floor of showing it.
 std::unique_ptr<CQuibelDoc> OpenCollection()
 {
-    auto document = std::make_unique<CQuibelDoc>();
-    document->m_bAutoDelete = FALSE;
-    CFile file(Collection().path.c_str(), CFile::modeRead);
-    CArchive archive(&file, CArchive::load);
-    document->Serialize(archive);
-    return document;
+    static const bench::CCollectionFile file("views.qbd", kListedFavorites);
+    return bench::OpenDocumentFile(file.path);
 }
 
 // The folder of 5,000 favorites.
@@ -95,7 +71,7 @@ CQbObjectVector SelectedFavorites(const CQuibelDoc& document)
     return selected;
 }
 
-// A document window's stand-in: views of one document side by side.
+// A document window's stand-in: the tree beside the list, wired.
 class CViewsWindow : public QWidget, public CFrameWnd
 {
 public:
@@ -105,111 +81,220 @@ public:
         CreateWindowHandle("AfxFrameOrView");
         new QHBoxLayout(this);
         resize(1024, 768);
+        tree = AddView<CQbTreeView>(AFX_IDW_PANE_FIRST, 2);
+        list = AddView<CQbListView>(AFX_IDW_PANE_FIRST + 1, 3);
+        tree->AddListener(list);
+        list->AddListener(tree);
     }
     ~CViewsWindow() override { DetachViews(); }
     QWidget* GetWindowWidget() const override { return const_cast<CViewsWindow*>(this); }
 
-    template <typename View> View* AddView()
-    {
-        CCreateContext context;
-        context.m_pCurrentDoc = m_document;
-        context.m_pNewViewClass = [] { return new View; };
-        CView* view = CreateView(&context);
-        layout()->addWidget(view);
-        return static_cast<View*>(view);
-    }
-
-    // Initial updates, then shown and painted.
-    void Show()
+    // Initial updates; the window shows (and paints) when control returns
+    // to the event loop.
+    void InitialUpdate()
     {
         InitialUpdateFrame(m_document, TRUE);
         show();
+    }
+    // Pending events, then a paint of the whole window.
+    void Paint()
+    {
         QApplication::processEvents();
         repaint();
     }
 
+    CQbTreeView* tree;
+    CQbListView* list;
+
 private:
+    template <typename View> View* AddView(UINT id, int stretch)
+    {
+        CCreateContext context;
+        context.m_pCurrentDoc = m_document;
+        context.m_pNewViewClass = [] { return new View; };
+        CView* view = CreateView(&context, id);
+        static_cast<QHBoxLayout*>(layout())->addWidget(view, stretch);
+        return static_cast<View*>(view);
+    }
+
     CQuibelDoc* m_document;
 };
 
-// Deletes the nodes through the document and undoes it.
+// Among the document's listeners, it adds the time since the clock before
+// it to its share: the view between the two took it.
+class CShareClock : public CDocumentListener
+{
+public:
+    CShareClock(Clock::time_point& mark, double* share)
+        : m_mark(mark)
+        , m_share(share)
+    {
+    }
+    void OnObjectsRemoved(const CQbObjectVector&, const CQbObjectVector&) override { Tick(); }
+    void OnObjectsInserted(const CQbObjectVector&) override { Tick(); }
+    void OnObjectsMoved(CQbObject*, const CQbObjectVector&) override { Tick(); }
+    void OnObjectChanged(CQbObject*) override { Tick(); }
+    void OnFolderSorted(CQbObject*) override { Tick(); }
+    void OnFolderUpdated(CQbObject*) override { Tick(); }
+
+private:
+    void Tick()
+    {
+        const Clock::time_point now = Clock::now();
+        if (m_share)
+            *m_share += std::chrono::duration<double>(now - m_mark).count();
+        m_mark = now;
+    }
+
+    Clock::time_point& m_mark;
+    double* m_share;
+};
+
+// Adds the call's time to the seconds.
+template <typename Call> void Timed(double& seconds, Call call)
+{
+    const Clock::time_point start = Clock::now();
+    call();
+    seconds += std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void DeleteAndUndo(CQuibelDoc& document, const CQbObjectVector& nodes)
 {
     document.Remove(nodes);
     document.GetCommandManager()->Undo();
 }
 
+void PerIteration(benchmark::State& state, const char* name, double seconds)
+{
+    state.counters[name] = 1000 * seconds / static_cast<double>(state.iterations());
+}
+
 } // namespace views
 
 namespace {
 
-void BM_ShowTree(benchmark::State& state)
+using views::CViewsWindow;
+
+void BM_Show(benchmark::State& state)
 {
     const bool filled = state.range(0) != 0;
-    std::unique_ptr<views::CViewsWindow> window;
+    std::unique_ptr<CViewsWindow> window;
     std::unique_ptr<CQuibelDoc> document;
-    auto open = [&document] { document = views::OpenCollection(); };
+    bool wired = true;
+    auto open = [&] { document = views::OpenCollection(); };
     auto show = [&] {
-        window = std::make_unique<views::CViewsWindow>(document.get());
-        CQbTreeView* tree = window->AddView<CQbTreeView>();
-        window->Show();
+        window = std::make_unique<CViewsWindow>(document.get());
+        window->InitialUpdate();
         if (filled) {
-            tree->SelectFolder(document->GetRoot());
-            tree->ExpandAll();
-            window->repaint();
+            window->tree->SelectFolder(document->GetRoot());
+            window->tree->ExpandAll();
         }
+        window->tree->SelectFolder(views::ListedFolder(*document));
+        window->Paint();
     };
     auto finish = [&] {
+        wired = wired && window->list->GetShownFolder() == views::ListedFolder(*document)
+            && window->list->GetListCtrl().GetItemCount() == views::kListedFavorites;
         window.reset();
         document.reset();
     };
     bench::AgainstFloor(
         state, show, open, [] {}, finish);
     state.SetLabel(filled ? "every folder's item" : "as opened");
+    if (!wired)
+        state.SkipWithError("the list did not show the tree's folder whole");
 }
 
-void BM_DeleteUndoWithTree(benchmark::State& state)
+void BM_SelectFolder(benchmark::State& state)
+{
+    std::unique_ptr<CQuibelDoc> shown = views::OpenCollection();
+    CViewsWindow window(shown.get());
+    window.InitialUpdate();
+    CQbObject* listed = views::ListedFolder(*shown);
+    CQbObject* small = shown->GetRoot()->GetChildren()->back();
+    std::unique_ptr<CQuibelDoc> opened;
+    auto open = [&] { opened = views::OpenCollection(); };
+    auto select = [&] {
+        window.tree->SelectFolder(listed);
+        QApplication::processEvents();
+    };
+    auto between = [&] {
+        opened.reset();
+        window.tree->SelectFolder(small);
+        QApplication::processEvents();
+    };
+    bench::AgainstFloor(state, select, open, between, [] {});
+    if (window.list->GetListCtrl().GetItemCount() != views::kListedFavorites)
+        state.SkipWithError("the folder was not listed whole");
+}
+
+void BM_DeleteUndo(benchmark::State& state)
 {
     std::unique_ptr<CQuibelDoc> alone = views::OpenCollection();
     std::unique_ptr<CQuibelDoc> shown = views::OpenCollection();
-    views::CViewsWindow window(shown.get());
-    CQbTreeView* tree = window.AddView<CQbTreeView>();
-    window.Show();
-    tree->SelectFolder(views::ListedFolder(*shown));
-    const CQbObjectVector aloneSelection = views::SelectedFavorites(*alone);
-    const CQbObjectVector shownSelection = views::SelectedFavorites(*shown);
-    auto floor = [&] { views::DeleteAndUndo(*alone, aloneSelection); };
-    auto step = [&] {
-        views::DeleteAndUndo(*shown, shownSelection);
+    CViewsWindow window(shown.get());
+    window.InitialUpdate();
+    window.tree->SelectFolder(views::ListedFolder(*shown));
+    const CQbObjectVector selected = views::SelectedFavorites(*shown);
+    const CQbObjectVector aloneSelected = views::SelectedFavorites(*alone);
+    window.list->Select(selected, FALSE);
+    window.Paint();
+
+    // The views' shares: clocks around each of them among the listeners.
+    views::Clock::time_point mark;
+    double treeSeconds = 0;
+    double listSeconds = 0;
+    double eventSeconds = 0;
+    views::CShareClock start(mark, nullptr);
+    views::CShareClock afterTree(mark, &treeSeconds);
+    views::CShareClock afterList(mark, &listSeconds);
+    shown->RemoveDocumentListener(window.tree);
+    shown->RemoveDocumentListener(window.list);
+    const std::initializer_list<CDocumentListener*> order
+        = {&start, window.tree, &afterTree, window.list, &afterList};
+    for (CDocumentListener* listener : order)
+        shown->AddDocumentListener(listener);
+
+    CListCtrl& list = window.list->GetListCtrl();
+    auto withViews = [&] {
+        views::DeleteAndUndo(*shown, window.list->GetSelection());
+        // Asked for its rows, the list brings them up to date now rather
+        // than in the event loop.
+        views::Timed(listSeconds, [&] { benchmark::DoNotOptimize(list.GetTopIndex()); });
+        views::Timed(eventSeconds, [] { QApplication::processEvents(); });
+    };
+    auto withoutViews = [&] { views::DeleteAndUndo(*alone, aloneSelected); };
+    // The entries come back unselected; the user's selection again.
+    auto finish = [&] {
+        window.list->Select(selected, FALSE);
         QApplication::processEvents();
     };
-    bench::AgainstFloor(state, step, floor);
-    if (views::ListedFolder(*shown)->GetChildren()->size() != views::kListedFavorites)
-        state.SkipWithError("the undo did not bring the favorites back");
+    bench::AgainstFloor(
+        state, withViews, withoutViews, [] {}, finish);
+    views::PerIteration(state, "tree_ms", treeSeconds);
+    views::PerIteration(state, "list_ms", listSeconds);
+    views::PerIteration(state, "events_ms", eventSeconds);
+    shown->RemoveDocumentListener(&start);
+    shown->RemoveDocumentListener(&afterTree);
+    shown->RemoveDocumentListener(&afterList);
+    if (list.GetItemCount() != views::kListedFavorites
+        || window.list->GetSelection().size()
+            != static_cast<std::size_t>(views::kSelectedFavorites))
+        state.SkipWithError("the list did not come back whole and selected");
 }
 
-BENCHMARK(BM_ShowTree)
+BENCHMARK(BM_Show)
     ->ArgName("filled")
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
-BENCHMARK(BM_DeleteUndoWithTree)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SelectFolder)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_DeleteUndo)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Widgets without a display, as the tests make them.
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    // Qt adopts the user's locale; the program's C library never does.
-    std::setlocale(LC_ALL, "C");
-    RegisterQuibelResources();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWithWidgets(argc, argv);
 }

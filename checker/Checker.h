@@ -67,9 +67,9 @@ public:
     virtual BOOL Start(const std::vector<T*>& items, Worker* prototype, CCheckerConfig* config);
     // Ends the run: TRUE when no run is in place afterwards. `terminate` kills
     // the workers instead of asking them to stop, and the listeners are then
-    // not told; their list stays until the next starter empties it. A worker
-    // that does not end within the stop time-out makes Stop fail with the run
-    // left as it was.
+    // not told (the run's items go to OnRunTerminated); their list stays
+    // until the next starter empties it. A worker that does not end within
+    // the stop time-out makes Stop fail with the run left as it was.
     virtual BOOL Stop(BOOL aborted, BOOL terminate);
 
     // TRUE from a successful Start until the run has been stopped, including
@@ -87,6 +87,16 @@ public:
     void RemoveListener(Listener* listener) { m_listeners.Remove(listener); }
     void RemoveAllListeners() { m_listeners.Clear(); }
     const std::vector<Listener*>& GetListeners() const { return m_listeners.Get(); }
+
+protected:
+    // The items of a run whose workers were terminated: its listeners are
+    // never told of its end, and no worker touches the items any more.
+    virtual void OnRunTerminated(const std::vector<T*>&) { }
+    // Ends a running run as aborted, by force when its workers do not stop,
+    // and keeps it for good when even that fails. A driver whose run's items
+    // must be freed on termination calls it from its own destructor, where
+    // OnRunTerminated still reaches it.
+    void EndRunForGood();
 
 private:
     void AbandonRun();
@@ -116,9 +126,14 @@ CChecker<T>::CChecker()
 
 template <typename T> CChecker<T>::~CChecker()
 {
+    EndRunForGood();
+    RemoveRunActivity(this);
+}
+
+template <typename T> void CChecker<T>::EndRunForGood()
+{
     if (!Stop(TRUE, FALSE) && !Stop(TRUE, TRUE))
         AbandonRun();
-    RemoveRunActivity(this);
 }
 
 template <typename T> void CChecker<T>::OnCheckStarted(WPARAM item, LPARAM)
@@ -255,6 +270,9 @@ template <typename T> BOOL CChecker<T>::Stop(BOOL aborted, BOOL terminate)
             int& m_depth;
         } telling(m_endNotifications);
         NotifyRunEnded(*m_queue, aborted);
+    } else {
+        OnRunTerminated(m_queue->GetItems());
+        m_queue->SetItems({});
     }
     ::NotifyRunEnded();
     return TRUE;

@@ -1,6 +1,7 @@
 // The driver of page-save runs; the main window keeps one. Its items are
 // page jobs, which the run's listener deletes when it is told that the run
-// ended (the workers add jobs to the run while it goes on).
+// ended (the workers add jobs to the run while it goes on); the jobs of a run
+// ended by force, which tells no listener, the driver deletes itself.
 #pragma once
 
 #include "checker/Checker.h"
@@ -16,4 +17,7 @@ class CDownloader : public CChecker<CWebPage>
 public:
     CDownloader() = default;
     ~CDownloader() override;
+
+protected:
+    void OnRunTerminated(const std::vector<CWebPage*>& jobs) override;
 };

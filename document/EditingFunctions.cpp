@@ -48,10 +48,10 @@ CString ResolveObjectPath(const CQbObject* node)
     case REQUEST_URL_LOCAL:
         return node->GetURL();
     case REQUEST_URL_WEB: {
-        const CString folder = CQuibelConfig::Instance().GetSaveFolder();
-        if (!DirectoryExists(folder))
+        const CQuibelConfig& config = CQuibelConfig::Instance();
+        if (!DirectoryExists(config.GetSaveFolder()))
             return CString();
-        const CString file = folder + RemoveUrlFragment(path);
+        const CString file = config.GetSavedFilePath(RemoveUrlFragment(path));
         return FileExists(file) ? file : CString();
     }
     default:

@@ -87,17 +87,6 @@ BOOL IsShiftDown()
     return (GetKeyState(VK_SHIFT) & 0x8000) != 0;
 }
 
-// The nodes the document refused stay without parent and are the caller's.
-void DeleteRefused(const CQbObjectVector& nodes)
-{
-    CQbObjectVector refused;
-    for (CQbObject* node : nodes) {
-        if (node && !node->GetParent())
-            refused.push_back(node);
-    }
-    DeleteObjects(refused);
-}
-
 // A driver is busy from its start until its end has been handled.
 template <typename Driver> BOOL IsDriverBusy(Driver* driver)
 {
@@ -154,19 +143,36 @@ std::vector<std::unique_ptr<CWebPage>> MakePageJobs(const CQbObjectVector& nodes
     return jobs;
 }
 
-// The connection settings every worker of a run starts with.
-template <typename Worker> void SetConnection(Worker& worker, const CQuibelConfig& settings)
+// Starts the driver's run over the items for the listeners, with the
+// connection and stop settings every run shares, and records the editor as
+// the run's owner. On success the driver owns the prototype and the
+// settings; on failure they stay with the caller and the record goes.
+template <typename Driver, typename Item, typename Listener, typename Worker, typename Config>
+BOOL StartOwnedRun(Driver& driver, CQbEditor*& owner, CQbEditor* editor,
+    const std::vector<Item*>& items, const std::vector<Listener*>& listeners,
+    std::unique_ptr<Worker>& prototype, std::unique_ptr<Config>& config)
 {
-    worker.SetTimeout(settings.Timeout);
-    worker.SetUseProxy(settings.UseProxy);
-    worker.SetProxyAddress(settings.ProxyAddress);
-    worker.SetProxyPort(settings.PorxyPort);
-}
+    owner = editor;
+    driver.RemoveAllListeners();
+    for (Listener* listener : listeners)
+        driver.AddListener(listener);
 
-// Twice the longest time-out a worker may wait for one answer.
-DWORD RunStopTimeout()
-{
-    return static_cast<DWORD>(2 * GetTimeoutRange().second);
+    const CQuibelConfig& settings = CQuibelConfig::Instance();
+    prototype->SetTimeout(settings.Timeout);
+    prototype->SetUseProxy(settings.UseProxy);
+    prototype->SetProxyAddress(settings.ProxyAddress);
+    prototype->SetProxyPort(settings.PorxyPort);
+    // Twice the longest time-out a worker may wait for one answer.
+    config->stopTimeout = static_cast<DWORD>(2 * GetTimeoutRange().second);
+
+    if (!driver.Start(items, prototype.get(), config.get())) {
+        if (owner == editor)
+            owner = nullptr;
+        return FALSE;
+    }
+    prototype.release();
+    config.release();
+    return TRUE;
 }
 
 } // namespace
@@ -464,27 +470,12 @@ BOOL CQbEditor::StartCheckRun(const CQbObjectVector& objects,
     CQbChecker* checker = GetChecker();
     if (!checker)
         return FALSE;
-    services->checkRunOwner = this;
-    checker->RemoveAllListeners();
-    for (CQbCheckerListener* listener : listeners)
-        checker->AddListener(listener);
-
     const CQuibelConfig& settings = CQuibelConfig::Instance();
     auto prototype = std::make_unique<CQbCheckerThread>();
-    SetConnection(*prototype, settings);
     prototype->SetUserAgent(settings.UserAgent.IsEmpty() ? BuildUserAgent() : settings.UserAgent);
     ownedConfig->threadCount = settings.CheckThreadCount;
-    ownedConfig->stopTimeout = RunStopTimeout();
-
-    if (!checker->Start(objects, prototype.get(), ownedConfig.get())) {
-        // Nothing started: the prototype and the settings are still ours.
-        if (services->checkRunOwner == this)
-            services->checkRunOwner = nullptr;
-        return FALSE;
-    }
-    prototype.release();
-    ownedConfig.release();
-    return TRUE;
+    return StartOwnedRun(
+        *checker, services->checkRunOwner, this, objects, listeners, prototype, ownedConfig);
 }
 
 BOOL CQbEditor::ShowHeaders(CQbObject* node, const CCheckResult& result)
@@ -540,23 +531,15 @@ BOOL CQbEditor::StartPageSaveRun(const CQbObjectVector& objects,
     CDownloader* downloader = GetDownloader();
     if (!downloader || !config)
         return FALSE;
-    services->saveRunOwner = this;
-    downloader->RemoveAllListeners();
-    for (CDownloaderListener* listener : listeners)
-        downloader->AddListener(listener);
-
     // The download protocol keeps its own user agent.
-    const CQuibelConfig& settings = CQuibelConfig::Instance();
     auto prototype = std::make_unique<CDownloaderThread>();
-    SetConnection(*prototype, settings);
     prototype->SetFilter(new CQbHTMLFilter(config.get()));
 
-    CString folder = settings.GetSaveFolder();
+    CString folder = CQuibelConfig::Instance().GetSaveFolder();
     AddTrailingChar(folder, kPathSeparator);
     config->SetFolder(folder);
     // The run grows while it goes on: idle workers wait for linked pages.
     config->SetKeepAlive(TRUE);
-    config->stopTimeout = RunStopTimeout();
 
     std::vector<std::unique_ptr<CWebPage>> jobs = MakePageJobs(objects);
     if (jobs.size() == 1 && !content.IsEmpty()) {
@@ -567,18 +550,13 @@ BOOL CQbEditor::StartPageSaveRun(const CQbObjectVector& objects,
     for (const std::unique_ptr<CWebPage>& job : jobs)
         items.push_back(job.get());
 
-    if (!downloader->Start(items, prototype.get(), config.get())) {
-        // Nothing started: the jobs, the prototype and the settings are
-        // still ours.
-        if (services->saveRunOwner == this)
-            services->saveRunOwner = nullptr;
+    // Refused: the jobs are freed with their owners here.
+    if (!StartOwnedRun(
+            *downloader, services->saveRunOwner, this, items, listeners, prototype, config))
         return FALSE;
-    }
     // The run's listener deletes the jobs at its end.
     for (std::unique_ptr<CWebPage>& job : jobs)
         job.release();
-    prototype.release();
-    config.release();
     return TRUE;
 }
 
@@ -851,6 +829,16 @@ void CQbEditor::InsertNew(CQbObjectVector nodes, const CObjectSelection& place)
     if (document && !nodes.empty())
         document->Insert(nodes, place, FALSE);
     DeleteRefused(nodes);
+}
+
+void DeleteRefused(const CQbObjectVector& nodes)
+{
+    CQbObjectVector refused;
+    for (CQbObject* node : nodes) {
+        if (node && !node->GetParent())
+            refused.push_back(node);
+    }
+    DeleteObjects(refused);
 }
 
 CQbEditor* GetViewEditor(CWnd* view)

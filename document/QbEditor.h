@@ -257,6 +257,10 @@ public:
     virtual CQbEditor* GetEditor() = 0;
 };
 
+// Deletes the nodes of an insert that the document refused: they are left
+// without a parent and still the caller's.
+void DeleteRefused(const CQbObjectVector& nodes);
+
 // The controller of the document window that holds the view; null when the
 // view is in no such window.
 CQbEditor* GetViewEditor(CWnd* view);

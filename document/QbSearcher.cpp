@@ -141,7 +141,7 @@ CString CQbSearcher::GetPageFileText(const CQbObject* node) const
     const CString name = node->GetPath();
     if (name.IsEmpty())
         return text;
-    if (!ReadTextFile(CQuibelConfig::Instance().GetSaveFolder() + name, text))
+    if (!ReadTextFile(CQuibelConfig::Instance().GetSavedFilePath(name), text))
         text.Empty();
     return text;
 }

@@ -1,10 +1,11 @@
 #include "foundation/QuibelConfig.h"
 
-#include "foundation/ConfigDefaults.h"
 #include "foundation/AppPaths.h"
+#include "foundation/ConfigDefaults.h"
 #include "foundation/DefaultSearchStates.h"
 #include "foundation/GeneralError.h"
 #include "foundation/IniFile.h"
+#include "foundation/PathUtils.h"
 #include "foundation/ToolBarCatalogue.h"
 
 #include <algorithm>
@@ -295,6 +296,13 @@ void CQuibelConfig::SetResultListWidth(int columnId, int width)
 CString CQuibelConfig::GetSaveFolder() const
 {
     return SaveDirPath.IsEmpty() ? GetDefaultSaveFolder() : SaveDirPath;
+}
+
+CString CQuibelConfig::GetSavedFilePath(const CString& name) const
+{
+    CString path = GetSaveFolder();
+    AddTrailingChar(path, kPathSeparator);
+    return path + name;
 }
 
 void CQuibelConfig::CopyFromInstance()

@@ -55,6 +55,9 @@ public:
     // Where saved pages go: SaveDirPath, or the default folder when that is
     // empty.
     CString GetSaveFolder() const;
+    // The file of a saved page or resource from its path below the save
+    // folder, joined by one '/' whether or not the setting ends with one.
+    CString GetSavedFilePath(const CString& name) const;
 
     // Called on the option dialog's snapshot: it becomes a copy of the live
     // record, or the live record becomes a copy of it.

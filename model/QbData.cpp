@@ -241,14 +241,10 @@ struct RecordFields
     void Reset()
     {
         type = 0;
-        id = -1;
-        for (CString& text : texts)
-            text.Empty();
-        addTime = modifyTime = updateTime = visitTime = visitCount = 0;
-        rank = score = 0;
-        checkCode = checkSize = 0;
-        state = STATE_NORMAL;
-        method = METHOD_DEFAULT;
+        values = CStoredValues();
+        textBytes.clear();
+        for (Text& text : texts)
+            text = {};
         count = 0;
         originalID = -1;
         vfColumn = 0;
@@ -257,27 +253,24 @@ struct RecordFields
     }
 
     std::int32_t type = 0;
-    std::int32_t id = -1;
+    CStoredValues values;
+    // A text of the record: a view into the archive's buffer while the
+    // line lies there, or a place in textBytes.
+    struct Text
+    {
+        std::string_view buffered;
+        // Not 32 bits: the copies can pass 4 GB where a damaged record
+        // repeats a key with texts of gigabytes, of which the last counts.
+        std::size_t start = 0;
+        std::size_t size = 0;
+        bool isBuffered = false;
+    };
+    // Copies of the texts whose lines did not lie in the archive's buffer,
+    // one after another: one buffer that keeps its memory from record to
+    // record.
+    std::string textBytes;
     // Title, URL, comment, check URL, check message, check option, option.
-    CString texts[CNodeTexts::FieldCount];
-    CString& title = texts[CNodeTexts::Title];
-    CString& url = texts[CNodeTexts::Url];
-    CString& comment = texts[CNodeTexts::Comment];
-    CString& checkURL = texts[CNodeTexts::CheckUrl];
-    CString& checkMessage = texts[CNodeTexts::CheckMessage];
-    CString& checkOption = texts[CNodeTexts::CheckOption];
-    CString& option = texts[CNodeTexts::Option];
-    std::int32_t addTime = 0;
-    std::int32_t modifyTime = 0;
-    std::int32_t updateTime = 0;
-    std::int32_t visitTime = 0;
-    std::int32_t visitCount = 0;
-    std::int32_t rank = 0;
-    std::int32_t score = 0;
-    std::int32_t checkCode = 0;
-    std::int32_t checkSize = 0;
-    std::int32_t state = STATE_NORMAL;
-    std::int32_t method = METHOD_DEFAULT;
+    Text texts[CNodeTexts::FieldCount];
     std::int32_t count = 0;
     std::int32_t originalID = -1;
     std::int32_t vfColumn = 0;
@@ -287,11 +280,41 @@ struct RecordFields
     // Takes the value of a line with a known key; ignores any other line.
     // Dispatched on the first byte, so that a line costs one or two fixed
     // comparisons.
-    inline void StoreLine(std::string_view line);
+    // `buffered` tells that the line lies in the archive's buffer.
+    inline void StoreLine(std::string_view line, bool buffered);
+
+    void StoreText(CNodeTexts::Field field, std::string_view value, bool buffered)
+    {
+        // A repeated key overrides the earlier one; copied bytes stay unused.
+        if (buffered) {
+            texts[field] = {value, 0, 0, true};
+            return;
+        }
+        texts[field] = {{}, textBytes.size(), value.size()};
+        textBytes.append(value.data(), value.size());
+    }
+
+    // Copies the texts still viewed in the archive's buffer, before a read
+    // that may move it.
+    void KeepBufferedTexts()
+    {
+        for (Text& text : texts) {
+            if (text.isBuffered)
+                StoreText(static_cast<CNodeTexts::Field>(&text - texts), text.buffered, false);
+        }
+    }
+
+    std::string_view GetText(CNodeTexts::Field field) const
+    {
+        const Text& text = texts[field];
+        return text.isBuffered ? text.buffered
+                               : std::string_view(textBytes.data() + text.start, text.size);
+    }
 };
 
 // Inline in the reading loop: it runs once for every line of a data file.
-inline __attribute__((always_inline)) void RecordFields::StoreLine(std::string_view line)
+inline __attribute__((always_inline)) void RecordFields::StoreLine(
+    std::string_view line, bool buffered)
 {
     if (line.empty())
         return;
@@ -300,54 +323,53 @@ inline __attribute__((always_inline)) void RecordFields::StoreLine(std::string_v
         member = ParseNumber(ValueAfter(line, sizeof key));                                        \
         return;                                                                                    \
     }
-#define QUIBEL_TEXT(key, member)                                                                   \
+#define QUIBEL_TEXT(key, field)                                                                    \
     if (HasKey(line, key)) {                                                                       \
-        const std::string_view value = ValueAfter(line, sizeof key);                               \
-        member.Str().assign(value.data(), value.size());                                           \
+        StoreText(CNodeTexts::field, ValueAfter(line, sizeof key), buffered);                      \
         return;                                                                                    \
     }
     switch (line[0]) {
     case 'A':
-        QUIBEL_NUMBER("ADDTIME", addTime)
+        QUIBEL_NUMBER("ADDTIME", values.addTime)
         break;
     case 'C':
-        QUIBEL_TEXT("COMMENT", comment)
-        QUIBEL_NUMBER("CHECKCODE", checkCode)
-        QUIBEL_NUMBER("CHECKSIZE", checkSize)
-        QUIBEL_TEXT("CHECKMESSAGE", checkMessage)
-        QUIBEL_TEXT("CHECKURL", checkURL)
-        QUIBEL_TEXT("CHECKOPTION", checkOption)
+        QUIBEL_TEXT("COMMENT", Comment)
+        QUIBEL_NUMBER("CHECKCODE", values.checkCode)
+        QUIBEL_NUMBER("CHECKSIZE", values.checkSize)
+        QUIBEL_TEXT("CHECKMESSAGE", CheckMessage)
+        QUIBEL_TEXT("CHECKURL", CheckUrl)
+        QUIBEL_TEXT("CHECKOPTION", CheckOption)
         QUIBEL_NUMBER("COUNT", count)
         break;
     case 'I':
-        QUIBEL_NUMBER("ID", id)
+        QUIBEL_NUMBER("ID", values.id)
         break;
     case 'M':
-        QUIBEL_NUMBER("MODIFYTIME", modifyTime)
-        QUIBEL_NUMBER("METHOD", method)
+        QUIBEL_NUMBER("MODIFYTIME", values.modifyTime)
+        QUIBEL_NUMBER("METHOD", values.method)
         break;
     case 'O':
-        QUIBEL_TEXT("OPTION", option)
+        QUIBEL_TEXT("OPTION", Option)
         QUIBEL_NUMBER("ORIGINALID", originalID)
         break;
     case 'R':
-        QUIBEL_NUMBER("RANK", rank)
+        QUIBEL_NUMBER("RANK", values.rank)
         break;
     case 'S':
-        QUIBEL_NUMBER("STATE", state)
-        QUIBEL_NUMBER("SCORE", score)
+        QUIBEL_NUMBER("STATE", values.state)
+        QUIBEL_NUMBER("SCORE", values.score)
         break;
     case 'T':
         QUIBEL_NUMBER("TYPE", type)
-        QUIBEL_TEXT("TITLE", title)
+        QUIBEL_TEXT("TITLE", Title)
         break;
     case 'U':
-        QUIBEL_TEXT("URL", url)
-        QUIBEL_NUMBER("UPDATETIME", updateTime)
+        QUIBEL_TEXT("URL", Url)
+        QUIBEL_NUMBER("UPDATETIME", values.updateTime)
         break;
     case 'V':
-        QUIBEL_NUMBER("VISITTIME", visitTime)
-        QUIBEL_NUMBER("VISITCOUNT", visitCount)
+        QUIBEL_NUMBER("VISITTIME", values.visitTime)
+        QUIBEL_NUMBER("VISITCOUNT", values.visitCount)
         QUIBEL_NUMBER("VFCOLUMN", vfColumn)
         QUIBEL_NUMBER("VFORDER", vfOrder)
         QUIBEL_NUMBER("VFLIMIT", vfLimit)
@@ -357,6 +379,11 @@ inline __attribute__((always_inline)) void RecordFields::StoreLine(std::string_v
     }
 #undef QUIBEL_TEXT
 #undef QUIBEL_NUMBER
+}
+
+inline bool IsRecordEndLine(std::string_view line)
+{
+    return line.size() == 1 && line[0] == RECORD_END[0];
 }
 
 struct SubtreeDeleter
@@ -389,95 +416,121 @@ private:
     // the number of child records that follow it for this node.
     OwnedNode ReadRecord(std::int32_t& childCount);
     void ReadFields();
-    OwnedNode BuildNode() const;
-
-    std::string_view NextLine()
-    {
-        return archive ? archive->ReadStringView(line.Str()) : stream.ReadLineView(line);
-    }
+    OwnedNode BuildNode();
 
     CQbStream& stream;
     CArchive* archive = nullptr;
     CString line;
     RecordFields fields;
+    // The nodes of the tree read; they outlive the reader.
+    CNodeArena arena;
 };
 
 void CRecordReader::ReadFields()
 {
     fields.Reset();
     while (true) {
-        const std::string_view whole = NextLine();
-        if (whole.size() == 1 && whole[0] == RECORD_END[0])
+        // The lines that lie whole in the archive's buffer are read as views
+        // in one go, and their texts kept as views until the record is built.
+        if (archive) {
+            const bool ended = archive->ReadBufferedStrings([this](std::string_view line) {
+                if (IsRecordEndLine(line))
+                    return false;
+                fields.StoreLine(line, true);
+                return true;
+            });
+            if (ended)
+                return;
+        }
+        // Any other read may move the buffer, so the texts viewed so far are
+        // copied first.
+        fields.KeepBufferedTexts();
+        std::string_view whole;
+        if (archive) {
+            archive->ReadStringBytes(line.Str());
+            whole = line.Str();
+        } else {
+            whole = stream.ReadLineView(line);
+        }
+        if (IsRecordEndLine(whole))
             return;
-        fields.StoreLine(whole);
+        fields.StoreLine(whole, false);
     }
 }
 
-OwnedNode CRecordReader::BuildNode() const
+// The stored numbers of a node built without them (an alias, a virtual
+// folder), through its setters. A new node already holds every default, so
+// a value equal to its default needs no setter call: the result is the
+// same, and most records leave most of these keys out.
+void SetStoredNumbers(CQbObject& node, const CStoredValues& values)
+{
+    node.SetID(values.id);
+    if (values.checkCode != 0)
+        node.SetCheckCode(values.checkCode);
+    if (values.checkSize != 0)
+        node.SetCheckSize(values.checkSize);
+    if (values.state != STATE_NORMAL)
+        node.SetState(values.state);
+    if (values.method != METHOD_DEFAULT)
+        node.SetMethod(values.method);
+    if (values.rank != 0)
+        node.SetRank(values.rank);
+    if (values.score != 0)
+        node.SetScore(values.score);
+}
+
+OwnedNode CRecordReader::BuildNode()
 {
     const RecordFields& f = fields;
-    OwnedNode node;
-    // The texts of favorites, folders and separators are given in one step
-    // after the constructor, which keeps the times' rule.
-    const CString none;
-    switch (f.type) {
-    case OBJECT_TYPE_URL:
-        node.reset(new CQbURL(
-            none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
-        break;
-    case OBJECT_TYPE_FOLDER:
-        node.reset(new CQbFolder(
-            none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
-        break;
-    case OBJECT_TYPE_LINK: {
-        auto* link = new CQbLink(f.title, f.url, f.comment, f.addTime, f.modifyTime, f.updateTime,
-            f.visitTime, f.visitCount);
-        node.reset(link);
-        link->SetOriginalID(f.originalID);
-        break;
+    const CStoredValues& v = f.values;
+    std::string_view texts[CNodeTexts::FieldCount];
+    std::size_t textBytes = 0;
+    for (unsigned i = 0; i < CNodeTexts::FieldCount; ++i) {
+        texts[i] = f.GetText(static_cast<CNodeTexts::Field>(i));
+        textBytes += texts[i].size();
     }
+    // The texts are placed right behind the node. An alias takes none
+    // there: it keeps those its constructor gives it.
+    CNodeArena::Extra extra;
+    if (f.type != OBJECT_TYPE_LINK)
+        extra.size = CNodeTexts::BlockSize(textBytes);
+    switch (f.type) {
+    // Nearly every record: built in one step.
+    case OBJECT_TYPE_URL:
+        return OwnedNode(new (arena, extra) CQbURL(v, texts, extra.storage));
+    case OBJECT_TYPE_FOLDER:
+        return OwnedNode(new (arena, extra) CQbFolder(v, texts, extra.storage));
     case OBJECT_TYPE_SEPARATOR:
-        node.reset(new CQbSeparator(
-            none, none, none, f.addTime, f.modifyTime, f.updateTime, f.visitTime, f.visitCount));
-        break;
+        return OwnedNode(new (arena, extra) CQbSeparator(v, texts, extra.storage));
+    case OBJECT_TYPE_LINK: {
+        auto* link = new (arena, extra) CQbLink(CString(std::string(texts[CNodeTexts::Title])),
+            CString(std::string(texts[CNodeTexts::Url])),
+            CString(std::string(texts[CNodeTexts::Comment])), v.addTime, v.modifyTime, v.updateTime,
+            v.visitTime, v.visitCount);
+        OwnedNode node(link);
+        link->SetOriginalID(f.originalID);
+        SetStoredNumbers(*link, v);
+        return node;
+    }
     case OBJECT_TYPE_VIRTUALFOLDER: {
-        auto* folder = new CQbVirtualFolder(none);
-        node.reset(folder);
+        auto* folder = new (arena, extra) CQbVirtualFolder(CString());
+        OwnedNode node(folder);
         folder->SetSortColumn(f.vfColumn);
         folder->SetSortOrder(f.vfOrder);
         folder->SetLimit(f.vfLimit);
         // Through the setters, so that absent times stay 0.
-        folder->SetAddTime(f.addTime);
-        folder->SetModifyTime(f.modifyTime);
-        folder->SetUpdateTime(f.updateTime);
-        folder->SetVisitTime(f.visitTime);
-        folder->SetVisitCount(f.visitCount);
-        break;
-    }
-    default:
+        folder->SetAddTime(v.addTime);
+        folder->SetModifyTime(v.modifyTime);
+        folder->SetUpdateTime(v.updateTime);
+        folder->SetVisitTime(v.visitTime);
+        folder->SetVisitCount(v.visitCount);
+        folder->SetStoredTexts(texts, extra.storage);
+        SetStoredNumbers(*folder, v);
         return node;
     }
-    // A new node already holds every default, so a value equal to its
-    // default needs no setter call: the result is the same, and most
-    // records leave most of these keys out.
-    node->SetID(f.id);
-    // The setters of an alias that is not linked change nothing, so an
-    // alias keeps no texts but those of its constructor.
-    if (f.type != OBJECT_TYPE_LINK)
-        node->SetStoredTexts(f.texts);
-    if (f.checkCode != 0)
-        node->SetCheckCode(f.checkCode);
-    if (f.checkSize != 0)
-        node->SetCheckSize(f.checkSize);
-    if (f.state != STATE_NORMAL)
-        node->SetState(f.state);
-    if (f.method != METHOD_DEFAULT)
-        node->SetMethod(f.method);
-    if (f.rank != 0)
-        node->SetRank(f.rank);
-    if (f.score != 0)
-        node->SetScore(f.score);
-    return node;
+    default:
+        return {};
+    }
 }
 
 OwnedNode CRecordReader::ReadRecord(std::int32_t& childCount)
@@ -549,8 +602,7 @@ CQbObject* CRecordReader::ReadTree(CQbObjectVector* containers)
 
 bool IsRecordEnd(const CString& line)
 {
-    const std::string& text = line.Str();
-    return text.size() == 1 && text[0] == RECORD_END[0];
+    return IsRecordEndLine(line.Str());
 }
 
 void SplitKeyValue(std::string_view line, std::string_view& key, std::string_view& value)

@@ -9,6 +9,12 @@ CQbFolder::CQbFolder(const CString& title, const CString& url, const CString& co
 {
 }
 
+CQbFolder::CQbFolder(const CStoredValues& values,
+    const std::string_view (&texts)[CNodeTexts::FieldCount], char* storage)
+    : CQbObject(values, texts, storage)
+{
+}
+
 CQbFolder::CQbFolder(const CQbFolder& other)
     : CQbObject(other)
 {

@@ -48,12 +48,28 @@ CQbObject::CQbObject(const CString& title, const CString& url, const CString& co
 {
 }
 
-void CQbObject::SetStoredTexts(const CString (&texts)[CNodeTexts::FieldCount])
+CQbObject::CQbObject(const CStoredValues& values,
+    const std::string_view (&texts)[CNodeTexts::FieldCount], char* storage)
+    : ID(values.id)
+    , AddTime(values.addTime != 0 ? values.addTime : Now())
+    , ModifyTime(values.modifyTime != 0 ? values.modifyTime : Now())
+    , UpdateTime(values.updateTime)
+    , VisitTime(values.visitTime)
+    , VisitCount(values.visitCount)
+    , Rank(values.rank)
+    , CheckSize(values.checkSize)
+    , CheckCode(values.checkCode)
+    , State(values.state)
+    , Method(values.method)
+    , Score(values.score)
+    , Texts(texts, storage)
 {
-    std::string_view views[CNodeTexts::FieldCount];
-    for (unsigned i = 0; i < CNodeTexts::FieldCount; ++i)
-        views[i] = texts[i].Str();
-    Texts.Assign(views);
+}
+
+void CQbObject::SetStoredTexts(
+    const std::string_view (&texts)[CNodeTexts::FieldCount], char* storage)
+{
+    Texts.AssignIn(texts, storage);
 }
 
 CString CQbObject::OwnText(CNodeTexts::Field field) const

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/Composite.h"
+#include "model/NodeArena.h"
 #include "model/NodeTexts.h"
 #include "platform/CString.h"
 
@@ -44,6 +45,25 @@ constexpr std::int32_t OBJECT_TYPE_LINK = 3;
 constexpr std::int32_t OBJECT_TYPE_SEPARATOR = 4;
 constexpr std::int32_t OBJECT_TYPE_VIRTUALFOLDER = 5;
 
+// The values of a node as a data file stores them, for a node read from one
+// and built in one step; each starts at the value an absent key stands for.
+// The members follow the order of the node's own.
+struct CStoredValues
+{
+    std::int32_t id = -1;
+    std::int32_t addTime = 0;
+    std::int32_t modifyTime = 0;
+    std::int32_t updateTime = 0;
+    std::int32_t visitTime = 0;
+    std::int32_t visitCount = 0;
+    std::int32_t rank = 0;
+    std::int32_t checkSize = 0;
+    std::int32_t checkCode = 0;
+    std::int32_t state = STATE_NORMAL;
+    std::int32_t method = METHOD_DEFAULT;
+    std::int32_t score = 0;
+};
+
 class CQbObject : public CComposite<CQbObject>
 {
 public:
@@ -51,7 +71,25 @@ public:
     CQbObject(const CString& title, const CString& url, const CString& comment,
         std::int32_t addTime, std::int32_t modifyTime, std::int32_t updateTime,
         std::int32_t visitTime, std::int32_t visitCount);
+    // A node read from a data file, with the same rule for its times. Its
+    // texts are laid out in `storage` of CNodeTexts::BlockSize bytes, which
+    // lies beside the node and lives as long as it (see CNodeArena).
+    CQbObject(const CStoredValues& values, const std::string_view (&texts)[CNodeTexts::FieldCount],
+        char* storage);
     CQbObject& operator=(const CQbObject&) = delete;
+
+    // Nodes come from the heap one by one, or from the arena of a tree being
+    // read (`new (arena, extra) CQbURL(...)`); either kind is deleted alike.
+    static void* operator new(std::size_t size) { return CNodeArena::Allocate(size); }
+    static void* operator new(std::size_t size, CNodeArena& arena, CNodeArena::Extra& extra)
+    {
+        return CNodeArena::Allocate(size, arena, extra);
+    }
+    static void operator delete(void* node) noexcept { CNodeArena::Release(node); }
+    static void operator delete(void* node, CNodeArena&, CNodeArena::Extra&) noexcept
+    {
+        CNodeArena::Release(node);
+    }
 
     virtual void SetID(std::int32_t id);
     virtual std::int32_t GetID() const;
@@ -122,8 +160,9 @@ public:
 
     // Every text of the node itself in one step, for a node being built from
     // a stored record: title, URL, comment, check URL, check message, check
-    // option and option.
-    void SetStoredTexts(const CString (&texts)[CNodeTexts::FieldCount]);
+    // option and option. They are kept in `storage` (CNodeTexts::AssignIn),
+    // which lies beside the node and lives as long as it.
+    void SetStoredTexts(const std::string_view (&texts)[CNodeTexts::FieldCount], char* storage);
 
     // -1 for a node without a child list.
     int GetDescendantCount() const;

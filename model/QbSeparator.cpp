@@ -9,6 +9,12 @@ CQbSeparator::CQbSeparator(const CString& title, const CString& url, const CStri
 {
 }
 
+CQbSeparator::CQbSeparator(const CStoredValues& values,
+    const std::string_view (&texts)[CNodeTexts::FieldCount], char* storage)
+    : CQbObject(values, texts, storage)
+{
+}
+
 CQbObject* CQbSeparator::Clone() const
 {
     CQbSeparator* copy = new CQbSeparator(*this);

@@ -9,6 +9,12 @@ CQbURL::CQbURL(const CString& title, const CString& url, const CString& comment,
 {
 }
 
+CQbURL::CQbURL(const CStoredValues& values, const std::string_view (&texts)[CNodeTexts::FieldCount],
+    char* storage)
+    : CQbObject(values, texts, storage)
+{
+}
+
 CQbObject* CQbURL::Clone() const
 {
     CQbURL* copy = new CQbURL(*this);

@@ -10,6 +10,9 @@ public:
     explicit CQbURL(const CString& title = "", const CString& url = "", const CString& comment = "",
         std::int32_t addTime = 0, std::int32_t modifyTime = 0, std::int32_t updateTime = 0,
         std::int32_t visitTime = 0, std::int32_t visitCount = 0);
+    // Read from a data file (see CQbObject).
+    CQbURL(const CStoredValues& values, const std::string_view (&texts)[CNodeTexts::FieldCount],
+        char* storage);
 
     CQbObject* Clone() const override;
     void Accept(CQbVisitor& visitor) override;

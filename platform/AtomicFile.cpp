@@ -1,6 +1,7 @@
 #include "platform/AtomicFile.h"
 
 #include "platform/CodePage.h"
+#include "platform/HookSlot.h"
 
 #include <cerrno>
 #include <climits>
@@ -8,22 +9,17 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
-#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
-std::mutex g_hookMutex;
-AtomicWriteFailureHook g_failureHook;
+CHookSlot<AtomicWriteFailureHook> g_failureHook;
 
 bool InjectedFailure(const CString& path)
 {
-    AtomicWriteFailureHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_failureHook;
-    }
+    const AtomicWriteFailureHook hook = g_failureHook.Get();
     return hook && hook(path);
 }
 
@@ -186,7 +182,5 @@ BOOL WriteFileAtomically(const char* path, const void* data, std::size_t size)
 
 AtomicWriteFailureHook SetAtomicWriteFailureHook(AtomicWriteFailureHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    std::swap(g_failureHook, hook);
-    return hook;
+    return g_failureHook.Set(std::move(hook));
 }

@@ -13,6 +13,10 @@ namespace {
 constexpr UINT kMinimumBuffer = 16;
 // A wide string starts with this 16-bit value where a length would stand.
 constexpr WORD kWideStringMark = 0xFFFE;
+// Reading in place takes windows of at least this size: each window's end
+// cuts a string that then takes the slow path, and a window costs the
+// archive nothing but pointers.
+constexpr UINT kDirectWindow = 64 * 1024;
 
 } // namespace
 
@@ -25,6 +29,8 @@ CArchive::CArchive(CFile* file, UINT mode, int bufferSize)
     m_bDirectBuffer = IsLoading() && m_pFile
         && (m_pFile->GetBufferPtr(CFile::bufferCheck) & CFile::bufferDirect) != 0;
     // Reading in place needs no buffer of its own.
+    if (m_bDirectBuffer && m_nBufSize < kDirectWindow)
+        m_nBufSize = kDirectWindow;
     if (!m_bDirectBuffer) {
         m_buffer.reset(new (std::nothrow) BYTE[m_nBufSize]);
         if (!m_buffer)

@@ -83,18 +83,54 @@ public:
     // into `spill`. Spares large reads a copy of every line.
     std::string_view ReadStringView(std::string& spill)
     {
-        // A closed or aborted archive has nothing buffered, so it takes the
-        // slow path, which refuses it.
+        std::string_view view;
+        if (ReadBufferedStringView(view))
+            return view;
+        ReadStringBytes(spill);
+        return spill;
+    }
+    // The fast half of ReadStringView: true, with the string read, when it
+    // lies whole in the buffer; false, with nothing read, otherwise. The
+    // view stays valid through further reads of this kind, until any other
+    // read, Flush or Close.
+    bool ReadBufferedStringView(std::string_view& view)
+    {
+        // A closed or aborted archive has nothing buffered.
         if (IsLoading() && m_pCur < m_pMax && *m_pCur < 0xFF) {
             const std::size_t length = *m_pCur;
             if (static_cast<std::size_t>(m_pMax - m_pCur) > length) {
-                const char* start = reinterpret_cast<const char*>(m_pCur + 1);
+                view = std::string_view(reinterpret_cast<const char*>(m_pCur + 1), length);
                 m_pCur += 1 + length;
-                return std::string_view(start, length);
+                return true;
             }
         }
-        ReadStringBytes(spill);
-        return spill;
+        return false;
+    }
+
+    // Hands the strings that lie whole in the buffer, one after another, to
+    // `take` (called with a std::string_view, returning bool) until it
+    // returns false or the next string does not lie whole in the buffer;
+    // true in the first case. The views are those of ReadBufferedStringView;
+    // like it, this reads nothing before another read has filled the buffer.
+    // The position is held in a local meanwhile, so that a loop over a
+    // buffer of short strings costs little more than the caller's own work.
+    template <typename Take> bool ReadBufferedStrings(Take&& take)
+    {
+        if (!IsLoading())
+            return false;
+        BYTE* const max = m_pMax;
+        BYTE* cur = m_pCur;
+        while (cur < max && *cur < 0xFF) {
+            const std::size_t length = *cur;
+            if (static_cast<std::size_t>(max - cur) <= length)
+                break;
+            const std::string_view view(reinterpret_cast<const char*>(cur + 1), length);
+            cur += 1 + length;
+            m_pCur = cur;
+            if (!take(view))
+                return true;
+        }
+        return false;
     }
 
 private:

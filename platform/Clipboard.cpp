@@ -13,7 +13,6 @@
 #include <QThread>
 
 #include <chrono>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -220,13 +219,9 @@ HGLOBAL GetClipboardData(UINT format)
     }
     if (!found)
         return nullptr;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    HGLOBAL block = GlobalAllocCopy(GMEM_MOVEABLE, bytes);
     if (!block)
         return nullptr;
-    if (void* data = GlobalLock(block)) {
-        std::memcpy(data, bytes.data(), bytes.size());
-        GlobalUnlock(block);
-    }
     std::lock_guard<std::mutex> lock(state.mutex);
     state.blocks.push_back(block);
     return block;
@@ -244,14 +239,9 @@ HGLOBAL SetClipboardData(UINT format, HGLOBAL data)
             return nullptr;
         }
     }
-    SIZE_T size = GlobalSize(data);
-    const void* source = GlobalLock(data);
-    if (!source) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    std::string bytes;
+    if (!GlobalCopyBytes(data, bytes))
         return nullptr;
-    }
-    std::string bytes(static_cast<const char*>(source), size);
-    GlobalUnlock(data);
     QMimeData probe;
     if (!ClipboardBytesToMime(format, bytes, &probe)) {
         SetLastError(ERROR_NOT_SUPPORTED);

@@ -13,11 +13,9 @@ namespace {
 // The names of the block, each converted to code page 932.
 std::vector<std::string> FileNames(HDROP drop)
 {
-    const auto* data = static_cast<const char*>(GlobalLock(drop));
-    if (!data)
+    std::string bytes;
+    if (!GlobalCopyBytes(drop, bytes))
         return {};
-    const std::string bytes(data, GlobalSize(drop));
-    GlobalUnlock(drop);
     DropFileNames files = ReadDropFiles(bytes);
     for (const std::u16string& wide : files.wideNames)
         files.names.push_back(Utf16ToCp932(wide));

@@ -1,6 +1,7 @@
 #include "platform/FileDialog.h"
 
 #include "platform/CodePage.h"
+#include "platform/HookSlot.h"
 #include "platform/Mbcs.h"
 #include "platform/QtText.h"
 
@@ -10,14 +11,13 @@
 #include <QMetaObject>
 #include <QThread>
 
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
-std::mutex g_mutex;
-FileDialogHook g_hook;
+CHookSlot<FileDialogHook> g_hook;
 
 QString ToQtPath(const CString& path)
 {
@@ -109,11 +109,7 @@ FileDialogAnswer ShowOnThisThread(const FileDialogRequest& request)
 
 FileDialogAnswer Show(const FileDialogRequest& request)
 {
-    FileDialogHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        hook = g_hook;
-    }
+    const FileDialogHook hook = g_hook.Get();
     if (hook)
         return hook(request);
     QCoreApplication* app = QCoreApplication::instance();
@@ -165,9 +161,7 @@ std::vector<CString> ConvertFileDialogFilter(const char* filter)
 
 FileDialogHook SetFileDialogHook(FileDialogHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::swap(g_hook, hook);
-    return hook;
+    return g_hook.Set(std::move(hook));
 }
 
 CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defaultExtension, LPCSTR fileName, DWORD flags,

@@ -178,3 +178,29 @@ HGLOBAL GlobalFree(HGLOBAL handle)
     }
     return nullptr;
 }
+
+HGLOBAL GlobalAllocCopy(UINT flags, std::string_view bytes)
+{
+    HGLOBAL handle = GlobalAlloc(flags, bytes.size());
+    if (!handle)
+        return nullptr;
+    if (!bytes.empty()) {
+        std::memcpy(GlobalLock(handle), bytes.data(), bytes.size());
+        GlobalUnlock(handle);
+    }
+    return handle;
+}
+
+BOOL GlobalCopyBytes(HGLOBAL handle, std::string& bytes)
+{
+    // Under one lock, so that the size and the bytes are of one moment.
+    BlockTable& table = Blocks();
+    std::lock_guard<std::mutex> lock(table.mutex);
+    const Block* block = Find(table, handle);
+    if (!block) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    bytes.assign(reinterpret_cast<const char*>(block->data.get()), block->size);
+    return TRUE;
+}

@@ -7,6 +7,9 @@
 
 #include "platform/WinTypes.h"
 
+#include <string>
+#include <string_view>
+
 constexpr UINT GMEM_FIXED = 0x0000;
 constexpr UINT GMEM_MOVEABLE = 0x0002;
 constexpr UINT GMEM_ZEROINIT = 0x0040;
@@ -33,3 +36,10 @@ BOOL GlobalUnlock(HGLOBAL block);
 SIZE_T GlobalSize(HGLOBAL block);
 // Null on success and for a null handle; the handle itself when it is stale.
 HGLOBAL GlobalFree(HGLOBAL block);
+
+// A new block (flags as GlobalAlloc's) holding a copy of the bytes; null
+// (ERROR_NOT_ENOUGH_MEMORY) when none can be had.
+HGLOBAL GlobalAllocCopy(UINT flags, std::string_view bytes);
+// All GlobalSize bytes of the block; FALSE (ERROR_INVALID_HANDLE), `bytes`
+// unchanged, for a handle that is no live block.
+BOOL GlobalCopyBytes(HGLOBAL block, std::string& bytes);

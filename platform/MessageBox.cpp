@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include "platform/HookSlot.h"
 #include "platform/QtText.h"
 
 #include <QApplication>
@@ -10,12 +11,13 @@
 
 #include <cstdio>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
 
-std::mutex g_mutex;
-MessageBoxHook g_hook;
+CHookSlot<MessageBoxHook> g_hook;
+std::mutex g_titleMutex;
 CString g_appTitle = "Quibel";
 
 struct ButtonSpec
@@ -104,11 +106,7 @@ int ShowOnThisThread(const MessageBoxRequest& request)
 
 int Show(const MessageBoxRequest& request)
 {
-    MessageBoxHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        hook = g_hook;
-    }
+    const MessageBoxHook hook = g_hook.Get();
     if (hook)
         return hook(request);
 
@@ -131,21 +129,19 @@ int Show(const MessageBoxRequest& request)
 
 void SetAppTitle(const char* title)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_titleMutex);
     g_appTitle = title ? title : "";
 }
 
 CString GetAppTitle()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
+    std::lock_guard<std::mutex> lock(g_titleMutex);
     return g_appTitle;
 }
 
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::swap(g_hook, hook);
-    return hook;
+    return g_hook.Set(std::move(hook));
 }
 
 int MessageBox(HWND /*owner*/, const char* text, const char* caption, UINT type)

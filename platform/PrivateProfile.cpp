@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/FolderLock.h"
+#include "platform/HookSlot.h"
 #include "platform/Mbcs.h"
 #include "platform/Numbers.h"
 #include "platform/RegistryStore.h"
@@ -12,22 +13,17 @@
 
 #include <cerrno>
 #include <cstring>
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-std::mutex g_hookMutex;
-PrivateProfileWriteFailureHook g_failureHook;
+CHookSlot<PrivateProfileWriteFailureHook> g_failureHook;
 
 bool InjectedFailure(const CString& fileName, const CString& section, const CString& key)
 {
-    PrivateProfileWriteFailureHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_failureHook;
-    }
+    const PrivateProfileWriteFailureHook hook = g_failureHook.Get();
     return hook && hook(fileName, section, key);
 }
 
@@ -415,7 +411,5 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 PrivateProfileWriteFailureHook SetPrivateProfileWriteFailureHook(
     PrivateProfileWriteFailureHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    std::swap(g_failureHook, hook);
-    return hook;
+    return g_failureHook.Set(std::move(hook));
 }

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/ErrorText.h"
 #include "platform/FolderLock.h"
+#include "platform/HookSlot.h"
 #include "platform/Mbcs.h"
 #include "platform/SettingsFileIo.h"
 #include "platform/WinError.h"
@@ -15,9 +16,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
+#include <utility>
 
 // The file is UTF-8 text, one item a line:
 //
@@ -33,29 +34,19 @@
 
 namespace {
 
-std::mutex g_hookMutex;
-RegistryWriteFailureHook g_failureHook;
+CHookSlot<RegistryWriteFailureHook> g_failureHook;
 
 bool InjectedFailure(const CString& keyPath, const CString& valueName)
 {
-    RegistryWriteFailureHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_failureHook;
-    }
+    const RegistryWriteFailureHook hook = g_failureHook.Get();
     return hook && hook(keyPath, valueName);
 }
 
-std::mutex g_noticeMutex;
-RegistryNoticeHook g_noticeHook;
+CHookSlot<RegistryNoticeHook> g_noticeHook;
 
 void Notice(const CString& text)
 {
-    RegistryNoticeHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_noticeMutex);
-        hook = g_noticeHook;
-    }
+    const RegistryNoticeHook hook = g_noticeHook.Get();
     if (hook)
         hook(text);
     else
@@ -545,12 +536,20 @@ void Load(Registry& registry)
     registry.Parse(bytes);
 }
 
-// Result of a change that needs no write.
-constexpr LONG kUnchanged = -1;
+} // namespace
 
-// One locked step: read the registry again, apply the change, replace the file.
-template <typename Change>
-LONG Modify(const CString& keyPath, const CString& valueName, Change change)
+// The registry of one locked step and the writes made on it, which the
+// failure hook is asked about before anything reaches the disk.
+struct CRegistryTransaction::Impl
+{
+    Registry registry;
+    std::vector<std::pair<CString, CString>> writes;
+};
+
+// One locked step: read the registry again, let the step change it in memory,
+// replace the file once. Nothing is written when the step fails or changes
+// nothing.
+LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& step)
 {
     std::string folder = CRegistryStore::GetFolderPath();
     if (folder.empty())
@@ -566,13 +565,14 @@ LONG Modify(const CString& keyPath, const CString& valueName, Change change)
     // Writing what could not be read would erase every other value.
     if (error != 0 && error != ENOENT)
         return ErrorFromErrno(error);
-    Registry registry;
+    CRegistryTransaction transaction;
+    Registry& registry = transaction.m_impl->registry;
     registry.Parse(bytes);
-    LONG result = change(registry);
-    if (result == kUnchanged)
-        return ERROR_SUCCESS;
+    LONG result = step(transaction);
     if (result != ERROR_SUCCESS)
         return result;
+    if (transaction.m_impl->writes.empty())
+        return ERROR_SUCCESS;
     if (registry.UnreadLines() > 0) {
         if (LONG kept = KeepUnreadableCopy(file, bytes))
             return kept;
@@ -581,16 +581,23 @@ LONG Modify(const CString& keyPath, const CString& valueName, Change change)
     CAtomicFile out;
     if (!out.Open(FromFileSystemPath(file)) || !out.Write(text.data(), text.size()))
         return ErrorFromErrno(out.GetErrno());
-    if (InjectedFailure(keyPath, valueName)) {
-        out.Abort();
-        return ERROR_DISK_FULL;
+    for (const auto& write : transaction.m_impl->writes) {
+        if (InjectedFailure(write.first, write.second)) {
+            out.Abort();
+            return ERROR_DISK_FULL;
+        }
     }
     if (!out.Commit())
         return ErrorFromErrno(out.GetErrno());
     return ERROR_SUCCESS;
 }
 
-} // namespace
+LONG CRegistryStore::Read(const std::function<LONG(const CRegistryTransaction&)>& step)
+{
+    CRegistryTransaction transaction;
+    Load(transaction.m_impl->registry);
+    return step(transaction);
+}
 
 std::string CRegistryStore::GetFolderPath()
 {
@@ -606,70 +613,78 @@ std::string CRegistryStore::GetFilePath()
 
 BOOL CRegistryStore::KeyExists(const CString& path)
 {
-    std::vector<CString> parts;
-    if (!ValidPath(path, parts))
-        return FALSE;
-    Registry registry;
-    Load(registry);
-    return registry.Find(parts) != nullptr;
+    return Read(
+        [&](const CRegistryTransaction& registry) -> LONG { return registry.KeyExists(path); });
 }
 
-LONG CRegistryStore::CreateKey(const CString& path, BOOL* created)
+CRegistryTransaction::CRegistryTransaction()
+    : m_impl(std::make_unique<Impl>())
+{
+}
+
+CRegistryTransaction::~CRegistryTransaction() = default;
+
+BOOL CRegistryTransaction::KeyExists(const CString& path) const
+{
+    std::vector<CString> parts;
+    return ValidPath(path, parts) && m_impl->registry.Find(parts) != nullptr;
+}
+
+LONG CRegistryTransaction::CreateKey(const CString& path, BOOL* created)
 {
     if (created)
         *created = FALSE;
     std::vector<CString> parts;
     if (!ValidPath(path, parts))
         return ERROR_INVALID_PARAMETER;
-    return Modify(path, CString(), [&](Registry& registry) -> LONG {
-        bool isNew = false;
-        registry.Ensure(parts, &isNew);
-        if (created)
-            *created = isNew ? TRUE : FALSE;
-        return isNew ? ERROR_SUCCESS : kUnchanged;
-    });
+    bool isNew = false;
+    m_impl->registry.Ensure(parts, &isNew);
+    if (isNew)
+        m_impl->writes.emplace_back(path, CString());
+    if (created)
+        *created = isNew ? TRUE : FALSE;
+    return ERROR_SUCCESS;
 }
 
-LONG CRegistryStore::DeleteKey(const CString& path, BOOL recursive)
+LONG CRegistryTransaction::DeleteKey(const CString& path, BOOL recursive)
 {
     std::vector<CString> parts;
     if (!ValidPath(path, parts) || parts.empty())
         return ERROR_INVALID_PARAMETER;
-    return Modify(path, CString(), [&](Registry& registry) -> LONG {
-        if (!registry.Find(parts))
-            return ERROR_FILE_NOT_FOUND;
-        auto range = registry.Subtree(parts);
-        if (!recursive && range.second - range.first > 1)
-            return ERROR_ACCESS_DENIED;
-        registry.Erase(range.first, range.second);
-        return ERROR_SUCCESS;
-    });
+    Registry& registry = m_impl->registry;
+    if (!registry.Find(parts))
+        return ERROR_FILE_NOT_FOUND;
+    auto range = registry.Subtree(parts);
+    if (!recursive && range.second - range.first > 1)
+        return ERROR_ACCESS_DENIED;
+    registry.Erase(range.first, range.second);
+    m_impl->writes.emplace_back(path, CString());
+    return ERROR_SUCCESS;
 }
 
-LONG CRegistryStore::ClearKey(const CString& path)
+LONG CRegistryTransaction::ClearKey(const CString& path)
 {
     std::vector<CString> parts;
     if (!ValidPath(path, parts))
         return ERROR_INVALID_PARAMETER;
-    return Modify(path, CString(), [&](Registry& registry) -> LONG {
-        Key* key = registry.Find(parts);
-        if (!key)
-            return ERROR_FILE_NOT_FOUND;
-        key->values.clear();
-        auto range = registry.Subtree(parts);
-        registry.Erase(range.first + 1, range.second);
-        return ERROR_SUCCESS;
-    });
-}
-
-LONG CRegistryStore::QueryValue(const CString& path, const CString& name, RegistryValue& value)
-{
-    std::vector<CString> parts;
-    if (!ValidPath(path, parts))
-        return ERROR_INVALID_PARAMETER;
-    Registry registry;
-    Load(registry);
+    Registry& registry = m_impl->registry;
     Key* key = registry.Find(parts);
+    if (!key)
+        return ERROR_FILE_NOT_FOUND;
+    key->values.clear();
+    auto range = registry.Subtree(parts);
+    registry.Erase(range.first + 1, range.second);
+    m_impl->writes.emplace_back(path, CString());
+    return ERROR_SUCCESS;
+}
+
+LONG CRegistryTransaction::QueryValue(
+    const CString& path, const CString& name, RegistryValue& value) const
+{
+    std::vector<CString> parts;
+    if (!ValidPath(path, parts))
+        return ERROR_INVALID_PARAMETER;
+    Key* key = m_impl->registry.Find(parts);
     RegistryValue* found = key ? key->FindValue(name) : nullptr;
     if (!found)
         return ERROR_FILE_NOT_FOUND;
@@ -677,83 +692,122 @@ LONG CRegistryStore::QueryValue(const CString& path, const CString& name, Regist
     return ERROR_SUCCESS;
 }
 
-LONG CRegistryStore::SetValue(const CString& path, const RegistryValue& value, BOOL createKey)
+LONG CRegistryTransaction::SetValue(const CString& path, const RegistryValue& value, BOOL createKey)
 {
     std::vector<CString> parts;
     if (!ValidPath(path, parts) || HoldsZeroByte(value.name.Str()))
         return ERROR_INVALID_PARAMETER;
-    return Modify(path, value.name, [&](Registry& registry) -> LONG {
-        Key* key = createKey ? &registry.Ensure(parts) : registry.Find(parts);
-        if (!key)
-            return ERROR_KEY_DELETED;
-        if (RegistryValue* existing = key->FindValue(value.name)) {
-            // The name keeps the spelling it was created with, as in the system.
-            existing->type = value.type;
-            existing->data = value.data;
-        } else {
-            key->values.push_back(value);
-        }
-        return ERROR_SUCCESS;
-    });
+    Registry& registry = m_impl->registry;
+    Key* key = createKey ? &registry.Ensure(parts) : registry.Find(parts);
+    if (!key)
+        return ERROR_KEY_DELETED;
+    if (RegistryValue* existing = key->FindValue(value.name)) {
+        // The name keeps the spelling it was created with, as in the system.
+        existing->type = value.type;
+        existing->data = value.data;
+    } else {
+        key->values.push_back(value);
+    }
+    m_impl->writes.emplace_back(path, value.name);
+    return ERROR_SUCCESS;
 }
 
-LONG CRegistryStore::DeleteValue(const CString& path, const CString& name)
+LONG CRegistryTransaction::DeleteValue(const CString& path, const CString& name)
 {
     std::vector<CString> parts;
     if (!ValidPath(path, parts))
         return ERROR_INVALID_PARAMETER;
-    return Modify(path, name, [&](Registry& registry) -> LONG {
-        Key* key = registry.Find(parts);
-        if (!key)
-            return ERROR_KEY_DELETED;
-        auto it = std::find_if(key->values.begin(), key->values.end(),
-            [&](const RegistryValue& v) { return v.name.CompareNoCase(name) == 0; });
-        if (it == key->values.end())
-            return ERROR_FILE_NOT_FOUND;
-        key->values.erase(it);
-        return ERROR_SUCCESS;
-    });
+    Key* key = m_impl->registry.Find(parts);
+    if (!key)
+        return ERROR_KEY_DELETED;
+    auto it = std::find_if(key->values.begin(), key->values.end(),
+        [&](const RegistryValue& v) { return v.name.CompareNoCase(name) == 0; });
+    if (it == key->values.end())
+        return ERROR_FILE_NOT_FOUND;
+    key->values.erase(it);
+    m_impl->writes.emplace_back(path, name);
+    return ERROR_SUCCESS;
 }
 
-LONG CRegistryStore::EnumKeys(const CString& path, std::vector<CString>& names)
+LONG CRegistryTransaction::EnumKeys(const CString& path, std::vector<CString>& names) const
 {
     names.clear();
     std::vector<CString> parts;
     if (!ValidPath(path, parts))
         return ERROR_INVALID_PARAMETER;
-    Registry registry;
-    Load(registry);
-    if (!registry.Find(parts))
+    if (!m_impl->registry.Find(parts))
         return ERROR_KEY_DELETED;
-    names = registry.ChildNames(parts);
+    names = m_impl->registry.ChildNames(parts);
     return ERROR_SUCCESS;
 }
 
-LONG CRegistryStore::EnumValues(const CString& path, std::vector<RegistryValue>& values)
+LONG CRegistryTransaction::EnumValues(const CString& path, std::vector<RegistryValue>& values) const
 {
     values.clear();
     std::vector<CString> parts;
     if (!ValidPath(path, parts))
         return ERROR_INVALID_PARAMETER;
-    Registry registry;
-    Load(registry);
-    Key* key = registry.Find(parts);
+    Key* key = m_impl->registry.Find(parts);
     if (!key)
         return ERROR_KEY_DELETED;
     values = key->values;
     return ERROR_SUCCESS;
 }
 
+LONG CRegistryStore::CreateKey(const CString& path, BOOL* created)
+{
+    return Transact(
+        [&](CRegistryTransaction& registry) { return registry.CreateKey(path, created); });
+}
+
+LONG CRegistryStore::DeleteKey(const CString& path, BOOL recursive)
+{
+    return Transact(
+        [&](CRegistryTransaction& registry) { return registry.DeleteKey(path, recursive); });
+}
+
+LONG CRegistryStore::ClearKey(const CString& path)
+{
+    return Transact([&](CRegistryTransaction& registry) { return registry.ClearKey(path); });
+}
+
+LONG CRegistryStore::QueryValue(const CString& path, const CString& name, RegistryValue& value)
+{
+    return Read([&](const CRegistryTransaction& registry) {
+        return registry.QueryValue(path, name, value);
+    });
+}
+
+LONG CRegistryStore::SetValue(const CString& path, const RegistryValue& value, BOOL createKey)
+{
+    return Transact(
+        [&](CRegistryTransaction& registry) { return registry.SetValue(path, value, createKey); });
+}
+
+LONG CRegistryStore::DeleteValue(const CString& path, const CString& name)
+{
+    return Transact(
+        [&](CRegistryTransaction& registry) { return registry.DeleteValue(path, name); });
+}
+
+LONG CRegistryStore::EnumKeys(const CString& path, std::vector<CString>& names)
+{
+    return Read(
+        [&](const CRegistryTransaction& registry) { return registry.EnumKeys(path, names); });
+}
+
+LONG CRegistryStore::EnumValues(const CString& path, std::vector<RegistryValue>& values)
+{
+    return Read(
+        [&](const CRegistryTransaction& registry) { return registry.EnumValues(path, values); });
+}
+
 RegistryNoticeHook SetRegistryNoticeHook(RegistryNoticeHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_noticeMutex);
-    std::swap(g_noticeHook, hook);
-    return hook;
+    return g_noticeHook.Set(std::move(hook));
 }
 
 RegistryWriteFailureHook SetRegistryWriteFailureHook(RegistryWriteFailureHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    std::swap(g_failureHook, hook);
-    return hook;
+    return g_failureHook.Set(std::move(hook));
 }

@@ -15,6 +15,7 @@
 #include "platform/WinTypes.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,45 @@ struct RegistryValue
     std::string data;
 };
 
+// The registry as one step of CRegistryStore::Transact sees it. Its calls
+// act as the store's calls of the same names, on the registry in memory; the
+// step's changes reach the disk together when it returns ERROR_SUCCESS.
+class CRegistryTransaction
+{
+public:
+    ~CRegistryTransaction();
+    CRegistryTransaction(const CRegistryTransaction&) = delete;
+    CRegistryTransaction& operator=(const CRegistryTransaction&) = delete;
+
+    BOOL KeyExists(const CString& path) const;
+    LONG CreateKey(const CString& path, BOOL* created = nullptr);
+    LONG DeleteKey(const CString& path, BOOL recursive);
+    LONG ClearKey(const CString& path);
+    LONG QueryValue(const CString& path, const CString& name, RegistryValue& value) const;
+    LONG SetValue(const CString& path, const RegistryValue& value, BOOL createKey);
+    LONG DeleteValue(const CString& path, const CString& name);
+    LONG EnumKeys(const CString& path, std::vector<CString>& names) const;
+    LONG EnumValues(const CString& path, std::vector<RegistryValue>& values) const;
+
+private:
+    friend class CRegistryStore;
+    CRegistryTransaction();
+
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
 class CRegistryStore
 {
 public:
+    // Runs `step` on the registry under the lock: every change it makes is
+    // written in one replacement of the file when it returns ERROR_SUCCESS,
+    // and none when it returns anything else, which is the result. So a
+    // group of keys and values is written whole or not at all. The step
+    // reaches the registry only through the transaction: the store's own
+    // calls would wait for the lock it holds.
+    static LONG Transact(const std::function<LONG(CRegistryTransaction&)>& step);
+
     // The folder and file of the registry on disk (file-system paths); empty
     // when neither XDG_CONFIG_HOME nor a home folder is known.
     static std::string GetFolderPath();
@@ -53,6 +90,10 @@ public:
     // Sub-key names in ascending order without case; values in stored order.
     static LONG EnumKeys(const CString& path, std::vector<CString>& names);
     static LONG EnumValues(const CString& path, std::vector<RegistryValue>& values);
+
+private:
+    // Runs `step` on the registry as it is on disk, without the lock.
+    static LONG Read(const std::function<LONG(const CRegistryTransaction&)>& step);
 };
 
 // A registry file with lines that cannot be read (the user may edit it) is

@@ -2,19 +2,19 @@
 
 #include "platform/CodePage.h"
 #include "platform/ErrorText.h"
+#include "platform/HookSlot.h"
 
 #include <cctype>
 #include <cerrno>
-#include <mutex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
-std::mutex g_mutex;
-ShellOpenHook g_hook;
+CHookSlot<ShellOpenHook> g_hook;
 
 // "scheme:" with a scheme of at least two characters, as URLs have.
 bool IsUrl(const CString& text)
@@ -34,9 +34,7 @@ bool IsUrl(const CString& text)
 
 ShellOpenHook SetShellOpenHook(ShellOpenHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    std::swap(g_hook, hook);
-    return hook;
+    return g_hook.Set(std::move(hook));
 }
 
 BOOL ShellExecuteFile(const char* verbText, const char* file, CChildProcess* process)
@@ -75,11 +73,7 @@ BOOL ShellExecuteFile(const char* verbText, const char* file, CChildProcess* pro
         }
     }
 
-    ShellOpenHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_mutex);
-        hook = g_hook;
-    }
+    const ShellOpenHook hook = g_hook.Get();
     if (hook)
         return hook(ShellOpenRequest {verb, target});
 

@@ -88,6 +88,11 @@ public:
     // screen; empty without a widget.
     void GetClientRect(LPRECT rect) const;
     void GetWindowRect(LPRECT rect) const;
+    // The rectangle a top-level window is stored with, so that MoveWindow
+    // gives it back its place and size: the window's own area without the
+    // window manager's frame (which MoveWindow does not take), on the
+    // screen, as it is when neither maximised nor minimised.
+    void GetNormalWindowRect(LPRECT rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
 
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -4,19 +4,20 @@
 #pragma once
 
 #include "document/QbApp.h"
+#include "document/QbEditor.h"
 
 class CMDIChildWnd;
 
-// What the services ask of a document window; the editor's document window
-// implements it.
-class CDocumentWindowFace
+// What the services and the main window ask of a document window; the
+// editor's document window implements it. Its editing controller (null
+// while it has none) is the one its views find (CEditorFrame).
+class CDocumentWindowFace : public CEditorFrame
 {
 public:
-    virtual ~CDocumentWindowFace() = default;
     // The window itself as the editor's document window.
     virtual CChildFrame* GetChildFrame() = 0;
-    // Its editing controller; null while it has none.
-    virtual CQbEditor* GetEditor() = 0;
+    // Stores the window's layout in the configuration.
+    virtual void StoreLayout() = 0;
 };
 
 class CQbAppServices : public CQbApp

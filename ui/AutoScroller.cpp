@@ -1,13 +1,11 @@
 #include "ui/AutoScroller.h"
 
 #include "platform/WinTime.h"
+#include "platform/ui/ListCtrl.h"
 
 #include <QAbstractItemView>
 #include <QScrollBar>
 #include <QTreeView>
-
-#include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -60,18 +58,16 @@ void CItemViewScrollTarget::ScrollSideways(int dx)
     AddToScrollBar(m_view->horizontalScrollBar(), perPixel ? dx : Sign(dx));
 }
 
+CListScrollTarget::CListScrollTarget(CListCtrl* list)
+    : CItemViewScrollTarget(list)
+{
+}
+
 void CListScrollTarget::Scroll(int dx, int dy)
 {
-    if (!m_view)
-        return;
-    ScrollSideways(dx);
-    if (m_view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel) {
-        AddToScrollBar(m_view->verticalScrollBar(), dy);
-    } else {
-        const int height = RowHeight(*m_view);
-        const int rows = (std::abs(dy) + height / 2) / height;
-        AddToScrollBar(m_view->verticalScrollBar(), Sign(dy) * std::max(rows, 1));
-    }
+    // The view is the list the target was made with.
+    if (m_view)
+        static_cast<CListCtrl*>(m_view.data())->Scroll(SIZE {dx, dy});
 }
 
 CTreeScrollTarget::CTreeScrollTarget(QTreeView* view)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+class CListCtrl;
 class QAbstractItemView;
 class QTreeView;
 
@@ -36,12 +37,11 @@ protected:
     QPointer<QAbstractItemView> m_view;
 };
 
-// A list view, scrolled as LVM_SCROLL does: by pixels where the view scrolls
-// by pixels, else by the nearest whole number of rows (at least one).
+// A list view, scrolled by its list control's own scrolling (LVM_SCROLL).
 class CListScrollTarget : public CItemViewScrollTarget
 {
 public:
-    using CItemViewScrollTarget::CItemViewScrollTarget;
+    explicit CListScrollTarget(CListCtrl* list);
     void Scroll(int dx, int dy) override;
 };
 

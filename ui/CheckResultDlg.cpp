@@ -122,6 +122,6 @@ void CCheckResultDlg::StoreLayout()
         m_list->Detach();
     }
     CRect rect;
-    GetWindowRect(&rect);
+    GetNormalWindowRect(&rect);
     config.ResultWindow = rect;
 }

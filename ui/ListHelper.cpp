@@ -78,6 +78,29 @@ bool IsCursorOnHeader(const CListCtrl& list)
     return list.HeaderHitTest(POINT {cursor.x(), cursor.y()}) >= 0;
 }
 
+int FindNodeItem(const CListCtrl& list, const CQbObject* node)
+{
+    if (!node)
+        return -1;
+    LVFINDINFO find;
+    find.flags = LVFI_PARAM;
+    find.lParam = reinterpret_cast<LPARAM>(node);
+    return list.FindItem(find);
+}
+
+IntVector FindNodeItems(const CListCtrl& list, const CQbObjectVector& nodes)
+{
+    IntVector indices;
+    for (const CQbObject* node : nodes) {
+        const int index = FindNodeItem(list, node);
+        if (index >= 0)
+            indices.push_back(index);
+    }
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    return indices;
+}
+
 void CListHelper<CQbObject>::SetColumns(const CColumnLayout& layout)
 {
     CListCtrl& list = GetListCtrl();

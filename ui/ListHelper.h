@@ -30,6 +30,10 @@ POINT GetListScrollPosition(const CListCtrl& list);
 POINT GetContextMenuPoint(const CListCtrl& list, int item, POINT messagePoint);
 // The mouse cursor over a header item.
 bool IsCursorOnHeader(const CListCtrl& list);
+// The item whose data is the node; -1 for none.
+int FindNodeItem(const CListCtrl& list, const CQbObject* node);
+// The items of those of the nodes that have one, ascending, each once.
+IntVector FindNodeItems(const CListCtrl& list, const CQbObjectVector& nodes);
 
 template <typename T> class CListHelper;
 

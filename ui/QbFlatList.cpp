@@ -10,7 +10,6 @@
 #include "ui/ObjectImageList.h"
 
 #include <algorithm>
-#include <set>
 
 CQbFlatList::CQbFlatList()
 {
@@ -80,25 +79,20 @@ void CQbFlatList::Refresh()
 
 void CQbFlatList::UpdateRow(CQbObject* node, int row)
 {
-    if (row < 0) {
-        const auto found = std::find(m_rows.begin(), m_rows.end(), node);
-        if (found == m_rows.end())
-            return;
-        row = static_cast<int>(found - m_rows.begin());
-    }
-    SetItemTexts(m_layout, node, row);
+    // Item i shows m_rows[i]; the control finds a node's item by its data.
+    if (row < 0)
+        row = FindNodeItem(*this, node);
+    if (row >= 0)
+        SetItemTexts(m_layout, node, row);
 }
 
 void CQbFlatList::RemoveRows(const CQbObjectVector& nodes)
 {
-    for (CQbObject* node : nodes) {
-        for (int item = 0; item < GetItemCount(); ++item) {
-            if (reinterpret_cast<CQbObject*>(GetItemData(item)) == node) {
-                DeleteItem(item);
-                m_rows.erase(m_rows.begin() + item);
-                break;
-            }
-        }
+    // Found first and removed from the last: the other numbers stay right.
+    const IntVector items = FindNodeItems(*this, nodes);
+    for (auto item = items.rbegin(); item != items.rend(); ++item) {
+        DeleteItem(*item);
+        m_rows.erase(m_rows.begin() + *item);
     }
 }
 
@@ -132,11 +126,8 @@ void CQbFlatList::OnObjectChanged(CQbObject* node)
     if (!GetSafeHwnd() || m_rows.empty())
         return;
     // Every node below it may show another location now.
-    const std::set<CQbObject*> shown(m_rows.begin(), m_rows.end());
-    for (CQbObject* changed : GetObjectAndDescendants(node)) {
-        if (shown.count(changed))
-            UpdateRow(changed, -1);
-    }
+    for (CQbObject* changed : GetObjectAndDescendants(node))
+        UpdateRow(changed, -1);
 }
 
 void CQbFlatList::OnFolderSorted(CQbObject*) { }

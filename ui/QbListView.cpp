@@ -54,8 +54,7 @@ void CQbListFolderInitializer::Run()
     m_view.m_lastSelectedIndex = -1;
     if (m_folder) {
         // A virtual folder builds its results here.
-        CQbEventVisitor visitor(&m_view, 0);
-        m_folder->Accept(visitor);
+        m_folder->Accept(*m_view.CreateEventVisitor());
     }
     SaveScroll();
     SaveSelection();
@@ -170,10 +169,12 @@ CQbObject* CQbListView::NodeAt(int index) const
 
 int CQbListView::FindNode(const CQbObject* node) const
 {
-    LVFINDINFO find;
-    find.flags = LVFI_PARAM;
-    find.lParam = reinterpret_cast<LPARAM>(node);
-    return node ? GetListCtrl().FindItem(find) : -1;
+    return FindNodeItem(GetListCtrl(), node);
+}
+
+std::unique_ptr<CQbEventVisitor> CQbListView::CreateEventVisitor()
+{
+    return std::make_unique<CQbEventVisitor>(this, 0);
 }
 
 bool CQbListView::IsShownVirtualFolder() const
@@ -204,7 +205,7 @@ void CQbListView::FillItems()
         return;
     const CQbObjectVector children = *m_shownFolder->GetChildren();
     for (std::size_t index = 0; index < children.size(); ++index)
-        AddItemAt(children[index], static_cast<int>(index));
+        AddItem(children[index], static_cast<int>(index));
 }
 
 void CQbListView::AddItems(const CQbObjectVector& nodes)
@@ -215,11 +216,11 @@ void CQbListView::AddItems(const CQbObjectVector& nodes)
     const CQbObjectVector* children = m_shownFolder ? m_shownFolder->GetChildren() : nullptr;
     for (std::size_t index = 0; children && index < children->size(); ++index) {
         if (added.count((*children)[index]))
-            AddItemAt((*children)[index], static_cast<int>(index));
+            AddItem((*children)[index], static_cast<int>(index));
     }
 }
 
-void CQbListView::AddItemAt(CQbObject* node, int index)
+void CQbListView::AddItem(CQbObject* node, int index)
 {
     if (InsertItemAt(GetListCtrl(), index) >= 0)
         SetItemTexts(m_layout, node, index);
@@ -237,14 +238,7 @@ void CQbListView::UpdateItem(CQbObject* node)
 void CQbListView::DeleteItems(const CQbObjectVector& nodes)
 {
     // Found first and deleted from the last: the rows' numbers stay known.
-    IntVector indices;
-    for (CQbObject* node : nodes) {
-        const int index = FindNode(node);
-        if (index >= 0)
-            indices.push_back(index);
-    }
-    std::sort(indices.begin(), indices.end());
-    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    const IntVector indices = FindNodeItems(GetListCtrl(), nodes);
     CListCtrl& list = GetListCtrl();
     for (auto index = indices.rbegin(); index != indices.rend(); ++index)
         list.DeleteItem(*index);
@@ -542,16 +536,24 @@ void CQbListView::Select(CQbObject* node, BOOL scroll)
     Select(CQbObjectVector {node}, scroll);
 }
 
+void CQbListView::SetCutState(const CQbObjectVector& nodes, UINT state)
+{
+    // A node without a row is skipped: index -1 would mean every row.
+    for (CQbObject* node : nodes) {
+        const int index = FindNode(node);
+        if (index >= 0)
+            GetListCtrl().SetItemState(index, state, LVIS_CUT);
+    }
+}
+
 void CQbListView::ClearCutMark(const CQbObjectVector& nodes)
 {
-    for (CQbObject* node : nodes)
-        GetListCtrl().SetItemState(FindNode(node), 0, LVIS_CUT);
+    SetCutState(nodes, 0);
 }
 
 void CQbListView::SetCutMark(const CQbObjectVector& nodes)
 {
-    for (CQbObject* node : nodes)
-        GetListCtrl().SetItemState(FindNode(node), LVIS_CUT, LVIS_CUT);
+    SetCutState(nodes, LVIS_CUT);
 }
 
 void CQbListView::OnItemChanged(const NMLISTVIEW& change)

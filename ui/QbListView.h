@@ -24,6 +24,7 @@
 #include "ui/ListInsertMark.h"
 #include "ui/ListListener.h"
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -32,6 +33,7 @@ constexpr int LIST_NOTIFY_SELECTED = 0;
 // A folder was opened from the list; the tree selects it.
 constexpr int LIST_NOTIFY_OPENED = 1;
 
+class CQbEventVisitor;
 class CQbListFolderInitializer;
 class CQbListSameFolderInitializer;
 class CQbListDifferentFolderInitializer;
@@ -134,13 +136,17 @@ private:
 
     CQbObject* NodeAt(int index) const;
     int FindNode(const CQbObject* node) const;
+    // What each folder accepts before it is listed.
+    std::unique_ptr<CQbEventVisitor> CreateEventVisitor();
     bool IsShownVirtualFolder() const;
     void FillItems();
     // The rows of those of the nodes that are children of the shown folder,
     // each at its node's place.
     void AddItems(const CQbObjectVector& nodes);
-    void AddItemAt(CQbObject* node, int index);
+    // An item for the node at its index in the shown folder.
+    void AddItem(CQbObject* node, int index);
     void DeleteItems(const CQbObjectVector& nodes);
+    void SetCutState(const CQbObjectVector& nodes, UINT state);
     void ShowDropFeedback(POINT point);
     void ClearDropFeedback();
     void SetInsertMark(int index, bool after = false);

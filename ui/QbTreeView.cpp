@@ -131,14 +131,15 @@ void CQbTreeView::SelectFolder(CQbObject* folder)
 
 void CQbTreeView::OnSelChanged(const NMTREEVIEW& change)
 {
-    if (m_keepingFocus)
-        return;
-    CQbObject* folder = GetFocused();
-    CQbObject* previous = NodeOf(change.itemOld);
-    if (change.itemOld.hItem && folder && !m_navigating) {
-        if (CQuibelDoc* document = GetDocument())
-            m_history.Add(new CSelectFolderCommand(document, folder, previous, this));
-    }
+    if (!m_keepingFocus)
+        FolderSelected(GetFocused(), NodeOf(change.itemOld));
+}
+
+void CQbTreeView::FolderSelected(CQbObject* folder, CQbObject* previous)
+{
+    CQuibelDoc* document = GetDocument();
+    if (previous && folder && document && !m_navigating)
+        m_history.Add(new CSelectFolderCommand(document, folder, previous, this));
     Notify(folder);
 }
 
@@ -251,9 +252,7 @@ DropPosition CQbTreeView::HitTestDrop(POINT point, HTREEITEM* hit)
     if (!(flags & TVHT_NOWHERE))
         return DROP_NONE;
     // Below the items: after the last one that shows.
-    HTREEITEM last = nullptr;
-    for (HTREEITEM next = tree.GetFirstVisibleItem(); next; next = tree.GetNextVisibleItem(next))
-        last = next;
+    const HTREEITEM last = tree.GetNextItem(nullptr, TVGN_LASTVISIBLE);
     RECT row {};
     if (last && tree.GetItemRect(last, &row, FALSE) && point.y > row.bottom) {
         *hit = last;
@@ -412,11 +411,8 @@ void CQbTreeView::OnObjectsMoved(CQbObject* folder, const CQbObjectVector& nodes
         }
     }
     CQbObject* now = GetFocused();
-    if (now != focused && now) {
-        if (focused && !m_navigating)
-            m_history.Add(new CSelectFolderCommand(GetDocument(), now, focused, this));
-        Notify(now);
-    }
+    if (now != focused && now)
+        FolderSelected(now, focused);
 }
 
 void CQbTreeView::OnObjectChanged(CQbObject* node)

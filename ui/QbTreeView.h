@@ -129,6 +129,10 @@ private:
     void ExpandOrCollapseAll(UINT code);
     // Selects the folder, keeping the history out of it.
     void Navigate(bool back);
+    // The folder became the selected one: the history records the step from
+    // the previous folder (a first selection records nothing) and the
+    // listeners hear of it.
+    void FolderSelected(CQbObject* folder, CQbObject* previous);
 
     CImageList m_images;
     COleDropTarget m_dropTarget;

@@ -1,5 +1,6 @@
 #include "platform/afx/Dialog.h"
 
+#include "platform/HookSlot.h"
 #include "platform/afx/App.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/WindowClasses.h"
@@ -10,12 +11,11 @@
 #include <QPushButton>
 
 #include <algorithm>
-#include <mutex>
+#include <utility>
 
 namespace {
 
-std::mutex g_hookMutex;
-DialogHook g_hook;
+CHookSlot<DialogHook> g_hook;
 
 // A dialog that stays open however often the script answers is cancelled.
 constexpr int kMaximumHookAnswers = 16;
@@ -24,9 +24,7 @@ constexpr int kMaximumHookAnswers = 16;
 
 DialogHook SetDialogHook(DialogHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    std::swap(g_hook, hook);
-    return hook;
+    return g_hook.Set(std::move(hook));
 }
 
 CDialog::CDialog(UINT templateId, CWnd* parent)
@@ -59,11 +57,7 @@ INT_PTR CDialog::DoModal()
     if (!MakeWindow())
         return -1;
     m_modal = true;
-    DialogHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_hook;
-    }
+    const DialogHook hook = g_hook.Get();
     if (hook) {
         for (int answer = 0; answer < kMaximumHookAnswers && !m_ended; ++answer) {
             int button = hook(*this);

@@ -1,5 +1,6 @@
 #include "platform/afx/Menu.h"
 
+#include "platform/HookSlot.h"
 #include "platform/QtText.h"
 #include "platform/WinError.h"
 #include "platform/Wnd.h"
@@ -14,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,8 +45,7 @@ MenuTable& Menus()
     return *table;
 }
 
-std::mutex g_hookMutex;
-PopupMenuHook g_popupHook;
+CHookSlot<PopupMenuHook> g_popupHook;
 
 void Forget(std::uintptr_t value)
 {
@@ -234,9 +235,7 @@ HWND GetMenuOwner(HMENU handle)
 
 PopupMenuHook SetPopupMenuHook(PopupMenuHook hook)
 {
-    std::lock_guard<std::mutex> lock(g_hookMutex);
-    std::swap(g_popupHook, hook);
-    return hook;
+    return g_popupHook.Set(std::move(hook));
 }
 
 CMenu::~CMenu()
@@ -484,11 +483,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT)
     HWND ownerWindow = owner ? owner->GetSafeHwnd() : nullptr;
     SetMenuOwner(m_hMenu, ownerWindow);
     menu->setProperty(kTrackingProperty, true);
-    PopupMenuHook hook;
-    {
-        std::lock_guard<std::mutex> lock(g_hookMutex);
-        hook = g_popupHook;
-    }
+    const PopupMenuHook hook = g_popupHook.Get();
     UINT chosen = 0;
     if (hook) {
         if (ownerWindow)

@@ -2,33 +2,18 @@
 
 #include "platform/ClipboardFormats.h"
 #include "platform/GlobalMemory.h"
+#include "platform/HookSlot.h"
 
 #include <QCoreApplication>
 #include <QDrag>
 #include <QMimeData>
 
-#include <cstring>
 #include <string>
 #include <utility>
 
 namespace {
 
-DragDropHook& Hook()
-{
-    static DragDropHook hook;
-    return hook;
-}
-
-// The block's bytes; empty when it cannot be locked.
-std::string BytesOf(HGLOBAL block)
-{
-    const auto* data = static_cast<const char*>(GlobalLock(block));
-    if (!data)
-        return std::string();
-    std::string bytes(data, GlobalSize(block));
-    GlobalUnlock(block);
-    return bytes;
-}
+CHookSlot<DragDropHook> g_dragDropHook;
 
 Qt::DropActions ToDropActions(DROPEFFECT effects)
 {
@@ -95,11 +80,11 @@ protected:
             for (const Offer& offer : m_source->m_offers) {
                 if (!ClipboardMimeTypes(offer.format).contains(mimeType))
                     continue;
-                HGLOBAL block = m_source->BlockFor(offer.format);
-                if (!block)
+                std::string bytes;
+                if (!GlobalCopyBytes(m_source->BlockFor(offer.format), bytes))
                     continue;
                 QMimeData converted;
-                if (ClipboardBytesToMime(offer.format, BytesOf(block), &converted))
+                if (ClipboardBytesToMime(offer.format, bytes, &converted))
                     return converted.data(mimeType);
             }
         } catch (...) {
@@ -134,17 +119,7 @@ HGLOBAL COleDataObject::GetGlobalData(CLIPFORMAT format) const
     // A format announced but not rendered comes without bytes.
     if (!m_data || !ClipboardBytesFromMime(*m_data, format, &bytes) || bytes.empty())
         return nullptr;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, bytes.size());
-    if (!block)
-        return nullptr;
-    void* data = GlobalLock(block);
-    if (!data) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(data, bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    return block;
+    return GlobalAllocCopy(GMEM_MOVEABLE | GMEM_SHARE, bytes);
 }
 
 COleDataSource::COleDataSource() = default;
@@ -215,8 +190,8 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD allowedEffects)
     m_renderError = nullptr;
     std::unique_ptr<QMimeData> mime = TakeMimeData();
     DROPEFFECT effect;
-    if (Hook()) {
-        effect = Hook()(*mime, allowedEffects);
+    if (const DragDropHook hook = g_dragDropHook.Get()) {
+        effect = hook(*mime, allowedEffects);
     } else {
         // The drag owns its data and is deleted by Qt's loop once the drop
         // has been delivered; the data is detached when the source goes.
@@ -233,5 +208,5 @@ DROPEFFECT COleDataSource::DoDragDrop(DWORD allowedEffects)
 
 DragDropHook SetDragDropHookForTesting(DragDropHook hook)
 {
-    return std::exchange(Hook(), std::move(hook));
+    return g_dragDropHook.Set(std::move(hook));
 }

@@ -63,7 +63,15 @@ BOOL CSplitterWnd::CreateView(
         delete view;
         return FALSE;
     }
-    TakePane(index, view);
+    return AddPane(row, col, view, size);
+}
+
+BOOL CSplitterWnd::AddPane(int row, int col, QWidget* pane, SIZE size)
+{
+    const int index = Index(row, col);
+    if (index < 0 || !pane || GetPane(row, col))
+        return FALSE;
+    TakePane(index, pane);
     if (m_cols > 1)
         SetColumnInfo(col, size.cx, 0);
     else

@@ -31,6 +31,10 @@ public:
     // height (rows) from `size`.
     BOOL CreateView(int row, int col, const std::function<CView*()>& viewClass, SIZE size,
         CCreateContext* context);
+    // Another window (a frame with views of its own) in the empty pane, with
+    // the initial width (columns) or height (rows) of `size`; the splitter
+    // owns it from then on.
+    BOOL AddPane(int row, int col, QWidget* pane, SIZE size);
     // Marks a pane that holds another splitter (made with this one as parent).
     UINT IdFromRowCol(int row, int col) const;
     // The view or splitter in the pane; null for an empty pane.

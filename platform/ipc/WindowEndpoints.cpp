@@ -36,8 +36,6 @@ using namespace quibel_platform;
 
 namespace {
 
-// A WM_COPYDATA block larger than this is refused.
-constexpr std::uint32_t kMaximumPayload = 64u << 20;
 // SendMessage without a time-out still gives up on a hung process.
 constexpr DWORD kLongestWait = 60000;
 
@@ -213,7 +211,7 @@ private:
         WindowRequestHeader header;
         std::memcpy(&header, buffer.data(), sizeof header);
         if (std::memcmp(header.magic, kWindowRequestMagic, 4) != 0
-            || header.payloadLength > kMaximumPayload) {
+            || header.payloadLength > kMaximumCopyDataSize) {
             Finish(connection, ERROR_INVALID_DATA, 0, std::string());
             return;
         }
@@ -406,7 +404,8 @@ private:
             && (kind == WindowRequestKind::Send || kind == WindowRequestKind::Post)) {
             // The block is the sender's; only it crosses, never the pointer.
             const auto* block = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-            if (!block || (block->cbData && !block->lpData) || block->cbData > kMaximumPayload) {
+            if (!block || (block->cbData && !block->lpData)
+                || block->cbData > kMaximumCopyDataSize) {
                 SetLastError(ERROR_INVALID_PARAMETER);
                 return false;
             }

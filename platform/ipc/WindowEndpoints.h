@@ -28,6 +28,9 @@ struct COPYDATASTRUCT
 };
 using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 
+// A WM_COPYDATA block larger than this is refused by sender and receiver.
+constexpr DWORD kMaximumCopyDataSize = 64u << 20;
+
 constexpr DWORD MSGFLT_ADD = 1;
 constexpr DWORD MSGFLT_REMOVE = 2;
 // Admits (or no longer admits) a message from other processes.

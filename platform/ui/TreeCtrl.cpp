@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModel>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -768,10 +769,6 @@ BOOL CTreeCtrl::ChangeExpansion(CTreeItemData* item, UINT code)
     item = Find(handle);
     if (!item || ((item->state & TVIS_EXPANDED) != 0) == expand)
         return FALSE;
-    if (expand)
-        item->state |= TVIS_EXPANDED;
-    else
-        item->state &= ~TVIS_EXPANDED;
     {
         QScopedValueRollback<bool> syncing(m_syncing, true);
         if (expand)
@@ -779,6 +776,18 @@ BOOL CTreeCtrl::ChangeExpansion(CTreeItemData* item, UINT code)
         else
             QTreeView::collapse(IndexOf(item));
     }
+    FinishExpansion(item, change);
+    return TRUE;
+}
+
+void CTreeCtrl::FinishExpansion(CTreeItemData* item, NMTREEVIEW& change)
+{
+    const HTREEITEM handle = HandleOf(item);
+    const bool expand = change.action == TVE_EXPAND;
+    if (expand)
+        item->state |= TVIS_EXPANDED;
+    else
+        item->state &= ~TVIS_EXPANDED;
     ScheduleWidth();
     if (!expand && m_caret && m_caret != item && IsDescendant(m_caret, item))
         ChangeSelection(item, TVC_UNKNOWN);
@@ -786,7 +795,6 @@ BOOL CTreeCtrl::ChangeExpansion(CTreeItemData* item, UINT code)
         change.itemNew = Describe(item, TVIF_HANDLE | TVIF_PARAM | TVIF_STATE);
         OnItemExpanded(change);
     }
-    return TRUE;
 }
 
 void CTreeCtrl::OnViewExpanded(const QModelIndex& index, bool expanded)
@@ -812,17 +820,7 @@ void CTreeCtrl::OnViewExpanded(const QModelIndex& index, bool expanded)
             QTreeView::expand(IndexOf(item));
         return;
     }
-    if (expanded)
-        item->state |= TVIS_EXPANDED;
-    else
-        item->state &= ~TVIS_EXPANDED;
-    ScheduleWidth();
-    if (!expanded && m_caret && m_caret != item && IsDescendant(m_caret, item))
-        ChangeSelection(item, TVC_UNKNOWN);
-    if ((item = Find(handle)) != nullptr) {
-        change.itemNew = Describe(item, TVIF_HANDLE | TVIF_PARAM | TVIF_STATE);
-        OnItemExpanded(change);
-    }
+    FinishExpansion(item, change);
 }
 
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM handle)
@@ -1237,6 +1235,18 @@ void CTreeCtrl::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTreeView::keyPressEvent(event);
+}
+
+void CTreeCtrl::focusInEvent(QFocusEvent* event)
+{
+    // The system's tree never holds the focus without a selection: it
+    // selects its first visible item, and the owner hears of it as of any
+    // other selection. Qt's own pick of a current row would go untold.
+    if (!m_caret) {
+        if (CTreeItemData* first = Find(GetFirstVisibleItem()))
+            ChangeSelection(first, TVC_UNKNOWN);
+    }
+    QTreeView::focusInEvent(event);
 }
 
 void CTreeCtrl::mousePressEvent(QMouseEvent* event)

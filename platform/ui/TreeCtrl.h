@@ -244,7 +244,8 @@ public:
 
 protected:
     // The reflected notifications; each does nothing here.
-    // TVN_SELCHANGED after the selection moved.
+    // TVN_SELCHANGED after the selection moved, also when the control takes
+    // the focus with nothing selected and selects its first visible item.
     virtual void OnSelChanged(const NMTREEVIEW& change);
     // TVN_ITEMEXPANDING: TRUE keeps the item as it is.
     virtual BOOL OnItemExpanding(const NMTREEVIEW& change);
@@ -267,6 +268,7 @@ protected:
 
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -297,6 +299,10 @@ private:
     // The caret as Qt's current and selected row.
     void ShowSelection();
     BOOL ChangeExpansion(CTreeItemData* item, UINT code);
+    // The item takes the state that Qt's view shows already (the change's
+    // action), the selection leaves the children it hides, and
+    // OnItemExpanded hears of it.
+    void FinishExpansion(CTreeItemData* item, NMTREEVIEW& change);
     // Qt expanded or collapsed a row by itself (the button, the keys).
     void OnViewExpanded(const QModelIndex& index, bool expanded);
     void OnViewCurrentChanged(const QModelIndex& current);

@@ -358,6 +358,20 @@ void CWnd::GetWindowRect(LPRECT rect) const
         frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
 }
 
+void CWnd::GetNormalWindowRect(LPRECT rect) const
+{
+    QWidget* widget = ObjectWidget(this);
+    if (!widget) {
+        *rect = RECT {0, 0, 0, 0};
+        return;
+    }
+    const QRect normal = widget->isMaximized() || widget->isMinimized() || widget->isFullScreen()
+        ? widget->normalGeometry()
+        : widget->geometry();
+    *rect = RECT {normal.left(), normal.top(), normal.left() + normal.width(),
+        normal.top() + normal.height()};
+}
+
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
     QWidget* widget = ObjectWidget(this);

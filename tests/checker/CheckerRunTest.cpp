@@ -4,6 +4,7 @@
 
 #include "platform/WinThread.h"
 #include "support/EventPump.h"
+#include "support/FakeCheckWorker.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,7 @@ struct CWorkerRecord
     }
 };
 
-class CFakeWorker : public CCheckerThread<CTestItem>
+class CFakeWorker : public CFakeCheckWorker<CTestItem>
 {
 public:
     explicit CFakeWorker(CWorkerRecord& record)
@@ -173,13 +174,6 @@ public:
         if (m_checking)
             m_abort.SetEvent();
     }
-    void SetUseProxy(BOOL) override { }
-    void SetProxyAddress(const CString&) override { }
-    void SetProxyPort(int) override { }
-    void SetUser(const CString&) override { }
-    void SetPassword(const CString&) override { }
-    void SetTimeout(int) override { }
-    void SetUserAgent(const CString&) override { }
 
 private:
     CWorkerRecord& m_record;

@@ -7,8 +7,8 @@
 
 #include "platform/WinTime.h"
 #include "platform/inet/WinInet.h"
-#include "support/EventPump.h"
 #include "support/HttpTestServer.h"
+#include "support/PageSaveRun.h"
 #include "support/TestEnvironment.h"
 #include "tests/checker/LogRecorder.h"
 
@@ -108,32 +108,17 @@ struct CRunOptions
 bool RunSave(const std::string& folder, std::vector<CWebPage*> jobs, CRecordingListener& listener,
     const CRunOptions& options = CRunOptions())
 {
-    auto config = std::make_unique<CDownloaderConfig>();
-    config->SetFolder(folder.c_str());
+    std::unique_ptr<CDownloaderConfig> config = testenv::MakePageSaveConfig(folder);
     config->SetLevel(options.level);
     config->SetFollowOffsiteLinks(options.followOffsite);
     config->linkConversion = options.conversion;
     config->useBrowserCache = options.useCache;
     config->fileSizeLimit = options.fileSizeLimit;
     config->threadCount = options.threads;
-    config->pause = 0;
     config->SetKeepAlive(TRUE);
-    // A loaded machine must not make the test lose a result.
-    config->messageTimeout = 60000;
-    auto prototype = std::make_unique<CDownloaderThread>();
-    prototype->SetTimeout(20000);
-    prototype->SetFilter(new CQbHTMLFilter(config.get()));
-
     CDownloader downloader;
-    downloader.AddListener(&listener);
-    if (!downloader.Start(jobs, prototype.get(), config.get())) {
-        for (CWebPage* job : jobs)
-            delete job;
-        return false;
-    }
-    prototype.release();
-    config.release();
-    return testenv::PumpUntil([&] { return listener.ended; }, 60000);
+    return testenv::RunPageSave(
+        downloader, jobs, std::move(config), {&listener}, [&] { return listener.ended; });
 }
 
 CWebPage* Job(const std::string& url)

@@ -132,6 +132,10 @@ TEST(EditingFunctionsTest, TheSavedPageOfANode)
     EXPECT_EQ(
         ResolveObjectPath(node("ftp://example.com/", "example.com/index.html").get()), CString());
     EXPECT_EQ(ResolveObjectPath(node("not a url", "example.com/index.html").get()), CString());
+    // A save folder set without its closing '/' holds the same file.
+    config.SaveDirPath = folder.substr(0, folder.size() - 1).c_str();
+    EXPECT_EQ(ResolveObjectPath(node("http://example.com/", "example.com/index.html").get()),
+        CString((folder + "example.com/index.html").c_str()));
     config.SaveDirPath = (folder + "missing/").c_str();
     EXPECT_EQ(
         ResolveObjectPath(node("http://example.com/", "example.com/index.html").get()), CString());

@@ -171,6 +171,9 @@ TEST_F(SearcherTest, TheSavedPageIsOneMoreTextWithOption2)
     // A missing file counts as no text; the node's own texts still count.
     EXPECT_EQ(Search("大阪城", {0, 2}), Strings {"f2"});
     EXPECT_EQ(searcher.GetPageFileText(f2), CString());
+    // A save folder set without its closing '/' holds the same file.
+    CQuibelConfig::Instance().SaveDirPath = folder.substr(0, folder.size() - 1).c_str();
+    EXPECT_EQ(Search("東京の夜景", {0, 2}), Strings {"f3"});
 }
 
 TEST_F(SearcherTest, DuplicateAddressesAreListedByAddress)

@@ -1,10 +1,14 @@
+#include "model/QbArchiveStream.h"
 #include "model/QbData.h"
 #include "model/QbFolder.h"
 #include "model/QbLink.h"
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
 #include "model/QbVirtualFolder.h"
+#include "platform/CArchive.h"
 #include "platform/CArchiveException.h"
+#include "platform/CMemFile.h"
+#include "platform/Numbers.h"
 
 #include "MemoryLineStream.h"
 #include "NodeFixture.h"
@@ -244,6 +248,49 @@ TEST(RecordFormatTest, ReaderSkipsWhatItDoesNotKnow)
     const std::int32_t now = static_cast<std::int32_t>(std::time(nullptr));
     EXPECT_NEAR(node->GetAddTime(), now, 5);
     EXPECT_NEAR(node->GetModifyTime(), now, 5);
+}
+
+// A number reads as the C library's decimal conversion reads it, whatever
+// the lengths of its key and its digits and wherever a byte that is no digit
+// stands, from a line of its own and from a line inside an archive's buffer.
+TEST(RecordFormatTest, NumbersReadAsTheDecimalConversionReadsThem)
+{
+    const char* const values[] = {"", "0", "7", "42", "1234", "12345", "1234567", "12345678",
+        "123456789", "1300000000", "2147483647", "2147483648", "9999999999999999",
+        "12345678901234567", "0000000000000042", "12x45678", "1234567x", "x2345678", "123456789x",
+        "x300000000", "1300000x00", "13000000x0", " 12", "12 ", "-1", "+5", "1:2", "12345678:1"};
+    struct Key
+    {
+        const char* name;
+        std::int32_t (CQbObject::*get)() const;
+    };
+    const Key keys[] = {{"ID", &CQbObject::GetID}, {"RANK", &CQbObject::GetRank},
+        {"CHECKSIZE", &CQbObject::GetCheckSize}, {"VISITCOUNT", &CQbObject::GetVisitCount}};
+    for (const Key& key : keys) {
+        for (const char* value : values) {
+            const std::string line = std::string(key.name) + ":" + value;
+            SCOPED_TRACE(line);
+            const Lines lines {"TYPE:1", line, "_"};
+            TreePtr fromLines = Read(lines);
+            ASSERT_NE(fromLines, nullptr);
+            EXPECT_EQ(((*fromLines).*key.get)(), WinAtoi(value));
+
+            CMemFile file;
+            {
+                CArchive archive(&file, CArchive::store);
+                CQbArchiveStream stream(archive);
+                for (const std::string& each : lines)
+                    stream.WriteLine(CString(each));
+                stream.Close();
+            }
+            file.SeekToBegin();
+            CArchive archive(&file, CArchive::load);
+            CQbArchiveStream stream(archive);
+            TreePtr fromArchive(ReadObject(stream));
+            ASSERT_NE(fromArchive, nullptr);
+            EXPECT_EQ(((*fromArchive).*key.get)(), WinAtoi(value));
+        }
+    }
 }
 
 TEST(RecordFormatTest, RecordOfUnknownKindIsLostAndItsChildrenMoveUp)

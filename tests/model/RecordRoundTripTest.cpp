@@ -313,6 +313,60 @@ TEST(RecordRoundTripTest, RandomTreesComeBackEqualThroughEveryMedium)
     }
 }
 
+// A record's texts are read as views into the archive's buffer. Where the
+// buffer's end cuts a record, the buffer moves on: a file read in place
+// refills its read-ahead a megabyte in (overwriting what it held when the
+// file goes on for another megabyte), a file opened for reading and writing
+// refills the archive's own buffer every few kilobytes. The texts read
+// before the cut must survive either. Short titles and URLs before long
+// comments and check messages make nearly every cut fall after texts.
+TEST(RecordRoundTripTest, RecordsCutByTheBuffersEndKeepTheirTexts)
+{
+    const std::string path = testenv::MakeTempFolder("cut-records") + "/cut.qbd";
+    constexpr int kFavorites = 8000;
+    auto title = [](int i) { return CString("題名" + std::to_string(i)); };
+    auto url = [](int i) { return CString("http://example.jp/" + std::to_string(i)); };
+    auto padded = [](const char* text, int i) {
+        return CString(
+            text + std::to_string(i) + std::string(static_cast<std::size_t>(i % 181), 'x'));
+    };
+    TreePtr root(new CQbFolder("root", "", "", 1, 1));
+    for (int i = 0; i < kFavorites; ++i) {
+        auto* favorite
+            = AddChild(root.get(), new CQbURL(title(i), url(i), padded("覚え書き", i), 1, 1));
+        favorite->SetCheckMessage(padded("OK ", i));
+    }
+    {
+        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive archive(&file, CArchive::store);
+        CQbArchiveStream stream(archive);
+        WriteObjects(stream, root.get());
+        stream.Close();
+    }
+    ASSERT_GT(CFile(path.c_str(), CFile::modeRead).GetLength(), 2u * 1024u * 1024u);
+
+    for (const UINT mode : {UINT(CFile::modeRead), UINT(CFile::modeReadWrite)}) {
+        CFile file(path.c_str(), mode);
+        CArchive archive(&file, CArchive::load);
+        CQbArchiveStream stream(archive);
+        TreePtr loaded(ReadObject(stream));
+        ASSERT_TRUE(loaded);
+        const CQbObjectVector& children = *loaded->GetChildren();
+        ASSERT_EQ(children.size(), static_cast<std::size_t>(kFavorites));
+        int wrong = 0;
+        for (int i = 0; i < kFavorites && wrong < 5; ++i) {
+            const CQbObject* node = children[static_cast<std::size_t>(i)];
+            if (node->GetTitle() != title(i) || node->GetURL() != url(i)
+                || node->GetComment() != padded("覚え書き", i)
+                || node->GetCheckMessage() != padded("OK ", i)) {
+                ADD_FAILURE() << "mode " << mode << ": favorite " << i << " reads back as "
+                              << node->GetTitle().Str() << " / " << node->GetURL().Str();
+                ++wrong;
+            }
+        }
+    }
+}
+
 TEST(RecordRoundTripTest, ResolvedAliasesWriteWhatUnresolvedOnesWrite)
 {
     for (unsigned seed = 20; seed <= 25; ++seed) {

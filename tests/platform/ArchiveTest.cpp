@@ -3,11 +3,12 @@
 #include "platform/CSharedFile.h"
 
 #include "../support/TestEnvironment.h"
+#include "GlobalBlocks.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -33,10 +34,7 @@ template <typename Write> std::string Stored(Write write)
 // A memory file holding the bytes, as a block handed over for reading.
 void Attach(CSharedFile& file, const std::string& bytes)
 {
-    HGLOBAL block = GlobalAlloc(GHND, bytes.size());
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    file.SetHandle(block, FALSE);
+    file.SetHandle(BlockOf(bytes), FALSE);
 }
 
 CString ReadString(const std::string& bytes)
@@ -309,6 +307,79 @@ TEST(ArchiveTest, LoadingReadsInPlaceAcrossTheFilesWindows)
     EXPECT_EQ(file.GetPosition(), length - 2);
     EXPECT_EQ(file.Read(tail, 2), 2u);
     EXPECT_EQ(std::string(tail, 2), "il");
+}
+
+// Strings that lie whole in the buffer come as views, one after another,
+// until the caller stops or the next one does not lie there whole; a normal
+// read then takes that one, and no string is skipped or read twice.
+TEST(ArchiveTest, BufferedStringsComeAsViewsUntilTheCallerStopsOrOneIsNotWhole)
+{
+    CSharedFile memory;
+    Attach(memory, Stored([](CArchive& archive) {
+        for (const char* text : {"a", "bb", "", "stop", "after"})
+            archive << CString(text);
+        archive << CString(std::string(300, 'l')) << CString("x");
+        // A string the end of the data cuts short.
+        archive.Write("\x02"
+                      "a",
+            2);
+    }));
+    CArchive fromMemory(&memory, CArchive::load);
+    std::vector<std::string> seen;
+    auto untilStop = [&seen](std::string_view text) {
+        seen.emplace_back(text);
+        return text != "stop";
+    };
+    // Nothing is buffered before the first read.
+    EXPECT_FALSE(fromMemory.ReadBufferedStrings(untilStop));
+    EXPECT_TRUE(seen.empty());
+    CString text;
+    fromMemory >> text;
+    EXPECT_EQ(text, "a");
+    EXPECT_TRUE(fromMemory.ReadBufferedStrings(untilStop));
+    EXPECT_EQ(seen, (std::vector<std::string> {"bb", "", "stop"}));
+    // A string of 255 bytes or more never comes as a view.
+    EXPECT_FALSE(fromMemory.ReadBufferedStrings(untilStop));
+    EXPECT_EQ(seen.back(), "after");
+    fromMemory >> text;
+    EXPECT_EQ(text.Str(), std::string(300, 'l'));
+    EXPECT_FALSE(fromMemory.ReadBufferedStrings(untilStop));
+    EXPECT_EQ(seen.back(), "x");
+    try {
+        fromMemory >> text;
+        ADD_FAILURE() << "a cut string read";
+    } catch (const CArchiveException& error) {
+        EXPECT_EQ(error.m_cause, CArchiveException::endOfFile);
+    }
+
+    // From a file, read a window at a time, some strings straddle a
+    // window's end.
+    const std::string path = testenv::MakeTempFolder("archive-views") + "/lines.qbd";
+    std::vector<std::string> texts;
+    for (int i = 0; i < 20000; ++i)
+        texts.push_back(std::string(static_cast<std::size_t>(i * 7 % 40), 'a' + i % 26));
+    {
+        CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CArchive archive(&file, CArchive::store);
+        for (const std::string& each : texts)
+            archive << CString(each);
+        archive.Close();
+    }
+    CFile file(path.c_str(), CFile::modeRead);
+    CArchive fromFile(&file, CArchive::load);
+    std::vector<std::string> read;
+    while (read.size() < texts.size()) {
+        fromFile.ReadBufferedStrings([&](std::string_view each) {
+            read.emplace_back(each);
+            return read.size() < texts.size();
+        });
+        if (read.size() < texts.size()) {
+            fromFile >> text;
+            read.push_back(text.Str());
+        }
+    }
+    EXPECT_EQ(read, texts);
+    EXPECT_THROW(fromFile >> text, CArchiveException);
 }
 
 TEST(ArchiveTest, TextLongerThanTheFilesWindowStillReads)

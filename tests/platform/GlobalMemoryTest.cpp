@@ -79,6 +79,21 @@ TEST(GlobalMemoryTest, ReAllocKeepsTheContentAndNeverMovesALockedBlock)
     GlobalFree(block);
 }
 
+TEST(GlobalMemoryTest, CopiesMakeBlocksOfBytesAndReadThemBackWhole)
+{
+    for (const std::string& bytes : {std::string(), std::string("a\0b\0", 4)}) {
+        HGLOBAL block = GlobalAllocCopy(GMEM_MOVEABLE, bytes);
+        ASSERT_NE(block, nullptr);
+        EXPECT_EQ(GlobalSize(block), bytes.size());
+        std::string read = "old";
+        EXPECT_TRUE(GlobalCopyBytes(block, read));
+        EXPECT_EQ(read, bytes);
+        EXPECT_FALSE(GlobalUnlock(block)) << "left unlocked";
+        EXPECT_EQ(GetLastError(), ERROR_NOT_LOCKED);
+        GlobalFree(block);
+    }
+}
+
 TEST(GlobalMemoryTest, StaleAndForgedHandlesFailSafely)
 {
     HGLOBAL block = GlobalAlloc(GHND, 8);
@@ -90,6 +105,11 @@ TEST(GlobalMemoryTest, StaleAndForgedHandlesFailSafely)
         EXPECT_FALSE(GlobalUnlock(handle));
         EXPECT_EQ(GlobalSize(handle), 0u);
         EXPECT_EQ(GlobalReAlloc(handle, 4, 0), nullptr);
+        std::string kept = "kept";
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(GlobalCopyBytes(handle, kept));
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(kept, "kept");
         EXPECT_EQ(GlobalFree(handle), handle);
     }
     EXPECT_EQ(GlobalFree(nullptr), nullptr);

@@ -3,20 +3,13 @@
 #include "platform/CSharedFile.h"
 #include "platform/WinError.h"
 
+#include "GlobalBlocks.h"
+
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 namespace {
-
-HGLOBAL BlockWith(const std::string& bytes)
-{
-    HGLOBAL block = GlobalAlloc(GHND, bytes.size());
-    std::memcpy(GlobalLock(block), bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    return block;
-}
 
 bool IsLiveBlock(HGLOBAL block)
 {
@@ -53,7 +46,7 @@ TEST(SharedFileTest, StoreGrowsInStepsAndDetachesAnUnlockedZeroPaddedBlock)
 
 TEST(SharedFileTest, AttachedBlockIsReadWithoutGrowingAndFreedWithTheFile)
 {
-    HGLOBAL block = BlockWith("hello");
+    HGLOBAL block = BlockOf("hello");
     {
         CSharedFile file;
         file.SetHandle(block, FALSE);
@@ -71,7 +64,7 @@ TEST(SharedFileTest, AttachedBlockIsReadWithoutGrowingAndFreedWithTheFile)
     EXPECT_FALSE(IsLiveBlock(block));
 
     // A block that may grow grows from its own size.
-    HGLOBAL growing = BlockWith("ab");
+    HGLOBAL growing = BlockOf("ab");
     CSharedFile file(GMEM_MOVEABLE, 4096);
     file.SetHandle(growing, TRUE);
     file.SeekToEnd();
@@ -87,7 +80,7 @@ TEST(SharedFileTest, AttachedBlockIsReadWithoutGrowingAndFreedWithTheFile)
 
 TEST(SharedFileTest, StaleHandleGivesAnEmptyFile)
 {
-    HGLOBAL block = BlockWith("x");
+    HGLOBAL block = BlockOf("x");
     GlobalFree(block);
     CSharedFile file;
     file.SetHandle(block, FALSE);

@@ -428,3 +428,41 @@ TEST_F(RegistryTest, AKeyWrittenOnlyThroughItsSubKeysKeepsTheCaseOfItsName)
 }
 
 } // namespace
+
+TEST_F(RegistryTest, ATransactionWritesAllOfItsChangesOrNone)
+{
+    const CString key = "Software\\Classes\\Demo";
+    ASSERT_EQ(CRegistryStore::SetValue(key, Text("Kept", "old"), TRUE), ERROR_SUCCESS);
+    const std::string before = testenv::ReadFileBytes(CRegistryStore::GetFilePath());
+    auto step = [&](CRegistryTransaction& registry) -> LONG {
+        EXPECT_EQ(registry.SetValue(key, Text("Kept", "new"), FALSE), ERROR_SUCCESS);
+        EXPECT_EQ(registry.SetValue(key + "\\Sub", Text("A", "1"), TRUE), ERROR_SUCCESS);
+        // The step sees its own changes.
+        RegistryValue value;
+        EXPECT_EQ(registry.QueryValue(key, "Kept", value), ERROR_SUCCESS);
+        EXPECT_EQ(value.data, "new");
+        EXPECT_TRUE(registry.KeyExists(key + "\\Sub"));
+        return registry.SetValue(key + "\\Sub", Text("B", "2"), FALSE);
+    };
+
+    // A step that gives up after some changes, and a change the disk
+    // refuses among several: the file stays as it was.
+    EXPECT_EQ(CRegistryStore::Transact([&](CRegistryTransaction& registry) -> LONG {
+        step(registry);
+        return ERROR_INVALID_DATA;
+    }),
+        ERROR_INVALID_DATA);
+    EXPECT_EQ(testenv::ReadFileBytes(CRegistryStore::GetFilePath()), before);
+    RegistryWriteFailureHook previous = SetRegistryWriteFailureHook(
+        [](const CString&, const CString& name) { return name == "B"; });
+    EXPECT_EQ(CRegistryStore::Transact(step), ERROR_DISK_FULL);
+    SetRegistryWriteFailureHook(previous);
+    EXPECT_EQ(testenv::ReadFileBytes(CRegistryStore::GetFilePath()), before);
+
+    ASSERT_EQ(CRegistryStore::Transact(step), ERROR_SUCCESS);
+    RegistryValue value;
+    ASSERT_EQ(CRegistryStore::QueryValue(key, "Kept", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.data, "new");
+    EXPECT_EQ(CRegistryStore::QueryValue(key + "\\Sub", "A", value), ERROR_SUCCESS);
+    EXPECT_EQ(CRegistryStore::QueryValue(key + "\\Sub", "B", value), ERROR_SUCCESS);
+}

@@ -1,5 +1,6 @@
 #include "platform/ShellExecute.h"
 #include "platform/ErrorText.h"
+#include "support/ShellOpenRecorder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -11,24 +12,7 @@
 
 namespace {
 
-// Records what would have gone to xdg-open.
-class ShellOpenRecorder
-{
-public:
-    ShellOpenRecorder()
-    {
-        m_previous = SetShellOpenHook([this](const ShellOpenRequest& request) {
-            requests.push_back(request);
-            return TRUE;
-        });
-    }
-    ~ShellOpenRecorder() { SetShellOpenHook(m_previous); }
-
-    std::vector<ShellOpenRequest> requests;
-
-private:
-    ShellOpenHook m_previous;
-};
+using ShellOpenRecorder = testenv::CShellOpenRecorder;
 
 TEST(ShellExecuteTest, DocumentsAndAddressesGoToTheOpenerAsOneArgument)
 {

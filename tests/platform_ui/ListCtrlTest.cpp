@@ -405,6 +405,11 @@ TEST_F(ListCtrlTest, ScrollingMovesWholeRows)
     RECT first;
     ASSERT_TRUE(list->GetItemRect(0, &first));
     EXPECT_EQ(first.top, row.top - 9 * height);
+    // Emptied and filled again at once, the list starts at its top.
+    list->DeleteAllItems();
+    Fill(200);
+    EXPECT_EQ(list->GetTopIndex(), 0);
+    EXPECT_EQ(list->GetScrollPos(1), 0);
 }
 
 } // namespace

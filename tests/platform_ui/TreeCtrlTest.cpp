@@ -103,8 +103,8 @@ protected:
     }
 };
 
-// root (A (a1, a2), B, C) with A expanded and the root expanded; items carry
-// their position as item data.
+// root (A (a1, a2), B, C) with A expanded and the root expanded, in a window
+// whose focus the tree holds; items carry their position as item data.
 class TreeCtrlTest : public ::testing::Test
 {
 protected:
@@ -120,7 +120,11 @@ protected:
         Build();
         parent.show();
         parent.activateWindow();
-        testenv::PumpUntil([this] { return tree->isVisible() && parent.isActiveWindow(); });
+        // Taking the focus selects the first item; the tests begin after it.
+        ASSERT_TRUE(testenv::PumpUntil(
+            [this] { return tree->isVisible() && parent.isActiveWindow() && tree->hasFocus(); }));
+        tree->calls.clear();
+        tree->selections.clear();
     }
 
     // The items afresh.
@@ -562,6 +566,7 @@ TEST_F(TreeCtrlTest, InputReachesTheHandlersBeforeTheControl)
 
 TEST_F(TreeCtrlTest, ClickingAnItemSelectsItAsTheMousesChoice)
 {
+    ASSERT_TRUE(tree->SelectItem(nullptr));
     tree->selections.clear();
     const RECT label = Row(C, TRUE);
     const QPoint onC((label.left + label.right) / 2, (label.top + label.bottom) / 2);
@@ -573,6 +578,41 @@ TEST_F(TreeCtrlTest, ClickingAnItemSelectsItAsTheMousesChoice)
     EXPECT_EQ(tree->selections.front().action, TVC_BYMOUSE);
     EXPECT_EQ(tree->selections.front().itemOld.hItem, nullptr);
     EXPECT_EQ(tree->selections.front().itemNew.lParam, 6);
+}
+
+TEST_F(TreeCtrlTest, TakingTheFocusWithNothingSelectedSelectsTheFirstVisibleItem)
+{
+    // Two rows show, scrolled down to a1.
+    tree->resize(300, 2 * tree->GetItemHeight() + 2 * tree->frameWidth());
+    ASSERT_TRUE(testenv::PumpUntil([this] {
+        tree->Select(a1, TVGN_FIRSTVISIBLE);
+        return tree->GetFirstVisibleItem() == a1;
+    }));
+    auto refocus = [this] {
+        tree->clearFocus();
+        tree->setFocus();
+        return testenv::PumpUntil([this] { return tree->hasFocus(); });
+    };
+    ASSERT_TRUE(tree->SelectItem(nullptr));
+    tree->selections.clear();
+    ASSERT_TRUE(refocus());
+    EXPECT_EQ(tree->GetSelectedItem(), a1);
+    ASSERT_EQ(tree->selections.size(), 1u);
+    EXPECT_EQ(tree->selections.front().itemOld.hItem, nullptr);
+    EXPECT_EQ(tree->selections.front().itemNew.lParam, 3);
+    EXPECT_EQ(tree->currentIndex(), tree->IndexFromItem(a1));
+    EXPECT_EQ(tree->GetFirstVisibleItem(), a1);
+
+    // A selection stays what it is, and a tree without items selects
+    // nothing.
+    ASSERT_TRUE(tree->SelectItem(C));
+    tree->selections.clear();
+    ASSERT_TRUE(refocus());
+    EXPECT_EQ(tree->GetSelectedItem(), C);
+    tree->DeleteAllItems();
+    ASSERT_TRUE(refocus());
+    EXPECT_EQ(tree->GetSelectedItem(), nullptr);
+    EXPECT_TRUE(tree->selections.empty());
 }
 
 } // namespace

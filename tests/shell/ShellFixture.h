@@ -54,6 +54,7 @@ class CChildWindow : public CMDIChildWnd, public CDocumentWindowFace
 public:
     CChildFrame* GetChildFrame() override { return reinterpret_cast<CChildFrame*>(this); }
     CQbEditor* GetEditor() override { return reinterpret_cast<CQbEditor*>(&m_editorStandIn); }
+    void StoreLayout() override { }
 
     int m_editorStandIn = 0;
 };

@@ -5,11 +5,11 @@
 // deleted at the end (the leak checker sees any job left).
 #include "shell/UIDownloaderListener.h"
 #include "checker/Downloader.h"
-#include "checker/DownloaderThread.h"
 #include "document/QuibelDoc.h"
 #include "model/QbURL.h"
 #include "platform/QtText.h"
 #include "support/HttpTestServer.h"
+#include "support/PageSaveRun.h"
 #include "support/RecordingWindow.h"
 #include "support/TestEnvironment.h"
 #include "ui/ProgressBar.h"
@@ -106,26 +106,11 @@ protected:
     bool Save(const CQbObjectVector& nodes, const std::vector<CWebPage*>& jobs, CRunProbe& probe)
     {
         ui.SetSavedNodes(nodes);
-        auto config = std::make_unique<CDownloaderConfig>();
-        config->SetFolder(folder.c_str());
+        std::unique_ptr<CDownloaderConfig> config = testenv::MakePageSaveConfig(folder);
         config->SetLevel(0);
         config->threadCount = 2;
-        config->pause = 0;
-        config->messageTimeout = 60000;
-        auto prototype = std::make_unique<CDownloaderThread>();
-        prototype->SetTimeout(20000);
-        prototype->SetFilter(new CQbHTMLFilter(config.get()));
-        downloader.RemoveAllListeners();
-        downloader.AddListener(&probe);
-        downloader.AddListener(&ui);
-        if (!downloader.Start(jobs, prototype.get(), config.get())) {
-            for (CWebPage* job : jobs)
-                delete job;
-            return false;
-        }
-        prototype.release();
-        config.release();
-        return testenv::PumpUntil([&] { return probe.ended; }, 60000);
+        return testenv::RunPageSave(
+            downloader, jobs, std::move(config), {&probe, &ui}, [&] { return probe.ended; });
     }
 
     static std::string Path(CQbObject* node)

@@ -1,14 +1,13 @@
 #include "ui/AutoScroller.h"
 #include "platform/WinTime.h"
+#include "platform/ui/ListCtrl.h"
 
-#include <QListWidget>
 #include <QScrollBar>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -132,16 +131,11 @@ TEST(TreeScrollLinesTest, AnyStepMovesAtLeastOneLine)
             << test.dy << "/" << test.height;
 }
 
-template <typename View> void Fill(View& view, int rows)
+void Fill(QTreeWidget& view, int rows)
 {
     for (int i = 0; i < rows; ++i) {
-        if constexpr (std::is_same_v<View, QTreeWidget>) {
-            auto* item = new QTreeWidgetItem(&view, QStringList {QString::number(i)});
-            item->setSizeHint(0, QSize(40, 16));
-        } else {
-            auto* item = new QListWidgetItem(QString::number(i), &view);
-            item->setSizeHint(QSize(40, 16));
-        }
+        auto* item = new QTreeWidgetItem(&view, QStringList {QString::number(i)});
+        item->setSizeHint(0, QSize(40, 16));
     }
     view.resize(120, 100);
     view.show();
@@ -172,23 +166,30 @@ TEST(ScrollTargetTest, TreeMovesByLinesOfItsItems)
     EXPECT_EQ(client.bottom - client.top, tree.viewport()->height());
 }
 
-TEST(ScrollTargetTest, ListMovesByPixelsOrWholeRows)
+TEST(ScrollTargetTest, ListMovesByWholeRows)
 {
-    QListWidget list;
-    Fill(list, 100);
-    QScrollBar* bar = list.verticalScrollBar();
-    list.setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    CListCtrl list;
+    LVCOLUMN column;
+    column.mask = LVCF_WIDTH;
+    column.cx = 100;
+    list.InsertColumn(0, column);
+    for (int i = 0; i < 100; ++i)
+        list.InsertItem(i, "row");
+    list.resize(120, 100);
+    list.show();
+    RECT row;
+    ASSERT_TRUE(list.GetItemRect(0, &row));
+    const int height = row.bottom - row.top;
+    ASSERT_GT(height, 9);
     CListScrollTarget target(&list);
+    // A step shorter than a row still moves one; longer ones the nearest
+    // number of rows.
     target.Scroll(0, 9);
-    EXPECT_EQ(bar->value(), 9);
+    EXPECT_EQ(list.GetScrollPos(1), 1);
+    target.Scroll(0, 3 * height + 2);
+    EXPECT_EQ(list.GetScrollPos(1), 4);
     target.Scroll(0, -9);
-    EXPECT_EQ(bar->value(), 0);
-    list.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    bar->setValue(0);
-    target.Scroll(0, 9);
-    EXPECT_EQ(bar->value(), 1);
-    target.Scroll(0, 40);
-    EXPECT_EQ(bar->value(), 4);
+    EXPECT_EQ(list.GetScrollPos(1), 3);
 }
 
 TEST(ScrollTargetTest, TargetOfAGoneViewDoesNothing)

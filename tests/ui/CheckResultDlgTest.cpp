@@ -160,4 +160,28 @@ TEST_F(CheckResultDialogTest, SizeAndWidthsComeBackInTheNextDialog)
     doc.Remove({nodes[0]});
 }
 
+TEST_F(CheckResultDialogTest, AShownDialogOpensAgainWithTheSizeItWasClosedWith)
+{
+    CQuibelConfig::Instance().ResultWindow = CRect();
+    CDialogScript script;
+    QSize closed;
+    // The window manager's frame around a shown window must not make the
+    // next one larger, however often it opens.
+    for (int opening = 0; opening < 3; ++opening) {
+        script.Answer([&](CDialog& dialog) {
+            dialog.show();
+            testui::Settle();
+            if (opening == 0) {
+                dialog.resize(600, 420);
+                testui::Settle();
+                closed = dialog.size();
+            }
+            EXPECT_EQ(dialog.size(), closed) << opening;
+            return IDOK;
+        });
+        CCheckResultDlg dialog(statistics, &editor, nullptr);
+        dialog.DoModal();
+    }
+}
+
 } // namespace

@@ -739,6 +739,13 @@ TEST_F(ListViewTest, CutMarksFollowTheBuffer)
     EXPECT_EQ(List().GetItemState(0, LVIS_CUT), 0u);
     CObjectClipboard::Instance().ClearCutMark();
     EXPECT_EQ(List().GetItemState(1, LVIS_CUT), 0u);
+    // A node of another folder has no row here: no row takes or loses the
+    // look for it.
+    view->SetCutMark(CQbObjectVector {b1, f1});
+    EXPECT_EQ(List().GetItemState(0, LVIS_CUT), 0u);
+    EXPECT_EQ(List().GetItemState(1, LVIS_CUT), LVIS_CUT);
+    view->ClearCutMark(CQbObjectVector {b1});
+    EXPECT_EQ(List().GetItemState(1, LVIS_CUT), LVIS_CUT);
     // The buffer forgets a view that goes.
     editor->Cut();
     view->DestroyWindow();

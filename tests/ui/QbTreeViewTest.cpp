@@ -117,7 +117,7 @@ QByteArray MozUrl(const char* url, const char* title)
 }
 
 // root (A (A1 (A1x), a), u, B (b1), V, w) with IDs from SetRoot; the tree
-// shows it in a window.
+// shows it in a window and holds the focus.
 class TreeViewTest : public ::testing::Test
 {
 protected:
@@ -164,7 +164,8 @@ protected:
         view = frame->view;
         view->AddListener(&folders);
         frame->InitialUpdateFrame(&doc, TRUE);
-        ASSERT_TRUE(testenv::PumpUntil([this] { return Tree().isVisible(); }));
+        // The active view's tree takes the focus with the window.
+        ASSERT_TRUE(testenv::PumpUntil([this] { return Tree().isVisible() && Tree().hasFocus(); }));
         testui::Settle();
     }
 
@@ -270,10 +271,11 @@ protected:
 TEST_F(TreeViewTest, OpeningMakesOnlyTheShownFoldersItems)
 {
     Open();
-    // Only the root is expanded and nothing is selected; the folders below
-    // the root's children come when their parents open.
+    // Only the root is expanded, and selected since the tree took the
+    // focus; the folders below the root's children come when their parents
+    // open.
     EXPECT_EQ(Items(), "root+(A,B,V)");
-    EXPECT_EQ(Tree().GetSelectedItem(), nullptr);
+    EXPECT_EQ(Tree().GetSelectedItem(), Item(root));
     EXPECT_EQ(Item(A1), nullptr);
     // A has a sub-folder: its button shows; B holds favorites only.
     EXPECT_TRUE(Tree().ItemHasChildren(Item(A)));
@@ -331,7 +333,21 @@ TEST_F(TreeViewTest, AStoredStateIsIgnoredWhenTreeStatesAreNotKept)
     CQuibelConfig::Instance().SaveTreeState = 0;
     Open(state);
     EXPECT_EQ(Items(), "root+(A,B,V)");
-    EXPECT_EQ(view->GetFocused(), nullptr);
+    EXPECT_EQ(view->GetFocused(), root);
+}
+
+TEST_F(TreeViewTest, ANewDocumentsRootIsSelectedWhenTheTreeTakesTheFocus)
+{
+    Open();
+    // The list hears of the root at once; as the first selection it starts
+    // the history.
+    EXPECT_EQ(view->GetFocused(), root);
+    ASSERT_FALSE(folders.folders.empty());
+    EXPECT_EQ(folders.folders.back(), root);
+    EXPECT_FALSE(view->CanGoBack());
+    Tree().SelectItem(Item(A));
+    view->GoBack();
+    EXPECT_EQ(view->GetFocused(), root);
 }
 
 TEST_F(TreeViewTest, DropHitTestsOverTheRowsGiveTheirPlaces)
@@ -527,23 +543,27 @@ TEST_F(TreeViewTest, ARenameGoesThroughTheDocumentAndCanBeUndone)
 TEST_F(TreeViewTest, TheHistoryGoesBackAndForwardOverTenSelections)
 {
     Open();
-    Tree().SelectItem(Item(A));
+    // The focus's selection of the root was the first: it recorded nothing.
+    ASSERT_EQ(view->GetFocused(), root);
     EXPECT_FALSE(view->CanGoBack());
+    Tree().SelectItem(Item(A));
     Tree().SelectItem(Item(B));
     Tree().SelectItem(Item(V));
     view->GoBack();
     EXPECT_EQ(view->GetFocused(), B);
     view->GoBack();
     EXPECT_EQ(view->GetFocused(), A);
+    view->GoBack();
+    EXPECT_EQ(view->GetFocused(), root);
     EXPECT_FALSE(view->CanGoBack());
     // Going back recorded nothing: forward retraces the steps, and the
     // list hears of each folder.
     folders.folders.clear();
     view->GoForward();
-    EXPECT_EQ(view->GetFocused(), B);
+    EXPECT_EQ(view->GetFocused(), A);
     EXPECT_TRUE(view->CanGoForward());
     ASSERT_FALSE(folders.folders.empty());
-    EXPECT_EQ(folders.folders.back(), B);
+    EXPECT_EQ(folders.folders.back(), A);
     // A new selection drops what lay ahead.
     Tree().SelectItem(Item(root));
     EXPECT_FALSE(view->CanGoForward());
@@ -612,7 +632,12 @@ TEST_F(TreeViewTest, TheTreeFollowsTheDocumentTouchingOnlyItsItems)
     EXPECT_EQ(Items(), "root+(N,F,A,Search)");
     EXPECT_EQ(view->GetFocused(), A);
     EXPECT_TRUE(folders.folders.empty());
+    // The history's one step is still the one from the root to A.
+    view->GoBack();
+    EXPECT_EQ(view->GetFocused(), root);
     EXPECT_FALSE(view->CanGoBack());
+    view->GoForward();
+    ASSERT_EQ(view->GetFocused(), A);
     // Removing the focused folder hands the focus to its next sibling.
     folders.folders.clear();
     doc.Remove({A});
@@ -651,7 +676,8 @@ TEST_F(TreeViewTest, TheContextMenuOpensOnTheFolderAndSendsToTheFrame)
             items.push_back(popup.GetMenuItemID(i));
         return ID_EDIT_COPY;
     });
-    // No folder is focused yet: no menu.
+    // Without a focused folder: no menu.
+    ASSERT_TRUE(Tree().SelectItem(nullptr));
     QContextMenuEvent early(QContextMenuEvent::Keyboard, QPoint(0, 0), QPoint(0, 0));
     SendToTree(early);
     EXPECT_TRUE(points.empty());
@@ -712,6 +738,7 @@ TEST_F(TreeViewTest, ACutFolderLooksCutUntilItIsPasted)
 TEST_F(TreeViewTest, ExpandAllAndCollapseAllWorkBelowTheFocusedFolder)
 {
     Open();
+    ASSERT_TRUE(Tree().SelectItem(nullptr));
     view->ExpandAll();
     EXPECT_EQ(Items(), "root+(A,B,V)"); // no folder focused: nothing
     Tree().SelectItem(Item(A));
@@ -726,7 +753,7 @@ TEST_F(TreeViewTest, TheListAndTheActivationTellTheTreesFolder)
 {
     Open();
     view->OnListNotify(A1x, 0);
-    EXPECT_EQ(view->GetFocused(), nullptr);
+    EXPECT_EQ(view->GetFocused(), root);
     view->OnListNotify(A1x, 1);
     EXPECT_EQ(view->GetFocused(), A1x);
     folders.folders.clear();

@@ -1,0 +1,395 @@
+#include "shell/MainFrame.h"
+
+#include "checker/Downloader.h"
+#include "checker/DownloaderConfig.h"
+#include "checker/QbChecker.h"
+#include "document/EditingFunctions.h"
+#include "document/PropertyEditor.h"
+#include "document/QbEditor.h"
+#include "foundation/AppPaths.h"
+#include "foundation/FileUtils.h"
+#include "foundation/WindowUtils.h"
+#include "model/ObjectSelection.h"
+#include "model/PropertyList.h"
+#include "model/QbDoc.h"
+#include "model/QbURL.h"
+#include "model/TreeEditing.h"
+#include "platform/AppProfile.h"
+#include "platform/MessageBox.h"
+#include "platform/Process.h"
+#include "platform/ShellExecute.h"
+#include "platform/afx/App.h"
+#include "platform/afx/DocManager.h"
+#include "platform/afx/DocTemplate.h"
+#include "platform/afx/Document.h"
+#include "platform/ipc/WindowEndpoints.h"
+#include "platform/x11/X11Input.h"
+#include "resources/Resource.h"
+#include "shell/QbAppServices.h"
+#include "ui/HistoryCombo.h"
+#include "ui/SrcDlg.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QPointer>
+
+#include <cstring>
+#include <thread>
+
+namespace {
+
+constexpr const char kBarStateSection[] = "BarState";
+constexpr const char kBarStateEntry[] = "Layout";
+
+// The toolbar's records for a layout of command ids: -1 is a separator, an
+// id the catalogue does not hold is left out.
+std::vector<TBBUTTON> ToolBarButtons(const IntVector& layout, const ToolBarButtonTable& table)
+{
+    std::vector<TBBUTTON> buttons;
+    for (int id : layout) {
+        if (id == -1) {
+            TBBUTTON separator {};
+            separator.fsStyle = TBSTYLE_SEP;
+            buttons.push_back(separator);
+            continue;
+        }
+        for (const TBBUTTON& button : table.GetButtons()) {
+            if (button.idCommand == id) {
+                buttons.push_back(button);
+                break;
+            }
+        }
+    }
+    return buttons;
+}
+
+// The request's text: its bytes up to the first zero, never past cbData.
+CString RequestText(const COPYDATASTRUCT* request)
+{
+    if (!request || !request->lpData || request->cbData == 0)
+        return CString();
+    const char* bytes = static_cast<const char*>(request->lpData);
+    const void* zero = std::memchr(bytes, 0, request->cbData);
+    const std::size_t length
+        = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes) : request->cbData;
+    return CString(std::string(bytes, length));
+}
+
+} // namespace
+
+int HotKeyIdentifier(int stored)
+{
+    const int modifiers = stored & 0xFFFF;
+    const int key = (stored >> 16) & 0xFFFF;
+    return ((modifiers & 0xFF) << 8) | (key & 0xFF);
+}
+
+CMainFrame::CMainFrame()
+    : m_services(std::make_unique<CQbAppServices>())
+    , m_buttonTable(GetToolBarButtonTable())
+{
+    m_services->mainWindow = this;
+    // The dialogs make their windows when first shown.
+    m_services->sourceDialog = new CSrcDlg(this);
+    m_services->checker = new CQbChecker;
+    m_services->downloader = new CDownloader;
+    m_previousSourceShower
+        = SetPageSourceShower([](CSrcDlg* dialog, const CString& caption, const CString& text) {
+              if (!dialog || !dialog->Show())
+                  return FALSE;
+              dialog->SetCaption(caption);
+              dialog->SetSource(text);
+              return TRUE;
+          });
+    // Other processes reach this window with these two messages only.
+    ChangeWindowMessageFilter(WM_COPYDATA, MSGFLT_ADD);
+    ChangeWindowMessageFilter(WM_FINDEDITOR, MSGFLT_ADD);
+
+    AddCommand(ID_HELP_CONTENTS, [] { ShellOpen(GetHelpFilePath()); });
+    AddUpdateCommandUI(
+        ID_HELP_CONTENTS, [](CCmdUI* cmdUI) { cmdUI->Enable(FileExists(GetHelpFilePath())); });
+    AddCommand(ID_VIEW_LOG, [this] { ShowControlBar(&m_logBar, !m_logBar.isVisible(), FALSE); });
+    AddUpdateCommandUI(ID_VIEW_LOG, [this](CCmdUI* cmdUI) {
+        cmdUI->Enable(TRUE);
+        cmdUI->SetCheck(m_logBar.isVisible() ? 1 : 0);
+    });
+}
+
+CMainFrame::~CMainFrame()
+{
+    if (m_listening)
+        GetConfigSubject().RemoveListener(this);
+    delete m_services->downloader;
+    m_services->downloader = nullptr;
+    delete m_services->checker;
+    m_services->checker = nullptr;
+    CModelessDlgHelper::DestroyAndDelete(m_services->sourceDialog);
+    m_services->sourceDialog = nullptr;
+    if (m_services->propertyEditor) {
+        m_services->propertyEditor->DestroyWindow();
+        delete m_services->propertyEditor;
+        m_services->propertyEditor = nullptr;
+    }
+    m_services.reset();
+    SetPageSourceShower(std::move(m_previousSourceShower));
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+CLogEdit* CMainFrame::GetLogEdit()
+{
+    return m_logBar.GetLogEdit();
+}
+
+CStatusBar* CMainFrame::GetStatusBar()
+{
+    return m_statusBar.GetSafeHwnd() ? &m_statusBar : nullptr;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
+{
+    if (CMDIFrameWnd::OnCreate(createStruct) == -1)
+        return -1;
+    CQuibelConfig& config = CQuibelConfig::Instance();
+
+    if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT,
+            WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY
+                | CBRS_SIZE_DYNAMIC | CBRS_BORDER_BOTTOM)
+        || !m_toolBar.LoadToolBar(IDR_MAINFRAME))
+        return -1;
+    m_toolBar.SetButtonRecords(ToolBarButtons(config.ToolBarIndexes, m_buttonTable));
+
+    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_PROGRESS};
+    if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 2))
+        return -1;
+    m_statusBar.SetPaneStyle(0, SBPS_STRETCH);
+
+    if (!m_logBar.Create("ログ", this))
+        return -1;
+
+    GetConfigSubject().AddListener(this);
+    m_listening = true;
+
+    LoadBarState();
+    PlaceFromConfiguration();
+
+    RegisterCaptureHotKey(config.SaveURLKey);
+    RegisterCaptureHotKey(config.SaveSelKey);
+    RegisterCaptureHotKey(config.SaveKey);
+    return 0;
+}
+
+void CMainFrame::PlaceFromConfiguration()
+{
+    const CRect stored = CQuibelConfig::Instance().MainWindow;
+    if (stored.Width() <= 0 || stored.Height() <= 0)
+        return;
+    // A rectangle whose centre is off the primary screen (a display that is
+    // gone) is not used.
+    const CRect screen = GetScreenRect();
+    const int centreX = (stored.left + stored.right) / 2;
+    const int centreY = (stored.top + stored.bottom) / 2;
+    if (centreX < screen.left || centreX >= screen.right || centreY < screen.top
+        || centreY >= screen.bottom)
+        return;
+    setGeometry(stored.left, stored.top, stored.Width(), stored.Height());
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_FINDEDITOR:
+        return FINDEDITOR_ANSWER;
+    case WM_COPYDATA:
+        return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case WM_DESTROY:
+        OnDestroy();
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    default:
+        return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CMainFrame::OnDestroy()
+{
+    const CQuibelConfig& config = CQuibelConfig::Instance();
+    UnregisterCaptureHotKey(config.SaveKey);
+    UnregisterCaptureHotKey(config.SaveSelKey);
+    UnregisterCaptureHotKey(config.SaveURLKey);
+    SaveBarState();
+    if (m_listening) {
+        GetConfigSubject().RemoveListener(this);
+        m_listening = false;
+    }
+}
+
+void CMainFrame::OnClose()
+{
+    CQuibelConfig& config = CQuibelConfig::Instance();
+    GetNormalWindowRect(&config.MainWindow);
+    config.MainWindowState = isMaximized() ? 1 : 0;
+    config.ToolBarIndexes = GetToolBarLayout();
+    if (auto* window = dynamic_cast<CDocumentWindowFace*>(MDIGetActive()))
+        window->StoreLayout();
+    CStringVector paths;
+    if (CWinApp* app = AfxGetApp(); app && app->m_pDocManager) {
+        for (CDocTemplate* docTemplate : app->m_pDocManager->GetDocTemplates()) {
+            for (CDocument* document : docTemplate->GetDocuments()) {
+                if (!document->GetPathName().IsEmpty())
+                    paths.push_back(document->GetPathName());
+            }
+        }
+    }
+    config.RecentFiles = paths;
+    CMDIFrameWnd::OnClose();
+}
+
+IntVector CMainFrame::GetToolBarLayout() const
+{
+    IntVector layout;
+    for (int i = 0; i < m_toolBar.GetCount(); ++i) {
+        const UINT id = m_toolBar.GetItemID(i);
+        layout.push_back(id == ID_SEPARATOR ? -1 : static_cast<int>(id));
+    }
+    return layout;
+}
+
+LRESULT CMainFrame::OnCopyData(const COPYDATASTRUCT* request)
+{
+    if (!request
+        || (request->dwData != COPYDATA_ADDOBJECT && request->dwData != COPYDATA_SAVEOBJECT))
+        return 0;
+    const CPropertyList properties(RequestText(request));
+    CString title;
+    CString url;
+    CString option;
+    properties.Get("TITLE", title);
+    properties.Get("URL", url);
+    properties.Get("OPTION", option);
+    if (request->dwData == COPYDATA_ADDOBJECT) {
+        AddUrlToCurrentFolder(title, url, 1, CString());
+    } else if (option.IsEmpty()) {
+        AddUrlToCurrentFolder(title, url, 3, CString());
+    } else {
+        // A selection to capture at a screen point; the capture takes the
+        // page's title and address itself.
+        const IntVector point = SplitInts(option, ",");
+        if (point.size() == 2)
+            PostMessage(
+                WM_CAPTUREPAGEAT, static_cast<WPARAM>(point[0]), static_cast<LPARAM>(point[1]));
+    }
+    return 0;
+}
+
+void CMainFrame::AddUrlToCurrentFolder(
+    const CString& title, const CString& url, int kind, const CString& content)
+{
+    CQbEditor* editor = m_services->GetActiveEditor();
+    CQbDoc* document = m_services->GetActiveDocument();
+    if (!editor || !document)
+        return;
+    CQbObjectVector nodes {new CQbURL(title, url, "")};
+    const CObjectSelection place = editor->GetInsertPosition(TRUE);
+    if (!editor->CanDrop(nodes, place)) {
+        AfxMessageBox(
+            "このフォルダには追加できません。\n別フォルダを選択してやりなおしてください。", MB_OK);
+        DeleteObjects(nodes);
+        return;
+    }
+    editor->Drop(nodes, place, nullptr, document);
+    DeleteRefused(nodes);
+    // The entry as the document took it (an alias when the address was
+    // there already); a captured page is saved as it was copied, another
+    // one downloaded.
+    if ((kind == 2 || kind == 3) && !nodes.empty() && nodes.front()->GetParent())
+        editor->SavePages(0, {nodes.front()}, kind == 2 ? content : CString(), nullptr);
+}
+
+void CMainFrame::CloseDialogsOf(CQbEditor* editor)
+{
+    CPropertyEditor* properties = m_services->propertyEditor;
+    if (editor && properties && properties->GetEditor() == editor)
+        properties->DestroyWindow();
+}
+
+void CMainFrame::ShowNextUpdatedOfActive()
+{
+    if (CQbEditor* editor = m_services->GetActiveEditor())
+        editor->ShowNextUpdated();
+}
+
+BOOL CMainFrame::StartRegistrar(const CString& path)
+{
+    if (m_registrarRunning)
+        return FALSE;
+    auto process = std::make_unique<CChildProcess>();
+    if (!ShellExecuteFile(nullptr, path.GetString(), process.get()) || !process->IsStarted())
+        return FALSE;
+    m_registrarRunning = TRUE;
+    EnableWindow(FALSE);
+    // The wait for the registrar's end runs beside the user-interface
+    // thread, which hears of the end from a queued call.
+    QPointer<CMainFrame> self(this);
+    std::thread([process = std::move(process), self] {
+        process->Wait();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self] {
+                if (!self)
+                    return;
+                self->m_registrarRunning = FALSE;
+                self->EnableWindow(TRUE);
+            },
+            Qt::QueuedConnection);
+    }).detach();
+    return TRUE;
+}
+
+void CMainFrame::SetTopmost(BOOL topmost)
+{
+    m_topmost = topmost;
+    const bool visible = isVisible();
+    // Changing the flag makes the system take the window anew; it keeps its
+    // place and size.
+    setWindowFlag(Qt::WindowStaysOnTopHint, topmost != FALSE);
+    if (visible)
+        show();
+}
+
+void CMainFrame::OnConfigChanged(const CQuibelConfig& previous)
+{
+    const CQuibelConfig& current = CQuibelConfig::Instance();
+    UnregisterCaptureHotKey(previous.SaveSelKey);
+    RegisterCaptureHotKey(current.SaveSelKey);
+    UnregisterCaptureHotKey(previous.SaveKey);
+    RegisterCaptureHotKey(current.SaveKey);
+    UnregisterCaptureHotKey(previous.SaveURLKey);
+    RegisterCaptureHotKey(current.SaveURLKey);
+}
+
+void CMainFrame::RegisterCaptureHotKey(int stored)
+{
+    // A key another program holds is simply not active.
+    RegisterHotKey(m_hWnd, HotKeyIdentifier(stored), static_cast<UINT>(stored & 0xFFFF),
+        static_cast<UINT>((stored >> 16) & 0xFFFF));
+}
+
+void CMainFrame::UnregisterCaptureHotKey(int stored)
+{
+    UnregisterHotKey(m_hWnd, HotKeyIdentifier(stored));
+}
+
+void CMainFrame::LoadBarState()
+{
+    std::vector<BYTE> state;
+    if (AfxGetAppProfile().GetProfileBinary(kBarStateSection, kBarStateEntry, state))
+        restoreState(QByteArray(
+            reinterpret_cast<const char*>(state.data()), static_cast<int>(state.size())));
+}
+
+void CMainFrame::SaveBarState()
+{
+    const QByteArray state = saveState();
+    AfxGetAppProfile().WriteProfileBinary(kBarStateSection, kBarStateEntry,
+        reinterpret_cast<const BYTE*>(state.constData()), static_cast<UINT>(state.size()));
+}

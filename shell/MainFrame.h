@@ -1,0 +1,106 @@
+// The editor's main window: the MDI frame that holds the document windows,
+// the toolbar, the status bar and the log bar. It owns the application
+// services (CQbApp) with the run drivers and the page-source dialog, answers
+// other processes (the running-editor test and the automation server's
+// WM_COPYDATA request), registers the global capture hot keys, keeps its
+// layout in the configuration and follows configuration changes.
+#pragma once
+
+#include "document/PageSourceViewer.h"
+#include "foundation/ConfigSubject.h"
+#include "foundation/ToolBarCatalogue.h"
+#include "platform/afx/ControlBars.h"
+#include "platform/afx/MDIFrameWnd.h"
+#include "shell/AppServices.h"
+#include "shell/LogBar.h"
+#include "shell/ServiceHooks.h"
+#include "shell/link/EditorRequest.h"
+#include "shell/link/QuibelFinder.h"
+
+#include <memory>
+
+class CQbAppServices;
+class CQbEditor;
+struct COPYDATASTRUCT;
+
+// Posted to the main window to capture the selection under a screen point
+// (wParam x, lParam y).
+constexpr UINT WM_CAPTUREPAGEAT = WM_APP + 1202;
+
+// A stored hot key (modifiers in the low word, virtual key in the high word)
+// as the identifier it is registered under: the modifiers' low byte shifted
+// left by 8, combined with the key's low byte.
+int HotKeyIdentifier(int stored);
+
+class CMainFrame : public CMDIFrameWnd, public CConfigListener, public CMainWindowFace
+{
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // The previous values; hot keys follow the current ones.
+    void OnConfigChanged(const CQuibelConfig& previous) override;
+
+    CLogEdit* GetLogEdit() override;
+    CStatusBar* GetStatusBar() override;
+
+    int OnCreate(LPCREATESTRUCT createStruct) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Stores the layout in the configuration, then the class library's
+    // close, which may be cancelled at the save question.
+    void OnClose() override;
+
+    // A new favorite of the title and URL goes first into the folder that is
+    // current in the active document window's tree, as an undoable insert.
+    // Nothing happens without a document window; a folder that takes no
+    // entries says so. `kind` 1 only adds; 2 then saves `content` as the
+    // entry's page, 3 downloads its page.
+    void AddUrlToCurrentFolder(
+        const CString& title, const CString& url, int kind, const CString& content);
+    // The dialogs that show the controller's nodes close.
+    void CloseDialogsOf(CQbEditor* editor);
+    // The active document window shows its next updated entry.
+    void ShowNextUpdatedOfActive();
+    // Starts the registrar program and takes input away from this window
+    // until it ends; the window keeps running meanwhile. FALSE when it
+    // cannot start (the window stays as it was).
+    BOOL StartRegistrar(const CString& path);
+    BOOL IsRegistrarRunning() const { return m_registrarRunning; }
+    // Whether the window stays above other windows: one state for the
+    // program, whichever document window or menu changes it.
+    void SetTopmost(BOOL topmost);
+    BOOL IsTopmost() const { return m_topmost; }
+
+    CQbAppServices* GetServices() const { return m_services.get(); }
+    CToolBar& GetToolBar() { return m_toolBar; }
+    CQbLogBar& GetLogBar() { return m_logBar; }
+    // The toolbar's buttons as command ids, -1 for a separator.
+    IntVector GetToolBarLayout() const;
+
+protected:
+    // The request of the automation server; always answered with 0.
+    LRESULT OnCopyData(const COPYDATASTRUCT* request);
+
+private:
+    // Register and unregister the hot key of a stored value.
+    void RegisterCaptureHotKey(int stored);
+    void UnregisterCaptureHotKey(int stored);
+    void OnDestroy();
+    // The docking layout in the profile's "BarState".
+    void LoadBarState();
+    void SaveBarState();
+    void PlaceFromConfiguration();
+
+    // The log, status and browser hooks of the lower layers reach this
+    // window while it lives.
+    CShellServiceHooks m_hooks;
+    PageSourceShower m_previousSourceShower;
+    std::unique_ptr<CQbAppServices> m_services;
+    CStatusBar m_statusBar;
+    CToolBar m_toolBar;
+    ToolBarButtonTable m_buttonTable;
+    CQbLogBar m_logBar;
+    bool m_listening = false;
+    BOOL m_registrarRunning = FALSE;
+    BOOL m_topmost = FALSE;
+};

@@ -1,0 +1,157 @@
+#include "shell/QuibelApp.h"
+
+#include "document/EditingFunctions.h"
+#include "document/QbCommandManager.h"
+#include "document/QuibelDoc.h"
+#include "document/QuibelDocManager.h"
+#include "foundation/AppPaths.h"
+#include "foundation/FileUtils.h"
+#include "foundation/QuibelConfig.h"
+#include "platform/AppProfile.h"
+#include "platform/WinError.h"
+#include "platform/WinSync.h"
+#include "platform/ui/WindowFunctions.h"
+#include "resources/Resource.h"
+#include "shell/MainFrame.h"
+#include "shell/link/QuibelFinder.h"
+#include "ui/AboutDlg.h"
+
+#include <exception>
+
+CQuibelApp::CQuibelApp(FrameFactory documentFrame)
+    : CWinApp("Quibel")
+    , m_documentFrame(std::move(documentFrame))
+{
+    AddCommand(ID_APP_ABOUT, [this] { OnAppAbout(); });
+    AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+}
+
+CQuibelApp::~CQuibelApp()
+{
+    if (m_hMutex)
+        CloseHandle(m_hMutex);
+}
+
+BOOL CQuibelApp::InitInstance()
+{
+    // Every profile value lives below the key Software/Dorvane/Quibel
+    // Korvelle of the user's registry.
+    SetRegistryKey("Dorvane");
+    AfxGetAppProfile().SetProfileName("Quibel Korvelle");
+    m_pszProfileName = AfxGetAppProfile().GetProfileName();
+    SettingsFileName = "";
+    DefaultUserAgent = BuildUserAgent();
+    CQuibelConfig& config = CQuibelConfig::Instance();
+    config.Load();
+
+    // Without the temporary folder only dragging entries out as files fails.
+    try {
+        m_tempDir.SetPath(GetTempFolderPath());
+    } catch (const std::exception&) {
+    }
+
+    m_hMutex = nullptr;
+    if (!config.AllowMultipleInstance) {
+        m_hMutex = CreateMutex(nullptr, TRUE, "Quibel");
+        if (m_hMutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+            ActivateRunningEditor();
+            CloseHandle(m_hMutex);
+            m_hMutex = nullptr;
+            m_gaveWay = TRUE;
+            return FALSE;
+        }
+    }
+
+    LoadStdProfileSettings(4);
+    AddDocTemplate(new CMultiDocTemplate(
+        IDR_QUIBELTYPE, RUNTIME_CLASS(CQuibelDoc), m_documentFrame, RUNTIME_CLASS(CQuibelView)));
+
+    auto* frame = new CMainFrame;
+    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
+        delete frame;
+        return FALSE;
+    }
+    m_pMainWnd = frame;
+
+    CCommandLineInfo commandLine;
+    ParseCommandLine(commandLine);
+    const BOOL reopened = commandLine.m_nShellCommand == CCommandLineInfo::FileNew
+        && config.InitialFileType == 1 && ReopenLastDocuments();
+    if (!reopened && !ProcessShellCommand(commandLine))
+        return FALSE;
+    frame->ShowWindow(ChooseShowCommand(config, m_nCmdShow));
+    return TRUE;
+}
+
+void CQuibelApp::ActivateRunningEditor()
+{
+    // Silent when the running editor does not answer: this start ends all
+    // the same.
+    HWND running = CQuibelFinder().FindRunningEditor();
+    if (!running)
+        return;
+    SetForegroundWindow(running);
+    if (IsIconic(running))
+        ShowWindow(running, SW_RESTORE);
+}
+
+BOOL CQuibelApp::ReopenLastDocuments()
+{
+    const CQuibelConfig& config = CQuibelConfig::Instance();
+    // A copy: opening a document may change the configuration.
+    CStringVector paths = config.RecentFiles;
+    paths.push_back(config.DefaultFile);
+    CDocument* last = nullptr;
+    bool attempted = false;
+    for (const CString& path : paths) {
+        if (path.IsEmpty() || !FileExists(path))
+            continue;
+        attempted = true;
+        last = OpenDocumentFile(path.GetString());
+    }
+    return attempted && last ? TRUE : FALSE;
+}
+
+int CQuibelApp::ChooseShowCommand(const CQuibelConfig& config, int systemShowCommand)
+{
+    if (config.MainWindowState == 1)
+        return SW_MAXIMIZE;
+    if ((config.ShowTaskTray & 0xA) == 0xA)
+        return SW_SHOWMINIMIZED;
+    return systemShowCommand;
+}
+
+int CQuibelApp::ExitInstance()
+{
+    // A record never loaded is never written (a start-up that failed
+    // early must not put defaults over the user's settings).
+    CQuibelConfig::Instance().Save();
+    RemoveAllCommandManagers();
+    if (m_hMutex) {
+        ReleaseMutex(m_hMutex);
+        CloseHandle(m_hMutex);
+        m_hMutex = nullptr;
+    }
+    m_tempDir.Clear();
+    return CWinApp::ExitInstance();
+}
+
+int CQuibelApp::Run()
+{
+    const int result = CWinApp::Run();
+    return m_gaveWay ? 0 : result;
+}
+
+void CQuibelApp::AddDocTemplate(CDocTemplate* docTemplate)
+{
+    if (!m_pDocManager)
+        m_pDocManager = new CQuibelDocManager;
+    CWinApp::AddDocTemplate(docTemplate);
+}
+
+void CQuibelApp::OnAppAbout()
+{
+    CAboutDlg dialog;
+    dialog.DoModal();
+}

@@ -1,0 +1,571 @@
+// The editor's document window with its real views and browser pane: the
+// panes and their sizes, which commands are enabled when, the undo text,
+// selecting all and inverting in the list, when the browser pane shows,
+// auto-save, the stored layout, renumbering and closing during a run.
+#include "shell/ChildFrame.h"
+
+#include "MainWindowFixture.h"
+#include "checker/QbChecker.h"
+#include "document/QbCommandManager.h"
+#include "document/QbEditor.h"
+#include "foundation/ConfigDefaults.h"
+#include "model/ObjectSelection.h"
+#include "model/QbFolder.h"
+#include "model/QbURL.h"
+#include "platform/afx/Menu.h"
+#include "platform/ui/ListCtrl.h"
+#include "support/DialogScript.h"
+#include "support/HttpTestServer.h"
+#include "support/TestEnvironment.h"
+#include "ui/CheckListBoxEx.h"
+#include "ui/ColumnDlg.h"
+#include "ui/QbListView.h"
+#include "ui/QbTreeView.h"
+#include "ui/browser/QbHtmlFrame.h"
+
+#include <QFileInfo>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class DocumentWindowTest : public testshell::EditorStartTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorStartTest::SetUp();
+        StoreSettings([](CQuibelConfig& config) {
+            // Each test asks for the timer it wants.
+            config.AutoSaveTime = 0;
+            config.ShowHtmlView = 0;
+        });
+        ASSERT_TRUE(StartEditor(RUNTIME_CLASS(CChildFrame)));
+        m_window = dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
+        ASSERT_NE(m_window, nullptr);
+        m_document = dynamic_cast<CQuibelDoc*>(m_window->GetActiveDocument());
+        ASSERT_NE(m_document, nullptr);
+        // What the start posted (the status bar's idle prompt) is done.
+        testui::Settle();
+    }
+
+    // Root: folder A (a1, a2, a3), folder B, favorite u.
+    void FillDocument()
+    {
+        CQbObject* root = m_document->GetRoot();
+        A = new CQbFolder("A");
+        a1 = new CQbURL("a1", "http://a1.example/");
+        a2 = new CQbURL("a2", "http://a2.example/");
+        a3 = new CQbURL("a3", "http://a3.example/");
+        B = new CQbFolder("B");
+        u = new CQbURL("u", "http://u.example/");
+        CQbObjectVector top {A, B, u};
+        m_document->Insert(top, CObjectSelection(root, nullptr), FALSE);
+        CQbObjectVector inA {a1, a2, a3};
+        m_document->Insert(inA, CObjectSelection(A, nullptr), FALSE);
+        m_document->GetCommandManager()->Clear();
+        m_document->SetModifiedFlag(FALSE);
+    }
+
+    // The tree is the active view with the folder chosen.
+    void ChooseFolder(CQbObject* folder)
+    {
+        m_window->SetActiveView(m_window->GetTreeView());
+        static_cast<CQbEditable*>(m_window->GetTreeView())->Select(folder, TRUE);
+        testui::Settle();
+    }
+
+    BOOL Enabled(UINT id)
+    {
+        CTestCmdUI state;
+        state.m_nID = id;
+        state.DoUpdate(MainFrame(), TRUE);
+        return state.m_bEnabled;
+    }
+
+    CListCtrl& List() { return m_window->GetListView()->GetListCtrl(); }
+
+    std::vector<int> SelectedRows()
+    {
+        std::vector<int> rows;
+        for (int i = List().GetNextItem(-1, LVNI_SELECTED); i >= 0;
+             i = List().GetNextItem(i, LVNI_SELECTED))
+            rows.push_back(i);
+        return rows;
+    }
+
+    CChildFrame* m_window = nullptr;
+    CQuibelDoc* m_document = nullptr;
+    CQbObject* A = nullptr;
+    CQbObject* a1 = nullptr;
+    CQbObject* a2 = nullptr;
+    CQbObject* a3 = nullptr;
+    CQbObject* B = nullptr;
+    CQbObject* u = nullptr;
+};
+
+TEST_F(DocumentWindowTest, TheFirstWindowShowsMaximisedWithItsThreePanesWired)
+{
+    EXPECT_TRUE(m_window->GetSubWindow()->isMaximized());
+    ASSERT_NE(m_window->GetTreeView(), nullptr);
+    ASSERT_NE(m_window->GetListView(), nullptr);
+    ASSERT_NE(m_window->GetHtmlFrame(), nullptr);
+    EXPECT_EQ(m_window->GetEditor()->GetServices(), MainFrame()->GetServices());
+    // The views find the window's controller.
+    EXPECT_EQ(GetViewEditor(m_window->GetTreeView()), m_window->GetEditor());
+
+    FillDocument();
+    ChooseFolder(A);
+    // The list shows the folder the tree chose; the status bar its text.
+    EXPECT_EQ(m_window->GetListView()->GetShownFolder(), A);
+    EXPECT_EQ(List().GetItemCount(), 3);
+    EXPECT_EQ(MainFrame()->GetStatusBar()->GetPaneText(0), A->GetStatusText());
+    EXPECT_EQ(MainFrame()->GetServices()->GetActiveFrame(), m_window);
+}
+
+TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
+{
+    FillDocument();
+    ChooseFolder(B);
+    ChooseFolder(A);
+    struct Case
+    {
+        UINT id;
+        BOOL enabled;
+    };
+    const Case withFolderChosen[] = {
+        // Always.
+        {ID_LIST_SELECT_ALL, TRUE},
+        {ID_LIST_INVERT_SELECTION, TRUE},
+        {ID_TREE_EXPAND_ALL, TRUE},
+        {ID_TREE_COLLAPSE_ALL, TRUE},
+        {ID_VIEW_FIT_COLUMNS, TRUE},
+        {ID_VIEW_COLUMNS, TRUE},
+        {ID_VIEW_TOPMOST, TRUE},
+        {ID_RENUMBER_IDS, TRUE},
+        {ID_WINDOW_SPLIT_VIEW, TRUE},
+        {ID_NEXT_VIEW_PANE, TRUE},
+        // The controller's tests on the tree's folder A.
+        {ID_EDIT_COPY, TRUE},
+        {ID_EDIT_CUT, TRUE},
+        {ID_EDIT_DELETE, TRUE},
+        {ID_EDIT_PASTE, FALSE},
+        // A folder alone holds nothing to check; with its entries it does.
+        {ID_CHECK_START, FALSE},
+        {ID_CHECK_FOLDER, TRUE},
+        {ID_CHECK_TREE, TRUE},
+        {ID_CHECK_STOP, FALSE},
+        {ID_BUTTON_CHECK, TRUE},
+        {ID_BUTTON_COPY, TRUE},
+        {ID_BUTTON_PASTE, FALSE},
+        {ID_GO_UP, TRUE},
+        {ID_GO_BACK, TRUE},
+        {ID_GO_FORWARD, FALSE},
+        // Nothing to undo yet.
+        {ID_EDIT_UNDO, FALSE},
+        {ID_EDIT_REDO, FALSE},
+        // No registrar beside the test program.
+        {ID_TOOL_SERVER_MODULE, FALSE},
+        // The dialogs that come later.
+        {ID_EDIT_SEARCH, FALSE},
+        {ID_TOOL_OPTION, FALSE},
+        {ID_VIEW_CUSTOMIZE_TOOLBAR, FALSE},
+        {ID_SAVE_PAGES_WITH_PARAMETERS, FALSE},
+    };
+    for (const Case& c : withFolderChosen)
+        EXPECT_EQ(Enabled(c.id), c.enabled) << c.id;
+
+    // A copy in the buffer lets paste go; the root has no parent to go up to.
+    ExecuteCommand(MainFrame(), ID_EDIT_COPY);
+    EXPECT_TRUE(Enabled(ID_EDIT_PASTE));
+    EXPECT_TRUE(Enabled(ID_BUTTON_PASTE));
+    ChooseFolder(m_document->GetRoot());
+    EXPECT_FALSE(Enabled(ID_GO_UP));
+
+    // The list: an entry focused there opens only when it is a container.
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(B, TRUE);
+    EXPECT_TRUE(Enabled(ID_OPEN_OBJECT));
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(u, TRUE);
+    EXPECT_FALSE(Enabled(ID_OPEN_OBJECT));
+    EXPECT_TRUE(Enabled(ID_BROWSE));
+    for (UINT id : {ID_IMPORTANCE_PLUS1000, ID_IMPORTANCE_MINUS1000})
+        EXPECT_TRUE(Enabled(id)) << id;
+}
+
+TEST(DocumentWindowImportanceTest, EachCommandSetsItsValueAndOthersZero)
+{
+    const std::pair<UINT, int> cases[] = {
+        {ID_IMPORTANCE_PLUS1000, 1000},
+        {ID_IMPORTANCE_PLUS100, 100},
+        {ID_IMPORTANCE_ZERO, 0},
+        {ID_IMPORTANCE_MINUS100, -100},
+        {ID_IMPORTANCE_MINUS1000, -1000},
+        {ID_IMPORTANCE_MINUS1000 + 3, 0},
+        {ID_EDIT_COPY, 0},
+    };
+    for (const auto& [id, value] : cases)
+        EXPECT_EQ(CChildFrame::ImportanceOfCommand(id), value) << id;
+}
+
+TEST_F(DocumentWindowTest, TheUndoItemNamesTheEditItWouldReverse)
+{
+    FillDocument();
+    ChooseFolder(A);
+    CMenu* bar = CMenu::FromHandle(MainFrame()->GetMenu());
+    ASSERT_NE(bar, nullptr);
+    CMenu* edit = bar->GetSubMenu(1);
+    ASSERT_NE(edit, nullptr);
+    auto itemText = [&](UINT id) {
+        MainFrame()->OnInitMenuPopup(edit, 1, FALSE);
+        CString text;
+        edit->GetMenuString(id, text, MF_BYCOMMAND);
+        return text;
+    };
+    EXPECT_EQ(itemText(ID_EDIT_UNDO), CString("元に戻す(&U)\tCtrl+Z"));
+    EXPECT_EQ(edit->GetMenuState(ID_EDIT_UNDO, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+
+    {
+        CMessageBoxScript boxes;
+        boxes.Answer(IDYES);
+        ExecuteCommand(MainFrame(), ID_EDIT_DELETE);
+    }
+    const CString name = m_document->GetCommandManager()->GetUndoName();
+    ASSERT_FALSE(name.IsEmpty());
+    EXPECT_EQ(itemText(ID_EDIT_UNDO), CString("元に戻す - ") + name + "(&U)\tCtrl+Z");
+    EXPECT_EQ(edit->GetMenuState(ID_EDIT_UNDO, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(itemText(ID_EDIT_REDO), CString("やり直し(&R)\tCtrl+Y"));
+
+    ExecuteCommand(MainFrame(), ID_EDIT_UNDO);
+    EXPECT_EQ(itemText(ID_EDIT_UNDO), CString("元に戻す(&U)\tCtrl+Z"));
+    EXPECT_EQ(itemText(ID_EDIT_REDO), CString("やり直し - ") + name + "(&R)\tCtrl+Y");
+}
+
+TEST_F(DocumentWindowTest, SelectAllAndInvertWorkOnTheListsRows)
+{
+    FillDocument();
+    ChooseFolder(A);
+    ASSERT_EQ(List().GetItemCount(), 3);
+
+    ExecuteCommand(MainFrame(), ID_LIST_SELECT_ALL);
+    EXPECT_EQ(SelectedRows(), (std::vector<int> {0, 1, 2}));
+    EXPECT_EQ(List().GetNextItem(-1, LVNI_FOCUSED), 2);
+    // Every row selected: none after inverting; then every row again.
+    ExecuteCommand(MainFrame(), ID_LIST_INVERT_SELECTION);
+    EXPECT_TRUE(SelectedRows().empty());
+    ExecuteCommand(MainFrame(), ID_LIST_INVERT_SELECTION);
+    EXPECT_EQ(SelectedRows(), (std::vector<int> {0, 1, 2}));
+
+    // Some rows: the others.
+    List().SetItemState(0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    List().SetItemState(2, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    ExecuteCommand(MainFrame(), ID_LIST_INVERT_SELECTION);
+    EXPECT_EQ(SelectedRows(), (std::vector<int> {0, 2}));
+    EXPECT_EQ(List().GetNextItem(-1, LVNI_FOCUSED), 2);
+}
+
+TEST_F(DocumentWindowTest, TheBrowserPaneShowsBySettingAndSavedPage)
+{
+    FillDocument();
+    const std::string folder = testenv::MakeTempFolder("pages");
+    const std::string page = folder + "/page.html";
+    testenv::WriteFileBytes(page, "<title>saved</title>");
+    // A local favorite whose page is kept.
+    auto* saved = new CQbURL("saved", ("file://" + page).c_str());
+    CQbObjectVector nodes {saved};
+    m_document->Insert(nodes, CObjectSelection(A, nullptr), FALSE);
+    saved->SetPropertyString("PATH", "page.html", "");
+
+    CSplitterWndEx& panes = m_window->GetInnerSplitter();
+    CHistoryCombo* address = m_window->GetHtmlFrame()->GetUrlBox();
+    auto shown = [&] { return panes.GetHiddenRow() < 0; };
+    auto addressText = [&] {
+        CString text;
+        address->GetWindowText(text);
+        return text;
+    };
+    struct Case
+    {
+        int setting;
+        CQbObject* node;
+        bool shown;
+        // The address the pane goes to; null when it goes nowhere.
+        const char* address;
+    };
+    const std::string savedAddress = "file://" + page;
+    const Case cases[] = {
+        {0, u, false, nullptr},
+        {0, saved, true, savedAddress.c_str()},
+        {1, u, true, "about:blank"},
+        {1, saved, true, savedAddress.c_str()},
+        {2, saved, false, nullptr},
+        {2, u, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.setting) + " " + c.node->GetTitle().GetString());
+        CQuibelConfig::Instance().ShowHtmlView = c.setting;
+        address->SetWindowText("");
+        m_window->UpdateHtmlView(c.node);
+        EXPECT_EQ(shown(), c.shown);
+        EXPECT_EQ(addressText(), CString(c.address ? c.address : ""));
+    }
+
+    // Choosing an entry in the list follows the same rule.
+    CQuibelConfig::Instance().ShowHtmlView = 0;
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(saved, TRUE);
+    testui::Settle();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(addressText(), CString(savedAddress.c_str()));
+}
+
+TEST_F(DocumentWindowTest, AutoSaveSavesOnlyAChangedDocumentThatHasAPath)
+{
+    const std::string folder = testenv::MakeTempFolder("autosave");
+    const std::string first = folder + "/first.qbt";
+    const std::string second = folder + "/second.qbt";
+    ASSERT_TRUE(m_document->DoSave(first.c_str()));
+    ExecuteCommand(MainFrame(), ID_FILE_NEW);
+    auto* other = dynamic_cast<CQuibelDoc*>(MainFrame()->MDIGetActive()->GetActiveDocument());
+    ASSERT_TRUE(other->DoSave(second.c_str()));
+    ExecuteCommand(MainFrame(), ID_FILE_NEW);
+    auto* unsaved = dynamic_cast<CQuibelDoc*>(MainFrame()->MDIGetActive()->GetActiveDocument());
+    const auto secondTime = QFileInfo(QString::fromStdString(second)).lastModified();
+
+    // The first changed, the second not, the third without a path.
+    CQbObjectVector nodes {new CQbFolder("Changed")};
+    m_document->Insert(nodes, CObjectSelection(m_document->GetRoot(), nullptr), FALSE);
+    CQbObjectVector more {new CQbFolder("Never saved")};
+    unsaved->Insert(more, CObjectSelection(unsaved->GetRoot(), nullptr), FALSE);
+    ASSERT_TRUE(m_document->IsModified());
+
+    // A new period takes effect when the options are confirmed.
+    CQuibelConfig::Instance().AutoSaveTime = 50;
+    GetConfigSubject().NotifyListeners();
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !m_document->IsModified(); }));
+    EXPECT_NE(testenv::ReadFileBytes(first).find("Changed"), std::string::npos);
+    const CString status = MainFrame()->GetStatusBar()->GetPaneText(0);
+    EXPECT_EQ(status, CString("自動保存[") + first.c_str() + "]...完了");
+    // The others' timers ran as often and left them alone.
+    testenv::PumpFor(200);
+    EXPECT_EQ(QFileInfo(QString::fromStdString(second)).lastModified(), secondTime);
+    EXPECT_TRUE(unsaved->IsModified());
+    unsaved->SetModifiedFlag(FALSE);
+    // The timer goes on for the next change.
+    CQbObjectVector again {new CQbFolder("Again")};
+    m_document->Insert(again, CObjectSelection(m_document->GetRoot(), nullptr), FALSE);
+    EXPECT_TRUE(testenv::PumpUntil([&] { return !m_document->IsModified(); }));
+    CQuibelConfig::Instance().AutoSaveTime = 0;
+    GetConfigSubject().NotifyListeners();
+}
+
+TEST_F(DocumentWindowTest, StoreLayoutKeepsTheFileTheWidthsAndTheHeights)
+{
+    const std::string path = testenv::MakeTempFolder("layout") + "/layout.qbt";
+    ASSERT_TRUE(m_document->DoSave(path.c_str()));
+    CQuibelConfig& config = CQuibelConfig::Instance();
+    config.DefaultFile = "";
+    config.ShowHtmlView = 1;
+    m_window->UpdateHtmlView(m_document->GetRoot());
+    testui::Settle();
+    m_window->GetInnerSplitter().SetRowInfo(0, 300, 0);
+    testui::Settle();
+
+    m_window->StoreLayout();
+    EXPECT_EQ(config.DefaultFile, CString(path.c_str()));
+    int list = 0;
+    int html = 0;
+    int minimum = 0;
+    m_window->GetInnerSplitter().GetRowInfo(0, list, minimum);
+    m_window->GetInnerSplitter().GetRowInfo(1, html, minimum);
+    EXPECT_EQ(config.ListViewHeight, list);
+    EXPECT_EQ(config.HtmlFrameHeight, html);
+    EXPECT_EQ(config.TreeViewWidth, m_window->GetTreeView()->width());
+    EXPECT_FALSE(config.ColumnIDs.empty());
+
+    // Hidden, the pane keeps the heights read while both rows showed.
+    config.ShowHtmlView = 2;
+    m_window->UpdateHtmlView(m_document->GetRoot());
+    config.ListViewHeight = 0;
+    m_window->StoreLayout();
+    EXPECT_EQ(config.ListViewHeight, list);
+    EXPECT_EQ(config.HtmlFrameHeight, html);
+}
+
+TEST_F(DocumentWindowTest, RenumberingAsksAndChangesTheIDsOnlyOnYes)
+{
+    FillDocument();
+    ChooseFolder(A);
+    // A gap in the IDs: the one of B is free again.
+    CQbObjectVector gone {B};
+    m_document->Remove(gone);
+    m_document->GetCommandManager()->Clear();
+    const std::int32_t idOfU = u->GetID();
+    {
+        CMessageBoxScript boxes;
+        boxes.Answer(IDNO);
+        ExecuteCommand(MainFrame(), ID_RENUMBER_IDS);
+        ASSERT_EQ(boxes.Count(), 1u);
+        const std::string text = boxes.Shown()[0].text.GetString();
+        EXPECT_EQ(text.rfind("現在の空きID: [", 0), 0u) << text;
+        EXPECT_NE(text.find("]\nリナンバーしますか？"), std::string::npos);
+        EXPECT_EQ(boxes.Shown()[0].type & MB_TYPEMASK, MB_YESNO);
+    }
+    EXPECT_EQ(u->GetID(), idOfU);
+    {
+        CMessageBoxScript boxes;
+        boxes.Answer(IDYES);
+        ExecuteCommand(MainFrame(), ID_RENUMBER_IDS);
+    }
+    // Numbered in order: the root, A, a1, a2, a3, u.
+    EXPECT_EQ(m_document->GetRoot()->GetID(), 0);
+    EXPECT_EQ(A->GetID(), 1);
+    EXPECT_EQ(a3->GetID(), 4);
+    EXPECT_EQ(u->GetID(), 5);
+    // Not an edit that can be undone.
+    EXPECT_FALSE(m_document->GetCommandManager()->CanUndo());
+}
+
+TEST_F(DocumentWindowTest, ASavedEntrysWindowSelectsItInTreeAndList)
+{
+    FillDocument();
+    ChooseFolder(B);
+    m_window->SendMessage(WM_SELECTOBJECT, reinterpret_cast<WPARAM>(a2), 0);
+    testui::Settle();
+    EXPECT_EQ(m_window->GetTreeView()->GetFocused(), A);
+    EXPECT_EQ(m_window->GetListView()->GetShownFolder(), A);
+    EXPECT_EQ(
+        static_cast<CQbEditable*>(m_window->GetListView())->GetSelection(), CQbObjectVector {a2});
+    // A node of no open document is never followed.
+    CQbURL stray("stray");
+    m_window->SendMessage(WM_SELECTOBJECT, reinterpret_cast<WPARAM>(&stray), 0);
+    EXPECT_EQ(m_window->GetTreeView()->GetFocused(), A);
+}
+
+TEST_F(DocumentWindowTest, ClosingTheWindowOfARunLeavesNoListenerBehind)
+{
+    testnet::HttpTestServer server;
+    testnet::HttpResponse late = testnet::HttpResponse::Text(200, "late");
+    late.delay = std::chrono::seconds(5);
+    server.Route("/slow", late);
+    FillDocument();
+    a1->SetURL(server.Url("/slow").c_str());
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a1, TRUE);
+    ExecuteCommand(MainFrame(), ID_CHECK_START);
+    CQbChecker* checker = MainFrame()->GetServices()->checker;
+    ASSERT_TRUE(checker->IsRunning());
+
+    m_document->SetModifiedFlag(FALSE);
+    ExecuteCommand(MainFrame(), ID_FILE_CLOSE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(testenv::PumpUntil([&] { return !checker->IsRunning(); }));
+    EXPECT_TRUE(checker->GetListeners().empty());
+    EXPECT_EQ(MainFrame()->GetServices()->checkRunOwner, nullptr);
+}
+
+TEST_F(DocumentWindowTest, SplitViewShowsTheDocumentInASecondWindowSideBySide)
+{
+    ExecuteCommand(MainFrame(), ID_WINDOW_SPLIT_VIEW);
+    testui::Settle();
+    std::vector<CMDIChildWnd*> windows = MainFrame()->GetMDIChildren();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[1]->GetActiveDocument(), m_document);
+    EXPECT_FALSE(windows[0]->GetSubWindow()->isMaximized());
+    EXPECT_FALSE(windows[1]->GetSubWindow()->isMaximized());
+}
+
+TEST_F(DocumentWindowTest, AnEntryFromOutsideGoesFirstIntoTheTreesFolder)
+{
+    FillDocument();
+    ChooseFolder(m_document->GetRoot());
+    CMessageBoxScript boxes;
+    MainFrame()->AddUrlToCurrentFolder("Outside", "http://outside.example/", 1, CString());
+    EXPECT_EQ(boxes.Count(), 0u);
+    ASSERT_EQ(m_document->GetRoot()->GetChildren()->size(), 4u);
+    EXPECT_EQ(m_document->GetRoot()->GetChildren()->front()->GetTitle(), CString("Outside"));
+    // With the list active, still the tree's folder at its top.
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a2, TRUE);
+    MainFrame()->AddUrlToCurrentFolder("Second", "http://second.example/", 1, CString());
+    ASSERT_EQ(A->GetChildren()->size(), 4u);
+    EXPECT_EQ(A->GetChildren()->front()->GetTitle(), CString("Second"));
+    m_document->SetModifiedFlag(FALSE);
+}
+
+TEST_F(DocumentWindowTest, ASavedFileKeepsTheTreesFolderAndOpensOnIt)
+{
+    FillDocument();
+    ChooseFolder(B);
+    const std::string path = testenv::MakeTempFolder("state") + "/state.qbt";
+    ASSERT_TRUE(m_document->DoSave(path.c_str()));
+    const std::string saved = testenv::ReadFileBytes(path);
+    EXPECT_NE(saved.find("SELECTEDFOLDERID:" + std::to_string(B->GetID())), std::string::npos)
+        << saved.substr(0, 80);
+
+    ExecuteCommand(MainFrame(), ID_FILE_CLOSE);
+    ASSERT_TRUE(m_app->OpenDocumentFile(path.c_str()));
+    testui::Settle();
+    auto* reopened = dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
+    ASSERT_NE(reopened, nullptr);
+    CQbObject* focused = reopened->GetTreeView()->GetFocused();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused->GetTitle(), CString("B"));
+}
+
+TEST_F(DocumentWindowTest, StatesResetOnTheSelectionOrAsTheDialogSays)
+{
+    FillDocument();
+    for (CQbObject* node : {a1, a2, a3})
+        node->SetCheckCode(404);
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a1, TRUE);
+
+    // Resetting touches the selected entry only.
+    ExecuteCommand(MainFrame(), ID_RESET_STATE);
+    EXPECT_EQ(a1->GetCheckCode(), 0);
+    EXPECT_EQ(a2->GetCheckCode(), 404);
+
+    // The dialog's options, on the folder and all it holds; Cancel changes
+    // nothing.
+    ChooseFolder(A);
+    {
+        CDialogScript dialogs;
+        dialogs.Press(IDCANCEL);
+        ExecuteCommand(MainFrame(), ID_CHANGE_STATE);
+        EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_CHANGE_STATE}));
+    }
+    EXPECT_EQ(a2->GetCheckCode(), 404);
+    {
+        CDialogScript dialogs;
+        dialogs.Press(IDOK);
+        ExecuteCommand(MainFrame(), ID_CHANGE_STATE);
+    }
+    EXPECT_EQ(a2->GetCheckCode(), 0);
+    EXPECT_EQ(a3->GetCheckCode(), 0);
+    m_document->SetModifiedFlag(FALSE);
+}
+
+TEST_F(DocumentWindowTest, TheColumnDialogChangesTheListsColumns)
+{
+    FillDocument();
+    ChooseFolder(A);
+    // Two columns shown; the dialog's default button brings the default ones.
+    m_window->GetListView()->OnColumnsChanged({0, 1});
+    ASSERT_EQ(m_window->GetListView()->GetCurrentLayout().GetColumnIDs(), (IntVector {0, 1}));
+    CDialogScript dialogs;
+    dialogs.Answer([](CDialog& dialog) {
+        dialog.SendMessage(WM_COMMAND, IDC_COLUMN_DEFAULT, 0);
+        return IDOK;
+    });
+    ExecuteCommand(MainFrame(), ID_VIEW_COLUMNS);
+    EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_COLUMNS}));
+    EXPECT_EQ(m_window->GetListView()->GetCurrentLayout().GetColumnIDs(), GetDefaultColumnIDs());
+}
+
+} // namespace

@@ -1,0 +1,234 @@
+// The editor's start-up and shut-down in this process: a first start shows a
+// new document, a data file named on the command line opens, the documents
+// of the last session come back by the reopen rules, the main window takes
+// the chosen show command, and the shut-down saves the settings and removes
+// the temporary folder.
+#include "shell/QuibelApp.h"
+
+#include "MainWindowFixture.h"
+#include "foundation/FileUtils.h"
+#include "model/QbFolder.h"
+#include "platform/AppProfile.h"
+#include "support/TestEnvironment.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testshell::CEditingWindow;
+
+class QuibelAppTest : public testshell::EditorStartTest
+{
+protected:
+    BOOL StartEditor(const std::vector<std::string>& arguments = {})
+    {
+        return EditorStartTest::StartEditor(RUNTIME_CLASS(CEditingWindow), arguments);
+    }
+
+    // The open documents' paths, in the order they were opened.
+    std::vector<std::string> OpenPaths() const
+    {
+        std::vector<std::string> paths;
+        for (CDocTemplate* docTemplate : m_app->m_pDocManager->GetDocTemplates()) {
+            for (CDocument* document : docTemplate->GetDocuments())
+                paths.push_back(document->GetPathName().GetString());
+        }
+        return paths;
+    }
+
+    std::string ActivePath() const
+    {
+        CMDIChildWnd* active = MainFrame()->MDIGetActive();
+        CDocument* document = active ? active->GetActiveDocument() : nullptr;
+        return document ? document->GetPathName().GetString() : "(none)";
+    }
+
+    // A data file whose root holds one folder of the name.
+    std::string WriteDataFile(const std::string& name, const char* folderTitle)
+    {
+        const std::string path = m_folder + "/" + name;
+        CQuibelDoc document;
+        document.m_bAutoDelete = FALSE;
+        EXPECT_TRUE(document.OnNewDocument());
+        CQbObjectVector folder {new CQbFolder(folderTitle)};
+        document.Insert(folder, CObjectSelection(document.GetRoot(), nullptr), FALSE);
+        EXPECT_TRUE(document.OnSaveDocument(path.c_str()));
+        return path;
+    }
+
+    std::string m_folder = testenv::MakeTempFolder("documents");
+};
+
+TEST_F(QuibelAppTest, AFirstStartShowsANewDocumentWithItsRootFolder)
+{
+    ASSERT_TRUE(StartEditor());
+    ASSERT_NE(MainFrame(), nullptr);
+    EXPECT_TRUE(MainFrame()->isVisible());
+    EXPECT_TRUE(IsEditorWindow(MainFrame()->GetSafeHwnd()));
+    EXPECT_NE(dynamic_cast<CQuibelDocManager*>(m_app->m_pDocManager), nullptr);
+    ASSERT_EQ(m_app->GetOpenDocumentCount(), 1);
+    auto* document = dynamic_cast<CQuibelDoc*>(MainFrame()->MDIGetActive()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->GetRoot()->GetTitle(), CString("ブックマーク"));
+    EXPECT_TRUE(document->GetPathName().IsEmpty());
+    CString title;
+    MainFrame()->GetWindowText(title);
+    EXPECT_EQ(title.Left(6), CString("Quibel"));
+    // The per-process temporary folder exists while the editor runs.
+    EXPECT_TRUE(DirectoryExists(m_app->GetTempDir().GetPath()));
+}
+
+TEST_F(QuibelAppTest, ADataFileOnTheCommandLineOpensAndTheReopenListIsIgnored)
+{
+    const std::string named = WriteDataFile("named.qbt", "名前付き");
+    const std::string remembered = WriteDataFile("remembered.qbt", "Remembered");
+    StoreSettings([&](CQuibelConfig& config) {
+        config.InitialFileType = 1;
+        config.RecentFiles = {remembered.c_str()};
+    });
+
+    ASSERT_TRUE(StartEditor({named}));
+    EXPECT_EQ(OpenPaths(), std::vector<std::string> {named});
+    auto* document = dynamic_cast<CQuibelDoc*>(MainFrame()->MDIGetActive()->GetActiveDocument());
+    ASSERT_EQ(document->GetRoot()->GetChildren()->size(), 1u);
+    EXPECT_EQ(document->GetRoot()->GetChildren()->front()->GetTitle(), CString("名前付き"));
+}
+
+TEST_F(QuibelAppTest, AMissingFileOnTheCommandLineEndsTheStart)
+{
+    CMessageBoxScript boxes;
+    EXPECT_FALSE(StartEditor({m_folder + "/missing.qbd"}));
+    EXPECT_EQ(boxes.Count(), 1u);
+}
+
+struct ReopenCase
+{
+    const char* name;
+    std::vector<const char*> remembered;
+    const char* defaultFile;
+    // What is open afterwards ("" is a new document), in opening order, and
+    // which window is active.
+    std::vector<const char*> open;
+    const char* active;
+    std::size_t loadErrors;
+};
+
+TEST_F(QuibelAppTest, TheLastSessionsDocumentsComeBackByTheReopenRules)
+{
+    const std::string a = WriteDataFile("a.qbt", "A");
+    const std::string b = WriteDataFile("b.qbt", "B");
+    const std::string broken = m_folder + "/broken.qbd";
+    testenv::WriteFileBytes(broken, "this is no archive");
+    const std::string missing = m_folder + "/missing.qbt";
+    auto resolve = [&](const char* key) -> std::string {
+        const std::string k = key;
+        return k == "a" ? a : k == "b" ? b : k == "broken" ? broken : k == "missing" ? missing : k;
+    };
+
+    const ReopenCase cases[] = {
+        {"list and default", {"a", "missing", "b"}, "a", {"a", "b"}, "a", 0},
+        {"default alone", {}, "b", {"b"}, "b", 0},
+        {"nothing exists", {"missing"}, "missing", {""}, "", 0},
+        {"nothing remembered", {}, "", {""}, "", 0},
+        // The last attempt decides whether a new document is made too.
+        {"last list entry fails", {"a", "broken"}, "missing", {"a", ""}, "", 1},
+        {"last list entry opens", {"broken", "a"}, "missing", {"a"}, "a", 1},
+        {"default fails", {"a"}, "broken", {"a", ""}, "", 1},
+    };
+    for (const ReopenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each start reads the settings the one before it saved: every case
+        // has a registry of its own.
+        CScopedConfigHome registry;
+        StoreSettings([&](CQuibelConfig& config) {
+            config.InitialFileType = 1;
+            config.RecentFiles.clear();
+            for (const char* key : c.remembered)
+                config.RecentFiles.push_back(resolve(key).c_str());
+            config.DefaultFile = resolve(c.defaultFile).c_str();
+        });
+        CMessageBoxScript boxes;
+        ASSERT_TRUE(StartEditor());
+        std::vector<std::string> expected;
+        for (const char* key : c.open)
+            expected.push_back(resolve(key));
+        EXPECT_EQ(OpenPaths(), expected);
+        EXPECT_EQ(ActivePath(), resolve(c.active));
+        EXPECT_EQ(boxes.Count(), c.loadErrors);
+        EndEditor();
+    }
+}
+
+TEST_F(QuibelAppTest, TheReopenListIsNotUsedForAnotherInitialFileType)
+{
+    const std::string a = WriteDataFile("a.qbt", "A");
+    StoreSettings([&](CQuibelConfig& config) {
+        config.InitialFileType = 0;
+        config.RecentFiles = {a.c_str()};
+        config.DefaultFile = a.c_str();
+    });
+    ASSERT_TRUE(StartEditor());
+    EXPECT_EQ(OpenPaths(), std::vector<std::string> {""});
+}
+
+TEST(QuibelAppShowTest, TheShowCommandFollowsTheWindowStateThenTheTray)
+{
+    struct Case
+    {
+        int windowState;
+        int tray;
+        int system;
+        int expected;
+    };
+    const Case cases[] = {
+        {1, 0, SW_SHOWNORMAL, SW_MAXIMIZE},
+        // Maximised wins over starting hidden in the tray.
+        {1, 2 | 8, SW_SHOWNORMAL, SW_MAXIMIZE},
+        {0, 2 | 8, SW_SHOWNORMAL, SW_SHOWMINIMIZED},
+        {0, 2 | 4 | 8, SW_SHOWNORMAL, SW_SHOWMINIMIZED},
+        {0, 8, SW_SHOWNORMAL, SW_SHOWNORMAL},
+        {0, 2, SW_SHOWMAXIMIZED, SW_SHOWMAXIMIZED},
+        {0, 0, SW_SHOWNORMAL, SW_SHOWNORMAL},
+    };
+    for (const Case& c : cases) {
+        CQuibelConfig config;
+        config.MainWindowState = c.windowState;
+        config.ShowTaskTray = c.tray;
+        EXPECT_EQ(CQuibelApp::ChooseShowCommand(config, c.system), c.expected)
+            << c.windowState << " " << c.tray;
+    }
+}
+
+TEST_F(QuibelAppTest, TheMainWindowStartsAsChosen)
+{
+    StoreSettings([](CQuibelConfig& config) {
+        config.MainWindowState = 1;
+        config.ShowTaskTray = 2 | 8;
+    });
+    ASSERT_TRUE(StartEditor());
+    EXPECT_TRUE(MainFrame()->isMaximized());
+    EndEditor();
+
+    StoreSettings([](CQuibelConfig& config) {
+        config.MainWindowState = 0;
+        config.ShowTaskTray = 2 | 8;
+    });
+    ASSERT_TRUE(StartEditor());
+    EXPECT_TRUE(MainFrame()->isMinimized());
+}
+
+TEST_F(QuibelAppTest, TheShutDownSavesTheSettingsAndRemovesTheTemporaryFolder)
+{
+    ASSERT_TRUE(StartEditor());
+    const CString tempFolder = m_app->GetTempDir().GetPath();
+    ASSERT_TRUE(DirectoryExists(tempFolder));
+    testenv::WriteFileBytes(std::string(tempFolder.GetString()) + "drag.url", "[InternetShortcut]");
+    CQuibelConfig::Instance().AutoSaveTime = 240000;
+    EndEditor();
+
+    EXPECT_FALSE(DirectoryExists(tempFolder));
+    EXPECT_EQ(AfxGetAppProfile().GetProfileInt("Options", "AutoSaveTime", -1), 240000);
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// The built editor as other processes meet it: without a display it says so
+// and ends, a second start brings the running editor forward and ends, and
+// the automation server's request from another process adds an entry.
+#include "ChildProgram.h"
+#include "DataFiles.h"
+#include "platform/AppProfile.h"
+#include "platform/Wnd.h"
+#include "platform/ipc/WindowEndpoints.h"
+#include "platform/ui/WindowFunctions.h"
+#include "shell/link/EditorRequest.h"
+#include "shell/link/QuibelFinder.h"
+#include "support/EventPump.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using testshell::CChildProgram;
+
+std::unique_ptr<CChildProgram> StartEditor(const QStringList& arguments = {})
+{
+    return std::make_unique<CChildProgram>(
+        QUIBEL_PROGRAM, arguments, testshell::EditorEnvironment());
+}
+
+// The editor's main window once it answers; null when none comes in time.
+HWND WaitForEditor()
+{
+    HWND editor = nullptr;
+    testenv::PumpUntil(
+        [&] { return (editor = CQuibelFinder().FindRunningEditor()) != nullptr; }, 60000);
+    return editor;
+}
+
+TEST(QuibelProgramTest, WithoutADisplayItSaysSoInOneLineAndEnds)
+{
+    QProcessEnvironment environment = testshell::EditorEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        environment.remove(name);
+    CChildProgram editor(QUIBEL_PROGRAM, {}, environment);
+    EXPECT_EQ(editor.WaitForExit(), 1);
+    const QByteArray errors = editor.ReadAllErrors();
+    EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.startsWith("Quibel: ")) << errors.toStdString();
+    // Nothing of the user's settings was touched.
+    const QDir settings(QString::fromStdString(testenv::RunFolder() + "/config/Dorvane"));
+    EXPECT_FALSE(settings.exists() && !settings.isEmpty());
+}
+
+TEST(QuibelProgramTest, ASecondStartBringsTheFirstForwardAndEnds)
+{
+    // The editors of this test share its registry.
+    AfxGetAppProfile().SetRegistryKey("Dorvane");
+    AfxGetAppProfile().SetProfileName("Quibel Korvelle");
+    ASSERT_TRUE(AfxGetAppProfile().WriteProfileInt("Options", "AllowMultipleInstance", 0));
+    auto first = StartEditor();
+    HWND editor = WaitForEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(ShowWindow(editor, SW_MINIMIZE));
+    ASSERT_TRUE(testenv::PumpUntil([&] { return IsIconic(editor); }));
+
+    auto second = StartEditor();
+    EXPECT_EQ(second->WaitForExit(60000), 0);
+    EXPECT_TRUE(testenv::PumpUntil([&] { return !IsIconic(editor); }));
+    EXPECT_TRUE(first->IsRunning());
+    EXPECT_EQ(CQuibelFinder().FindRunningEditors(), HwndVector {editor});
+    first->Terminate();
+    first->WaitForExit();
+}
+
+TEST(QuibelProgramTest, TheAutomationRequestFromAnotherProcessAddsAnEntry)
+{
+    const std::string path = testenv::MakeTempFolder("program") + "/request.qbt";
+    ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha", "Beta"}, 1));
+    auto program = StartEditor({QString::fromStdString(path)});
+    HWND editor = WaitForEditor();
+    ASSERT_NE(editor, nullptr);
+    // The window shows the file, with the tree on the folder it stored.
+    char title[256] = "";
+    ASSERT_TRUE(testenv::PumpUntil([&] {
+        GetWindowTextA(editor, title, sizeof title);
+        return std::string(title) == "Quibel - [request.qbt]";
+    })) << title;
+
+    std::string text = "TITLE|From outside,URL|http://outside.example/";
+    COPYDATASTRUCT request {COPYDATA_ADDOBJECT, static_cast<DWORD>(text.size() + 1), text.data()};
+    EXPECT_TRUE(SendMessage(editor, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request)));
+    // The entry makes the document modified: its title says so.
+    EXPECT_TRUE(testenv::PumpUntil([&] {
+        GetWindowTextA(editor, title, sizeof title);
+        return std::string(title) == "Quibel - [request.qbt *]";
+    })) << title;
+    program->Terminate();
+    program->WaitForExit();
+}
+
+} // namespace

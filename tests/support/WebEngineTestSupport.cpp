@@ -1,0 +1,32 @@
+// What a test program needs to start the web engine (the browser pane). The
+// engine's own code trips the sanitizers: a new/delete mismatch and memory
+// it keeps for the process (its own and the font library's); these defaults
+// leave exactly that out, so the program's code stays checked. The engine
+// refuses its sandbox to root, whom the tests may run as. And the sanitizers
+// and the system's GL libraries do not go together (a lock taken twice in
+// their configuration reader), so where a display is set the tests still
+// draw without GL.
+#include <cstdlib>
+#include <unistd.h>
+
+extern "C" const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6WebEngineCore\nleak:libfontconfig\n";
+}
+
+namespace {
+
+const bool kSandboxChosen = [] {
+    if (geteuid() == 0)
+        setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    setenv("QT_QPA_OFFSCREEN_NO_GLX", "1", 1);
+    setenv("QT_QUICK_BACKEND", "software", 1);
+    return true;
+}();
+
+} // namespace
