@@ -1,9 +1,10 @@
 // The built editor on a real X server, used with the keyboard as a user uses
 // it: it opens a data file (its title and tree are the file's), the
 // automation server's request adds an entry to the tree's folder, that
-// folder is copied and pasted as a new folder through the menu, Ctrl+S
-// saves, the menu ends the program, and the saved file reads back with
-// everything that was done.
+// folder is copied and pasted as a new folder through the menu, a new folder
+// is made through the tree's context menu and titled in the property dialog
+// with the keys, Ctrl+S saves, the menu ends the program, and the saved
+// file reads back with everything that was done.
 #include "platform/Wnd.h"
 #include "platform/ipc/WindowEndpoints.h"
 #include "platform/ui/VirtualKeys.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // X11's headers last: their macros would break Qt's.
 #include <X11/Xlib.h>
@@ -71,24 +73,60 @@ protected:
             keybd_event(static_cast<BYTE>(*key), 0, KEYEVENTF_KEYUP, 0);
     }
 
-    // The top-level windows that show: a menu that opens adds one.
-    int ShownWindows()
+    // The top-level windows that show: a menu or a dialog that opens adds one.
+    std::vector<Window> ShownTopLevels()
     {
         Window root = DefaultRootWindow(m_display);
         Window parent = 0;
         Window* children = nullptr;
         unsigned int count = 0;
-        int shown = 0;
+        std::vector<Window> shown;
         if (XQueryTree(m_display, root, &root, &parent, &children, &count)) {
             for (unsigned int i = 0; i < count; ++i) {
                 XWindowAttributes attributes;
                 if (XGetWindowAttributes(m_display, children[i], &attributes)
                     && attributes.map_state == IsViewable)
-                    ++shown;
+                    shown.push_back(children[i]);
             }
             XFree(children);
         }
         return shown;
+    }
+
+    int ShownWindows() { return static_cast<int>(ShownTopLevels().size()); }
+
+    // The shown top-level window whose title (UTF-8, as the desktop shows
+    // it) is the text; None when no such window shows.
+    Window ShownWindowTitled(const std::string& title)
+    {
+        const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        for (Window window : ShownTopLevels()) {
+            Atom type = None;
+            int format = 0;
+            unsigned long length = 0;
+            unsigned long left = 0;
+            unsigned char* value = nullptr;
+            if (XGetWindowProperty(m_display, window, name, 0, 1024, False, utf8, &type, &format,
+                    &length, &left, &value)
+                != Success)
+                continue;
+            const bool match = value && type == utf8
+                && std::string(reinterpret_cast<const char*>(value), length) == title;
+            if (value)
+                XFree(value);
+            if (match)
+                return window;
+        }
+        return None;
+    }
+
+    Window InputFocus()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        return focus;
     }
 
     // Opens the menu of the menu bar with Alt and its letter and chooses the
@@ -156,9 +194,7 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
     // The editor takes the keyboard.
     ASSERT_TRUE(SetForegroundWindow(window));
     ASSERT_TRUE(testenv::PumpUntil([&] {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(m_display, &focus, &revert);
+        const Window focus = InputFocus();
         return focus != None && focus != PointerRoot && focus != DefaultRootWindow(m_display);
     }));
 
@@ -176,6 +212,33 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
     ChooseMenuItem('E', 'C');
     Press({VK_UP});
     ChooseMenuItem('E', 'P');
+
+    // The tree's context menu from the keyboard, "新規作成(&N)" >
+    // "フォルダの作成(&F)": the property dialog opens on the new folder, whose
+    // title box takes the keys; Enter inserts it into the root.
+    const int before = ShownWindows();
+    Press({VK_APPS});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() > before; }, 30000))
+        << "the context menu did not open";
+    Press({'N'});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() > before + 1; }, 30000))
+        << "the new-entry menu did not open";
+    Press({'F'});
+    const std::string dialogTitle = u8"【追加】 のプロパティ";
+    Window dialog = None;
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] {
+            dialog = ShownWindowTitled(dialogTitle);
+            return dialog != None && ShownWindows() == before + 1 && InputFocus() == dialog;
+        },
+        30000))
+        << "the property dialog did not open with the keyboard";
+    Press({VK_SHIFT, 'G'});
+    for (UINT key : {'A', 'M', 'M', 'A'})
+        Press({key});
+    Press({VK_RETURN});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindowTitled(dialogTitle) == None; }, 30000))
+        << "the property dialog did not close";
 
     Press({VK_CONTROL, 'S'});
     ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [e2e.qbt]"; }))
