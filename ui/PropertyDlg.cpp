@@ -103,7 +103,33 @@ BOOL CPropertyDlg::OnInitDialog()
     }
     CenterWindowOver(this, parentWidget());
     InitPages();
+    m_focusPage = true;
     return TRUE;
+}
+
+// The dialog opens with the keyboard in the first box of the page shown (for
+// the general page, the title), so that a new entry's title is typed at once.
+void CPropertyDlg::FocusFirstBoxOfPage()
+{
+    const std::vector<CTabPage*>& shown = GetShownPages();
+    const int selected = m_tabs ? m_tabs->GetCurSel() : -1;
+    if (selected < 0 || static_cast<std::size_t>(selected) >= shown.size())
+        return;
+    CWnd* page = shown[static_cast<std::size_t>(selected)]->GetWnd();
+    QWidget* pageWidget = page ? page->GetWindowWidget() : nullptr;
+    if (!pageWidget)
+        return;
+    for (QWidget* child : pageWidget->findChildren<QWidget*>()) {
+        if ((child->focusPolicy() & Qt::TabFocus) && child->isEnabled()) {
+            child->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+}
+
+CTabCtrl* CPropertyDlg::GetTabCtrl()
+{
+    return m_tabs;
 }
 
 std::vector<CTabPage*> CPropertyDlg::CreatePages()
@@ -147,6 +173,8 @@ void CPropertyDlg::Refresh()
         m_kind = copy->GetType();
     }
     ShowCurrentPage();
+    if (std::exchange(m_focusPage, false))
+        FocusFirstBoxOfPage();
 }
 
 BOOL CPropertyDlg::Apply()

@@ -92,7 +92,8 @@ public:
     virtual BOOL Apply();
 
     CDialog* GetDialog() override { return this; }
-    CTabCtrl* GetTabCtrl() override { return m_tabs; }
+    CTabCtrl* GetTabCtrl() override;
+    void FocusFirstBoxOfPage();
     std::vector<CTabPage*> CreatePages() override;
     std::vector<CTabPage*> GetVisiblePages() override;
 
@@ -124,6 +125,8 @@ private:
     CPropertyDlgVisitor m_visitor;
     // The node kind the tabs were built for; 0 for none.
     std::int32_t m_kind = 0;
+    // The window was just made: the next refresh gives its page the keyboard.
+    bool m_focusPage = false;
     // Set while an edit begins: its failed show keeps the edit state.
     bool m_keepEditState = false;
     CSnapshots m_snapshots;

@@ -95,33 +95,50 @@ protected:
 
     int ShownWindows() { return static_cast<int>(ShownTopLevels().size()); }
 
-    // The shown top-level window whose title (UTF-8, as the desktop shows
-    // it) is the text; None when no such window shows.
-    Window ShownWindowTitled(const std::string& title)
+    // The title of a top-level window as the desktop shows it (UTF-8).
+    std::string XTitleOf(Window window)
     {
         const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
         const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long length = 0;
+        unsigned long left = 0;
+        unsigned char* value = nullptr;
+        std::string title;
+        if (XGetWindowProperty(m_display, window, name, 0, 1024, False, utf8, &type, &format,
+                &length, &left, &value)
+                == Success
+            && value) {
+            if (type == utf8)
+                title.assign(reinterpret_cast<const char*>(value), length);
+            XFree(value);
+        }
+        return title;
+    }
+
+    // The shown top-level window with the title; None when none shows.
+    Window ShownWindowTitled(const std::string& title)
+    {
         for (Window window : ShownTopLevels()) {
-            Atom type = None;
-            int format = 0;
-            unsigned long length = 0;
-            unsigned long left = 0;
-            unsigned char* value = nullptr;
-            if (XGetWindowProperty(m_display, window, name, 0, 1024, False, utf8, &type, &format,
-                    &length, &left, &value)
-                != Success)
-                continue;
-            const bool match = value && type == utf8
-                && std::string(reinterpret_cast<const char*>(value), length) == title;
-            if (value)
-                XFree(value);
-            if (match)
+            if (XTitleOf(window) == title)
                 return window;
         }
         return None;
     }
 
-    Window InputFocus()
+    // The titles of the shown top-level windows, and which has the focus,
+    // for a failure's message.
+    std::string DescribeShown()
+    {
+        std::string text;
+        const Window focus = FocusedXWindow();
+        for (Window window : ShownTopLevels())
+            text += "[" + XTitleOf(window) + (window == focus ? "] (focused) " : "] ");
+        return text;
+    }
+
+    Window FocusedXWindow()
     {
         Window focus = 0;
         int revert = 0;
@@ -194,7 +211,7 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
     // The editor takes the keyboard.
     ASSERT_TRUE(SetForegroundWindow(window));
     ASSERT_TRUE(testenv::PumpUntil([&] {
-        const Window focus = InputFocus();
+        const Window focus = FocusedXWindow();
         return focus != None && focus != PointerRoot && focus != DefaultRootWindow(m_display);
     }));
 
@@ -224,21 +241,28 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
     ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() > before + 1; }, 30000))
         << "the new-entry menu did not open";
     Press({'F'});
-    const std::string dialogTitle = u8"【追加】 のプロパティ";
+    const std::string dialogTitle = u8"【追加】 新しいフォルダのプロパティ";
     Window dialog = None;
     ASSERT_TRUE(testenv::PumpUntil(
         [&] {
             dialog = ShownWindowTitled(dialogTitle);
-            return dialog != None && ShownWindows() == before + 1 && InputFocus() == dialog;
+            return dialog != None && ShownWindows() == before + 1 && FocusedXWindow() == dialog;
         },
         30000))
-        << "the property dialog did not open with the keyboard";
+        << "the property dialog did not open with the keyboard: " << DescribeShown();
+    // The box holds the new folder's default title: select it, type over it.
+    Press({VK_CONTROL, 'A'});
     Press({VK_SHIFT, 'G'});
     for (UINT key : {'A', 'M', 'M', 'A'})
         Press({key});
     Press({VK_RETURN});
     ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindowTitled(dialogTitle) == None; }, 30000))
         << "the property dialog did not close";
+    // With no window manager on this server, nothing hands the keyboard
+    // back to the main window when the dialog goes.
+    ASSERT_TRUE(SetForegroundWindow(window));
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] { return ShownWindowTitled("Quibel - [e2e.qbt *]") == FocusedXWindow(); }));
 
     Press({VK_CONTROL, 'S'});
     ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [e2e.qbt]"; }))
@@ -250,7 +274,8 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
         EXPECT_FALSE(HeldElsewhere(key)) << key;
 
     EXPECT_EQ(testshell::Outline(path),
-        (std::vector<std::string> {"Alpha", "Alpha/Added", "Alpha", "Alpha/Added", "Beta"}));
+        (std::vector<std::string> {
+            "Gamma", "Alpha", "Alpha/Added", "Alpha", "Alpha/Added", "Beta"}));
 }
 
 } // namespace
