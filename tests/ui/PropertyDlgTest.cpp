@@ -233,6 +233,35 @@ TEST_F(PropertyDlgTest, CancelAndTheCloseBoxLeaveTheDocumentAndDropANewNode)
     }
 }
 
+// The dialog opens with the title box holding the keyboard; Enter and
+// Escape typed there are the dialog's OK and Cancel, never lost in the page.
+TEST_F(PropertyDlgTest, EnterAndEscapeInTheTitleBoxAreOkAndCancel)
+{
+    const struct
+    {
+        Qt::Key key;
+        Strings children;
+    } cases[] = {
+        {Qt::Key_Return, {"typed", "a1", "a2", "a3"}},
+        {Qt::Key_Escape, {"a1", "a2", "a3"}},
+    };
+    for (const auto& c : cases) {
+        SelectInList({});
+        editor->NewObject(OBJECT_TYPE_FOLDER, "new", "");
+        ASSERT_TRUE(testenv::PumpUntil([this] { return dialog.isVisible(); }));
+        QLineEdit* title = EditBox(IDC_PROPERTY_TITLE);
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(dialog.focusWidget(), title) << c.key;
+        title->setText(ToQString("typed"));
+        QTest::keyClick(title, c.key);
+        testui::Settle();
+        EXPECT_FALSE(dialog.IsVisible()) << c.key;
+        EXPECT_EQ(Names(*A->GetChildren()), c.children) << c.key;
+        if (c.key == Qt::Key_Return)
+            doc.GetCommandManager()->Undo();
+    }
+}
+
 TEST_F(PropertyDlgTest, ANodeThatLeftItsDocumentIsNeverUsed)
 {
     editor->NewObject(OBJECT_TYPE_URL, "new", "http://example.com/new");
