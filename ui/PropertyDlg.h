@@ -93,7 +93,6 @@ public:
 
     CDialog* GetDialog() override { return this; }
     CTabCtrl* GetTabCtrl() override;
-    void FocusFirstBoxOfPage();
     std::vector<CTabPage*> CreatePages() override;
     std::vector<CTabPage*> GetVisiblePages() override;
 
@@ -122,6 +121,8 @@ private:
     };
 
     QPointer<CTabCtrl> m_tabs;
+    void FocusFirstBoxOfPage();
+
     CPropertyDlgVisitor m_visitor;
     // The node kind the tabs were built for; 0 for none.
     std::int32_t m_kind = 0;
