@@ -32,6 +32,12 @@ constexpr UINT IDD_CHANGE_STATE = 169;
 constexpr UINT IDD_CHECK_WIZARD = 194;
 constexpr UINT IDD_INFO = 197;
 constexpr UINT IDD_SAVE_PARAMETERS = 218;
+// The node property dialog and its pages.
+constexpr UINT IDD_PROPERTY = 154;
+constexpr UINT IDD_PROPERTY_GENERAL = 155;
+constexpr UINT IDD_PROPERTY_NETWORK = 221;
+constexpr UINT IDD_PROPERTY_SAVE = 222;
+constexpr UINT IDD_PROPERTY_VIRTUAL_FOLDER = 227;
 
 // The status bar's second pane: its string (34 blanks) fixes its width.
 constexpr UINT ID_INDICATOR_PROGRESS = 59143;

@@ -27,6 +27,7 @@
 #include "resources/Resource.h"
 #include "shell/QbAppServices.h"
 #include "ui/HistoryCombo.h"
+#include "ui/PropertyDlg.h"
 #include "ui/SrcDlg.h"
 
 #include <QByteArray>
@@ -91,6 +92,7 @@ CMainFrame::CMainFrame()
     m_services->mainWindow = this;
     // The dialogs make their windows when first shown.
     m_services->sourceDialog = new CSrcDlg(this);
+    m_services->propertyEditor = new CPropertyDlg(this);
     m_services->checker = new CQbChecker;
     m_services->downloader = new CDownloader;
     m_previousSourceShower

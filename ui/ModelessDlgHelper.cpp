@@ -2,6 +2,7 @@
 
 #include "platform/afx/AfxRes.h"
 #include "platform/afx/Dialog.h"
+#include "platform/ui/WindowFunctions.h"
 
 CModelessDlgHelper::CModelessDlgHelper(UINT resourceId, CWnd* parent)
     : m_resourceId(resourceId)
@@ -17,7 +18,10 @@ BOOL CModelessDlgHelper::Show()
     if (!dialog->GetSafeHwnd() && !dialog->Create(m_resourceId, CWnd::FromHandle(m_parent)))
         return FALSE;
     if (m_show) {
+        // A window shown by a command takes the keyboard, so that the user
+        // types into it at once.
         dialog->ShowWindow(SW_SHOW);
+        SetForegroundWindow(dialog->GetSafeHwnd());
         dialog->update();
     }
     return TRUE;

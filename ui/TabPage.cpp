@@ -1,5 +1,7 @@
 #include "ui/TabPage.h"
 
+#include <QKeyEvent>
+
 CTabPageDialog::CTabPageDialog(UINT templateId)
     : CDialog(templateId)
 {
@@ -13,4 +15,9 @@ BOOL CTabPageDialog::Create(CWnd* parent)
         return FALSE;
     setParent(parent->GetWindowWidget(), Qt::Widget);
     return CDialog::Create(GetTemplateId(), parent);
+}
+
+void CTabPageDialog::keyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
 }

@@ -35,4 +35,9 @@ public:
     CWnd* GetWnd() override { return this; }
     void OnOK() override { }
     void OnCancel() override { }
+
+protected:
+    // Enter and Escape in a page's box belong to the host: its default
+    // button or its cancel.
+    void keyPressEvent(QKeyEvent* event) override;
 };

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include <X11/Xlib.h>
 
@@ -63,24 +64,77 @@ protected:
             keybd_event(static_cast<BYTE>(*key), 0, KEYEVENTF_KEYUP, 0);
     }
 
-    // The top-level windows that show: a menu that opens adds one.
-    int ShownWindows()
+    // The top-level windows that show: a menu or a dialog that opens adds one.
+    std::vector<Window> ShownTopLevels()
     {
         Window root = DefaultRootWindow(m_display);
         Window parent = 0;
         Window* children = nullptr;
         unsigned int count = 0;
-        int shown = 0;
+        std::vector<Window> shown;
         if (XQueryTree(m_display, root, &root, &parent, &children, &count)) {
             for (unsigned int i = 0; i < count; ++i) {
                 XWindowAttributes attributes;
                 if (XGetWindowAttributes(m_display, children[i], &attributes)
                     && attributes.map_state == IsViewable)
-                    ++shown;
+                    shown.push_back(children[i]);
             }
             XFree(children);
         }
         return shown;
+    }
+
+    int ShownWindows() { return static_cast<int>(ShownTopLevels().size()); }
+
+    // The title of a top-level window as the desktop shows it (UTF-8).
+    std::string XTitleOf(Window window)
+    {
+        const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long length = 0;
+        unsigned long left = 0;
+        unsigned char* value = nullptr;
+        std::string title;
+        if (XGetWindowProperty(m_display, window, name, 0, 1024, False, utf8, &type, &format,
+                &length, &left, &value)
+                == Success
+            && value) {
+            if (type == utf8)
+                title.assign(reinterpret_cast<const char*>(value), length);
+            XFree(value);
+        }
+        return title;
+    }
+
+    // The shown top-level window with the title; None when none shows.
+    Window ShownWindowTitled(const std::string& title)
+    {
+        for (Window window : ShownTopLevels()) {
+            if (XTitleOf(window) == title)
+                return window;
+        }
+        return None;
+    }
+
+    // The titles of the shown top-level windows, and which has the focus,
+    // for a failure's message.
+    std::string DescribeShown()
+    {
+        std::string text;
+        const Window focus = FocusedXWindow();
+        for (Window window : ShownTopLevels())
+            text += "[" + XTitleOf(window) + (window == focus ? "] (focused) " : "] ");
+        return text;
+    }
+
+    Window FocusedXWindow()
+    {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        return focus;
     }
 
     // Opens the menu of the menu bar with Alt and its letter and chooses the

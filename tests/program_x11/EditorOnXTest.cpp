@@ -1,9 +1,10 @@
 // The built editor on a real X server, used with the keyboard as a user uses
 // it: it opens a data file (its title and tree are the file's), the
 // automation server's request adds an entry to the tree's folder, that
-// folder is copied and pasted as a new folder through the menu, Ctrl+S
-// saves, the menu ends the program, and the saved file reads back with
-// everything that was done.
+// folder is copied and pasted as a new folder through the menu, a new folder
+// is made through the tree's context menu and titled in the property dialog
+// with the keys, Ctrl+S saves, the menu ends the program, and the saved
+// file reads back with everything that was done.
 #include "platform/Wnd.h"
 #include "platform/ipc/WindowEndpoints.h"
 #include "platform/ui/VirtualKeys.h"
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // X11's headers last: their macros would break Qt's.
 #include <X11/Xlib.h>
@@ -57,9 +59,7 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
     // The editor takes the keyboard.
     ASSERT_TRUE(SetForegroundWindow(window));
     ASSERT_TRUE(testenv::PumpUntil([&] {
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(m_display, &focus, &revert);
+        const Window focus = FocusedXWindow();
         return focus != None && focus != PointerRoot && focus != DefaultRootWindow(m_display);
     }));
 
@@ -78,6 +78,40 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
     Press({VK_UP});
     ChooseMenuItem('E', 'P');
 
+    // The tree's context menu from the keyboard, "新規作成(&N)" >
+    // "フォルダの作成(&F)": the property dialog opens on the new folder, whose
+    // title box takes the keys; Enter inserts it into the root.
+    const int before = ShownWindows();
+    Press({VK_APPS});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() > before; }, 30000))
+        << "the context menu did not open";
+    Press({'N'});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() > before + 1; }, 30000))
+        << "the new-entry menu did not open";
+    Press({'F'});
+    const std::string dialogTitle = u8"【追加】 新しいフォルダのプロパティ";
+    Window dialog = None;
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] {
+            dialog = ShownWindowTitled(dialogTitle);
+            return dialog != None && ShownWindows() == before + 1 && FocusedXWindow() == dialog;
+        },
+        30000))
+        << "the property dialog did not open with the keyboard: " << DescribeShown();
+    // The box holds the new folder's default title: select it, type over it.
+    Press({VK_CONTROL, 'A'});
+    Press({VK_SHIFT, 'G'});
+    for (UINT key : {'A', 'M', 'M', 'A'})
+        Press({key});
+    Press({VK_RETURN});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindowTitled(dialogTitle) == None; }, 30000))
+        << "the property dialog did not close";
+    // With no window manager on this server, nothing hands the keyboard
+    // back to the main window when the dialog goes.
+    ASSERT_TRUE(SetForegroundWindow(window));
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] { return ShownWindowTitled("Quibel - [e2e.qbt *]") == FocusedXWindow(); }));
+
     Press({VK_CONTROL, 'S'});
     ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [e2e.qbt]"; }))
         << TitleOf(window);
@@ -88,7 +122,8 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
         EXPECT_FALSE(HeldElsewhere(key)) << key;
 
     EXPECT_EQ(testshell::Outline(path),
-        (std::vector<std::string> {"Alpha", "Alpha/Added", "Alpha", "Alpha/Added", "Beta"}));
+        (std::vector<std::string> {
+            "Gamma", "Alpha", "Alpha/Added", "Alpha", "Alpha/Added", "Beta"}));
 }
 
 } // namespace
