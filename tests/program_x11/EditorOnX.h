@@ -189,9 +189,7 @@ protected:
     {
         ASSERT_TRUE(SetForegroundWindow(window));
         ASSERT_TRUE(testenv::PumpUntil([&] {
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(m_display, &focus, &revert);
+            const Window focus = FocusedXWindow();
             return focus != None && focus != PointerRoot && focus != DefaultRootWindow(m_display);
         }));
     }

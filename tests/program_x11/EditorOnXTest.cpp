@@ -57,11 +57,9 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
         EXPECT_TRUE(HeldElsewhere(key)) << key;
 
     // The editor takes the keyboard.
-    ASSERT_TRUE(SetForegroundWindow(window));
-    ASSERT_TRUE(testenv::PumpUntil([&] {
-        const Window focus = FocusedXWindow();
-        return focus != None && focus != PointerRoot && focus != DefaultRootWindow(m_display);
-    }));
+    TakeKeyboard(window);
+    if (HasFatalFailure())
+        return;
 
     // The automation server's request, from this process: a new entry in
     // the tree's folder, "Alpha".
