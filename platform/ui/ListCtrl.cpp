@@ -1135,7 +1135,8 @@ void CListCtrl::drawRow(
             editorHasFocus = editor && focus && (editor == focus || editor->isAncestorOf(focus));
         }
     }
-    bool rowHasFocus = allColumnsShowFocus() && focused && isCurrentRow;
+    // Whole rows show the focus with one frame around the row.
+    const bool rowHasFocus = allColumnsShowFocus() && focused && isCurrentRow;
 
     QStyleOptionViewItem cell = option;
     cell.showDecorationSelected
@@ -1174,12 +1175,8 @@ void CListCtrl::drawRow(
             cell.state |= QStyle::State_Active;
         if (selected)
             cell.state |= QStyle::State_Selected;
-        if (focused && at == current) {
-            if (allColumnsShowFocus())
-                rowHasFocus = true;
-            else
-                cell.state |= QStyle::State_HasFocus;
-        }
+        if (focused && at == current && !allColumnsShowFocus())
+            cell.state |= QStyle::State_HasFocus;
         // The control selects whole rows: the whole row under the mouse.
         cell.state.setFlag(QStyle::State_MouseOver, index.row() == m_hoverRow);
         if (option.state & QStyle::State_Enabled) {
