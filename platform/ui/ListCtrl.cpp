@@ -6,9 +6,11 @@
 #include "platform/ui/VirtualKeys.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QHoverEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -561,6 +563,7 @@ BOOL CListCtrl::DeleteAllItems()
 {
     m_syncing = true;
     m_model->BeginReset();
+    m_hoverRow = -1;
     m_rows->Clear();
     m_byData.clear();
     m_viewRows = 0;
@@ -767,6 +770,7 @@ void CListCtrl::Sync() const
         const int downwards = verticalScrollBar()->value();
         editEnded = m_editRow != nullptr;
         self->m_model->BeginReset();
+        m_hoverRow = -1;
         m_viewRows = GetItemCount();
         m_rowsChanged = false;
         self->m_model->EndReset();
@@ -1111,6 +1115,107 @@ void CListCtrl::paintEvent(QPaintEvent* event)
     }
 }
 
+void CListCtrl::drawRow(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // The view's own painting of a row, each cell's selection taken from
+    // the row's state (the same as the view's once it has synced).
+    const Row* row = RowAt(index.row());
+    const bool selected = row && (row->state & LVIS_SELECTED);
+    const QHeaderView* columns = header();
+    const QModelIndex current = currentIndex();
+    const bool focused = hasFocus();
+    const bool isCurrentRow = current.isValid() && current.row() == index.row();
+    // An editor with the focus keeps its row painted active.
+    bool editorHasFocus = false;
+    if (isCurrentRow && state() == QAbstractItemView::EditingState) {
+        const QWidget* focus = QApplication::focusWidget();
+        for (int column = 0; column < columns->count() && !editorHasFocus; ++column) {
+            const QWidget* editor = indexWidget(m_model->index(index.row(), column));
+            editorHasFocus = editor && focus && (editor == focus || editor->isAncestorOf(focus));
+        }
+    }
+    // Whole rows show the focus with one frame around the row.
+    const bool rowHasFocus = allColumnsShowFocus() && focused && isCurrentRow;
+
+    QStyleOptionViewItem cell = option;
+    cell.showDecorationSelected
+        = (selectionBehavior() & QAbstractItemView::SelectRows) || option.showDecorationSelected;
+    const int y = option.rect.y();
+    const int height = option.rect.height();
+    const QRect shown = viewport()->rect();
+
+    // The shown columns in display order, for each cell's place in the row.
+    std::vector<int> order;
+    for (int visual = 0; visual < columns->count(); ++visual) {
+        const int column = columns->logicalIndex(visual);
+        if (!columns->isSectionHidden(column))
+            order.push_back(column);
+    }
+    for (std::size_t place = 0; place < order.size(); ++place) {
+        const int column = order[place];
+        const int x = columnViewportPosition(column);
+        const int width = columns->sectionSize(column);
+        if (x + width <= shown.left() || x > shown.right())
+            continue;
+        const int previous = place > 0 ? order[place - 1] : -1;
+        const int next = place + 1 < order.size() ? order[place + 1] : -1;
+        if (columns->count() == 1 || (next == 0 && previous == -1) || (column == 0 && next == -1))
+            cell.viewItemPosition = QStyleOptionViewItem::OnlyOne;
+        else if (column == 0 || previous == -1)
+            cell.viewItemPosition = QStyleOptionViewItem::Beginning;
+        else if (next == 0 || next == -1)
+            cell.viewItemPosition = QStyleOptionViewItem::End;
+        else
+            cell.viewItemPosition = QStyleOptionViewItem::Middle;
+
+        const QModelIndex at = m_model->index(index.row(), column);
+        cell.state = option.state;
+        if (editorHasFocus)
+            cell.state |= QStyle::State_Active;
+        if (selected)
+            cell.state |= QStyle::State_Selected;
+        if (focused && at == current && !allColumnsShowFocus())
+            cell.state |= QStyle::State_HasFocus;
+        // The control selects whole rows: the whole row under the mouse.
+        cell.state.setFlag(QStyle::State_MouseOver, index.row() == m_hoverRow);
+        if (option.state & QStyle::State_Enabled) {
+            QPalette::ColorGroup group = QPalette::Inactive;
+            if (!(m_model->flags(at) & Qt::ItemIsEnabled)) {
+                cell.state &= ~QStyle::State_Enabled;
+                group = QPalette::Disabled;
+            } else if (cell.state & QStyle::State_Active) {
+                group = QPalette::Active;
+            }
+            cell.palette.setCurrentColorGroup(group);
+        }
+        if (alternatingRowColors())
+            cell.features.setFlag(QStyleOptionViewItem::Alternate, index.row() & 1);
+        // The row's own background (the alternate colour) under the cell;
+        // the delegate paints the selection.
+        cell.rect = QRect(x, y, width, height);
+        const QStyle::State cellState = cell.state;
+        cell.state &= ~QStyle::State_Selected;
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, painter, this);
+        cell.state = cellState;
+        itemDelegateForIndex(at)->paint(painter, cell, at);
+    }
+
+    if (rowHasFocus) {
+        QStyleOptionFocusRect frame;
+        frame.QStyleOption::operator=(option);
+        frame.state |= QStyle::State_KeyboardFocusChange;
+        const QPalette::ColorGroup group
+            = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        frame.backgroundColor
+            = option.palette.color(group, selected ? QPalette::Highlight : QPalette::Window);
+        const int x = option.showDecorationSelected ? 0 : columns->sectionPosition(0);
+        const QRect area(x - columns->offset(), y, columns->length() - x, height);
+        frame.rect = style()->visualRect(layoutDirection(), viewport()->rect(), area);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, painter);
+    }
+}
+
 void CListCtrl::OnItemChanged(const NMLISTVIEW&) { }
 void CListCtrl::OnColumnClick(int) { }
 void CListCtrl::OnBeginDrag(int) { }
@@ -1197,9 +1302,21 @@ bool CListCtrl::event(QEvent* event)
 bool CListCtrl::viewportEvent(QEvent* event)
 {
     Sync();
-    if (event->type() == QEvent::ToolTip) {
+    switch (event->type()) {
+    case QEvent::ToolTip:
         ShowTip(static_cast<QHelpEvent*>(event));
         return true;
+    case QEvent::HoverEnter:
+    case QEvent::HoverMove: {
+        const QModelIndex under = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+        m_hoverRow = under.isValid() ? under.row() : -1;
+        break;
+    }
+    case QEvent::HoverLeave:
+        m_hoverRow = -1;
+        break;
+    default:
+        break;
     }
     return QTreeView::viewportEvent(event);
 }

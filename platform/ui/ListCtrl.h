@@ -294,6 +294,10 @@ protected:
     bool event(QEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Paints a row with the selection its item state holds: asking the
+    // view's selection model cell by cell walks all its ranges each time.
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option,
+        const QModelIndex& index) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -377,6 +381,8 @@ private:
     mutable bool m_syncing = false;
     mutable bool m_syncScheduled = false;
     mutable bool m_repaintAsked = false;
+    // The row under the mouse, -1 for none, painted as the view's hover.
+    mutable int m_hoverRow = -1;
     Row* m_focused = nullptr;
     int m_selectedCount = 0;
     int m_selectionMark = -1;

@@ -345,6 +345,39 @@ TEST_F(ListCtrlTest, CustomDrawColoursAreTheViewsColourRoles)
     EXPECT_EQ(image.pixelColor(inCell), QColor(10, 20, 30));
 }
 
+TEST_F(ListCtrlTest, RowsArePaintedAsTheirStatesSelectThem)
+{
+    Fill(4);
+    RECT row;
+    ASSERT_TRUE(list->GetItemRect(0, &row));
+    const int height = row.bottom - row.top;
+    // A point in the second column, right of its text, in each row.
+    auto pixel = [&](int index) {
+        QCoreApplication::processEvents();
+        const QImage image = list->viewport()->grab().toImage();
+        return image.pixelColor(
+            list->viewport()->mapFrom(list, QPoint(280, row.top + index * height + 2)));
+    };
+    // Row 0, the current one, has a look of its own.
+    const QColor plain = pixel(2);
+    list->SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    list->SetItemState(3, LVIS_DROPHILITED, LVIS_DROPHILITED);
+    const QColor selected = pixel(1);
+    EXPECT_NE(selected, plain);
+    EXPECT_EQ(pixel(3), selected);
+    EXPECT_EQ(pixel(2), plain);
+
+    // A click selects its row alone (the focus it takes may change the
+    // highlight's shade), painted at once.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+        list->viewport()->mapFrom(list, QPoint(20, row.top + 2 * height + 2)));
+    EXPECT_EQ(list->GetItemState(1, LVIS_SELECTED), 0u);
+    EXPECT_EQ(pixel(1), plain);
+    EXPECT_NE(pixel(2), plain);
+    list->SetItemState(3, 0, LVIS_DROPHILITED);
+    EXPECT_EQ(pixel(3), plain);
+}
+
 TEST_F(ListCtrlTest, TipsShowTextsTheirColumnCuts)
 {
     Fill(2);
