@@ -7,9 +7,7 @@
 #include "platform/ui/WindowClasses.h"
 #include "platform/ui/WindowFunctions.h"
 
-#include <QHBoxLayout>
 #include <QListWidget>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -53,16 +51,7 @@ BOOL CSelectDlg::OnInitDialog()
     QObject::connect(
         list, &QListWidget::itemSelectionChanged, this, [this] { OnSelectionChange(); });
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(ToQString("OK"), this);
-    ok->setDefault(true);
-    ConnectCommandButton(ok, IDOK);
-    auto* cancel = new QPushButton(ToQString("キャンセル"), this);
-    ConnectCommandButton(cancel, IDCANCEL);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddOkCancelRow(layout);
     return TRUE;
 }
 

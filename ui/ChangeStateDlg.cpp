@@ -8,9 +8,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
@@ -110,16 +108,7 @@ BOOL CChangeStateDlg::OnInitDialog()
     addRadio(layout, scopeGroup, IDC_STATE_SCOPE_CHILDREN, "選択アイテムと子アイテム");
     addRadio(layout, scopeGroup, IDC_STATE_SCOPE_ALL, "選択アイテムと含まれている全てのアイテム");
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton(ToQString("OK"), this);
-    ok->setDefault(true);
-    ConnectCommandButton(ok, IDOK);
-    auto* cancel = new QPushButton(ToQString("キャンセル"), this);
-    ConnectCommandButton(cancel, IDCANCEL);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    AddOkCancelRow(layout);
 
     SetChecked(IDC_STATE_RESET_ICON, m_options.resetIcon);
     SetChecked(IDC_STATE_RESET_UPDATE_TIME, m_options.resetUpdateTime);

@@ -1,11 +1,13 @@
 #include "platform/afx/Dialog.h"
 
 #include "platform/HookSlot.h"
+#include "platform/QtText.h"
 #include "platform/afx/App.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/WindowClasses.h"
 
 #include <QAbstractButton>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPushButton>
@@ -108,6 +110,20 @@ void CDialog::ConnectCommandButton(QAbstractButton* button, int id)
         SendMessage(
             WM_COMMAND, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(GetWidgetHandle(button)));
     });
+}
+
+void CDialog::AddOkCancelRow(QBoxLayout* layout)
+{
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* ok = new QPushButton(ToQString("OK"), this);
+    ok->setDefault(true);
+    ConnectCommandButton(ok, IDOK);
+    auto* cancel = new QPushButton(ToQString("キャンセル"), this);
+    ConnectCommandButton(cancel, IDCANCEL);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
 }
 
 BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)

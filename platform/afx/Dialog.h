@@ -10,6 +10,8 @@
 
 #include <QDialog>
 
+class QBoxLayout;
+
 class QAbstractButton;
 
 #include <functional>
@@ -44,6 +46,9 @@ public:
 
     // A push button that sends its command (BN_CLICKED) to the dialog.
     void ConnectCommandButton(QAbstractButton* button, int id);
+    // The row of "OK" (the default button) and "キャンセル" at the right of
+    // the layout's end.
+    void AddOkCancelRow(QBoxLayout* layout);
 
 protected:
     void reject() override { OnCancel(); }
