@@ -12,7 +12,8 @@
 #include "support/EventPump.h"
 #include "support/TestEnvironment.h"
 
-#include <QDir>
+#include <QDateTime>
+#include <QDirIterator>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,22 @@ std::unique_ptr<CChildProgram> StartEditor(const QStringList& arguments = {})
         QUIBEL_PROGRAM, arguments, testshell::EditorEnvironment());
 }
 
+// Every file under the settings folder with its size and time, so that a test
+// can tell that nothing there changed whatever earlier tests left behind.
+QStringList SettingsSnapshot()
+{
+    QStringList files;
+    QDirIterator walk(QString::fromStdString(testenv::RunFolder() + "/config"),
+        QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QFileInfo file(walk.next());
+        files << file.filePath() + ' ' + QString::number(file.size()) + ' '
+                + file.lastModified().toString(Qt::ISODateWithMs);
+    }
+    files.sort();
+    return files;
+}
+
 // The editor's main window once it answers; null when none comes in time.
 HWND WaitForEditor()
 {
@@ -43,14 +60,14 @@ TEST(QuibelProgramTest, WithoutADisplayItSaysSoInOneLineAndEnds)
     QProcessEnvironment environment = testshell::EditorEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(name);
+    const QStringList settingsBefore = SettingsSnapshot();
     CChildProgram editor(QUIBEL_PROGRAM, {}, environment);
     EXPECT_EQ(editor.WaitForExit(), 1);
     const QByteArray errors = editor.ReadAllErrors();
     EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
     EXPECT_TRUE(errors.startsWith("Quibel: ")) << errors.toStdString();
     // Nothing of the user's settings was touched.
-    const QDir settings(QString::fromStdString(testenv::RunFolder() + "/config/Dorvane"));
-    EXPECT_FALSE(settings.exists() && !settings.isEmpty());
+    EXPECT_EQ(SettingsSnapshot(), settingsBefore);
 }
 
 TEST(QuibelProgramTest, ASecondStartBringsTheFirstForwardAndEnds)
