@@ -4,8 +4,8 @@
 #include "document/QuibelDocCore.h"
 #include "foundation/HandleGuards.h"
 #include "model/GlobalDataTransfer.h"
-#include "model/QbDoc.h"
 #include "model/ObjectSelection.h"
+#include "model/QbDoc.h"
 #include "model/QbFileData.h"
 #include "model/QbOperationVisitor.h"
 #include "model/TreeEditing.h"
@@ -14,7 +14,6 @@
 #include "platform/GlobalMemory.h"
 #include "platform/MessageBox.h"
 #include "platform/Wnd.h"
-
 
 CFunctionEntry::CFunctionEntry(const CString& libraryPath, PluginFunctionType functionType,
     const CString& functionName, const CString& displayName)
@@ -80,7 +79,8 @@ PluginResult CImportFunctionEntry::Execute(CQbApp* services)
     // Without a new document the import would land in the user's own one.
     if (!root || document == previous) {
         DeleteObjects(nodes);
-        AfxMessageBox("インポート先の新しいドキュメントを作成できませんでした", MB_OK | MB_ICONERROR);
+        AfxMessageBox(
+            "インポート先の新しいドキュメントを作成できませんでした", MB_OK | MB_ICONERROR);
         return PLUGIN_ERROR;
     }
 

@@ -33,10 +33,7 @@ public:
     BOOL Load();
 
     const CString& GetLibraryPath() const { return m_libraryPath; }
-    const std::vector<std::unique_ptr<CFunctionEntry>>& GetFunctions() const
-    {
-        return m_functions;
-    }
+    const std::vector<std::unique_ptr<CFunctionEntry>>& GetFunctions() const { return m_functions; }
 
 private:
     CString m_libraryPath;

@@ -80,7 +80,8 @@ std::vector<CTabPage*> MakePluginPropertyPages(CPropertyEditor* editor)
 {
     std::vector<CTabPage*> pages;
     for (CFunctionEntry* entry : CPluginManager::Instance().GetFunctionEntries(FUNCTION_PROPERTY))
-        pages.push_back(new CPluginPropertyPage(static_cast<CPropertyFunctionEntry*>(entry), editor));
+        pages.push_back(
+            new CPluginPropertyPage(static_cast<CPropertyFunctionEntry*>(entry), editor));
     return pages;
 }
 

@@ -156,10 +156,10 @@ int RunPage(WindowFunctionRequest* request, CTestPage*& page, const char* title,
         if (!page || dataFails)
             return 1;
         const CString text = FromQString(page->edit->text());
-        request->text = text.IsEmpty() ? nullptr
-                                       : GlobalAllocCopy(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT,
-                                           std::string_view(text.GetString(),
-                                               static_cast<std::size_t>(text.GetLength()) + 1));
+        request->text = text.IsEmpty()
+            ? nullptr
+            : GlobalAllocCopy(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT,
+                std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength()) + 1));
         return 0;
     }
     case WINDOWFUNCTION_DESTROY:
@@ -220,8 +220,8 @@ TEST_PLUGIN_EXPORT int ExportAll(HGLOBAL block)
 
 TEST_PLUGIN_EXPORT int PropertyPage(WindowFunctionRequest* request)
 {
-    return RunPage(request, g_propertyPage, TEST_PLUGIN_KIND == 6 ? "読めないページ" : "プラグインのページ",
-        TEST_PLUGIN_KIND == 6);
+    return RunPage(request, g_propertyPage,
+        TEST_PLUGIN_KIND == 6 ? "読めないページ" : "プラグインのページ", TEST_PLUGIN_KIND == 6);
 }
 
 TEST_PLUGIN_EXPORT int OptionPage(WindowFunctionRequest* request)
