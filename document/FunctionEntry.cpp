@@ -15,6 +15,19 @@
 #include "platform/MessageBox.h"
 #include "platform/Wnd.h"
 
+namespace {
+
+// The export of the library, loaded into `library`; null when either is missing.
+template <typename Function>
+Function LoadExport(CDllModule& library, const CString& libraryPath, const CString& name)
+{
+    if (!library.Load(libraryPath))
+        return nullptr;
+    return reinterpret_cast<Function>(GetProcAddress(library.Get(), name));
+}
+
+} // namespace
+
 CFunctionEntry::CFunctionEntry(const CString& libraryPath, PluginFunctionType functionType,
     const CString& functionName, const CString& displayName)
     : libraryPath(libraryPath)
@@ -47,10 +60,7 @@ int CallExportFunction(
     const CString& libraryPath, const CString& functionName, const CQbObjectVector& nodes)
 {
     CDllModule library;
-    if (!library.Load(libraryPath))
-        return PLUGIN_ERROR;
-    const auto function
-        = reinterpret_cast<ExportFunction>(GetProcAddress(library.Get(), functionName));
+    const auto function = LoadExport<ExportFunction>(library, libraryPath, functionName);
     if (!function)
         return PLUGIN_ERROR;
     CQbFileData data(nodes, CTreeState());
@@ -118,10 +128,7 @@ int CallImportFunction(
 {
     nodes.clear();
     CDllModule library;
-    if (!library.Load(libraryPath))
-        return PLUGIN_ERROR;
-    const auto function
-        = reinterpret_cast<ImportFunction>(GetProcAddress(library.Get(), functionName));
+    const auto function = LoadExport<ImportFunction>(library, libraryPath, functionName);
     if (!function)
         return PLUGIN_ERROR;
     HGLOBAL block = nullptr;
