@@ -22,6 +22,7 @@
 #include "resources/Resource.h"
 #include "shell/AppServices.h"
 #include "shell/MainFrame.h"
+#include "shell/PluginManager.h"
 #include "ui/ChangeStateDlg.h"
 #include "ui/CheckListBoxEx.h"
 #include "ui/ColumnDlg.h"
@@ -355,6 +356,23 @@ void CChildFrame::OnSelectObject(CQbObject* node)
     if (CQbObject* parent = node->GetParent())
         static_cast<CQbEditable*>(m_tree)->Select(parent, TRUE);
     static_cast<CQbEditable*>(m_list)->Select(node, TRUE);
+}
+
+BOOL CChildFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (CFunctionEntry* entry = CPluginManager::Instance().FindFunctionEntry(id)) {
+        if (code == CN_UPDATE_COMMAND_UI) {
+            static_cast<CCmdUI*>(extra)->Enable(TRUE);
+        } else if (code == CN_COMMAND) {
+            if (handlerInfo)
+                handlerInfo->pTarget = this;
+            else
+                // The plug-in has told the user of its failure itself.
+                entry->Execute(GetServices());
+        }
+        return TRUE;
+    }
+    return CMDIChildWnd::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
 void CChildFrame::OnDestroy()

@@ -59,6 +59,9 @@ public:
     BOOL OnCreateClient(LPCREATESTRUCT createStruct, CCreateContext* context) override;
     int OnCreate(LPCREATESTRUCT createStruct) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Plug-in commands first: always enabled, run with the main window's
+    // services; every other command takes the class library's route.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
 
     void OnConfigChanged(const CQuibelConfig& previous) override;
     // A folder chosen in the tree, an entry chosen in the list.

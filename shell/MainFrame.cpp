@@ -22,9 +22,11 @@
 #include "platform/afx/DocManager.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/afx/Document.h"
+#include "platform/afx/Menu.h"
 #include "platform/ipc/WindowEndpoints.h"
 #include "platform/x11/X11Input.h"
 #include "resources/Resource.h"
+#include "shell/PluginManager.h"
 #include "shell/QbAppServices.h"
 #include "ui/HistoryCombo.h"
 #include "ui/PropertyDlg.h"
@@ -223,6 +225,21 @@ void CMainFrame::OnDestroy()
         GetConfigSubject().RemoveListener(this);
         m_listening = false;
     }
+}
+
+void CMainFrame::OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu)
+{
+    CMDIFrameWnd::OnInitMenuPopup(popup, index, sysMenu);
+    if (popup && popup->GetMenuItemID(0) == ID_CHECK_START)
+        CPluginManager::Instance().InsertPluginMenus(popup);
+}
+
+void CMainFrame::GetMessageString(UINT id, CString& message) const
+{
+    message.Empty();
+    CPluginManager::Instance().GetCommandDisplayName(id, message);
+    if (message.IsEmpty())
+        CMDIFrameWnd::GetMessageString(id, message);
 }
 
 void CMainFrame::OnClose()

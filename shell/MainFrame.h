@@ -49,6 +49,10 @@ public:
     // Stores the layout in the configuration, then the class library's
     // close, which may be cancelled at the save question.
     void OnClose() override;
+    // The first Tools menu that opens gets the plug-in menus.
+    void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
+    // A plug-in command's prompt is its display name.
+    void GetMessageString(UINT id, CString& message) const override;
 
     // A new favorite of the title and URL goes first into the folder that is
     // current in the active document window's tree, as an undoable insert.

@@ -13,8 +13,11 @@
 #include "platform/ui/WindowFunctions.h"
 #include "resources/Resource.h"
 #include "shell/MainFrame.h"
+#include "shell/PluginManager.h"
+#include "shell/PluginPages.h"
 #include "shell/link/QuibelFinder.h"
 #include "ui/AboutDlg.h"
+#include "ui/PropertyDlg.h"
 
 #include <exception>
 
@@ -63,6 +66,8 @@ BOOL CQuibelApp::InitInstance()
         }
     }
 
+    CPluginManager::Instance().LoadPlugins(GetPluginFolderPath());
+    SetPluginPropertyPageMaker(&MakePluginPropertyPages);
     LoadStdProfileSettings(4);
     AddDocTemplate(new CMultiDocTemplate(
         IDR_QUIBELTYPE, RUNTIME_CLASS(CQuibelDoc), m_documentFrame, RUNTIME_CLASS(CQuibelView)));
@@ -128,6 +133,9 @@ int CQuibelApp::ExitInstance()
     // early must not put defaults over the user's settings).
     CQuibelConfig::Instance().Save();
     RemoveAllCommandManagers();
+    // The main window and its dialogs are gone: no page of a plug-in is left.
+    SetPluginPropertyPageMaker(nullptr);
+    CPluginManager::Instance().UnloadPlugins();
     if (m_hMutex) {
         ReleaseMutex(m_hMutex);
         CloseHandle(m_hMutex);
