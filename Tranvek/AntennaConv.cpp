@@ -95,7 +95,7 @@ std::string MakeAntennaBody(const CQbObjectVector& items)
     for (const CQbObject* item : items) {
         const std::string time = OrDash(FormatDateTimeShort(item->GetUpdateTime()).Str());
         const std::string title = EscapeHtml(item->GetTitle().Str());
-        const std::string& url = item->GetURL().Str();
+        const std::string url = item->GetURL().Str();
         const CString author = CAntennaOption::Parse(item->GetOption()).author;
         body += "<tr style=\"background: #FFFFFF;\"><td>" + time + "</td><td>";
         if (IsLinkable(url))
