@@ -349,4 +349,45 @@ TEST_F(FavoritesLibrary, RemembersOnlyFoldersThatStillExist)
     EXPECT_EQ(CString(), Setting("EXPORTFAVORITESDIR"));
 }
 
+// Every run tells its listener its steps and its end, also a run that fails.
+TEST(FavoritesConverter, ReportsEachStepAndAlwaysTheEnd)
+{
+    const std::string folder = testenv::MakeTempFolder("steps");
+    fs::create_directories(folder + "/Sub");
+    WriteShortcut(folder + "/Sub/a.url", "http://a/");
+    WriteShortcut(folder + "/b.url", "http://b/");
+    {
+        CFavoritesConv converter;
+        CRecordingListener listener;
+        converter.AddListener(&listener);
+        CQbObject* root = nullptr;
+        converter.RunImport(CString(folder.c_str()) + "/", root);
+        ASSERT_TRUE(root);
+        EXPECT_EQ(CString("start 3\n"
+                          "0 「a」 http://a/\n"
+                          "1 「Sub」  1/1 \n"
+                          "2 「b」 http://b/\n"
+                          "end\n"),
+            listener.events);
+    }
+    TreePtr tree(new CQbFolder("root"));
+    CQbObject* sub = AddChild(tree.get(), new CQbFolder("Sub"));
+    AddChild(sub, new CQbURL("a", "http://a/"));
+    AddChild(tree.get(), new CQbURL("b", "http://b/"));
+    CFavoritesConv converter;
+    CRecordingListener listener;
+    converter.AddListener(&listener);
+    AtomicWriteFailureHook previous
+        = SetAtomicWriteFailureHook([](const CString& path) { return path.Find("b.url") >= 0; });
+    EXPECT_THROW(converter.RunExport(
+                     testenv::MakeTempFolder("steps").c_str(), static_cast<CQbFolder*>(tree.get())),
+        CPluginError);
+    SetAtomicWriteFailureHook(previous);
+    EXPECT_EQ(CString("start 3\n"
+                      "0 「a」 http://a/\n"
+                      "1 「Sub」  1/1 \n"
+                      "end\n"),
+        listener.events);
+}
+
 } // namespace
