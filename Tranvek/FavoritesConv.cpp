@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -70,16 +72,15 @@ void ApplyMenuOrder(CQbObject* folder, const CString& relativePath, CIEFavorites
     CQbObjectVector* children = folder->GetChildren();
     if (!children)
         return;
-    const MenuOrderList order = favorites.GetMenuOrder(relativePath);
+    // A later entry of one name overrides an earlier one.
+    std::unordered_map<std::string, std::int32_t> positions;
+    for (const auto& [name, position] : favorites.GetMenuOrder(relativePath))
+        positions[name.Str()] = position;
     std::vector<std::pair<std::int32_t, CQbObject*>> keyed;
     keyed.reserve(children->size());
     for (CQbObject* child : *children) {
-        std::int32_t key = INT_MAX;
-        for (const auto& [name, position] : order) {
-            if (name == child->GetTitle())
-                key = position;
-        }
-        keyed.emplace_back(key, child);
+        const auto found = positions.find(child->GetTitle().Str());
+        keyed.emplace_back(found != positions.end() ? found->second : INT_MAX, child);
     }
     std::stable_sort(
         keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });

@@ -2,39 +2,18 @@
 #include "foundation/TextEncoding.h"
 #include "model/QbURL.h"
 #include "platform/AtomicFile.h"
-#include "platform/ShellExecute.h"
 
 #include "PluginLibrary.h"
 #include "PluginTestSupport.h"
 #include "support/FileDialogScript.h"
 #include "support/MessageBoxScript.h"
+#include "support/ShellOpenRecorder.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-// Records what would have been opened.
-class CShellOpenRecorder
-{
-public:
-    CShellOpenRecorder()
-        : m_previous(SetShellOpenHook([this](const ShellOpenRequest& request) {
-            opened.push_back(request.verb + " " + request.target);
-            return TRUE;
-        }))
-    {
-    }
-    ~CShellOpenRecorder() { SetShellOpenHook(m_previous); }
-    CShellOpenRecorder(const CShellOpenRecorder&) = delete;
-    CShellOpenRecorder& operator=(const CShellOpenRecorder&) = delete;
-
-    std::vector<CString> opened;
-
-private:
-    ShellOpenHook m_previous;
-};
 
 // The page as the program's own text: written in JIS, read back here.
 std::string PageText(const std::string& path)
@@ -68,7 +47,7 @@ protected:
         return path;
     }
 
-    CShellOpenRecorder shell;
+    testenv::CShellOpenRecorder shell;
 };
 
 TEST_F(AntennaLibrary, TemplateWithoutTagsChangesOnlyItsEncodingAndIsOpened)
@@ -78,7 +57,9 @@ TEST_F(AntennaLibrary, TemplateWithoutTagsChangesOnlyItsEncodingAndIsOpened)
         = WritePage(u8"<html>\n<p>日本語 $1 \\0</p>\n</html>\n", root.get(), PLUGIN_OK);
     EXPECT_EQ(
         "<html>\r\n<p>\x1b$BF|K\\8l\x1b(B $1 \\0</p>\r\n</html>\r\n", testenv::ReadFileBytes(path));
-    EXPECT_EQ(std::vector<CString> {CString("open ") + path.c_str()}, shell.opened);
+    ASSERT_EQ(1u, shell.requests.size());
+    EXPECT_EQ(CString("open"), shell.requests[0].verb);
+    EXPECT_EQ(CString(path.c_str()), shell.requests[0].target);
     EXPECT_EQ(CString(path.c_str()), Setting("EXPORTANTENNAFILE"));
 }
 
@@ -179,7 +160,7 @@ TEST_F(AntennaLibrary, FailuresAreShownAndNothingIsOpened)
         EXPECT_EQ(CString(c.message), boxes.Shown()[0].text);
         EXPECT_EQ("the old page", testenv::ReadFileBytes(path));
     }
-    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_TRUE(shell.requests.empty());
     GlobalFree(block);
 }
 
@@ -194,7 +175,7 @@ TEST_F(AntennaLibrary, CancelledSaveDialogWritesNothing)
     EXPECT_EQ(0u, boxes.Count());
     ASSERT_EQ(1u, dialogs.Shown().size());
     EXPECT_EQ(FileDialogRequest::Save, dialogs.Shown()[0].kind);
-    EXPECT_TRUE(shell.opened.empty());
+    EXPECT_TRUE(shell.requests.empty());
     GlobalFree(block);
 }
 

@@ -70,6 +70,8 @@ TEST_F(TranvekLibrary, DescribesItsNineOperations)
         EXPECT_EQ(table[index].type, getType(index)) << index;
         ASSERT_EQ(0, getName(index, name)) << index;
         EXPECT_EQ(CString(table[index].name), CString(name)) << index;
+        // The editor binds the operation by that name.
+        EXPECT_NE(nullptr, GetProcAddress(library.Module(), name)) << name;
         // Nothing past the name's terminator is touched.
         EXPECT_EQ('x', name[std::strlen(name) + 1]) << index;
         ASSERT_EQ(0, getDisplayName(index, name)) << index;
