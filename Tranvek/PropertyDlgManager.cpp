@@ -4,11 +4,17 @@
 #include "model/PluginInterface.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 
 CPropertyPageDlg::CPropertyPageDlg(UINT templateId)
     : CDialog(templateId)
 {
     setWindowFlags(Qt::Widget);
+}
+
+void CPropertyPageDlg::keyPressEvent(QKeyEvent* event)
+{
+    event->ignore();
 }
 
 CPropertyDlgManager::~CPropertyDlgManager()

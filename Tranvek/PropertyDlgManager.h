@@ -27,9 +27,13 @@ class CPropertyPageDlg : public CDialog, public CPropertyChecker
 {
 public:
     explicit CPropertyPageDlg(UINT templateId);
-    // Enter and Escape belong to the editor's dialog around the page.
     void OnOK() override { }
     void OnCancel() override { }
+
+protected:
+    // Enter and Escape in a page's box belong to the editor's dialog around
+    // the page: its default button or its cancel.
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class CPropertyDlgManager

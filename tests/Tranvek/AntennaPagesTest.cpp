@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -19,13 +21,24 @@
 
 namespace {
 
+// The editor's dialog around a page: it counts its OK and its cancel.
+class CHostDialog : public CDialog
+{
+public:
+    void OnOK() override { ++oks; }
+    void OnCancel() override { ++cancels; }
+
+    int oks = 0;
+    int cancels = 0;
+};
+
 class AntennaPages : public TranvekLibrary
 {
 protected:
     void SetUp() override
     {
         TranvekLibrary::SetUp();
-        host = std::make_unique<CDialog>();
+        host = std::make_unique<CHostDialog>();
         ASSERT_TRUE(host->Create(0));
     }
 
@@ -62,7 +75,7 @@ protected:
         return page ? qobject_cast<Control*>(page->GetDlgItem(id)) : nullptr;
     }
 
-    std::unique_ptr<CDialog> host;
+    std::unique_ptr<CHostDialog> host;
     HWND window = nullptr;
     CString answer;
     HGLOBAL answerHandle = nullptr;
@@ -170,12 +183,34 @@ TEST_F(AntennaPages, PageThatWentWithItsDialogIsForgotten)
 {
     ASSERT_EQ(0, Call("PropertyAntenna", WINDOWFUNCTION_CREATE, "ANTENNATOP|1"));
     const HWND first = window;
-    host = std::make_unique<CDialog>();
+    host = std::make_unique<CHostDialog>();
     ASSERT_TRUE(host->Create(0));
     EXPECT_EQ(nullptr, CWnd::FromHandle(first));
     EXPECT_EQ(1, Call("PropertyAntenna", WINDOWFUNCTION_GETDATA));
     ASSERT_EQ(0, Call("PropertyAntenna", WINDOWFUNCTION_CREATE));
     EXPECT_EQ(host.get(), CWnd::FromHandle(window)->GetWindowWidget()->parentWidget());
+}
+
+TEST_F(AntennaPages, EnterAndEscapeInAPageGoToTheEditorsDialog)
+{
+    const struct
+    {
+        const char* page;
+        int edit;
+    } cases[] = {{"PropertyAntenna", 1003}, {"OptionAntenna", 1006}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(0, Call(c.page, WINDOWFUNCTION_CREATE)) << c.page;
+        QLineEdit* edit = Item<QLineEdit>(c.edit);
+        ASSERT_TRUE(edit) << c.page;
+        for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(1, host->oks) << c.page;
+        EXPECT_EQ(1, host->cancels) << c.page;
+        EXPECT_EQ(0, Call(c.page, WINDOWFUNCTION_DESTROY)) << c.page;
+        host->oks = host->cancels = 0;
+    }
 }
 
 TEST_F(AntennaPages, OptionPageEditsTheTemplateAndTheTitle)
