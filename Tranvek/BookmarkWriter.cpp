@@ -1,6 +1,7 @@
 #include "Tranvek/BookmarkWriter.h"
 
 #include "Tranvek/ConvertListener.h"
+#include "Tranvek/HtmlText.h"
 #include "model/QbFolder.h"
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
@@ -48,31 +49,6 @@ std::string WithoutLineBreaks(const std::string& text)
         }
         if (text[i] != '\n')
             out.push_back(text[i]);
-    }
-    return out;
-}
-
-std::string EscapeHtml(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out.push_back(c);
-        }
     }
     return out;
 }

@@ -1,7 +1,10 @@
 // The functions the editor binds by name. Each runs one operation on fresh
 // objects and answers with a plain integer: nothing raises across.
 #include "Tranvek/AbstractConv.h"
+#include "Tranvek/AntennaConv.h"
+#include "Tranvek/AntennaPages.h"
 #include "Tranvek/BookmarkConv.h"
+#include "Tranvek/FavoritesConv.h"
 #include "Tranvek/IOConfig.h"
 #include "Tranvek/TranvekApp.h"
 #include "model/PluginInterface.h"
@@ -66,6 +69,30 @@ int ExportBookmarks(int dialect, IOConfigValue pathValue, HGLOBAL block)
     });
 }
 
+// One page request; a page that cannot be made or read answers 1.
+int RunPageFunction(CPropertyDlgManager& manager, WindowFunctionRequest* request, bool canSetData)
+{
+    if (!request)
+        return 1;
+    try {
+        switch (request->command) {
+        case WINDOWFUNCTION_CREATE:
+            return manager.CreatePage(request);
+        case WINDOWFUNCTION_SETDATA:
+            return canSetData ? manager.SetPageData(request) : 1;
+        case WINDOWFUNCTION_GETDATA:
+            return manager.GetPageData(request);
+        case WINDOWFUNCTION_DESTROY:
+            return manager.DestroyPage(request);
+        default:
+            return 1;
+        }
+    } catch (...) {
+        // Nothing raises across the library's boundary (exhausted memory).
+        return 1;
+    }
+}
+
 } // namespace
 
 TRANVEK_EXPORT int GetQuibelFunctionCount()
@@ -104,6 +131,14 @@ TRANVEK_EXPORT int ImportBookmark6(HGLOBAL* block)
     return ImportBookmarks(1, IOCONFIG_IMPORTBOOKMARK6FILE, block);
 }
 
+TRANVEK_EXPORT int ImportFavorites(HGLOBAL* block)
+{
+    return RunConversion(IOCONFIG_IMPORTFAVORITESDIR, [&](CString* path) {
+        CFavoritesConv converter;
+        return converter.Import(block, path);
+    });
+}
+
 TRANVEK_EXPORT int ExportBookmark4(HGLOBAL block)
 {
     return ExportBookmarks(0, IOCONFIG_EXPORTBOOKMARK4FILE, block);
@@ -112,4 +147,31 @@ TRANVEK_EXPORT int ExportBookmark4(HGLOBAL block)
 TRANVEK_EXPORT int ExportBookmark6(HGLOBAL block)
 {
     return ExportBookmarks(1, IOCONFIG_EXPORTBOOKMARK6FILE, block);
+}
+
+TRANVEK_EXPORT int ExportFavorites(HGLOBAL block)
+{
+    return RunConversion(IOCONFIG_EXPORTFAVORITESDIR, [&](CString* path) {
+        CFavoritesConv converter;
+        return converter.Export(block, path);
+    });
+}
+
+TRANVEK_EXPORT int ExportAntenna(HGLOBAL block)
+{
+    return RunConversion(IOCONFIG_EXPORTANTENNAFILE, [&](CString* path) {
+        CAntennaConv converter;
+        return converter.Export(block, path);
+    });
+}
+
+TRANVEK_EXPORT int PropertyAntenna(WindowFunctionRequest* request)
+{
+    return RunPageFunction(GetAntennaPropertyDlgManager(), request, true);
+}
+
+TRANVEK_EXPORT int OptionAntenna(WindowFunctionRequest* request)
+{
+    // The option page does not take the editor's text.
+    return RunPageFunction(GetAntennaOptionDlgManager(), request, false);
 }

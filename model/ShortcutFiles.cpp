@@ -13,20 +13,17 @@ namespace {
 
 const char kShortcutExtension[] = ".url";
 
-// The name cut at a character boundary until "<name>.url" fits on disk,
-// where a Japanese character takes three bytes.
-CString FitFileName(const CString& name)
+} // namespace
+
+CString FitFileName(const CString& name, const char* suffix)
 {
     std::string text = name.Str();
-    while (!text.empty()
-        && GetFileSystemNameLength(CString(text + kShortcutExtension)) > MAX_FILE_NAME_BYTES) {
+    while (!text.empty() && GetFileSystemNameLength(CString(text + suffix)) > MAX_FILE_NAME_BYTES) {
         const char* last = CharPrevA(text.c_str(), text.c_str() + text.size());
         text.resize(static_cast<std::size_t>(last - text.c_str()));
     }
     return CString(text);
 }
-
-} // namespace
 
 const char SHORTCUT_FORBIDDEN_CHARS[] = "/\\<>*?\"|:;";
 
@@ -40,7 +37,8 @@ bool WriteShortcutFile(const CString& folder, const CQbObject* node, CString& pa
     path.Empty();
     if (!HasTitleAndURL(node))
         return false;
-    CString name = FitFileName(SanitizeFileName(node->GetTitle(), SHORTCUT_FORBIDDEN_CHARS));
+    CString name = FitFileName(
+        SanitizeFileName(node->GetTitle(), SHORTCUT_FORBIDDEN_CHARS), kShortcutExtension);
     path = folder + name + kShortcutExtension;
     return WriteInternetShortcut(path, node->GetURL()) != FALSE;
 }

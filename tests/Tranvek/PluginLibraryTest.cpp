@@ -10,6 +10,7 @@
 #include "platform/DynamicLibrary.h"
 #include "platform/GlobalMemory.h"
 
+#include "PluginLibrary.h"
 #include "PluginTestSupport.h"
 #include "support/FileDialogScript.h"
 #include "support/MessageBoxScript.h"
@@ -21,68 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The built library copied into this run's own program folder, so that the
-// settings file beside it is the run's own, and loaded once.
-class CPluginLibrary
-{
-public:
-    static CPluginLibrary& Get()
-    {
-        static CPluginLibrary library;
-        return library;
-    }
-
-    template <typename Function> Function Find(const char* name) const
-    {
-        return reinterpret_cast<Function>(GetProcAddress(m_module, name));
-    }
-    HMODULE Module() const { return m_module; }
-    const std::string& IniPath() const { return m_iniPath; }
-
-private:
-    CPluginLibrary()
-    {
-        const std::string folder = testenv::RunFolder() + "/program/plugin";
-        std::filesystem::create_directories(folder);
-        std::filesystem::copy_file(QUIBEL_TRANVEK_MODULE, folder + "/Tranvek.so");
-        m_iniPath = folder + "/Tranvek.ini";
-        m_module = LoadLibraryA((folder + "/Tranvek.so").c_str());
-    }
-
-    HMODULE m_module = nullptr;
-    std::string m_iniPath;
-};
-
-class TranvekLibrary : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_NE(nullptr, library.Module());
-        unlink(library.IniPath().c_str());
-    }
-
-    int Import(const char* name, HGLOBAL* block) const
-    {
-        const auto function = library.Find<ImportFunction>(name);
-        return function ? function(block) : -1;
-    }
-
-    int Export(const char* name, HGLOBAL block) const
-    {
-        const auto function = library.Find<ExportFunction>(name);
-        return function ? function(block) : -1;
-    }
-
-    CString Setting(const char* key) const
-    {
-        CIniFile ini(library.IniPath().c_str());
-        return ini.ReadString(key, "<missing>");
-    }
-
-    const CPluginLibrary& library = CPluginLibrary::Get();
-};
 
 const char* const kSettingKeys[] = {"EXPORTFAVORITESDIR", "IMPORTFAVORITESDIR",
     "EXPORTBOOKMARK4FILE", "IMPORTBOOKMARK4FILE", "EXPORTBOOKMARK6FILE", "IMPORTBOOKMARK6FILE",
@@ -131,6 +70,8 @@ TEST_F(TranvekLibrary, DescribesItsNineOperations)
         EXPECT_EQ(table[index].type, getType(index)) << index;
         ASSERT_EQ(0, getName(index, name)) << index;
         EXPECT_EQ(CString(table[index].name), CString(name)) << index;
+        // The editor binds the operation by that name.
+        EXPECT_NE(nullptr, GetProcAddress(library.Module(), name)) << name;
         // Nothing past the name's terminator is touched.
         EXPECT_EQ('x', name[std::strlen(name) + 1]) << index;
         ASSERT_EQ(0, getDisplayName(index, name)) << index;

@@ -1,0 +1,213 @@
+#include "Tranvek/AntennaConv.h"
+
+#include "Tranvek/AntennaOption.h"
+#include "Tranvek/ConvertListener.h"
+#include "Tranvek/HtmlText.h"
+#include "Tranvek/IOConfig.h"
+#include "foundation/FileUtils.h"
+#include "foundation/StringUtils.h"
+#include "foundation/TextEncoding.h"
+#include "model/DateTimeText.h"
+#include "model/NodeLists.h"
+#include "model/PluginInterface.h"
+#include "model/QbFolder.h"
+#include "model/QbObjectColumnComparator.h"
+#include "platform/ShellExecute.h"
+#include "platform/WinTime.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+// The maker's page, linked from the version line.
+const char kMakerPage[] = "https://www.dorvane.example/quibel/";
+
+// The update-time column of the list.
+constexpr std::int32_t kUpdateTimeColumn = 5;
+
+// A page that is opened at once and often published links only to pages,
+// never to an address that runs code in the reader's browser.
+bool IsLinkable(const std::string& url)
+{
+    const std::size_t colon = url.find(':');
+    if (colon == std::string::npos)
+        return false;
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "file";
+}
+
+std::string OrDash(const std::string& text)
+{
+    return text.empty() ? std::string("-") : text;
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// Shift_JIS to EUC-JP; unchanged when that fails (plain ASCII).
+std::string ToEucJPFromShiftJIS(const std::string& text)
+{
+    std::string euc = text;
+    ConvertEncoding(euc, ENCODING_EUCJP, ENCODING_SHIFTJIS);
+    return euc;
+}
+
+} // namespace
+
+CQbObjectVector GetAntennaItems(CQbObject* root)
+{
+    const CQbObjectVector all = GetObjectAndDescendants(root);
+    const auto top = std::find_if(all.begin(), all.end(),
+        [](const CQbObject* node) { return CAntennaOption::Parse(node->GetOption()).top != 0; });
+    if (top == all.end())
+        return CQbObjectVector();
+    CQbObjectVector items;
+    for (CQbObject* node : GetDescendants(*top)) {
+        if (CAntennaOption::Parse(node->GetOption()).target != 0)
+            items.push_back(node);
+    }
+    CQbObjectColumnComparator comparator(kUpdateTimeColumn, false);
+    return comparator.Sort(items);
+}
+
+std::string MakeAntennaBody(const CQbObjectVector& items)
+{
+    if (items.empty())
+        return std::string();
+    std::string body = "<div class=\"antennatable\">\n"
+                       "<table width=\"90%\" border=\"1\" frame=\"hsides\" rules=\"groups\" "
+                       "cellpadding=\"1%\" summary=\"更新順リンクス\">\n"
+                       "<caption>更新順リスト</caption>\n"
+                       "<colgroup align=\"center\">\n"
+                       "<colgroup align=\"left\">\n"
+                       "<colgroup align=\"left\">\n"
+                       "<tr style=\"background: #CCCCCC\"><th width=\"32%\">更新日時</th>"
+                       "<th width=\"43%\">タイトル</th><th width=\"25%\">作者</th></tr>\n";
+    for (const CQbObject* item : items) {
+        const std::string time = OrDash(FormatDateTimeShort(item->GetUpdateTime()).Str());
+        const std::string title = EscapeHtml(item->GetTitle().Str());
+        const std::string url = item->GetURL().Str();
+        const CString author = CAntennaOption::Parse(item->GetOption()).author;
+        body += "<tr style=\"background: #FFFFFF;\"><td>" + time + "</td><td>";
+        if (IsLinkable(url))
+            body += "<a href=\"" + EscapeHtml(url) + "\">" + title + "</a>";
+        else
+            body += title;
+        body += "</td><td>"
+            + (author.IsEmpty() ? std::string("-") : EscapeHtml(author.Str()) + "さん")
+            + "</td></tr>\n";
+    }
+    body += "</table>\n</div>\n";
+    return body;
+}
+
+std::string MakeAntennaTimestamp(std::int32_t now)
+{
+    return "<div class=\"antennaheader\">\n<p>\n最終更新: " + FormatDateTime(now).Str()
+        + "\n</p>\n</div>\n";
+}
+
+std::string MakeAntennaVersion(const CVersionInfo& version)
+{
+    // The font element stays open, as the page has always had it.
+    return std::string("<font size=\"-1\"><a href = \"") + kMakerPage + "\">"
+        + EscapeHtml(version.m_description.Str()) + " version "
+        + EscapeHtml(version.m_version.Str()) + " build " + EscapeHtml(version.m_build.Str())
+        + " + アンテナプラグイン</a> " + EscapeHtml(version.m_copyright.Str());
+}
+
+bool ReplaceAntennaTag(std::string& line, const AntennaTexts& texts)
+{
+    const std::pair<const char*, const std::string*> tags[] = {
+        {"<antenna:body>", &texts.body},
+        {"<antenna:timestamp>", &texts.timestamp},
+        {"<antenna:version>", &texts.version},
+        {"<antenna:title>", &texts.title},
+    };
+    // The tags are ASCII and begin with '<', which no multibyte character of
+    // Shift_JIS or EUC-JP holds, so a match is always whole characters.
+    const std::string lower = AsciiLower(line);
+    for (const auto& [tag, text] : tags) {
+        const std::size_t position = lower.find(tag);
+        if (position == std::string::npos)
+            continue;
+        line.replace(position, std::char_traits<char>::length(tag), *text);
+        return true;
+    }
+    return false;
+}
+
+CAntennaConv::CAntennaConv() = default;
+
+CAntennaConv::~CAntennaConv() = default;
+
+void CAntennaConv::DoImport(const CString& /*path*/, CQbObject*& /*root*/) { }
+
+CString CAntennaConv::SelectImportSource(const CString& /*current*/)
+{
+    return CString();
+}
+
+CString CAntennaConv::SelectExportTarget(const CString& current)
+{
+    return SelectFileToWrite(
+        current, "htm", "アンテナファイル (*.htm)|*.htm|すべてのファイル (*.*)|*.*||");
+}
+
+void CAntennaConv::AddListener(CConvertListener* listener)
+{
+    m_listener = listener;
+}
+
+void CAntennaConv::RemoveListener(CConvertListener* /*listener*/)
+{
+    m_listener = nullptr;
+}
+
+void CAntennaConv::DoExport(const CString& path, CQbFolder* root)
+{
+    m_root = root;
+    const CIOConfig& config = CIOConfig::Instance();
+    StdStringVector lines;
+    if (!ReadTextLines(config.GetValue(IOCONFIG_ANTENNATEMPLATEFILE), lines))
+        throw CPluginError(PLUGIN_ERROR, "テンプレートファイルの読み込みに失敗しました");
+
+    // The page is EUC-JP while the tags are replaced: the generated texts
+    // join the template's lines in that one encoding.
+    AntennaTexts texts;
+    texts.body = ToEucJPFromShiftJIS(MakeAntennaBody(GetAntennaItems(m_root)));
+    texts.timestamp
+        = ToEucJPFromShiftJIS(MakeAntennaTimestamp(static_cast<std::int32_t>(Time64())));
+    texts.version = ToEucJPFromShiftJIS(MakeAntennaVersion(ReadVersionInfo(GetProgramFilePath())));
+    texts.title = ToEucJPFromShiftJIS(EscapeHtml(config.GetValue(IOCONFIG_ANTENNATITLE).Str()));
+
+    if (m_listener)
+        m_listener->OnStart(static_cast<int>(lines.size()) + 1);
+    int position = 0;
+    for (std::string& line : lines) {
+        if (m_listener)
+            m_listener->OnProgress(CString(ToShiftJIS(line)), ++position);
+        std::string euc = line;
+        const bool isEuc = ConvertEncoding(euc, ENCODING_EUCJP) != FALSE;
+        if (isEuc)
+            line.swap(euc);
+        ReplaceAntennaTag(line, texts);
+        ConvertEncoding(line, ENCODING_JIS, isEuc ? ENCODING_EUCJP : ENCODING_UNKNOWN);
+    }
+    const BOOL written = WriteTextLines(path, lines);
+    if (m_listener)
+        m_listener->OnEnd();
+    if (!written)
+        throw CPluginError(PLUGIN_ERROR, "HTMLファイルの書き出しに失敗しました");
+    if (m_openAfterWriting)
+        ShellExecuteFile("open", path, nullptr);
+}

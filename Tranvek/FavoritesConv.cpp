@@ -1,0 +1,270 @@
+#include "Tranvek/FavoritesConv.h"
+
+#include "Tranvek/ConvertListener.h"
+#include "Tranvek/TranvekApp.h"
+#include "foundation/FileDialogs.h"
+#include "foundation/FileUtils.h"
+#include "foundation/InternetShortcut.h"
+#include "foundation/PathUtils.h"
+#include "model/IEFavorites.h"
+#include "model/NodeLists.h"
+#include "model/PluginInterface.h"
+#include "model/QbFolder.h"
+#include "model/QbURL.h"
+#include "model/ShortcutFiles.h"
+#include "platform/FileApi.h"
+#include "platform/MessageBox.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const char kShortcutExtension[] = ".url";
+
+// Sends the run's end on every way out of a conversion.
+class CConvertDelegator
+{
+public:
+    explicit CConvertDelegator(CFavoritesConv* converter)
+        : m_converter(converter)
+    {
+    }
+    ~CConvertDelegator() { m_converter->End(); }
+    CConvertDelegator(const CConvertDelegator&) = delete;
+    CConvertDelegator& operator=(const CConvertDelegator&) = delete;
+
+private:
+    CFavoritesConv* m_converter;
+};
+
+bool IsLink(const CString& path)
+{
+    const DWORD attributes = GetFileAttributesA(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// An export writes only below the chosen folder: a link that stands where a
+// file or folder is written would carry the write elsewhere.
+void RefuseLink(const CString& path)
+{
+    if (IsLink(path))
+        throw CPluginError(PLUGIN_ERROR);
+}
+
+} // namespace
+
+CString MakeFavoritesFileName(const CString& title, const char* suffix)
+{
+    CString name = SanitizeFileName(title, InvalidFileNameChars);
+    if (name.IsEmpty() || name == "." || name == "..")
+        name = "_" + name;
+    return FitFileName(name, suffix);
+}
+
+void ApplyMenuOrder(CQbObject* folder, const CString& relativePath, CIEFavorites& favorites)
+{
+    CQbObjectVector* children = folder->GetChildren();
+    if (!children)
+        return;
+    // A later entry of one name overrides an earlier one.
+    std::unordered_map<std::string, std::int32_t> positions;
+    for (const auto& [name, position] : favorites.GetMenuOrder(relativePath))
+        positions[name.Str()] = position;
+    std::vector<std::pair<std::int32_t, CQbObject*>> keyed;
+    keyed.reserve(children->size());
+    for (CQbObject* child : *children) {
+        const auto found = positions.find(child->GetTitle().Str());
+        keyed.emplace_back(found != positions.end() ? found->second : INT_MAX, child);
+    }
+    std::stable_sort(
+        keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    CQbObjectVector sorted;
+    sorted.reserve(keyed.size());
+    for (const auto& entry : keyed)
+        sorted.push_back(entry.second);
+    folder->ReorderChildren(sorted);
+    for (CQbObject* child : *children) {
+        if (!child->GetChildren())
+            continue;
+        CString childPath = relativePath;
+        if (!childPath.IsEmpty())
+            childPath += kPathSeparator;
+        childPath += child->GetTitle();
+        ApplyMenuOrder(child, childPath, favorites);
+    }
+}
+
+CFavoritesConv::CFavoritesConv() = default;
+
+CFavoritesConv::~CFavoritesConv()
+{
+    DeleteImportedRoot();
+}
+
+void CFavoritesConv::DeleteImportedRoot()
+{
+    if (!m_root)
+        return;
+    DeleteDescendants(m_root);
+    delete m_root;
+    m_root = nullptr;
+}
+
+void CFavoritesConv::Start(int count)
+{
+    m_count = 0;
+    if (m_listener)
+        m_listener->OnStart(count);
+}
+
+void CFavoritesConv::Step(const CString& text)
+{
+    if (m_listener)
+        m_listener->OnProgress(text, m_count);
+    ++m_count;
+}
+
+void CFavoritesConv::End()
+{
+    if (m_listener)
+        m_listener->OnEnd();
+}
+
+void CFavoritesConv::AddListener(CConvertListener* listener)
+{
+    m_listener = listener;
+}
+
+void CFavoritesConv::RemoveListener(CConvertListener* /*listener*/)
+{
+    m_listener = nullptr;
+}
+
+CString CFavoritesConv::SelectImportSource(const CString& current)
+{
+    const CString start = current.IsEmpty() ? CIEFavorites::GetFavoritesPath() : current;
+    const CString answer = BrowseForFolder(start);
+    if (answer.IsEmpty())
+        throw CPluginError(PLUGIN_CANCEL);
+    return answer;
+}
+
+CString CFavoritesConv::SelectExportTarget(const CString& current)
+{
+    const CString start = current.IsEmpty() ? CString(".") : current;
+    for (;;) {
+        const CString answer = BrowseForFolder(start);
+        if (answer.IsEmpty())
+            throw CPluginError(PLUGIN_CANCEL);
+        if (IsFolderEmpty(answer))
+            return answer;
+        switch (MessageBox(nullptr, "空ディレクトリではないですがよろしいですか？",
+            GetTranvekApp().GetAppName(), MB_YESNOCANCEL)) {
+        case IDYES:
+            return answer;
+        case IDNO:
+            continue;
+        default:
+            throw CPluginError(PLUGIN_CANCEL);
+        }
+    }
+}
+
+void CFavoritesConv::DoImport(const CString& path, CQbObject*& root)
+{
+    CConvertDelegator delegator(this);
+    Start(static_cast<int>(ListFiles(path, "*.*", TRUE).size()));
+    DeleteImportedRoot();
+    m_root = ImportFolder(path);
+    root = m_root;
+    const CString favorites = CIEFavorites::GetFavoritesPath();
+    if (!favorites.IsEmpty() && path == favorites) {
+        CIEFavorites reader;
+        ApplyMenuOrder(root, CString(), reader);
+    }
+}
+
+CQbFolder* CFavoritesConv::ImportFolder(const CString& path)
+{
+    CString name = path;
+    RemoveTrailingBackslash(name);
+    auto* folder = new CQbFolder(GetFileNamePart(name));
+    try {
+        for (const CString& entry : ListFiles(path, "*.*", FALSE)) {
+            const DWORD attributes = GetFileAttributesA(entry);
+            // Links are left alone like every other entry that is neither a
+            // folder nor a file: a link to a folder above would never end.
+            if (attributes == INVALID_FILE_ATTRIBUTES
+                || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+                continue;
+            CQbObject* child = nullptr;
+            if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                child = ImportFolder(entry + kPathSeparator);
+            else if (attributes & FILE_ATTRIBUTE_ARCHIVE)
+                child = ReadShortcut(entry);
+            if (!child)
+                continue;
+            folder->InsertChild(child, nullptr);
+            Step(child->GetStatusText());
+        }
+    } catch (...) {
+        DeleteDescendants(folder);
+        delete folder;
+        throw;
+    }
+    return folder;
+}
+
+CQbObject* CFavoritesConv::ReadShortcut(const CString& path)
+{
+    CString url;
+    CString title;
+    std::int32_t created = 0;
+    std::int32_t modified = 0;
+    if (!ReadInternetShortcutWithTimes(path, url, title, created, modified))
+        return nullptr;
+    return new CQbURL(title, url, "", created, modified);
+}
+
+void CFavoritesConv::DoExport(const CString& path, CQbFolder* root)
+{
+    CConvertDelegator delegator(this);
+    Start(static_cast<int>(GetDescendants(root).size()));
+    CString folder = path;
+    AddTrailingChar(folder, kPathSeparator);
+    ExportFolder(folder, root);
+}
+
+void CFavoritesConv::ExportFolder(const CString& folderPath, const CQbObject* folder)
+{
+    for (const CQbObject* child : *folder->GetChildren()) {
+        switch (child->GetType()) {
+        case OBJECT_TYPE_FOLDER: {
+            const CString childPath
+                = folderPath + MakeFavoritesFileName(child->GetTitle(), "") + kPathSeparator;
+            RefuseLink(childPath.Left(childPath.GetLength() - 1));
+            if (!FileExists(childPath) && !EnsureDirectory(childPath))
+                throw CPluginError(PLUGIN_ERROR);
+            ExportFolder(childPath, child);
+            break;
+        }
+        case OBJECT_TYPE_URL: {
+            const CString file = folderPath
+                + MakeFavoritesFileName(child->GetTitle(), kShortcutExtension) + kShortcutExtension;
+            RefuseLink(file);
+            if (!WriteInternetShortcut(file, child->GetURL()))
+                throw CPluginError(PLUGIN_ERROR);
+            break;
+        }
+        default:
+            break;
+        }
+        Step(child->GetStatusText());
+    }
+}
