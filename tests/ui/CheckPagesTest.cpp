@@ -389,9 +389,14 @@ TEST_F(CheckPageTest, APageClosedDuringItsMessageBoxIsNeverUsedAfterwards)
     EXPECT_FALSE(editor->IsBusy());
     EXPECT_EQ(source.m_targetWindow, nullptr);
 
-    // Closed while it refuses a pattern.
+    // Closed while it refuses a pattern, or a value the node cannot hold.
     Open();
     Type(IDC_CHECK_SEARCH, "(");
+    EXPECT_FALSE(Page()->Apply());
+    EXPECT_FALSE(dialog.IsVisible());
+    Open();
+    ASSERT_TRUE(dialog.GetObject()->SetPropertyString("USER", "u\\", ""));
+    Type(IDC_CHECK_REPLACE, "r\\");
     EXPECT_FALSE(Page()->Apply());
     EXPECT_FALSE(dialog.IsVisible());
     SetMessageBoxHook(previous);
