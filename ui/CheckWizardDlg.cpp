@@ -241,7 +241,9 @@ void CCheckWizardDlg::BuildCandidates()
 
 void CCheckWizardDlg::OnRun()
 {
-    if (!m_editor || m_running)
+    // Without a node of its own the run would take the window's current
+    // node instead.
+    if (!m_editor || !m_node || m_running)
         return;
     if (m_editor->IsBusy()) {
         AfxMessageBox("チェック実行中です。終了するまで実行できません。", MB_OK);
