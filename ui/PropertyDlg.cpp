@@ -8,6 +8,7 @@
 #include "platform/QtText.h"
 #include "platform/ui/TabCtrl.h"
 #include "resources/Resource.h"
+#include "ui/CheckPropertyDlg.h"
 #include "ui/PropertyPages.h"
 
 #include <QCloseEvent>
@@ -136,8 +137,8 @@ std::vector<CTabPage*> CPropertyDlg::CreatePages()
 {
     m_visitor.Clear();
     // The link-check page joins the general pages second, after "全般".
-    std::vector<CTabPage*> general {
-        new CMiscPropertyDlg(this), new CSavePropertyDlg(this), new CNetworkPropertyDlg(this)};
+    std::vector<CTabPage*> general {new CMiscPropertyDlg(this), new CCheckPropertyDlg(this),
+        new CSavePropertyDlg(this), new CNetworkPropertyDlg(this)};
     if (const PluginPropertyPageMaker& maker = PluginPageMaker()) {
         for (CTabPage* page : maker(this)) {
             if (page)

@@ -143,8 +143,12 @@ CQbObject* CPropertyPage::GetObject() const
 
 BOOL CPropertyPage::Refuse(const CString& text, int controlId)
 {
+    // The dialog may be closed while the message is up.
+    QPointer<CPropertyPage> alive(this);
     if (m_editor)
         m_editor->ShowMessage(text);
+    if (!alive)
+        return FALSE;
     if (QWidget* control = GetDlgItem(controlId))
         control->setFocus(Qt::OtherFocusReason);
     return FALSE;

@@ -136,7 +136,7 @@ TEST_F(PropertyDlgTest, CaptionAndTabsFollowTheEditedNode)
 {
     Edit(a1);
     EXPECT_EQ(Caption(), "【更新】 a1のプロパティ");
-    EXPECT_EQ(Tabs(), Strings({"全般", "保存", "接続"}));
+    EXPECT_EQ(Tabs(), Strings({"全般", "チェック", "保存", "接続"}));
     EXPECT_EQ(Shown(IDC_PROPERTY_TITLE), "a1");
 
     // Between two favorites the tab stays; the page reloads.
@@ -148,7 +148,7 @@ TEST_F(PropertyDlgTest, CaptionAndTabsFollowTheEditedNode)
 
     // The same general pages for a folder, but built anew from "全般".
     Edit(E);
-    EXPECT_EQ(Tabs(), Strings({"全般", "保存", "接続"}));
+    EXPECT_EQ(Tabs(), Strings({"全般", "チェック", "保存", "接続"}));
     EXPECT_EQ(Selected(), 0);
     EXPECT_EQ(Shown(IDC_PROPERTY_TITLE), "E");
 
@@ -156,7 +156,7 @@ TEST_F(PropertyDlgTest, CaptionAndTabsFollowTheEditedNode)
     EXPECT_EQ(Tabs(), Strings({"仮想フォルダ"}));
     EXPECT_EQ(Shown(IDC_PROPERTY_TITLE), "V");
     Edit(a1);
-    EXPECT_EQ(Tabs(), Strings({"全般", "保存", "接続"}));
+    EXPECT_EQ(Tabs(), Strings({"全般", "チェック", "保存", "接続"}));
     EXPECT_EQ(Selected(), 0);
 }
 
@@ -345,7 +345,7 @@ TEST_F(PropertyDlgTest, GeneralPageWritesTextsAndNumbersButNeverTheCheckResults)
 TEST_F(PropertyDlgTest, ConnectionPageKeepsThePasswordTransformedAndRefusesWhatCannotBeStored)
 {
     Edit(a1);
-    ClickTab(2);
+    ClickTab(3);
     auto* need = qobject_cast<QCheckBox*>(Control(IDC_PROPERTY_NEED_AUTHENTICATION));
     ASSERT_NE(need, nullptr);
     EXPECT_FALSE(Control(IDC_PROPERTY_USER)->isEnabled());
@@ -395,7 +395,7 @@ TEST_F(PropertyDlgTest, SavePageShowsTheSavedFileOfAFileUrlAsItsPath)
     ASSERT_EQ(WinStatPath(path.c_str(), &status), 0);
 
     Edit(a1);
-    ClickTab(1);
+    ClickTab(2);
     EXPECT_EQ(Shown(IDC_PROPERTY_NUMBER), path);
     EXPECT_EQ(Shown(IDC_PROPERTY_SAVE_TIME),
         Text(FormatDateTime(static_cast<int>(status.st_mtim.tv_sec))));
@@ -488,8 +488,8 @@ TEST_F(PropertyDlgTest, PluginPagesFollowTheGeneralPagesAndNeverAVirtualFolder)
     Edit(a1);
     SetPluginPropertyPageMaker(previous);
     EXPECT_EQ(given, &dialog);
-    EXPECT_EQ(Tabs(), Strings({"全般", "保存", "接続", "拡張"}));
-    ClickTab(3);
+    EXPECT_EQ(Tabs(), Strings({"全般", "チェック", "保存", "接続", "拡張"}));
+    ClickTab(4);
     Press(IDC_PROPERTY_APPLY);
     EXPECT_EQ(log, Strings({"apply"}));
     Edit(V);

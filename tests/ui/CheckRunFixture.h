@@ -1,0 +1,87 @@
+// The main window's link-check driver with workers that answer from a
+// script: a HEAD request (a node that allows HEAD) gets one answer, a GET
+// another. Every other part of the run is real: the driver, its receiver
+// window, the editing controller that starts and stops it and the
+// listeners it tells.
+#pragma once
+
+#include "checker/CheckerConfig.h"
+#include "checker/QbChecker.h"
+#include "platform/WinSync.h"
+#include "support/FakeCheckWorker.h"
+
+#include <atomic>
+#include <string>
+
+struct CScriptedAnswers
+{
+    CCheckResult head;
+    CCheckResult get;
+    // The workers ignore every request to stop; only termination ends them.
+    bool stubborn = false;
+    std::atomic<bool> begun {false};
+};
+
+// A successful answer with the time the server reported and the page.
+inline CCheckResult Answer(std::int32_t time, const std::string& body = std::string())
+{
+    CCheckResult result;
+    result.resultCode = RESULT_OK;
+    result.httpStatus = 200;
+    result.time = time;
+    result.body.assign(body.begin(), body.end());
+    return result;
+}
+
+class CScriptedWorker : public CFakeCheckWorker<CQbObject>
+{
+public:
+    explicit CScriptedWorker(CScriptedAnswers& answers)
+        : m_answers(answers)
+    {
+    }
+    CCheckerThread* Clone() override
+    {
+        auto* clone = new CScriptedWorker(m_answers);
+        ShareRunWith(*clone);
+        return clone;
+    }
+    using CCheckerThread<CQbObject>::Check;
+    CCheckResult Check(CQbObject* item) override
+    {
+        if (m_answers.stubborn) {
+            m_answers.begun = true;
+            Sleep(60000);
+            return CCheckResult();
+        }
+        return (item->GetMethod() & METHOD_HEAD) ? m_answers.head : m_answers.get;
+    }
+    BOOL IsActive() override { return TRUE; }
+    void Abort() override { }
+
+private:
+    CScriptedAnswers& m_answers;
+};
+
+class CScriptedChecker : public CQbChecker
+{
+public:
+    BOOL Start(const CQbObjectVector& items, Worker* prototype, CCheckerConfig* config) override
+    {
+        // The starter's worker would go to the network.
+        auto* worker = new CScriptedWorker(answers);
+        if (config && answers.stubborn)
+            config->stopTimeout = 100;
+        if (!CQbChecker::Start(items, worker, config)) {
+            delete worker;
+            return FALSE;
+        }
+        delete prototype;
+        started = items;
+        return TRUE;
+    }
+
+    CScriptedAnswers answers;
+    // The items of the last run started.
+    CQbObjectVector started;
+};
