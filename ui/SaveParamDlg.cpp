@@ -1,5 +1,6 @@
 #include "ui/SaveParamDlg.h"
 
+#include "checker/DownloaderConfig.h"
 #include "document/EditingFunctions.h"
 #include "foundation/AppPaths.h"
 #include "platform/MessageBox.h"
@@ -17,7 +18,6 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
-
 
 namespace {
 
@@ -127,9 +127,9 @@ BOOL CSaveParamDlg::OnInitDialog()
 
     AddOkCancelRow(layout);
 
-    SetChecked(linkConversion == 1   ? IDC_SAVE_CONVERT_ABSOLUTE
-            : linkConversion == 2    ? IDC_SAVE_CONVERT_RELATIVE
-                                     : IDC_SAVE_CONVERT_NONE,
+    SetChecked(linkConversion == 1 ? IDC_SAVE_CONVERT_ABSOLUTE
+            : linkConversion == 2  ? IDC_SAVE_CONVERT_RELATIVE
+                                   : IDC_SAVE_CONVERT_NONE,
         true);
     SetEditText(IDC_SAVE_LEVEL, Number(level));
     SetChecked(IDC_SAVE_OFFSITE, followOffsite != FALSE);
@@ -168,4 +168,15 @@ void CSaveParamDlg::OnOK()
     threadCount = threads;
     wait = pause;
     CDialog::OnOK();
+}
+
+std::unique_ptr<CDownloaderConfig> CSaveParamDlg::CreateRunConfig() const
+{
+    auto config = std::make_unique<CDownloaderConfig>();
+    config->linkConversion = linkConversion;
+    config->SetLevel(level);
+    config->SetFollowOffsiteLinks(followOffsite);
+    config->threadCount = threadCount;
+    config->pause = static_cast<DWORD>(wait);
+    return config;
 }

@@ -7,6 +7,9 @@
 #include "platform/afx/Dialog.h"
 
 #include <cstdint>
+#include <memory>
+
+class CDownloaderConfig;
 
 constexpr int IDC_SAVE_LEVEL = 1018;
 constexpr int IDC_SAVE_OFFSITE = 1220;
@@ -27,6 +30,10 @@ public:
     // Refuses a worker count or a pause outside its range with a box, the
     // focus on the field and the dialog open.
     void OnOK() override;
+
+    // The settings of a page-save run: the driver's defaults with the five
+    // fields.
+    std::unique_ptr<CDownloaderConfig> CreateRunConfig() const;
 
     // Links that are not fetched: 0 unchanged, 1 absolute, 2 relative.
     std::int32_t linkConversion = 2;

@@ -1,6 +1,7 @@
 // The save parameter dialog: its initial look, the fields it gives back and
 // the ranges it refuses.
 #include "ui/SaveParamDlg.h"
+#include "checker/DownloaderConfig.h"
 #include "platform/QtText.h"
 #include "support/DialogScript.h"
 #include "support/MessageBoxScript.h"
@@ -101,6 +102,13 @@ TEST(SaveParamDialog, OkGivesBackEveryField)
     EXPECT_EQ(dialog.linkConversion, 1);
     EXPECT_EQ(dialog.threadCount, 1);
     EXPECT_EQ(dialog.wait, 5000);
+    // The run takes them as they are.
+    const std::unique_ptr<CDownloaderConfig> config = dialog.CreateRunConfig();
+    EXPECT_EQ(config->GetLevel(), 0);
+    EXPECT_TRUE(config->IsFollowOffsiteLinks());
+    EXPECT_EQ(config->linkConversion, 1);
+    EXPECT_EQ(config->threadCount, 1);
+    EXPECT_EQ(config->pause.load(), 5000u);
 }
 
 struct RangeCase
