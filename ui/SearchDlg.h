@@ -22,6 +22,7 @@ class CQbEditorFace;
 class CQbFlatList;
 class CQuibelDocCore;
 class CSearchCategoryTree;
+class CTreeCtrl;
 class QLineEdit;
 
 constexpr int IDC_SEARCH_TEXT = 1164;

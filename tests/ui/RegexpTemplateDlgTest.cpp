@@ -1,13 +1,18 @@
 // The template chooser: the templates of the program's template file in
-// rows, and the one chosen row's pattern and format handed back.
+// rows, the one chosen row's pattern and format handed back, and an empty
+// list without a file.
 #include "ui/RegexpTemplateDlg.h"
 #include "foundation/AppPaths.h"
+#include "foundation/FileUtils.h"
 #include "platform/ui/ListCtrl.h"
 #include "support/DialogScript.h"
-#include "support/MessageBoxScript.h"
 
 #include "UiFixture.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 namespace {
@@ -17,28 +22,43 @@ std::string Str(const CString& text)
     return text.GetString();
 }
 
-class RegexpTemplateDialogTest : public ::testing::Test
+// Title, sample, the sample's time, pattern and format.
+const char* const kTemplateFile
+    = "年月日時分\t2002-8-9 "
+      "12:31\t1028863860\t(\\d\\d\\d\\d)[-:./](\\d+)[-:./](\\d+)\\D+(\\d+)[-:./]"
+      "(\\d+)\t$1/$2/$3 $4:$5:00\r\n"
+      "年月日\t2002.8.9\t1028818800\t(\\d\\d\\d\\d)[-:./](\\d+)[-:./](\\d+)\t$1/$2/$3 00:00:00\r\n"
+      "年月日(日本語)\t2001年8月1日\t996591600\t(\\d\\d\\d\\d)年(\\d+)月(\\d+)日\t$1/$2/$3 "
+      "00:00:00\r\n";
+
+TEST(RegexpTemplateDialog, ListsTheFilesTemplatesAndHandsBackTheChosenOne)
 {
-protected:
-    void SetUp() override
+    testui::RegisterResourcesOnce();
+    // The template file beside the test program, for this test only.
+    const std::string conf = GetConfFolderPath().GetString();
+    const std::string file = GetRegexpTemplateFilePath().GetString();
+    ASSERT_FALSE(FileExists(file.c_str()));
+    mkdir(conf.c_str(), 0700);
+    std::ofstream(file, std::ios::binary) << kTemplateFile;
+    struct CRemove
     {
-        testui::RegisterResourcesOnce();
-        templates = LoadRegexpTemplates(GetRegexpTemplateFilePath());
-        // The program's own file lies beside the test program.
-        ASSERT_GE(templates.size(), 3u);
-    }
+        ~CRemove()
+        {
+            unlink(file.c_str());
+            rmdir(conf.c_str());
+        }
+        std::string file;
+        std::string conf;
+    } remove {file, conf};
+    const RegexpTemplateList templates = LoadRegexpTemplates(file.c_str());
+    ASSERT_EQ(templates.size(), 3u);
 
-    RegexpTemplateList templates;
-};
-
-TEST_F(RegexpTemplateDialogTest, ListsEveryTemplateInFileOrder)
-{
     CDialogScript script;
     script.Answer([&](CDialog& dialog) {
         CListCtrl* list = static_cast<CRegexpTemplateDlg&>(dialog).GetList();
-        ASSERT_EQ(list, dialog.GetDlgItem(IDC_TEMPLATE_LIST));
+        EXPECT_EQ(list, dialog.GetDlgItem(IDC_TEMPLATE_LIST));
         EXPECT_EQ(list->GetColumnCount(), 4);
-        ASSERT_EQ(list->GetItemCount(), static_cast<int>(templates.size()));
+        EXPECT_EQ(list->GetItemCount(), 3);
         for (int row = 0; row < list->GetItemCount(); ++row) {
             const RegexpTemplate& expected = templates[static_cast<std::size_t>(row)];
             EXPECT_EQ(list->GetItemData(row), static_cast<DWORD_PTR>(row));
@@ -49,32 +69,37 @@ TEST_F(RegexpTemplateDialogTest, ListsEveryTemplateInFileOrder)
         }
         return IDCANCEL;
     });
-    CRegexpTemplateDlg dialog;
-    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-    EXPECT_TRUE(dialog.GetPattern().IsEmpty());
-    EXPECT_TRUE(dialog.GetFormat().IsEmpty());
-    EXPECT_EQ(dialog.GetChosenTemplate().sampleTime, -1);
-}
+    CRegexpTemplateDlg cancelled;
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    EXPECT_TRUE(cancelled.GetPattern().IsEmpty());
+    EXPECT_TRUE(cancelled.GetFormat().IsEmpty());
+    EXPECT_EQ(cancelled.GetChosenTemplate().sampleTime, -1);
 
-TEST_F(RegexpTemplateDialogTest, OkTakesTheTemplateOfTheSelectedRowsData)
-{
-    CDialogScript script;
-    // Without a selected row OK does nothing.
+    // OK without a selected row does nothing: the dialog is asked again.
     script.Press(IDOK);
     script.Answer([&](CDialog& dialog) {
         CListCtrl* list = static_cast<CRegexpTemplateDlg&>(dialog).GetList();
         EXPECT_EQ(list->GetSelectedCount(), 0);
         // The row's data, not its place, names the template.
-        list->SetItemData(1, 2);
-        list->SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        list->SetItemData(0, 2);
+        list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
         return IDOK;
     });
-    CRegexpTemplateDlg dialog;
-    ASSERT_EQ(dialog.DoModal(), IDOK);
-    EXPECT_EQ(script.Shown().size(), 2u);
-    EXPECT_EQ(Str(dialog.GetPattern()), Str(templates[2].pattern));
-    EXPECT_EQ(Str(dialog.GetFormat()), Str(templates[2].format));
-    EXPECT_EQ(Str(dialog.GetChosenTemplate().title), Str(templates[2].title));
+    CRegexpTemplateDlg chosen;
+    ASSERT_EQ(chosen.DoModal(), IDOK);
+    EXPECT_EQ(script.Shown().size(), 3u);
+    EXPECT_EQ(Str(chosen.GetPattern()), Str(templates[2].pattern));
+    EXPECT_EQ(Str(chosen.GetFormat()), Str(templates[2].format));
+    EXPECT_EQ(Str(chosen.GetChosenTemplate().title), "年月日(日本語)");
+
+    // Without a file the list is empty and OK chooses nothing.
+    unlink(file.c_str());
+    script.Answer([](CDialog& dialog) {
+        EXPECT_EQ(static_cast<CRegexpTemplateDlg&>(dialog).GetList()->GetItemCount(), 0);
+        return IDOK;
+    });
+    CRegexpTemplateDlg empty;
+    EXPECT_EQ(empty.DoModal(), IDCANCEL);
 }
 
 } // namespace

@@ -145,18 +145,18 @@ protected:
     void TearDown() override
     {
         dialog.reset();
+        ClearHistory();
         SetColumnTextSource(std::move(previousColumns));
         CQuibelConfig::Instance() = saved;
         MainWindowTest::TearDown();
     }
 
+    // The history lives in the profile of the program's registry key.
     static void ClearHistory()
     {
-        CAppProfile& profile = AfxGetAppProfile();
-        for (int position = 0; position < 12; ++position)
-            profile.WriteProfileString(
-                "SearchHistory", ("Word" + std::to_string(position)).c_str(), nullptr);
-        profile.WriteProfileString("SearchHistory", "Word", nullptr);
+        AfxGetAppProfile().SetRegistryKey("Dorvane");
+        AfxGetAppProfile().SetProfileName("Quibel Korvelle");
+        AfxGetAppProfile().WriteProfileString("SearchHistory", nullptr, nullptr);
     }
 
     static CQbObject* Add(CQbObject* folder, CQbObject* node)
@@ -346,24 +346,21 @@ TEST_F(SearchDialogTest, TheHistoryKeepsEachTextOnceNewestFirstAndTenAtMost)
     EXPECT_EQ(Str(profile.GetProfileString("SearchHistory", "Word1", "")), "banana");
     EXPECT_EQ(Str(profile.GetProfileString("SearchHistory", "Word", "")), "apple");
 
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 8; ++i)
         SearchFor(("word" + std::to_string(i)).c_str());
     Strings expected;
-    for (int i = 9; i >= 0; --i)
+    for (int i = 7; i >= 0; --i)
         expected.push_back("word" + std::to_string(i));
     expected.push_back("apple");
+    expected.push_back("banana");
     EXPECT_EQ(History(), expected);
+    // The eleventh text drops the oldest.
     SearchFor("eleventh");
     expected.insert(expected.begin(), "eleventh");
     expected.pop_back();
     EXPECT_EQ(History(), expected);
-    EXPECT_EQ(Str(profile.GetProfileString("SearchHistory", "Word9", "")), "word1");
+    EXPECT_EQ(Str(profile.GetProfileString("SearchHistory", "Word9", "")), "apple");
     EXPECT_TRUE(profile.GetProfileString("SearchHistory", "Word10", "").IsEmpty());
-
-    // Blanks search (every entry matches) and are kept nowhere.
-    SearchFor("   ");
-    EXPECT_FALSE(Results().empty());
-    EXPECT_EQ(History(), expected);
 
     // The next window shows the history and the last text searched.
     Close();
@@ -372,6 +369,12 @@ TEST_F(SearchDialogTest, TheHistoryKeepsEachTextOnceNewestFirstAndTenAtMost)
     CString shown;
     dialog->GetTextBox()->GetWindowText(shown);
     EXPECT_EQ(Str(shown), "eleventh");
+
+    // Blanks search (every entry matches) and are kept nowhere.
+    SearchFor("   ");
+    EXPECT_FALSE(Results().empty());
+    EXPECT_EQ(History(), expected);
+    EXPECT_EQ(Str(profile.GetProfileString("SearchHistory", "Word0", "")), "eleventh");
 }
 
 TEST_F(SearchDialogTest, DuplicatesAndBrokenAliasesLeaveTheHistoryAlone)
@@ -469,7 +472,8 @@ TEST_F(SearchDialogTest, SizeAndWidthsAreKeptApartFromTheResultDialogs)
     CRect expected;
     dialog->GetNormalWindowRect(&expected);
     Close();
-    EXPECT_EQ(config.SearchList, (CQuibelConfig::WidthMap {{15, 61}, {0, 62}, {1, 63}, {2, 64}}));
+    // The list's columns come title first: タイトル, 場所, URL, コメント.
+    EXPECT_EQ(config.SearchList, (CQuibelConfig::WidthMap {{0, 61}, {15, 62}, {1, 63}, {2, 64}}));
     EXPECT_EQ(config.ResultList, (CQuibelConfig::WidthMap {{0, 77}}));
     EXPECT_EQ(config.SearchWindow, expected);
 
@@ -494,8 +498,18 @@ TEST(SearchDialogKeys, EnterWithoutAltStaysTheLists)
 
 TEST_F(SearchDialogTest, AltEnterInTheResultListReachesTheCommandRoute)
 {
+    // The dialog's own route records the command.
+    class CRecordingSearchDlg : public CSearchDlg
+    {
+    public:
+        CRecordingSearchDlg(CWnd* parent, std::vector<UINT>& routed)
+            : CSearchDlg(parent)
+        {
+            AddCommand(ID_PROPERTIES, [&routed] { routed.push_back(ID_PROPERTIES); });
+        }
+    };
     std::vector<UINT> routed;
-    m_app->AddCommand(ID_PROPERTIES, [&] { routed.push_back(ID_PROPERTIES); });
+    dialog = std::make_unique<CRecordingSearchDlg>(Frame(), routed);
     Open(root);
     CQbFlatList* list = dialog->GetList();
     bool plainEnter = false;
