@@ -104,6 +104,26 @@ CTreeCtrl* CSearchDlg::GetCategoryTree() const
     return m_categories;
 }
 
+CQbFlatList* CSearchDlg::GetList() const
+{
+    return m_list;
+}
+
+CHistoryCombo* CSearchDlg::GetTextBox() const
+{
+    return m_text;
+}
+
+CCheckListBox* CSearchDlg::GetSettingList() const
+{
+    return m_settings;
+}
+
+QLineEdit* CSearchDlg::GetLocationBox() const
+{
+    return m_location;
+}
+
 CQbEditorFace* CSearchDlg::GetEditor() const
 {
     return m_list ? m_list->GetEditor() : nullptr;

@@ -81,11 +81,11 @@ public:
     void OnFolderSorted(CQbObject*) override { }
     void OnFolderUpdated(CQbObject*) override { }
 
-    CQbFlatList* GetList() const { return m_list; }
-    CHistoryCombo* GetTextBox() const { return m_text; }
-    CCheckListBox* GetSettingList() const { return m_settings; }
+    CQbFlatList* GetList() const;
+    CHistoryCombo* GetTextBox() const;
+    CCheckListBox* GetSettingList() const;
     CTreeCtrl* GetCategoryTree() const;
-    QLineEdit* GetLocationBox() const { return m_location; }
+    QLineEdit* GetLocationBox() const;
     // The category whose settings the check list shows.
     const CString& GetCurrentCategory() const { return m_category; }
 
