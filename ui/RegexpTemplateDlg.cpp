@@ -2,7 +2,6 @@
 
 #include "foundation/AppPaths.h"
 #include "platform/QtText.h"
-#include "platform/ui/ListCtrl.h"
 
 #include <QVBoxLayout>
 
@@ -12,11 +11,6 @@ CRegexpTemplateDlg::CRegexpTemplateDlg(CWnd* parent)
 }
 
 CRegexpTemplateDlg::~CRegexpTemplateDlg() = default;
-
-CListCtrl* CRegexpTemplateDlg::GetList() const
-{
-    return dynamic_cast<CListCtrl*>(m_list.data());
-}
 
 BOOL CRegexpTemplateDlg::OnInitDialog()
 {
@@ -64,7 +58,7 @@ BOOL CRegexpTemplateDlg::OnInitDialog()
 
 void CRegexpTemplateDlg::OnOK()
 {
-    CListCtrl* list = GetList();
+    CListCtrl* list = m_list;
     if (!list || list->GetSelectedCount() != 1)
         return;
     const int row = list->GetNextItem(-1, LVNI_SELECTED);

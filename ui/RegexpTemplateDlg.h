@@ -5,10 +5,9 @@
 
 #include "checker/RegexpTemplate.h"
 #include "platform/afx/Dialog.h"
+#include "platform/ui/ListCtrl.h"
 
 #include <QPointer>
-
-class CListCtrl;
 
 constexpr UINT IDD_REGEXP_TEMPLATE = 168;
 constexpr int IDC_TEMPLATE_LIST = 1180;
@@ -26,14 +25,14 @@ public:
 
     // The templates as the dialog read them, in file order.
     const RegexpTemplateList& GetTemplates() const { return m_templates; }
-    CListCtrl* GetList() const;
+    CListCtrl* GetList() const { return m_list; }
 
     BOOL OnInitDialog() override;
     // Takes the one selected row; without one the dialog stays open.
     void OnOK() override;
 
 private:
-    QPointer<QWidget> m_list;
+    QPointer<CListCtrl> m_list;
     RegexpTemplateList m_templates;
     RegexpTemplate m_chosen;
 };
