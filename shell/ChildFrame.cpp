@@ -28,6 +28,7 @@
 #include "ui/ColumnDlg.h"
 #include "ui/QbListView.h"
 #include "ui/QbTreeView.h"
+#include "ui/SaveParamDlg.h"
 #include "ui/browser/QbHtmlFrame.h"
 
 #include <QAction>
@@ -664,6 +665,9 @@ void CChildFrame::RegisterRunCommands()
     AddUpdateCommandUI(ID_BUTTON_SAVE_PAGES, [this](CCmdUI* cmdUI) {
         cmdUI->Enable(m_editor && !m_editor->IsBusy() && m_editor->HasFocusedObject());
     });
+    AddCommand(ID_SAVE_PAGES_WITH_PARAMETERS, [this] { SavePagesWithParameters(); });
+    AddUpdateCommandUI(ID_SAVE_PAGES_WITH_PARAMETERS,
+        [this](CCmdUI* cmdUI) { cmdUI->Enable(m_editor && m_editor->CanSavePages(0)); });
 
     // Resetting the state: the selected nodes only.
     auto resetOptions = [] {
@@ -708,6 +712,19 @@ void CChildFrame::RegisterToolCommands()
         CMainFrame* main = GetMainFrame();
         cmdUI->Enable(main && !main->IsRegistrarRunning() && FileExists(GetRegProgramPath()));
     });
+    AddCommand(ID_EDIT_SEARCH, [this] {
+        CMainFrame* main = GetMainFrame();
+        if (main && m_editor)
+            main->OpenSearch(m_editor.get());
+    });
+}
+
+void CChildFrame::SavePagesWithParameters()
+{
+    CSaveParamDlg dialog(this);
+    if (dialog.DoModal() != IDOK || !m_editor)
+        return;
+    m_editor->SavePages(0, CQbObjectVector(), CString(), dialog.CreateRunConfig());
 }
 
 void CChildFrame::SelectAllRows()

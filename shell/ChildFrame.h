@@ -100,6 +100,8 @@ private:
     void UpdateUndoRedo(CCmdUI* cmdUI, bool undo);
     void SelectAllRows();
     void InvertSelection();
+    // Asks for the save parameters, then starts page saving with them.
+    void SavePagesWithParameters();
     void RenumberIDs();
     void SplitView();
     void OnSelectObject(CQbObject* node);

@@ -30,6 +30,7 @@
 #include "shell/QbAppServices.h"
 #include "ui/HistoryCombo.h"
 #include "ui/PropertyDlg.h"
+#include "ui/SearchDlg.h"
 #include "ui/SrcDlg.h"
 
 #include <QByteArray>
@@ -97,6 +98,7 @@ CMainFrame::CMainFrame()
     m_services->propertyEditor = new CPropertyDlg(this);
     m_services->checker = new CQbChecker;
     m_services->downloader = new CDownloader;
+    m_searchDialog = std::make_unique<CSearchDlg>(this);
     m_previousSourceShower
         = SetPageSourceShower([](CSrcDlg* dialog, const CString& caption, const CString& text) {
               if (!dialog || !dialog->Show())
@@ -123,6 +125,10 @@ CMainFrame::~CMainFrame()
 {
     if (m_listening)
         GetConfigSubject().RemoveListener(this);
+    if (m_searchDialog) {
+        m_searchDialog->Destroy();
+        m_searchDialog.reset();
+    }
     delete m_services->downloader;
     m_services->downloader = nullptr;
     delete m_services->checker;
@@ -329,6 +335,14 @@ void CMainFrame::CloseDialogsOf(CQbEditor* editor)
     CPropertyEditor* properties = m_services->propertyEditor;
     if (editor && properties && properties->GetEditor() == editor)
         properties->DestroyWindow();
+    if (editor && m_searchDialog && m_searchDialog->GetEditor() == editor)
+        m_searchDialog->Destroy();
+}
+
+void CMainFrame::OpenSearch(CQbEditor* editor)
+{
+    if (m_searchDialog)
+        m_searchDialog->Open(editor);
 }
 
 void CMainFrame::ShowNextUpdatedOfActive()

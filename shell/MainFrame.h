@@ -21,6 +21,7 @@
 
 class CQbAppServices;
 class CQbEditor;
+class CSearchDlg;
 struct COPYDATASTRUCT;
 
 // Posted to the main window to capture the selection under a screen point
@@ -63,6 +64,9 @@ public:
         const CString& title, const CString& url, int kind, const CString& content);
     // The dialogs that show the controller's nodes close.
     void CloseDialogsOf(CQbEditor* editor);
+    // The search dialog opens for the controller's document window.
+    void OpenSearch(CQbEditor* editor);
+    CSearchDlg* GetSearchDialog() const { return m_searchDialog.get(); }
     // The active document window shows its next updated entry.
     void ShowNextUpdatedOfActive();
     // Starts the registrar program and takes input away from this window
@@ -104,6 +108,7 @@ private:
     CToolBar m_toolBar;
     ToolBarButtonTable m_buttonTable;
     CQbLogBar m_logBar;
+    std::unique_ptr<CSearchDlg> m_searchDialog;
     bool m_listening = false;
     BOOL m_registrarRunning = FALSE;
     BOOL m_topmost = FALSE;

@@ -1,7 +1,8 @@
 // The shell's side of the hooks through which lower layers reach the main
 // window and the browser: the link checker's log lines and the registry's
 // notices go to the log, the document's status texts to the status bar, and
-// its question for the browser's current page to the browsers' DDE services.
+// its question for the browser's current page to the browsers' DDE services;
+// the searcher reads a node's columns as the lists show them.
 // The program keeps one object of this class for as long as its main window
 // may receive them; it restores the hooks it replaced when it goes.
 #pragma once
@@ -23,4 +24,5 @@ private:
     RegistryNoticeHook m_previousNoticeHook;
     StatusTextWriter m_previousStatusWriter;
     BrowserWindowInfoQuery m_previousBrowserQuery;
+    ColumnTextSource m_previousColumnSource;
 };

@@ -5,6 +5,7 @@
 #include "shell/ChildFrame.h"
 
 #include "MainWindowFixture.h"
+#include "checker/Downloader.h"
 #include "checker/QbChecker.h"
 #include "document/QbCommandManager.h"
 #include "document/QbEditor.h"
@@ -15,16 +16,24 @@
 #include "platform/afx/Menu.h"
 #include "platform/ui/ListCtrl.h"
 #include "support/DialogScript.h"
+#include "support/EventPump.h"
 #include "support/HttpTestServer.h"
 #include "support/TestEnvironment.h"
 #include "ui/CheckListBoxEx.h"
 #include "ui/ColumnDlg.h"
+#include "ui/HistoryCombo.h"
+#include "ui/QbFlatList.h"
 #include "ui/QbListView.h"
 #include "ui/QbTreeView.h"
+#include "ui/SaveParamDlg.h"
+#include "ui/SearchDlg.h"
 #include "ui/browser/QbHtmlFrame.h"
 
+#include <QAbstractButton>
 #include <QFileInfo>
+#include <QLineEdit>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -167,11 +176,12 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
         {ID_EDIT_REDO, FALSE},
         // No registrar beside the test program.
         {ID_TOOL_SERVER_MODULE, FALSE},
+        {ID_EDIT_SEARCH, TRUE},
+        // A folder alone holds no page to save.
+        {ID_SAVE_PAGES_WITH_PARAMETERS, FALSE},
         // The dialogs that come later.
-        {ID_EDIT_SEARCH, FALSE},
         {ID_TOOL_OPTION, FALSE},
         {ID_VIEW_CUSTOMIZE_TOOLBAR, FALSE},
-        {ID_SAVE_PAGES_WITH_PARAMETERS, FALSE},
     };
     for (const Case& c : withFolderChosen)
         EXPECT_EQ(Enabled(c.id), c.enabled) << c.id;
@@ -190,6 +200,7 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
     static_cast<CQbEditable*>(m_window->GetListView())->Select(u, TRUE);
     EXPECT_FALSE(Enabled(ID_OPEN_OBJECT));
     EXPECT_TRUE(Enabled(ID_BROWSE));
+    EXPECT_TRUE(Enabled(ID_SAVE_PAGES_WITH_PARAMETERS));
     for (UINT id : {ID_IMPORTANCE_PLUS1000, ID_IMPORTANCE_MINUS1000})
         EXPECT_TRUE(Enabled(id)) << id;
 }
@@ -566,6 +577,68 @@ TEST_F(DocumentWindowTest, TheColumnDialogChangesTheListsColumns)
     ExecuteCommand(MainFrame(), ID_VIEW_COLUMNS);
     EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_COLUMNS}));
     EXPECT_EQ(m_window->GetListView()->GetCurrentLayout().GetColumnIDs(), GetDefaultColumnIDs());
+}
+
+TEST_F(DocumentWindowTest, SearchOpensOnTheWindowsFolderAndClosesWithTheWindow)
+{
+    FillDocument();
+    ChooseFolder(A);
+    ExecuteCommand(MainFrame(), ID_EDIT_SEARCH);
+    CSearchDlg* search = MainFrame()->GetSearchDialog();
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(search->IsVisible());
+    EXPECT_EQ(search->GetEditor(), m_window->GetEditor());
+    EXPECT_EQ(search->GetSearcher().location, A);
+    // The searcher reads the columns as the lists show them.
+    search->GetTextBox()->SetWindowText("a2.example");
+    qobject_cast<QAbstractButton*>(search->GetDlgItem(IDOK))->click();
+    EXPECT_EQ(search->GetList()->GetObjects(), (CQbObjectVector {a2}));
+
+    m_document->SetModifiedFlag(FALSE);
+    ExecuteCommand(MainFrame(), ID_FILE_CLOSE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(search->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(search->GetEditor(), nullptr);
+}
+
+TEST_F(DocumentWindowTest, SaveWithParametersAsksFirstAndRunsWithTheAnswers)
+{
+    testnet::HttpTestServer server;
+    server.Route("/page.html",
+        testnet::HttpResponse::Text(200, "<html><a href=\"next.html\">next</a></html>")
+            .With("Content-Type", "text/html"));
+    server.Route("/next.html",
+        testnet::HttpResponse::Text(200, "<html>next</html>").With("Content-Type", "text/html"));
+    CQuibelConfig::Instance().SaveDirPath = testenv::MakeTempFolder("saved").c_str();
+    FillDocument();
+    a1->SetURL(server.Url("/page.html").c_str());
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a1, TRUE);
+    CDownloader* downloader = MainFrame()->GetServices()->downloader;
+
+    CDialogScript dialogs;
+    dialogs.Press(IDCANCEL);
+    ExecuteCommand(MainFrame(), ID_SAVE_PAGES_WITH_PARAMETERS);
+    EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_SAVE_PARAMETERS}));
+    EXPECT_FALSE(downloader->IsRunning());
+
+    auto runWithLevel = [&](const char* level) {
+        dialogs.Answer([level](CDialog& dialog) {
+            qobject_cast<QLineEdit*>(dialog.GetDlgItem(IDC_SAVE_LEVEL))->setText(level);
+            return IDOK;
+        });
+        ExecuteCommand(MainFrame(), ID_SAVE_PAGES_WITH_PARAMETERS);
+        EXPECT_TRUE(downloader->IsRunning());
+        EXPECT_TRUE(testenv::PumpUntil([&] { return !downloader->IsRunning(); }));
+        const std::vector<testnet::RecordedRequest> requests = server.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+            [](const testnet::RecordedRequest& request) { return request.target == "/next.html"; });
+    };
+    // Level 0 saves the page alone; level 1 follows its link.
+    EXPECT_EQ(runWithLevel("0"), 0);
+    EXPECT_EQ(runWithLevel("1"), 1);
+    EXPECT_FALSE(server.Requests().empty());
 }
 
 } // namespace
