@@ -10,6 +10,7 @@
 #include "platform/ui/WindowClasses.h"
 #include "ui/CheckWizardDlg.h"
 #include "ui/HistoryCombo.h"
+#include "ui/RegexpTemplateDlg.h"
 #include "ui/SrcDlg.h"
 
 #include <QCheckBox>
@@ -28,9 +29,21 @@
 
 namespace {
 
+// The template dialog has no parent: closing the property dialog deletes the
+// page's children, and this dialog lives on the stack while it is shown.
+BOOL ChooseFromTemplateDialog(CString& pattern, CString& format)
+{
+    CRegexpTemplateDlg dialog;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    pattern = dialog.GetPattern();
+    format = dialog.GetFormat();
+    return TRUE;
+}
+
 RegexpTemplateChooser& Chooser()
 {
-    static RegexpTemplateChooser chooser;
+    static RegexpTemplateChooser chooser = ChooseFromTemplateDialog;
     return chooser;
 }
 

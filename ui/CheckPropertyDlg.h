@@ -30,8 +30,9 @@ constexpr int IDC_CHECK_TEST = 1099;
 constexpr int IDC_CHECK_WIZARD = 1167;
 
 // Runs the template dialog: TRUE with the chosen template's pattern and
-// format. The template dialog's code registers it; without one the
-// template button does nothing. Returns the chooser it replaces.
+// format. The template dialog unless another chooser is put in its place;
+// without one the template button does nothing. Returns the chooser it
+// replaces.
 using RegexpTemplateChooser = std::function<BOOL(CString& pattern, CString& format)>;
 RegexpTemplateChooser SetRegexpTemplateChooser(RegexpTemplateChooser chooser);
 

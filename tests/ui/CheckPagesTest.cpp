@@ -9,6 +9,7 @@
 #include "ui/CheckWizardDlg.h"
 #include "ui/HistoryCombo.h"
 #include "ui/PropertyDlg.h"
+#include "ui/RegexpTemplateDlg.h"
 #include "ui/SrcDlg.h"
 
 #include "checker/RegexpTemplate.h"
@@ -442,6 +443,19 @@ TEST_F(CheckPageTest, ATemplateFillsTheControlsWithItsDefaults)
     EXPECT_FALSE(Checked(*Page(), IDC_CHECK_TO_HALF_WIDTH));
     EXPECT_TRUE(Checked(*Page(), IDC_CHECK_CONVERT_TIME));
     EXPECT_EQ(Property("SEARCH"), "(none)") << "only the controls change";
+}
+
+TEST_F(CheckPageTest, TheTemplateButtonShowsTheTemplateDialog)
+{
+    CDialogScript script;
+    bool shown = false;
+    script.Answer([&shown](CDialog& dialog) {
+        shown = dynamic_cast<CRegexpTemplateDlg*>(&dialog) != nullptr;
+        return IDCANCEL;
+    });
+    Open();
+    Click(*Page(), IDC_CHECK_TEMPLATE);
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(CheckPageTest, TheWizardsChoiceSetsTheControlsAndTheUpdateTime)
