@@ -2,6 +2,7 @@
 
 #include "document/QbApp.h"
 #include "document/QbEditor.h"
+#include "model/NodeLists.h"
 #include "model/OpenDocuments.h"
 #include "model/TreeEditing.h"
 #include "platform/MessageBox.h"
@@ -48,6 +49,12 @@ CQbObject* CPropertyEditState::TakeCopy()
 
 void CPropertyEditState::SetInserted()
 {
+    ownsNode = false;
+}
+
+void CPropertyEditState::ForgetNode()
+{
+    node = nullptr;
     ownsNode = false;
 }
 
@@ -117,4 +124,16 @@ bool CPropertyEditor::CHolder::HoldsObject(const CQbObject* node) const
 {
     const CPropertyEditState* state = owner.GetEditState();
     return state && node && state->GetNode() == node;
+}
+
+void CPropertyEditor::CHolder::ForgetDeleted(const CQbObjectVector& roots)
+{
+    CPropertyEditState* state = owner.GetEditState();
+    const CQbObject* node = state ? state->GetNode() : nullptr;
+    if (!node)
+        return;
+    bool deleted = false;
+    ForEachWithDescendants(roots, [&](CQbObject* gone) { deleted = deleted || gone == node; });
+    if (deleted)
+        state->ForgetNode();
 }

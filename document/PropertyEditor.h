@@ -8,7 +8,8 @@
 // holder for as long as it exists, so that a shown virtual folder never
 // deletes the result being edited; and since a document deletes removed
 // nodes on its own schedule, the node is used only after it was found in an
-// open document's tree (GetEditedObject).
+// open document's tree (GetEditedObject), and it is forgotten as it is
+// deleted, so that a node made later at its address is never taken for it.
 #pragma once
 
 #include "model/ObjectHolder.h"
@@ -45,6 +46,8 @@ public:
     // The document took the new node: it is no longer the edit state's to
     // delete, even when an undo takes it out of the tree again.
     void SetInserted();
+    // The node is being deleted: its address is never compared again.
+    void ForgetNode();
 
     CQbObject* GetNode() const { return node; }
     CQbObject* GetCopy() const { return copy.get(); }
@@ -118,6 +121,7 @@ private:
         {
         }
         bool HoldsObject(const CQbObject* node) const override;
+        void ForgetDeleted(const CQbObjectVector& roots) override;
 
     private:
         const CPropertyEditor& owner;

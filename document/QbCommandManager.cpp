@@ -9,6 +9,7 @@
 #include "model/NodeLists.h"
 #include "model/QbLink.h"
 #include "model/RunActivity.h"
+#include "model/TreeEditing.h"
 
 #include <algorithm>
 #include <map>
@@ -186,12 +187,6 @@ void ForgetDeletedOriginals(const CQbObjectVector& deleted, CQuibelDocCore* docu
         forget(node);
 }
 
-void DeleteSubtree(CQbObject* object)
-{
-    DeleteDescendants(object);
-    delete object;
-}
-
 // Deletes the removed objects of `document` that no command needs (or lets
 // them wait for the end of a run), and those kept earlier that are no longer
 // needed; answers how many of `objects` were deleted now.
@@ -241,8 +236,7 @@ std::size_t DeleteRemovedObjects(const CQbObjectVector& objects, CQuibelDocCore*
             registry.waiting.insert(registry.waiting.end(), nodesDue.begin(), nodesDue.end());
             continue;
         }
-        for (CQbObject* object : nodesDue)
-            DeleteSubtree(object);
+        DeleteObjects(nodesDue);
     }
     return wait ? 0 : deleted;
 }
@@ -265,8 +259,7 @@ void DeleteWaitingObjects()
             due.push_back(object);
     }
     ReleaseFromBuffer(due);
-    for (CQbObject* object : due)
-        DeleteSubtree(object);
+    DeleteObjects(due);
 }
 
 void CRegistry::OnRunsEnded()

@@ -7,6 +7,7 @@
 #include "model/ObjectIdPool.h"
 #include "model/QbLink.h"
 #include "model/QbScoreCalculator.h"
+#include "model/TreeEditing.h"
 #include "platform/WinTime.h"
 
 #include <algorithm>
@@ -33,8 +34,7 @@ CQuibelDocCore::~CQuibelDocCore()
         buffer.Clear();
     RemoveCommandManager(this);
     if (root) {
-        DeleteDescendants(root);
-        delete root;
+        DeleteObjects(CQbObjectVector {root});
         root = nullptr;
     }
 }

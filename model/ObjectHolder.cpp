@@ -35,6 +35,14 @@ bool IsObjectHeld(const CQbObject* node)
     return false;
 }
 
+void ForgetDeletedObjects(const CQbObjectVector& roots)
+{
+    if (roots.empty())
+        return;
+    for (CObjectHolder* holder : Holders())
+        holder->ForgetDeleted(roots);
+}
+
 bool IsAnyObjectHeld(const CQbObjectVector& nodes)
 {
     if (Holders().empty())

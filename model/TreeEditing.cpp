@@ -1,5 +1,6 @@
 #include "model/TreeEditing.h"
 
+#include "model/ObjectHolder.h"
 #include "platform/WinTime.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ bool ApplyModification(CQbObject* node, const CQbObject* modified, bool touch)
 
 void DeleteObjects(const CQbObjectVector& nodes)
 {
+    ForgetDeletedObjects(nodes);
     for (CQbObject* node : nodes) {
         DeleteDescendants(node);
         delete node;

@@ -18,5 +18,6 @@ bool DetachObjects(const CQbObjectVector& nodes);
 // Copies the attributes of `modified` onto the node; with `touch` the node's
 // modify time becomes now. The only place where an edit stamps that time.
 bool ApplyModification(CQbObject* node, const CQbObject* modified, bool touch);
-// Deletes each node with its descendants, deepest first.
+// Deletes each node with its descendants, deepest first; the registered
+// node holders hear of it first.
 void DeleteObjects(const CQbObjectVector& nodes);

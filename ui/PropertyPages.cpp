@@ -354,15 +354,23 @@ BOOL CNetworkPropertyDlg::Apply()
         return TRUE;
     // The property list holds at most one value that ends in a backslash,
     // and some transformed passwords cannot be written beside the others: a
-    // value that would not read back is refused rather than lost.
-    const char* refusal = "%sはこの値では保存できません";
+    // value that would not read back is refused rather than lost. The new
+    // values are judged beside each other, not beside the ones they replace,
+    // and a refusal leaves the copy as it was.
+    const CString before = node->GetCheckOption();
+    node->SetPropertyString("USER", "", "");
+    node->SetPropertyString("PASSWORD", "", "");
+    auto refuse = [&](const char* name, int controlId) {
+        node->SetCheckOption(before);
+        return Refuse(Formatted("%sはこの値では保存できません", name), controlId);
+    };
     if (!node->SetPropertyBool("NEEDAUTHENTICATION", m_needAuthentication->isChecked(), false))
-        return Refuse(Formatted(refusal, "ユーザー認証"), IDC_PROPERTY_NEED_AUTHENTICATION);
+        return refuse("ユーザー認証", IDC_PROPERTY_NEED_AUTHENTICATION);
     if (!node->SetPropertyString("USER", GetEditText(IDC_PROPERTY_USER), ""))
-        return Refuse(Formatted(refusal, "ユーザー"), IDC_PROPERTY_USER);
+        return refuse("ユーザー", IDC_PROPERTY_USER);
     if (!node->SetPropertyString(
             "PASSWORD", TransformPassword(GetEditText(IDC_PROPERTY_PASSWORD)), ""))
-        return Refuse(Formatted(refusal, "パスワード"), IDC_PROPERTY_PASSWORD);
+        return refuse("パスワード", IDC_PROPERTY_PASSWORD);
     return TRUE;
 }
 

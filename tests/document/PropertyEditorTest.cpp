@@ -3,6 +3,8 @@
 #include "EditorFixture.h"
 #include "support/VirtualSlots.h"
 
+#include <cstddef>
+
 namespace {
 
 using PropertyEditorTest = EditorTest;
@@ -98,6 +100,44 @@ TEST_F(PropertyEditorTest, TheEditedNodeIsHeldAndUsedOnlyWhileItsDocumentHasIt)
     EXPECT_EQ(Text(properties.GetObject()->GetTitle()), "page") << "the copy is the dialog's";
     properties.GetEditState()->RenewCopy();
     EXPECT_EQ(properties.GetObject(), nullptr) << "no copy of a deleted node";
+}
+
+// A page whose storage is handed out again once it is deleted, as the heap
+// may do with the next node of its size.
+class CRecycledURL : public CQbURL
+{
+public:
+    explicit CRecycledURL(const CString& title)
+        : CQbURL(title, "http://example.com/" + title)
+    {
+    }
+    static void* operator new(std::size_t size)
+    {
+        alignas(std::max_align_t) static unsigned char storage[sizeof(CRecycledURL)];
+        EXPECT_LE(size, sizeof storage);
+        return storage;
+    }
+    static void operator delete(void*) { }
+};
+
+TEST_F(PropertyEditorTest, ANodeMadeWhereTheEditedNodeWasDeletedIsANewEdit)
+{
+    CQbObject* first = new CRecycledURL("first");
+    CQbObjectVector nodes {first};
+    doc.Insert(nodes, CObjectSelection(E, nullptr), FALSE);
+    ASSERT_TRUE(properties.BeginEdit(editor.get(), first, FALSE));
+    // Undone, then dropped from the history by the next edit: deleted.
+    doc.GetCommandManager()->Undo();
+    doc.Remove({a3});
+    EXPECT_EQ(properties.GetEditedObject(), nullptr);
+
+    CQbObject* second = new CRecycledURL("second");
+    ASSERT_EQ(second, first);
+    nodes = {second};
+    doc.Insert(nodes, CObjectSelection(E, nullptr), FALSE);
+    EXPECT_TRUE(properties.BeginEdit(editor.get(), second, FALSE));
+    ASSERT_NE(properties.GetObject(), nullptr);
+    EXPECT_EQ(Text(properties.GetObject()->GetTitle()), "second");
 }
 
 TEST_F(PropertyEditorTest, TheControllerThatStartedTheEditGivesTheSourceDialog)

@@ -44,13 +44,9 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
     QProcessEnvironment environment = testshell::EditorEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
     CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
-    HWND window = nullptr;
-    ASSERT_TRUE(testenv::PumpUntil(
-        [&] { return (window = CQuibelFinder().FindRunningEditor()) != nullptr; }, 60000))
-        << editor.ReadAllErrors().toStdString();
     // The file's name in the title, its document window maximised.
-    ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [e2e.qbt]"; }))
-        << TitleOf(window);
+    const HWND window = WaitForEditor(editor, "Quibel - [e2e.qbt]");
+    ASSERT_NE(window, nullptr);
     // The capture hot keys (Ctrl+Shift+1, 2 and 3 by default) are the
     // editor's while it runs.
     for (KeySym key : {XK_1, XK_2, XK_3})

@@ -382,6 +382,28 @@ TEST_F(PropertyDlgTest, ConnectionPageKeepsThePasswordTransformedAndRefusesWhatC
     EXPECT_EQ(Text(a1->GetCheckOption()), Text(stored));
 }
 
+// Only one value of the list may end in a backslash: a new pair is judged
+// by itself, not beside the values it replaces.
+TEST_F(PropertyDlgTest, ConnectionPageStoresAUserAndPasswordThatFitTogether)
+{
+    const CString oldPassword = PasswordStoredWithBackslash();
+    ASSERT_FALSE(oldPassword.IsEmpty());
+    ASSERT_TRUE(a1->SetPropertyString("PASSWORD", TransformPassword(oldPassword), ""));
+    const CString newPassword = TransformPassword("plain");
+    ASSERT_NE(newPassword[newPassword.GetLength() - 1], '\\');
+
+    Edit(a1);
+    ClickTab(2);
+    Type(IDC_PROPERTY_USER, "domain\\");
+    Type(IDC_PROPERTY_PASSWORD, "plain");
+    CMessageBoxScript boxes;
+    Press(IDOK);
+    EXPECT_EQ(boxes.Count(), 0u) << (boxes.Count() ? Text(boxes.Shown()[0].text) : "");
+    EXPECT_FALSE(dialog.IsVisible());
+    EXPECT_EQ(Text(a1->GetUser()), "domain\\");
+    EXPECT_EQ(Text(a1->GetPassword()), Text(newPassword));
+}
+
 TEST_F(PropertyDlgTest, SavePageShowsTheSavedFileOfAFileUrlAsItsPath)
 {
     const char* folder = std::getenv("TMPDIR");
