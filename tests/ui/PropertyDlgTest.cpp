@@ -393,7 +393,7 @@ TEST_F(PropertyDlgTest, ConnectionPageStoresAUserAndPasswordThatFitTogether)
     ASSERT_NE(newPassword[newPassword.GetLength() - 1], '\\');
 
     Edit(a1);
-    ClickTab(2);
+    ClickTab(3);
     Type(IDC_PROPERTY_USER, "domain\\");
     Type(IDC_PROPERTY_PASSWORD, "plain");
     CMessageBoxScript boxes;
