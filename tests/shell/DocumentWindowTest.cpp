@@ -14,16 +14,21 @@
 #include "model/QbURL.h"
 #include "platform/afx/Menu.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/TabCtrl.h"
 #include "support/DialogScript.h"
 #include "support/HttpTestServer.h"
 #include "support/TestEnvironment.h"
 #include "ui/CheckListBoxEx.h"
 #include "ui/ColumnDlg.h"
+#include "ui/OptionDlg.h"
+#include "ui/OptionPages.h"
 #include "ui/QbListView.h"
 #include "ui/QbTreeView.h"
 #include "ui/browser/QbHtmlFrame.h"
 
+#include <QAbstractButton>
 #include <QFileInfo>
+#include <QTabBar>
 
 #include <string>
 #include <vector>
@@ -566,6 +571,42 @@ TEST_F(DocumentWindowTest, TheColumnDialogChangesTheListsColumns)
     ExecuteCommand(MainFrame(), ID_VIEW_COLUMNS);
     EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_COLUMNS}));
     EXPECT_EQ(m_window->GetListView()->GetCurrentLayout().GetColumnIDs(), GetDefaultColumnIDs());
+}
+
+TEST_F(DocumentWindowTest, TheOptionCommandsOpenTheOptionsWhoseOkReachesThePanes)
+{
+    FillDocument();
+    ChooseFolder(A);
+    CSplitterWndEx& panes = m_window->GetInnerSplitter();
+    ASSERT_GE(panes.GetHiddenRow(), 0);
+    // "常に表示" on the view page: after OK the pane shows at once.
+    auto alwaysShow = [](CDialog& dialog) {
+        auto& options = static_cast<COptionDlg&>(dialog);
+        CWnd* view = options.GetPages()[1]->GetWnd();
+        options.GetTabCtrl()->GetTabBar()->setCurrentIndex(1);
+        qobject_cast<QAbstractButton*>(view->GetDlgItem(IDC_OPTION_HTML_VIEW_ALWAYS))->click();
+        return IDCANCEL;
+    };
+    {
+        // From the tray menu, cancelled: nothing changes.
+        CDialogScript dialogs;
+        dialogs.Answer(alwaysShow);
+        ExecuteCommand(MainFrame(), ID_TRAY_OPTION);
+        EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_OPTION}));
+    }
+    EXPECT_EQ(CQuibelConfig::Instance().ShowHtmlView, 0);
+    EXPECT_GE(panes.GetHiddenRow(), 0);
+    {
+        CDialogScript dialogs;
+        dialogs.Answer([&](CDialog& dialog) {
+            alwaysShow(dialog);
+            return IDOK;
+        });
+        ExecuteCommand(MainFrame(), ID_TOOL_OPTION);
+        EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_OPTION}));
+    }
+    EXPECT_EQ(CQuibelConfig::Instance().ShowHtmlView, 1);
+    EXPECT_LT(panes.GetHiddenRow(), 0);
 }
 
 } // namespace
