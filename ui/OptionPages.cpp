@@ -551,6 +551,11 @@ BOOL CNetworkOptionDlg::OnInitDialog()
     return TRUE;
 }
 
+QComboBox* CNetworkOptionDlg::GetUserAgentBox() const
+{
+    return m_userAgent;
+}
+
 void CNetworkOptionDlg::EnableProxy()
 {
     const bool enabled = IsChecked(IDC_OPTION_USE_PROXY);

@@ -145,7 +145,7 @@ public:
     BOOL OnInitDialog() override;
     // Refuses a port, a thread count or a time-out outside its range.
     BOOL Apply() override;
-    QComboBox* GetUserAgentBox() const { return m_userAgent; }
+    QComboBox* GetUserAgentBox() const;
 
 private:
     void EnableProxy();

@@ -78,13 +78,17 @@ protected:
         testui::Settle();
     }
 
+    // The pointer starts outside the popup, on no cell.
     CColorPopup* Open(COLORREF color)
     {
         m_button->m_color = color;
         m_button->click();
         testui::Settle();
+        CColorPopup* popup = m_button->GetPopup();
+        if (popup)
+            QTest::mouseMove(popup, QPoint(-20, -20));
         m_parent.messages.clear();
-        return m_button->GetPopup();
+        return popup;
     }
     void MoveOnto(CColorPopup* popup, int cell)
     {
@@ -153,7 +157,7 @@ TEST_F(ColorControlsTest, HitTestsFindTheCellUnderThePoint)
     EXPECT_EQ(popup->HitTest(grid.topLeft() + QPoint(0, 18)), 8);
     EXPECT_EQ(popup->HitTest(grid.bottomRight()), 39);
     // The window's edge is no cell.
-    EXPECT_EQ(popup->HitTest(QPoint(0, 0)), kColorCellNone);
+    EXPECT_EQ(popup->HitTest(QPoint(1, 1)), kColorCellNone);
     // The automatic cell sits on top, the more-colours cell at the bottom,
     // the grid between them.
     EXPECT_EQ(popup->GetAutomaticRect().bottom() + 1, grid.top());
@@ -273,11 +277,15 @@ TEST_F(ColorControlsTest, AReleaseInsideOnNoCellChoosesBlack)
 {
     CColorPopup* popup = Open(kBlue);
     ASSERT_NE(popup, nullptr);
-    QTest::mouseMove(popup, QPoint(0, 0));
-    QTest::mouseRelease(popup, Qt::LeftButton, Qt::NoModifier, QPoint(0, 0));
+    // From a cell onto the window's edge (QTest takes the point 0, 0 for the
+    // centre).
+    MoveOnto(popup, 16);
+    QTest::mouseMove(popup, QPoint(1, 1));
+    QTest::mouseRelease(popup, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
     testui::Settle();
-    EXPECT_EQ(
-        m_parent.messages.back(), (CRecordingParent::Message {WM_COLORSELENDOK, 0, kButtonId}));
+    ASSERT_GE(m_parent.messages.size(), 2u);
+    EXPECT_EQ(*(m_parent.messages.end() - 2),
+        (CRecordingParent::Message {WM_COLORSELENDOK, 0, kButtonId}));
     EXPECT_EQ(m_button->m_color, 0u);
 }
 
@@ -308,8 +316,16 @@ TEST_F(ColorControlsTest, MoreColoursAsksTheColourDialog)
     testui::Settle();
     SetColorDialogHook(previous);
     EXPECT_EQ(m_button->m_color, RGB(10, 20, 30));
-    EXPECT_EQ(m_parent.messages.back(),
-        (CRecordingParent::Message {WM_COLORSELENDOK, RGB(10, 20, 30), kButtonId}));
+    // The chosen colour is reported, then taken as a change.
+    ASSERT_GE(m_parent.messages.size(), 3u);
+    const std::vector<CRecordingParent::Message> last(
+        m_parent.messages.end() - 3, m_parent.messages.end());
+    const std::vector<CRecordingParent::Message> expected {
+        {WM_COLORCLOSEUP, RGB(1, 2, 3), kButtonId},
+        {WM_COLORSELENDOK, RGB(10, 20, 30), kButtonId},
+        {WM_COLORSELCHANGE, RGB(10, 20, 30), kButtonId},
+    };
+    EXPECT_EQ(last, expected);
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].initial, RGB(1, 2, 3));
     EXPECT_EQ(requests[0].flags, CC_FULLOPEN | CC_ANYCOLOR);

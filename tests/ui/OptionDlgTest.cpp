@@ -172,7 +172,8 @@ TEST_F(OptionDlgTest, PagesComeInOrderWithThePluginPagesLastAndGoWithTheDialog)
         return IDCANCEL;
     }});
     SetPluginOptionPageMaker(previous);
-    EXPECT_EQ(tabs, (std::vector<std::string> {"全般", "表示", "保存", "接続", "アンテナ", "他"}));
+    EXPECT_EQ(tabs,
+        (std::vector<std::string> {u8"全般", u8"表示", u8"保存", u8"接続", u8"アンテナ", u8"他"}));
     EXPECT_EQ(caption, "オプション設定");
     EXPECT_EQ(deleted, 2);
 }
@@ -521,6 +522,8 @@ TEST_F(OptionDlgTest, TheBrowseButtonReplacesTheFolderOnlyWithAChoice)
 
 TEST_F(OptionDlgTest, TheNetworkPageKeepsPortUserAgentAndTimeOut)
 {
+    const CString startUpUserAgent = DefaultUserAgent;
+    DefaultUserAgent = "Quibel/1.2.3";
     CQuibelConfig& config = CQuibelConfig::Instance();
     config.UseProxy = FALSE;
     config.PorxyPort = 8080;
@@ -550,11 +553,12 @@ TEST_F(OptionDlgTest, TheNetworkPageKeepsPortUserAgentAndTimeOut)
         // An empty port shows empty again; "default" shows the default.
         EXPECT_EQ(TextOf(dialog, NetworkPage, IDC_OPTION_PROXY_PORT), "");
         auto* page = dynamic_cast<CNetworkOptionDlg*>(PageOf(dialog, NetworkPage));
-        EXPECT_EQ(FromQString(page->GetUserAgentBox()->currentText()), DefaultUserAgent);
+        EXPECT_EQ(FromQString(page->GetUserAgentBox()->currentText()), "Quibel/1.2.3");
         page->GetUserAgentBox()->setEditText(QStringLiteral("Other/2.0"));
         return IDOK;
     }});
     EXPECT_EQ(config.UserAgent, "Other/2.0");
+    DefaultUserAgent = startUpUserAgent;
 }
 
 } // namespace
