@@ -7,7 +7,7 @@
 #include "resources/Resource.h"
 #include "ui/OptionPages.h"
 
-#include <QPushButton>
+#include <QVBoxLayout>
 
 #include <utility>
 
@@ -21,9 +21,6 @@ PluginOptionPageMaker& PluginPageMaker()
 
 constexpr int kWidth = 480;
 constexpr int kHeight = 470;
-constexpr int kMargin = 8;
-constexpr int kButtonWidth = 88;
-constexpr int kButtonHeight = 26;
 
 } // namespace
 
@@ -69,21 +66,15 @@ BOOL COptionDlg::OnInitDialog()
 {
     setWindowTitle(ToQString("オプション設定"));
     setFixedSize(kWidth, kHeight);
-    const int buttonTop = kHeight - kMargin - kButtonHeight;
+    auto* layout = new QVBoxLayout(this);
     m_tabs = new CTabCtrl;
-    if (!m_tabs->Create(WS_CHILD | WS_VISIBLE,
-            RECT {kMargin, kMargin, kWidth - kMargin, buttonTop - kMargin}, this, kTabControlId))
+    if (!m_tabs->Create(WS_CHILD | WS_VISIBLE, RECT {0, 0, kWidth, kHeight}, this, kTabControlId))
         return FALSE;
-    int left = kWidth - 2 * (kButtonWidth + kMargin);
-    for (const auto& [id, text] : {std::pair<int, const char*> {IDOK, "OK"},
-             std::pair<int, const char*> {IDCANCEL, "キャンセル"}}) {
-        auto* push = new QPushButton(ToQString(text), this);
-        push->setGeometry(left, buttonTop, kButtonWidth, kButtonHeight);
-        push->setAutoDefault(false);
-        push->setDefault(id == IDOK);
-        ConnectCommandButton(push, id);
-        left += kButtonWidth + kMargin;
-    }
+    layout->addWidget(m_tabs, 1);
+    AddOkCancelRow(layout);
+    // The pages are laid over the tab control's display area, which must
+    // have its place before they come.
+    layout->activate();
     GetConfigSubject().m_snapshot.CopyFromInstance();
     InitPages();
     CenterWindowOver(this, parentWidget());

@@ -63,9 +63,12 @@ void CHotKeyCtrl::ShowKey(Qt::KeyboardModifiers held)
     QString text;
     if (held & kHotKeyModifiers) {
         // The combination is not complete yet: only its modifiers show.
-        text = QKeySequence(QKeyCombination(held & kHotKeyModifiers, Qt::Key_unknown))
-                   .toString(QKeySequence::NativeText);
-        text.remove(QStringLiteral("???"));
+        if (held & Qt::ControlModifier)
+            text += QStringLiteral("Ctrl+");
+        if (held & Qt::AltModifier)
+            text += QStringLiteral("Alt+");
+        if (held & Qt::ShiftModifier)
+            text += QStringLiteral("Shift+");
     } else if (m_virtualKey) {
         text = HotKeyToKeySequence(
             QtToHotKeyModifiers(HotKeyControlFlagsToQt(m_modifiers)), m_virtualKey)

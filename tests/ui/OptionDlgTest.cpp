@@ -169,6 +169,13 @@ TEST_F(OptionDlgTest, PagesComeInOrderWithThePluginPagesLastAndGoWithTheDialog)
         for (int i = 0; i < dialog.GetTabCtrl()->GetItemCount(); ++i)
             tabs.push_back(Cp932ToUtf8(dialog.GetTabCtrl()->GetItemText(i).Str()));
         dialog.GetWindowText(caption);
+        // Each page lies inside the tab control, below its tabs.
+        const QRect tabArea = dialog.GetTabCtrl()->geometry();
+        for (CTabPage* page : dialog.GetPages()) {
+            const QRect area = page->GetWnd()->GetWindowWidget()->geometry();
+            EXPECT_TRUE(tabArea.contains(area.center())) << Cp932ToUtf8(page->GetTitle().Str());
+            EXPECT_GT(area.top(), tabArea.top() + dialog.GetTabCtrl()->GetTabBar()->height() - 2);
+        }
         return IDCANCEL;
     }});
     SetPluginOptionPageMaker(previous);
@@ -441,6 +448,7 @@ TEST_F(OptionDlgTest, KeysPressedInTheSavePageBecomeTheStoredHotKeys)
             page->GetHotKeyCtrl(IDC_OPTION_SAVE_SEL_KEY), Qt::Key_F7, Qt::ControlModifier);
         // Backspace alone leaves no key.
         QTest::keyClick(page->GetHotKeyCtrl(IDC_OPTION_SAVE_URL_KEY), Qt::Key_Backspace);
+        EXPECT_EQ(FromQString(page->GetHotKeyCtrl(IDC_OPTION_SAVE_URL_KEY)->text()), "なし");
         return IDOK;
     }});
     EXPECT_EQ(config.SaveKey, ('3' << 16) | MOD_ALT | MOD_SHIFT);
