@@ -147,6 +147,8 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
         {ID_TREE_COLLAPSE_ALL, TRUE},
         {ID_VIEW_FIT_COLUMNS, TRUE},
         {ID_VIEW_COLUMNS, TRUE},
+        {ID_TOOL_OPTION, TRUE},
+        {ID_TRAY_OPTION, TRUE},
         {ID_VIEW_TOPMOST, TRUE},
         {ID_RENUMBER_IDS, TRUE},
         {ID_WINDOW_SPLIT_VIEW, TRUE},
@@ -174,7 +176,6 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
         {ID_TOOL_SERVER_MODULE, FALSE},
         // The dialogs that come later.
         {ID_EDIT_SEARCH, FALSE},
-        {ID_TOOL_OPTION, FALSE},
         {ID_VIEW_CUSTOMIZE_TOOLBAR, FALSE},
         {ID_SAVE_PAGES_WITH_PARAMETERS, FALSE},
     };
