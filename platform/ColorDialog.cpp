@@ -1,6 +1,7 @@
 #include "platform/ColorDialog.h"
 
 #include "platform/HookSlot.h"
+#include "platform/QtColor.h"
 #include "platform/WinGdiTypes.h"
 
 #include <QApplication>
@@ -13,17 +14,6 @@ namespace {
 constexpr int kCustomColorCount = 16;
 
 CHookSlot<ColorDialogHook> g_hook;
-
-QColor ToQColor(COLORREF color)
-{
-    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-}
-
-COLORREF FromQColor(const QColor& color)
-{
-    return RGB(static_cast<BYTE>(color.red()), static_cast<BYTE>(color.green()),
-        static_cast<BYTE>(color.blue()));
-}
 
 ColorDialogAnswer ShowOnThisThread(const ColorDialogRequest& request)
 {

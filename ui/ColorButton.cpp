@@ -1,23 +1,11 @@
 #include "ui/ColorButton.h"
 
-#include "platform/ui/WindowClasses.h"
+#include "platform/QtColor.h"
 
-#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 namespace {
-
-QColor ToQColor(COLORREF color)
-{
-    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-}
-
-COLORREF FromQColor(const QColor& color)
-{
-    return RGB(static_cast<BYTE>(color.red()), static_cast<BYTE>(color.green()),
-        static_cast<BYTE>(color.blue()));
-}
 
 // The edge around the swatch and the arrow.
 constexpr int kEdge = 2;
@@ -82,6 +70,7 @@ LRESULT CColorButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_COLORSELENDOK:
         m_popupOpen = false;
+        update();
         Notify(WM_COLORCLOSEUP, m_color);
         Notify(WM_COLORSELENDOK, color);
         TakeColor(color);
@@ -91,9 +80,9 @@ LRESULT CColorButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // The tracking may have shown other colours on the way: a cancel
         // goes back to the one the popup opened on.
         TakeColor(m_colorAtOpen);
+        update();
         Notify(WM_COLORCLOSEUP, m_color);
         Notify(WM_COLORSELENDCANCEL, m_color);
-        update();
         return 0;
     default:
         return CWnd::WindowProc(message, wParam, lParam);

@@ -1,6 +1,7 @@
 #include "ui/ColorPopup.h"
 
 #include "platform/ColorDialog.h"
+#include "platform/QtColor.h"
 #include "platform/QtText.h"
 #include "platform/Wnd.h"
 
@@ -68,11 +69,6 @@ constexpr int kTextMargin = 2;
 constexpr int kTextBorder = 3;
 // The window's raised edge.
 constexpr int kEdge = 2;
-
-QColor ToQColor(COLORREF color)
-{
-    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
-}
 
 // The menu colour with a little of the highlight in it, for cells that are
 // not under the pointer.
