@@ -26,6 +26,7 @@
 #include "ui/ChangeStateDlg.h"
 #include "ui/CheckListBoxEx.h"
 #include "ui/ColumnDlg.h"
+#include "ui/OptionDlg.h"
 #include "ui/QbListView.h"
 #include "ui/QbTreeView.h"
 #include "ui/SaveParamDlg.h"
@@ -704,6 +705,12 @@ void CChildFrame::RegisterRunCommands()
 void CChildFrame::RegisterToolCommands()
 {
     AddCommand(ID_RENUMBER_IDS, [this] { RenumberIDs(); });
+    auto options = [this] {
+        COptionDlg dialog(this);
+        dialog.DoModal();
+    };
+    AddCommand(ID_TOOL_OPTION, options);
+    AddCommand(ID_TRAY_OPTION, options);
     AddCommand(ID_TOOL_SERVER_MODULE, [this] {
         if (CMainFrame* main = GetMainFrame())
             main->StartRegistrar(GetRegProgramPath());

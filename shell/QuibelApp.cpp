@@ -17,6 +17,7 @@
 #include "shell/PluginPages.h"
 #include "shell/link/QuibelFinder.h"
 #include "ui/AboutDlg.h"
+#include "ui/OptionDlg.h"
 #include "ui/PropertyDlg.h"
 
 #include <exception>
@@ -68,6 +69,7 @@ BOOL CQuibelApp::InitInstance()
 
     CPluginManager::Instance().LoadPlugins(GetPluginFolderPath());
     SetPluginPropertyPageMaker(&MakePluginPropertyPages);
+    SetPluginOptionPageMaker(&MakePluginOptionPages);
     LoadStdProfileSettings(4);
     AddDocTemplate(new CMultiDocTemplate(
         IDR_QUIBELTYPE, RUNTIME_CLASS(CQuibelDoc), m_documentFrame, RUNTIME_CLASS(CQuibelView)));
@@ -135,6 +137,7 @@ int CQuibelApp::ExitInstance()
     RemoveAllCommandManagers();
     // The main window and its dialogs are gone: no page of a plug-in is left.
     SetPluginPropertyPageMaker(nullptr);
+    SetPluginOptionPageMaker(nullptr);
     CPluginManager::Instance().UnloadPlugins();
     if (m_hMutex) {
         ReleaseMutex(m_hMutex);

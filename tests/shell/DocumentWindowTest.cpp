@@ -15,6 +15,7 @@
 #include "model/QbURL.h"
 #include "platform/afx/Menu.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/TabCtrl.h"
 #include "support/DialogScript.h"
 #include "support/EventPump.h"
 #include "support/HttpTestServer.h"
@@ -22,6 +23,8 @@
 #include "ui/CheckListBoxEx.h"
 #include "ui/ColumnDlg.h"
 #include "ui/HistoryCombo.h"
+#include "ui/OptionDlg.h"
+#include "ui/OptionPages.h"
 #include "ui/QbFlatList.h"
 #include "ui/QbListView.h"
 #include "ui/QbTreeView.h"
@@ -32,6 +35,7 @@
 #include <QAbstractButton>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QTabBar>
 
 #include <algorithm>
 #include <string>
@@ -151,6 +155,8 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
         {ID_TREE_COLLAPSE_ALL, TRUE},
         {ID_VIEW_FIT_COLUMNS, TRUE},
         {ID_VIEW_COLUMNS, TRUE},
+        {ID_TOOL_OPTION, TRUE},
+        {ID_TRAY_OPTION, TRUE},
         {ID_VIEW_TOPMOST, TRUE},
         {ID_RENUMBER_IDS, TRUE},
         {ID_WINDOW_SPLIT_VIEW, TRUE},
@@ -180,7 +186,6 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
         // A folder alone holds no page to save.
         {ID_SAVE_PAGES_WITH_PARAMETERS, FALSE},
         // The dialogs that come later.
-        {ID_TOOL_OPTION, FALSE},
         {ID_VIEW_CUSTOMIZE_TOOLBAR, FALSE},
     };
     for (const Case& c : withFolderChosen)
@@ -639,6 +644,42 @@ TEST_F(DocumentWindowTest, SaveWithParametersAsksFirstAndRunsWithTheAnswers)
     EXPECT_EQ(runWithLevel("0"), 0);
     EXPECT_EQ(runWithLevel("1"), 1);
     EXPECT_FALSE(server.Requests().empty());
+}
+
+TEST_F(DocumentWindowTest, TheOptionCommandsOpenTheOptionsWhoseOkReachesThePanes)
+{
+    FillDocument();
+    ChooseFolder(A);
+    CSplitterWndEx& panes = m_window->GetInnerSplitter();
+    ASSERT_GE(panes.GetHiddenRow(), 0);
+    // "常に表示" on the view page: after OK the pane shows at once.
+    auto alwaysShow = [](CDialog& dialog) {
+        auto& options = static_cast<COptionDlg&>(dialog);
+        CWnd* view = options.GetPages()[1]->GetWnd();
+        options.GetTabCtrl()->GetTabBar()->setCurrentIndex(1);
+        qobject_cast<QAbstractButton*>(view->GetDlgItem(IDC_OPTION_HTML_VIEW_ALWAYS))->click();
+        return IDCANCEL;
+    };
+    {
+        // From the tray menu, cancelled: nothing changes.
+        CDialogScript dialogs;
+        dialogs.Answer(alwaysShow);
+        ExecuteCommand(MainFrame(), ID_TRAY_OPTION);
+        EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_OPTION}));
+    }
+    EXPECT_EQ(CQuibelConfig::Instance().ShowHtmlView, 0);
+    EXPECT_GE(panes.GetHiddenRow(), 0);
+    {
+        CDialogScript dialogs;
+        dialogs.Answer([&](CDialog& dialog) {
+            alwaysShow(dialog);
+            return IDOK;
+        });
+        ExecuteCommand(MainFrame(), ID_TOOL_OPTION);
+        EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_OPTION}));
+    }
+    EXPECT_EQ(CQuibelConfig::Instance().ShowHtmlView, 1);
+    EXPECT_LT(panes.GetHiddenRow(), 0);
 }
 
 } // namespace

@@ -1,9 +1,10 @@
 // The main of every test program. Each run gets fresh HOME, XDG and TMPDIR
 // folders, Japan's time zone, the C locale and an offscreen Qt; a message
-// box, file dialog, modal dialog or popup menu that no test scripted fails
+// box, file or colour dialog, modal dialog or popup menu that no test scripted fails
 // the running test instead of blocking, and so does handing a document to the
 // desktop's opener.
 #include "platform/CodePage.h"
+#include "platform/ColorDialog.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellExecute.h"
@@ -75,6 +76,12 @@ FileDialogAnswer UnexpectedDialog(const FileDialogRequest& request)
     return FileDialogAnswer();
 }
 
+ColorDialogAnswer UnexpectedColorDialog(const ColorDialogRequest&)
+{
+    ADD_FAILURE() << "unexpected colour dialog";
+    return ColorDialogAnswer();
+}
+
 int UnexpectedModalDialog(CDialog& dialog)
 {
     ADD_FAILURE() << "unexpected dialog " << dialog.GetTemplateId();
@@ -106,6 +113,7 @@ int main(int argc, char** argv)
         std::setlocale(LC_ALL, "C");
         SetMessageBoxHook(UnexpectedBox);
         SetFileDialogHook(UnexpectedDialog);
+        SetColorDialogHook(UnexpectedColorDialog);
         SetShellOpenHook(UnexpectedShellOpen);
         SetDialogHook(UnexpectedModalDialog);
         SetPopupMenuHook(UnexpectedPopup);
@@ -113,6 +121,7 @@ int main(int argc, char** argv)
         SetPopupMenuHook({});
         SetDialogHook({});
         SetShellOpenHook({});
+        SetColorDialogHook({});
         SetFileDialogHook({});
         SetMessageBoxHook({});
     }
