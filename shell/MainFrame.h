@@ -116,7 +116,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-
     // The log, status and browser hooks of the lower layers reach this
     // window while it lives.
     CShellServiceHooks m_hooks;
