@@ -149,6 +149,7 @@ TEST_F(PageCaptureOnXTest, TheHotKeyCapturesThePageOfTheBrowserThatHasTheKeyboar
     ASSERT_TRUE(testenv::PumpUntil([&] { return FocusedXWindow() == browser.window(); }));
 
     // "SaveURLKey": Ctrl+Shift+1 adds the page without saving it.
+    const int shownBefore = ShownWindows();
     Press({VK_CONTROL, VK_SHIFT, '1'});
     const bool added = testenv::PumpUntil(
         [&] {
@@ -160,6 +161,16 @@ TEST_F(PageCaptureOnXTest, TheHotKeyCapturesThePageOfTheBrowserThatHasTheKeyboar
                        << "; clipboard requests: " << browser.requestsServed << "; "
                        << DescribeShown();
     EXPECT_EQ(browser.controlKeys, "AC");
+    // The notice of the added page goes by itself; the browser kept the
+    // keyboard meanwhile.
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] {
+            browser.Serve();
+            return ShownWindows() == shownBefore;
+        },
+        30000))
+        << "the notice did not go: " << DescribeShown();
+    EXPECT_EQ(FocusedXWindow(), browser.window());
 
     TakeKeyboard(window);
     if (HasFatalFailure())
