@@ -26,8 +26,10 @@
 #include "platform/ipc/WindowEndpoints.h"
 #include "platform/x11/X11Input.h"
 #include "resources/Resource.h"
+#include "shell/InfoDlg.h"
 #include "shell/PluginManager.h"
 #include "shell/QbAppServices.h"
+#include "shell/TaskTray.h"
 #include "ui/HistoryCombo.h"
 #include "ui/PropertyDlg.h"
 #include "ui/SearchDlg.h"
@@ -35,6 +37,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPointer>
 
 #include <cstring>
@@ -91,6 +94,7 @@ int HotKeyIdentifier(int stored)
 CMainFrame::CMainFrame()
     : m_services(std::make_unique<CQbAppServices>())
     , m_buttonTable(GetToolBarButtonTable())
+    , m_capture(this)
 {
     m_services->mainWindow = this;
     // The dialogs make their windows when first shown.
@@ -99,6 +103,7 @@ CMainFrame::CMainFrame()
     m_services->checker = new CQbChecker;
     m_services->downloader = new CDownloader;
     m_searchDialog = std::make_unique<CSearchDlg>(this);
+    m_infoDlg = std::make_unique<CInfoDlg>(this);
     m_previousSourceShower
         = SetPageSourceShower([](CSrcDlg* dialog, const CString& caption, const CString& text) {
               if (!dialog || !dialog->Show())
@@ -129,6 +134,8 @@ CMainFrame::~CMainFrame()
         m_searchDialog->Destroy();
         m_searchDialog.reset();
     }
+    RemoveTrayIcon();
+    m_infoDlg.reset();
     delete m_services->downloader;
     m_services->downloader = nullptr;
     delete m_services->checker;
@@ -182,6 +189,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
 
     LoadBarState();
     PlaceFromConfiguration();
+    if (config.ShowTaskTray & 2)
+        ShowTrayIcon();
 
     RegisterCaptureHotKey(config.SaveURLKey);
     RegisterCaptureHotKey(config.SaveSelKey);
@@ -212,6 +221,22 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return FINDEDITOR_ANSWER;
     case WM_COPYDATA:
         return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+    case WM_HOTKEY:
+        m_capture.Start(CaptureModeOfHotKey(static_cast<int>(wParam)), nullptr);
+        return 0;
+    case WM_CAPTUREPAGEAT: {
+        const POINT point {static_cast<LONG>(static_cast<int>(wParam)),
+            static_cast<LONG>(static_cast<int>(lParam))};
+        m_capture.Start(CAPTURE_SELECTION, &point);
+        return 0;
+    }
+    case WM_CAPTURECLIPBOARD:
+        OnCaptureClipboard(wParam);
+        return 0;
+    case WM_TRAYNOTIFY:
+        if (m_taskTray)
+            m_taskTray->OnNotify(static_cast<UINT>(lParam));
+        return 0;
     case WM_DESTROY:
         OnDestroy();
         return CMDIFrameWnd::WindowProc(message, wParam, lParam);
@@ -321,6 +346,8 @@ void CMainFrame::AddUrlToCurrentFolder(
         DeleteObjects(nodes);
         return;
     }
+    if (m_infoDlg->Show())
+        m_infoDlg->ShowNotice(title, url, 1500);
     editor->Drop(nodes, place, nullptr, document);
     DeleteRefused(nodes);
     // The entry as the document took it (an alias when the address was
@@ -392,6 +419,12 @@ void CMainFrame::SetTopmost(BOOL topmost)
 void CMainFrame::OnConfigChanged(const CQuibelConfig& previous)
 {
     const CQuibelConfig& current = CQuibelConfig::Instance();
+    if (current.ShowTaskTray & 2) {
+        if (!m_taskTray)
+            ShowTrayIcon();
+    } else {
+        RemoveTrayIcon();
+    }
     UnregisterCaptureHotKey(previous.SaveSelKey);
     RegisterCaptureHotKey(current.SaveSelKey);
     UnregisterCaptureHotKey(previous.SaveKey);
@@ -425,4 +458,70 @@ void CMainFrame::SaveBarState()
     const QByteArray state = saveState();
     AfxGetAppProfile().WriteProfileBinary(kBarStateSection, kBarStateEntry,
         reinterpret_cast<const BYTE*>(state.constData()), static_cast<UINT>(state.size()));
+}
+
+int CMainFrame::CaptureModeOfHotKey(int identifier) const
+{
+    const CQuibelConfig& config = CQuibelConfig::Instance();
+    if (identifier == HotKeyIdentifier(config.SaveURLKey))
+        return CAPTURE_URL;
+    if (identifier == HotKeyIdentifier(config.SaveSelKey))
+        return CAPTURE_SELECTION;
+    return CAPTURE_PAGE;
+}
+
+void CMainFrame::OnCaptureClipboard(WPARAM changed)
+{
+    CCapturedPage page;
+    if (m_capture.OnClipboardMessage(changed, &page))
+        AddUrlToCurrentFolder(page.title, page.url, m_capture.GetMode(), page.content);
+}
+
+void CMainFrame::ShowTrayIcon()
+{
+    m_taskTray = std::make_unique<CQbTaskTray>(this, WM_TRAYNOTIFY);
+}
+
+void CMainFrame::RemoveTrayIcon()
+{
+    m_taskTray.reset();
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (!handlerInfo && m_taskTray) {
+        CQbEditor* editor = m_services->GetActiveEditor();
+        CQbObject* node = m_taskTray->FindObject(id, m_services->GetActiveRoot());
+        if (editor && node) {
+            if (code == CN_UPDATE_COMMAND_UI) {
+                static_cast<CCmdUI*>(extra)->Enable(TRUE);
+            } else if (code == CN_COMMAND) {
+                editor->ActivateListView();
+                editor->ShowObject(node);
+                editor->Browse();
+            }
+            return TRUE;
+        }
+    }
+    return CMDIFrameWnd::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    CMDIFrameWnd::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    const int tray = CQuibelConfig::Instance().ShowTaskTray;
+    // Without an icon to come back from, the window stays minimised.
+    if ((tray & 2) && (tray & 4) && m_taskTray && m_taskTray->IsShown()) {
+        // Not from inside the state change the window system is making.
+        QPointer<CMainFrame> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self] {
+                if (self && self->isMinimized())
+                    self->ShowWindow(SW_HIDE);
+            },
+            Qt::QueuedConnection);
+    }
 }

@@ -13,14 +13,17 @@
 #include "platform/afx/MDIFrameWnd.h"
 #include "shell/AppServices.h"
 #include "shell/LogBar.h"
+#include "shell/PageCapture.h"
 #include "shell/ServiceHooks.h"
 #include "shell/link/EditorRequest.h"
 #include "shell/link/QuibelFinder.h"
 
 #include <memory>
 
+class CInfoDlg;
 class CQbAppServices;
 class CQbEditor;
+class CQbTaskTray;
 class CSearchDlg;
 struct COPYDATASTRUCT;
 
@@ -32,6 +35,9 @@ constexpr UINT WM_CAPTUREPAGEAT = WM_APP + 1202;
 // as the identifier it is registered under: the modifiers' low byte shifted
 // left by 8, combined with the key's low byte.
 int HotKeyIdentifier(int stored);
+
+// The tray icon's clicks (lParam the mouse message).
+constexpr UINT WM_TRAYNOTIFY = WM_APP + 1100;
 
 class CMainFrame : public CMDIFrameWnd, public CConfigListener, public CMainWindowFace
 {
@@ -82,6 +88,15 @@ public:
     CQbAppServices* GetServices() const { return m_services.get(); }
     CToolBar& GetToolBar() { return m_toolBar; }
     CQbLogBar& GetLogBar() { return m_logBar; }
+    // The tray icon while "ShowTaskTray" asks for one; null otherwise.
+    CQbTaskTray* GetTaskTray() const { return m_taskTray.get(); }
+    void ShowTrayIcon();
+    void RemoveTrayIcon();
+    CInfoDlg* GetInfoDlg() const { return m_infoDlg.get(); }
+    CPageCapture& GetPageCapture() { return m_capture; }
+    // A favorite of the tray menu opens in the browser from the active
+    // document window; every other command takes the class library's route.
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     // The toolbar's buttons as command ids, -1 for a separator.
     IntVector GetToolBarLayout() const;
 
@@ -98,7 +113,17 @@ private:
     void LoadBarState();
     void SaveBarState();
     void PlaceFromConfiguration();
+    // A capture hot key's mode: the URL key 1, the selection key 2, any
+    // other 3.
+    int CaptureModeOfHotKey(int identifier) const;
+    void OnCaptureClipboard(WPARAM changed);
 
+protected:
+    // Minimised with "hide when minimised", the window leaves only the
+    // tray icon, and only while that really shows.
+    void changeEvent(QEvent* event) override;
+
+private:
     // The log, status and browser hooks of the lower layers reach this
     // window while it lives.
     CShellServiceHooks m_hooks;
@@ -112,4 +137,7 @@ private:
     bool m_listening = false;
     BOOL m_registrarRunning = FALSE;
     BOOL m_topmost = FALSE;
+    std::unique_ptr<CQbTaskTray> m_taskTray;
+    std::unique_ptr<CInfoDlg> m_infoDlg;
+    CPageCapture m_capture;
 };

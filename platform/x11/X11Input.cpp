@@ -599,3 +599,42 @@ HWND WindowFromPoint(POINT point)
         return nullptr;
     return ForeignWindowHandle(std::make_shared<CX11Window>(client));
 }
+
+HWND GetKeyboardFocusWindow()
+{
+    CX11Connection* connection = CX11Connection::Instance();
+    if (!connection)
+        return nullptr;
+    Display* display = connection->display();
+    const Window root = DefaultRootWindow(display);
+    Window focus = 0;
+    int revert = 0;
+    CErrorTrap trap(display);
+    XGetInputFocus(display, &focus, &revert);
+    if (focus == None || focus == PointerRoot || focus == root)
+        return nullptr;
+    // The focus may sit on an inner window of the program: its top-level
+    // window is the child of the root above it.
+    Window top = focus;
+    for (int depth = 0; depth < 64; ++depth) {
+        Window rootReturn = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, top, &rootReturn, &parent, &children, &count))
+            return nullptr;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            break;
+        top = parent;
+    }
+    const Window client = ClientWindow(display, top);
+    if (trap.Check() != 0)
+        return nullptr;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        if (QWidget* widget = QWidget::find(static_cast<WId>(client)))
+            return GetWidgetHandle(widget->window());
+    }
+    return ForeignWindowHandle(std::make_shared<CX11Window>(client));
+}

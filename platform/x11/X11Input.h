@@ -29,6 +29,10 @@ void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInf
 // null for none.
 HWND WindowFromPoint(POINT point);
 BOOL GetCursorPos(POINT* point);
+// The top-level window that has the keyboard focus of the display: one of
+// this program's, else another program's (its class as WindowFromPoint
+// gives it); null without an X server or while no window has the focus.
+HWND GetKeyboardFocusWindow();
 
 // The X11 class names that stand for a web browser's page window.
 bool IsBrowserWindowClass(const char* x11Class);

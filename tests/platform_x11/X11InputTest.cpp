@@ -154,3 +154,36 @@ TEST_F(X11Test, TheBrowserWindowUnderAPointIsFoundAndActivated)
     XDestroyWindow(m_other, terminal);
     XSync(m_other, False);
 }
+
+TEST_F(X11Test, TheWindowWithTheKeyboardIsItsTopLevelWindowWhereverTheFocusSits)
+{
+    Window browser = ShowWindowOfClass("Firefox", 100, 100, "page");
+    Window terminal = ShowWindowOfClass("XTerm", 400, 100, "shell");
+    // The browser keeps the keyboard on a window inside its own.
+    Window inner = XCreateSimpleWindow(m_other, browser, 10, 10, 50, 50, 0, 0, 0);
+    XMapWindow(m_other, inner);
+    XSync(m_other, False);
+    auto focusAndFind = [&](Window focus) {
+        XSetInputFocus(m_other, focus, RevertToParent, CurrentTime);
+        XSync(m_other, False);
+        return GetKeyboardFocusWindow();
+    };
+
+    HWND found = focusAndFind(inner);
+    ASSERT_NE(found, nullptr);
+    char name[64] = {};
+    GetClassNameA(found, name, sizeof name);
+    EXPECT_STREQ(name, "Internet Explorer_Server");
+    EXPECT_EQ(found, WindowFromPoint(POINT {150, 170}));
+
+    found = focusAndFind(terminal);
+    ASSERT_NE(found, nullptr);
+    GetClassNameA(found, name, sizeof name);
+    EXPECT_STREQ(name, "XTerm");
+
+    EXPECT_EQ(focusAndFind(PointerRoot), nullptr);
+    EXPECT_EQ(focusAndFind(None), nullptr);
+    XDestroyWindow(m_other, browser);
+    XDestroyWindow(m_other, terminal);
+    XSync(m_other, False);
+}

@@ -62,9 +62,14 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
     std::string request = "TITLE|Added,URL|http://added.example/";
     COPYDATASTRUCT block {
         COPYDATA_ADDOBJECT, static_cast<DWORD>(request.size() + 1), request.data()};
+    const int shownBefore = ShownWindows();
     EXPECT_TRUE(SendMessage(window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&block)));
     ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [e2e.qbt *]"; }))
         << TitleOf(window);
+    // The notice of the added entry shows for a moment and goes by itself,
+    // leaving the keyboard where it was.
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == shownBefore; }, 30000))
+        << "the notice did not go: " << DescribeShown();
 
     // "編集(&E)" > "コピー(&C)" on the tree's folder, up to the root,
     // "編集(&E)" > "貼り付け(&P)": a new folder, the copy, at the root's top.

@@ -93,6 +93,7 @@ TEST_F(ServerOnXTest, AProgramAddsAPageToTheRunningEditor)
     // settings; it asks nothing, so it never waits for this process.
     QProcess client;
     client.setProcessEnvironment(testshell::EditorEnvironment());
+    const int shownBefore = ShownWindows();
     client.start(QString::fromLocal8Bit(QUIBEL_TEST_CLIENT),
         {"Pages, added", "http://added.example/page?a=1&b=2"});
     ASSERT_TRUE(client.waitForFinished(60000));
@@ -102,6 +103,9 @@ TEST_F(ServerOnXTest, AProgramAddsAPageToTheRunningEditor)
     ASSERT_TRUE(
         testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [server.qbt *]"; }, 30000))
         << TitleOf(window);
+    // The notice of the added entry goes by itself.
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == shownBefore; }, 30000))
+        << "the notice did not go: " << DescribeShown();
 
     TakeKeyboard(window);
     if (HasFatalFailure())
