@@ -10,6 +10,7 @@
 #include "document/PropertyEditor.h"
 #include "document/QuibelDoc.h"
 #include "model/ObjectSelection.h"
+#include "model/PropertyList.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
 #include "platform/QtText.h"
@@ -382,6 +383,102 @@ TEST_F(PluginEditorTest, OptionPagesShowThePluginsPageAndLeaveItsSettingsToIt)
     EXPECT_EQ(Text(page->GetTitle()), "プラグインの設定");
     EXPECT_TRUE(page->Apply());
     // The plug-in destroys its page with the tab page.
+    delete page;
+    EXPECT_FALSE(IsWindow(window));
+}
+
+// The real library's antenna page inside the editor's property dialog: it
+// shows the item's antenna keys, hands back the item's option text with
+// only those rewritten, follows the dialog to another item and goes with it.
+TEST_F(PluginEditorTest, TheRealAntennaPageEditsTheItemsAntennaKeys)
+{
+    Load({{"Tranvek.so", QUIBEL_TRANVEK_MODULE}});
+    CQbObject* first = new CQbURL("first", "http://first.example/");
+    first->SetOption("COLOR|1,ANTENNAAUTHOR|山田");
+    CQbObject* second = new CQbURL("second", "http://second.example/");
+    second->SetOption("ANTENNATOP|1");
+    CQbObjectVector nodes {first, second};
+    m_document->Insert(nodes, CObjectSelection(m_document->GetRoot(), nullptr), FALSE);
+
+    auto* dialog = dynamic_cast<CPropertyDlg*>(MainFrame()->GetServices()->propertyEditor);
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->BeginEdit(m_window->GetEditor(), first, FALSE));
+    ASSERT_TRUE(testenv::PumpUntil([dialog] { return dialog->isVisible(); }));
+    CTabCtrl* tabs = dialog->GetTabCtrl();
+    int antennaTab = -1;
+    for (int i = 0; i < tabs->GetItemCount(); ++i) {
+        if (Text(tabs->GetItemText(i)) == "アンテナ")
+            antennaTab = i;
+    }
+    ASSERT_GE(antennaTab, 0);
+    ClickTab(tabs, antennaTab);
+    auto item = [dialog](int id) -> QWidget* {
+        CTabPage* page = dialog->GetCurrentPage();
+        CWnd* window = page ? page->GetWnd() : nullptr;
+        return window ? window->GetDlgItem(id) : nullptr;
+    };
+    auto* top = qobject_cast<QAbstractButton*>(item(1002));
+    auto* target = qobject_cast<QAbstractButton*>(item(5006));
+    auto* author = qobject_cast<QLineEdit*>(item(1003));
+    ASSERT_TRUE(top && target && author);
+    EXPECT_FALSE(top->isChecked());
+    EXPECT_TRUE(target->isChecked());
+    EXPECT_EQ(Text(FromQString(author->text())), "山田");
+
+    top->setChecked(true);
+    target->setChecked(false);
+    author->setText(ToQString("鈴木"));
+    qobject_cast<QAbstractButton*>(dialog->GetDlgItem(IDC_PROPERTY_APPLY))->click();
+    testui::Settle();
+    const CPropertyList option(first->GetOption());
+    CString value;
+    int number = -1;
+    EXPECT_TRUE(option.Get("COLOR", value) && value == "1") << Text(first->GetOption());
+    EXPECT_TRUE(option.GetInt("ANTENNATOP", number) && number == 1) << Text(first->GetOption());
+    EXPECT_TRUE(option.GetInt("ANTENNATARGET", number) && number == 0) << Text(first->GetOption());
+    EXPECT_TRUE(option.Get("ANTENNAAUTHOR", value) && value == "鈴木") << Text(first->GetOption());
+
+    // The dialog moves on to another item: the page shows that item's keys.
+    ASSERT_TRUE(dialog->BeginEdit(m_window->GetEditor(), second, FALSE));
+    testui::Settle();
+    if (tabs->GetCurSel() != antennaTab)
+        ClickTab(tabs, antennaTab);
+    top = qobject_cast<QAbstractButton*>(item(1002));
+    target = qobject_cast<QAbstractButton*>(item(5006));
+    author = qobject_cast<QLineEdit*>(item(1003));
+    ASSERT_TRUE(top && target && author);
+    EXPECT_TRUE(top->isChecked());
+    EXPECT_TRUE(target->isChecked());
+    EXPECT_TRUE(author->text().isEmpty());
+
+    const HWND page = dialog->GetCurrentPage()->GetWnd()->GetSafeHwnd();
+    dialog->Close();
+    testui::Settle();
+    EXPECT_FALSE(IsWindow(page));
+}
+
+// The real library's option page in the editor's option dialog: the host
+// applies it, and the library keeps both settings in its own file.
+TEST_F(PluginEditorTest, TheRealAntennaOptionPageKeepsItsSettingsBesideTheLibrary)
+{
+    Load({{"Tranvek.so", QUIBEL_TRANVEK_MODULE}});
+    const std::vector<CFunctionEntry*> entries
+        = CPluginManager::Instance().GetFunctionEntries(FUNCTION_OPTION);
+    ASSERT_EQ(entries.size(), 1u);
+    std::string ini = Text(entries[0]->libraryPath);
+    ini.replace(ini.size() - 3, 3, ".ini");
+    std::vector<CTabPage*> pages = MakePluginOptionPages();
+    ASSERT_EQ(pages.size(), 1u);
+    CTabPage* page = pages[0];
+    ASSERT_TRUE(page->Create(MainFrame()));
+    EXPECT_EQ(Text(page->GetTitle()), "アンテナ");
+    auto* title = qobject_cast<QLineEdit*>(page->GetWnd()->GetDlgItem(1006));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(Text(FromQString(title->text())), "Quibelアンテナ");
+    title->setText(ToQString("新着"));
+    EXPECT_TRUE(page->Apply());
+    EXPECT_NE(testenv::ReadFileBytes(ini).find("ANTENNATITLE="), std::string::npos);
+    const HWND window = page->GetWnd()->GetSafeHwnd();
     delete page;
     EXPECT_FALSE(IsWindow(window));
 }
