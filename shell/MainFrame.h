@@ -12,7 +12,9 @@
 #include "platform/afx/ControlBars.h"
 #include "platform/afx/MDIFrameWnd.h"
 #include "shell/AppServices.h"
+#include "shell/CustomToolBar.h"
 #include "shell/LogBar.h"
+#include "shell/MDITabCtrl.h"
 #include "shell/ServiceHooks.h"
 #include "shell/link/EditorRequest.h"
 #include "shell/link/QuibelFinder.h"
@@ -46,6 +48,8 @@ public:
 
     int OnCreate(LPCREATESTRUCT createStruct) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The title, then the tab strip follows the document windows.
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
     // Stores the layout in the configuration, then the class library's
     // close, which may be cancelled at the save question.
     void OnClose() override;
@@ -72,8 +76,9 @@ public:
     BOOL IsTopmost() const { return m_topmost; }
 
     CQbAppServices* GetServices() const { return m_services.get(); }
-    CToolBar& GetToolBar() { return m_toolBar; }
+    CCustomToolBar& GetToolBar() { return m_toolBar; }
     CQbLogBar& GetLogBar() { return m_logBar; }
+    CMDITabCtrl& GetTabs() { return m_tabs; }
     // The toolbar's buttons as command ids, -1 for a separator.
     IntVector GetToolBarLayout() const;
 
@@ -96,8 +101,9 @@ private:
     CShellServiceHooks m_hooks;
     PageSourceShower m_previousSourceShower;
     std::unique_ptr<CQbAppServices> m_services;
+    CMDITabCtrl m_tabs;
     CStatusBar m_statusBar;
-    CToolBar m_toolBar;
+    CCustomToolBar m_toolBar;
     ToolBarButtonTable m_buttonTable;
     CQbLogBar m_logBar;
     bool m_listening = false;
