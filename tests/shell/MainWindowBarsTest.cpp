@@ -381,12 +381,37 @@ TEST_F(MainWindowBarsTest, TheGoUpButtonDoesNotStayPressed)
     EXPECT_FALSE(goUp->isCheckable());
 }
 
-TEST_F(MainWindowBarsTest, TheToolBarsPlaceIsRestoredFromTheBarState)
+TEST_F(MainWindowBarsTest, AHiddenButtonCannotBeTakenOff)
+{
+    ReopenWithToolBar({ID_FILE_NEW, -1, kProperties});
+    CCustomToolBar& bar = m_frame->GetToolBar();
+    bar.GetButtonAction(2)->setVisible(false);
+    EXPECT_TRUE(bar.QueryDelete(0));
+    EXPECT_TRUE(bar.QueryDelete(1));
+    EXPECT_FALSE(bar.QueryDelete(2));
+    WithCustomizeDialog([&bar] { bar.Customize(); },
+        [](CToolBarCustomizeDlg& dialog) {
+            Select(dialog.GetCurrentList(), kProperties);
+            EXPECT_FALSE(Enabled(dialog, IDC_CUSTOMIZE_REMOVE));
+            Select(dialog.GetCurrentList(), -1);
+            EXPECT_TRUE(Enabled(dialog, IDC_CUSTOMIZE_REMOVE));
+        });
+}
+
+TEST_F(MainWindowBarsTest, TheToolBarsPlaceAndVisibilityAreRestoredFromTheBarState)
 {
     m_frame->addToolBar(Qt::LeftToolBarArea, &m_frame->GetToolBar());
     CloseFrame();
     OpenFrame();
     EXPECT_EQ(m_frame->toolBarArea(&m_frame->GetToolBar()), Qt::LeftToolBarArea);
+
+    ExecuteCommand(m_frame, ID_VIEW_TOOLBAR);
+    EXPECT_FALSE(m_frame->GetToolBar().isVisible());
+    CloseFrame();
+    OpenFrame();
+    EXPECT_FALSE(m_frame->GetToolBar().isVisible());
+    ExecuteCommand(m_frame, ID_VIEW_TOOLBAR);
+    EXPECT_TRUE(m_frame->GetToolBar().isVisible());
 }
 
 // ----- the tab strip
