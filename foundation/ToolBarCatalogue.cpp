@@ -92,16 +92,6 @@ std::vector<TBBUTTON> ToolBarButtonTable::BuildButtons(const IntVector& layout) 
     return buttons;
 }
 
-IntVector ToolBarButtonTable::IndicesToCommandIds(const IntVector& positions) const
-{
-    return ToolBarIndicesToCommands(positions, GetCommandIDs());
-}
-
-IntVector ToolBarButtonTable::CommandIdsToIndices(const IntVector& commands) const
-{
-    return ToolBarCommandsToIndices(commands, GetCommandIDs());
-}
-
 IntVector ToolBarIndicesToCommands(const IntVector& positions, const IntVector& commandIds)
 {
     IntVector commands;

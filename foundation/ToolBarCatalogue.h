@@ -27,9 +27,6 @@ public:
     // The records of a layout of command ids, in order; ids the table does
     // not hold are left out.
     std::vector<TBBUTTON> BuildButtons(const IntVector& layout) const;
-    // The stored form (positions) to the live form (command ids) and back.
-    IntVector IndicesToCommandIds(const IntVector& positions) const;
-    IntVector CommandIdsToIndices(const IntVector& commands) const;
 
 private:
     std::vector<TBBUTTON> m_buttons;

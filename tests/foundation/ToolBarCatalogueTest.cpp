@@ -35,7 +35,7 @@ TEST(ToolBarCatalogueTest, ConversionsKeepSeparatorsAndDropUnknownEntries)
     EXPECT_EQ(ToolBarButtonTable(GetToolBarButtonTable()).GetCommandIDs(), GetToolBarCommandList());
 }
 
-TEST(ToolBarCatalogueTest, TheTableGivesRecordsAndConvertsLayouts)
+TEST(ToolBarCatalogueTest, TheTableGivesTheRecordsOfALayout)
 {
     const ToolBarButtonTable table(GetToolBarButtonTable());
     const TBBUTTON separator = table.GetButton(-1);
@@ -47,9 +47,9 @@ TEST(ToolBarCatalogueTest, TheTableGivesRecordsAndConvertsLayouts)
     EXPECT_THROW(table.GetButton(99999), std::invalid_argument);
 
     // A stored layout: positions, -1 for a separator; unknown ones dropped.
-    const IntVector layout = table.IndicesToCommandIds({0, 1, -1, 99});
-    EXPECT_EQ(layout, (IntVector {57600, 57601, -1}));
-    EXPECT_EQ(table.CommandIdsToIndices({32907, -1, 12345, 57600}), (IntVector {11, -1, 0}));
+    const IntVector ids = table.GetCommandIDs();
+    EXPECT_EQ(ToolBarIndicesToCommands({0, 1, -1, 99}, ids), (IntVector {57600, 57601, -1}));
+    EXPECT_EQ(ToolBarCommandsToIndices({32907, -1, 12345, 57600}, ids), (IntVector {11, -1, 0}));
 
     const std::vector<TBBUTTON> buttons = table.BuildButtons({57601, 12345, -1, 32898});
     ASSERT_EQ(buttons.size(), 3u);
