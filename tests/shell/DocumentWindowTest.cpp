@@ -162,6 +162,7 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
         {ID_GO_UP, TRUE},
         {ID_GO_BACK, TRUE},
         {ID_GO_FORWARD, FALSE},
+        {ID_VIEW_CUSTOMIZE_TOOLBAR, TRUE},
         // Nothing to undo yet.
         {ID_EDIT_UNDO, FALSE},
         {ID_EDIT_REDO, FALSE},
@@ -170,7 +171,6 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
         // The dialogs that come later.
         {ID_EDIT_SEARCH, FALSE},
         {ID_TOOL_OPTION, FALSE},
-        {ID_VIEW_CUSTOMIZE_TOOLBAR, FALSE},
         {ID_SAVE_PAGES_WITH_PARAMETERS, FALSE},
     };
     for (const Case& c : withFolderChosen)
