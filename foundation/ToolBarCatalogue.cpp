@@ -1,6 +1,7 @@
 #include "foundation/ToolBarCatalogue.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -38,12 +39,57 @@ ToolBarButtonTable::ToolBarButtonTable(const std::vector<TBBUTTON>& buttons)
 {
 }
 
+void ToolBarButtonTable::AddButton(
+    int image, int command, BYTE state, BYTE style, DWORD_PTR data, INT_PTR text)
+{
+    TBBUTTON button {};
+    button.iBitmap = image;
+    button.idCommand = command;
+    button.fsState = state;
+    button.fsStyle = style;
+    button.dwData = data;
+    button.iString = text;
+    m_buttons.push_back(button);
+}
+
 IntVector ToolBarButtonTable::GetCommandIDs() const
 {
     IntVector ids;
     for (const TBBUTTON& button : m_buttons)
         ids.push_back(button.idCommand);
     return ids;
+}
+
+TBBUTTON ToolBarButtonTable::GetEntry(int position) const
+{
+    return m_buttons.at(static_cast<std::size_t>(position));
+}
+
+TBBUTTON ToolBarButtonTable::GetButton(int command) const
+{
+    if (command == -1) {
+        TBBUTTON separator {};
+        separator.fsStyle = TBSTYLE_SEP;
+        return separator;
+    }
+    for (const TBBUTTON& button : m_buttons) {
+        if (button.idCommand == command)
+            return button;
+    }
+    throw std::invalid_argument("no toolbar button for the command");
+}
+
+std::vector<TBBUTTON> ToolBarButtonTable::BuildButtons(const IntVector& layout) const
+{
+    std::vector<TBBUTTON> buttons;
+    for (int command : layout) {
+        try {
+            buttons.push_back(GetButton(command));
+        } catch (const std::invalid_argument&) {
+            // A stored button that this version no longer has.
+        }
+    }
+    return buttons;
 }
 
 IntVector ToolBarIndicesToCommands(const IntVector& positions, const IntVector& commandIds)
@@ -75,20 +121,15 @@ IntVector ToolBarCommandsToIndices(const IntVector& commands, const IntVector& t
 
 std::vector<TBBUTTON> GetToolBarButtonTable()
 {
-    std::vector<TBBUTTON> buttons;
     int position = 0;
+    ToolBarButtonTable table;
     for (int command : kButtonCommands) {
-        TBBUTTON button {};
-        button.iBitmap = position;
-        button.idCommand = command;
-        button.fsState = TBSTATE_ENABLED;
-        button.fsStyle = position == kCheckButton ? BTNS_CHECK : BTNS_BUTTON;
-        button.dwData = position == kButtonWithItemData ? 1 : 0;
-        button.iString = 0;
-        buttons.push_back(button);
+        table.AddButton(position, command, TBSTATE_ENABLED,
+            position == kCheckButton ? BTNS_CHECK : BTNS_BUTTON,
+            position == kButtonWithItemData ? 1 : 0, 0);
         ++position;
     }
-    return buttons;
+    return table.GetButtons();
 }
 
 IntVector GetToolBarCommandList()

@@ -11,11 +11,22 @@
 class ToolBarButtonTable
 {
 public:
+    ToolBarButtonTable() = default;
     explicit ToolBarButtonTable(const std::vector<TBBUTTON>& buttons);
 
+    void AddButton(int image, int command, BYTE state, BYTE style, DWORD_PTR data, INT_PTR text);
     // The command ids of the buttons in table order.
     IntVector GetCommandIDs() const;
     const std::vector<TBBUTTON>& GetButtons() const { return m_buttons; }
+    int GetCount() const { return static_cast<int>(m_buttons.size()); }
+    // The record at a position inside the table.
+    TBBUTTON GetEntry(int position) const;
+    // -1 gives a separator record; a command of the table its record; any
+    // other id throws std::invalid_argument.
+    TBBUTTON GetButton(int command) const;
+    // The records of a layout of command ids, in order; ids the table does
+    // not hold are left out.
+    std::vector<TBBUTTON> BuildButtons(const IntVector& layout) const;
 
 private:
     std::vector<TBBUTTON> m_buttons;

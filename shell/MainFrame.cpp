@@ -48,28 +48,6 @@ namespace {
 constexpr const char kBarStateSection[] = "BarState";
 constexpr const char kBarStateEntry[] = "Layout";
 
-// The toolbar's records for a layout of command ids: -1 is a separator, an
-// id the catalogue does not hold is left out.
-std::vector<TBBUTTON> ToolBarButtons(const IntVector& layout, const ToolBarButtonTable& table)
-{
-    std::vector<TBBUTTON> buttons;
-    for (int id : layout) {
-        if (id == -1) {
-            TBBUTTON separator {};
-            separator.fsStyle = TBSTYLE_SEP;
-            buttons.push_back(separator);
-            continue;
-        }
-        for (const TBBUTTON& button : table.GetButtons()) {
-            if (button.idCommand == id) {
-                buttons.push_back(button);
-                break;
-            }
-        }
-    }
-    return buttons;
-}
-
 // The request's text: its bytes up to the first zero, never past cbData.
 CString RequestText(const COPYDATASTRUCT* request)
 {
@@ -119,6 +97,8 @@ CMainFrame::CMainFrame()
     AddCommand(ID_HELP_CONTENTS, [] { ShellOpen(GetHelpFilePath()); });
     AddUpdateCommandUI(
         ID_HELP_CONTENTS, [](CCmdUI* cmdUI) { cmdUI->Enable(FileExists(GetHelpFilePath())); });
+    AddCommand(ID_VIEW_CUSTOMIZE_TOOLBAR, [this] { m_toolBar.Customize(); });
+    AddUpdateCommandUI(ID_VIEW_CUSTOMIZE_TOOLBAR, [](CCmdUI* cmdUI) { cmdUI->Enable(TRUE); });
     AddCommand(ID_VIEW_LOG, [this] { ShowControlBar(&m_logBar, !m_logBar.isVisible(), FALSE); });
     AddUpdateCommandUI(ID_VIEW_LOG, [this](CCmdUI* cmdUI) {
         cmdUI->Enable(TRUE);
@@ -174,7 +154,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
                 | CBRS_SIZE_DYNAMIC | CBRS_BORDER_BOTTOM)
         || !m_toolBar.LoadToolBar(IDR_MAINFRAME))
         return -1;
-    m_toolBar.SetButtonRecords(ToolBarButtons(config.ToolBarIndexes, m_buttonTable));
+    m_toolBar.SetLayout(config.ToolBarIndexes, GetDefaultToolBarIndexes(), &m_buttonTable);
 
     static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_PROGRESS};
     if (!m_statusBar.Create(this) || !m_statusBar.SetIndicators(indicators, 2))
@@ -189,6 +169,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
 
     LoadBarState();
     PlaceFromConfiguration();
+    // Without an MDI area the window works without its tabs.
+    m_tabs.Create(this, MT_TOP | MT_HIDEWLT2VIEWS);
     if (config.ShowTaskTray & 2)
         ShowTrayIcon();
 
@@ -196,6 +178,13 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     RegisterCaptureHotKey(config.SaveSelKey);
     RegisterCaptureHotKey(config.SaveKey);
     return 0;
+}
+
+void CMainFrame::OnUpdateFrameTitle(BOOL addToTitle)
+{
+    CMDIFrameWnd::OnUpdateFrameTitle(addToTitle);
+    if (m_tabs.GetSafeHwnd())
+        m_tabs.Update();
 }
 
 void CMainFrame::PlaceFromConfiguration()
@@ -296,12 +285,7 @@ void CMainFrame::OnClose()
 
 IntVector CMainFrame::GetToolBarLayout() const
 {
-    IntVector layout;
-    for (int i = 0; i < m_toolBar.GetCount(); ++i) {
-        const UINT id = m_toolBar.GetItemID(i);
-        layout.push_back(id == ID_SEPARATOR ? -1 : static_cast<int>(id));
-    }
-    return layout;
+    return m_toolBar.GetLayout();
 }
 
 LRESULT CMainFrame::OnCopyData(const COPYDATASTRUCT* request)

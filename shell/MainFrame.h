@@ -12,7 +12,9 @@
 #include "platform/afx/ControlBars.h"
 #include "platform/afx/MDIFrameWnd.h"
 #include "shell/AppServices.h"
+#include "shell/CustomToolBar.h"
 #include "shell/LogBar.h"
+#include "shell/MDITabCtrl.h"
 #include "shell/PageCapture.h"
 #include "shell/ServiceHooks.h"
 #include "shell/link/EditorRequest.h"
@@ -53,6 +55,8 @@ public:
 
     int OnCreate(LPCREATESTRUCT createStruct) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The title, then the tab strip follows the document windows.
+    void OnUpdateFrameTitle(BOOL addToTitle) override;
     // Stores the layout in the configuration, then the class library's
     // close, which may be cancelled at the save question.
     void OnClose() override;
@@ -86,7 +90,7 @@ public:
     BOOL IsTopmost() const { return m_topmost; }
 
     CQbAppServices* GetServices() const { return m_services.get(); }
-    CToolBar& GetToolBar() { return m_toolBar; }
+    CCustomToolBar& GetToolBar() { return m_toolBar; }
     CQbLogBar& GetLogBar() { return m_logBar; }
     // The tray icon while "ShowTaskTray" asks for one; null otherwise.
     CQbTaskTray* GetTaskTray() const { return m_taskTray.get(); }
@@ -97,6 +101,7 @@ public:
     // A favorite of the tray menu opens in the browser from the active
     // document window; every other command takes the class library's route.
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    CMDITabCtrl& GetTabs() { return m_tabs; }
     // The toolbar's buttons as command ids, -1 for a separator.
     IntVector GetToolBarLayout() const;
 
@@ -129,8 +134,9 @@ private:
     CShellServiceHooks m_hooks;
     PageSourceShower m_previousSourceShower;
     std::unique_ptr<CQbAppServices> m_services;
+    CMDITabCtrl m_tabs;
     CStatusBar m_statusBar;
-    CToolBar m_toolBar;
+    CCustomToolBar m_toolBar;
     ToolBarButtonTable m_buttonTable;
     CQbLogBar m_logBar;
     std::unique_ptr<CSearchDlg> m_searchDialog;

@@ -494,6 +494,35 @@ BOOL CMDIChildWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
     return m_pViewActive && m_pViewActive->OnCmdMsg(id, code, extra, handlerInfo);
 }
 
+LRESULT CMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_SYSCOMMAND)
+        return CFrameWnd::WindowProc(message, wParam, lParam);
+    // The low four bits are the system's own.
+    switch (static_cast<UINT>(wParam) & 0xFFF0) {
+    case SC_RESTORE:
+        MDIRestore();
+        break;
+    case SC_MINIMIZE:
+        if (m_subWindow)
+            m_subWindow->showMinimized();
+        break;
+    case SC_MAXIMIZE:
+        MDIMaximize();
+        break;
+    case SC_CLOSE:
+        SendMessage(WM_CLOSE);
+        break;
+    case SC_NEXTWINDOW:
+        if (m_pMDIFrame)
+            m_pMDIFrame->MDINext();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
 bool CMDIChildWnd::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_subWindow) {

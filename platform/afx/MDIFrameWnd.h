@@ -110,6 +110,9 @@ public:
     void MDIDestroy() { DestroyFrame(); }
     // The route: this window, its active view (and the view's document).
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    // WM_SYSCOMMAND: the system menu's restore, minimise, maximise, close
+    // (asked of the window with WM_CLOSE) and next window.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The template's menu, shown while this window is active.
     HMENU m_hMenuShared = nullptr;

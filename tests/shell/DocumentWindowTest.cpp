@@ -177,6 +177,7 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
         {ID_GO_UP, TRUE},
         {ID_GO_BACK, TRUE},
         {ID_GO_FORWARD, FALSE},
+        {ID_VIEW_CUSTOMIZE_TOOLBAR, TRUE},
         // Nothing to undo yet.
         {ID_EDIT_UNDO, FALSE},
         {ID_EDIT_REDO, FALSE},
@@ -185,8 +186,6 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
         {ID_EDIT_SEARCH, TRUE},
         // A folder alone holds no page to save.
         {ID_SAVE_PAGES_WITH_PARAMETERS, FALSE},
-        // The dialogs that come later.
-        {ID_VIEW_CUSTOMIZE_TOOLBAR, FALSE},
     };
     for (const Case& c : withFolderChosen)
         EXPECT_EQ(Enabled(c.id), c.enabled) << c.id;
