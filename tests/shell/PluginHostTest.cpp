@@ -12,6 +12,7 @@
 #include "model/ObjectSelection.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/QtText.h"
 #include "platform/afx/Menu.h"
 #include "platform/ui/TabCtrl.h"
@@ -54,6 +55,17 @@ Strings DisplayNames(int type)
     for (const CFunctionEntry* entry : CPluginManager::Instance().GetFunctionEntries(type))
         names.push_back(Text(entry->displayName));
     return names;
+}
+
+// How many destroy requests of the test plug-in found their page window
+// already destroyed by someone else.
+int LostPageWindows(const CString& libraryPath)
+{
+    CDllModule library;
+    if (!library.Load(libraryPath))
+        return -1;
+    const auto lost = reinterpret_cast<int (*)()>(GetProcAddress(library.Get(), "LostPageWindows"));
+    return lost ? lost() : -1;
 }
 
 void ClickTab(CTabCtrl* tabs, int tab)
@@ -367,8 +379,17 @@ TEST_F(PluginEditorTest, PropertyPagesEditTheOptionTextAndAFailedReadKeepsIt)
     pageText()->setText("COLOR=3");
     apply();
     EXPECT_EQ(Text(node->GetOption()), "COLOR=2");
+
+    // The page windows are the plug-ins' to destroy when the dialog closes.
+    std::vector<HWND> windows;
+    for (CFunctionEntry* entry : CPluginManager::Instance().GetFunctionEntries(FUNCTION_PROPERTY))
+        windows.push_back(static_cast<CWindowFunctionEntry*>(entry)->GetWindow());
     dialog->Close();
     testui::Settle();
+    for (CFunctionEntry* entry : CPluginManager::Instance().GetFunctionEntries(FUNCTION_PROPERTY))
+        EXPECT_EQ(LostPageWindows(entry->libraryPath), 0) << Text(entry->displayName);
+    for (HWND window : windows)
+        EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(PluginEditorTest, OptionPagesShowThePluginsPageAndLeaveItsSettingsToIt)
