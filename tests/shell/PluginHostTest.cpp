@@ -22,6 +22,7 @@
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
 #include "ui/PropertyDlg.h"
+#include "ui/QbTreeView.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -299,6 +300,13 @@ TEST_F(PluginEditorTest, OneDeliveredFolderBecomesANewTitledWindowAndNothingElse
     ASSERT_NE(imported, m_document);
     CQbObject* root = imported->GetRoot();
     EXPECT_EQ(Text(root->GetTitle()), "取り込んだフォルダ");
+    // The new window's folder tree shows that title too.
+    auto* importedWindow = dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
+    ASSERT_NE(importedWindow, nullptr);
+    CTreeCtrl& tree = importedWindow->GetTreeView()->GetTreeCtrl();
+    EXPECT_EQ(Text(tree.GetItemText(tree.GetRootItem())), "取り込んだフォルダ");
+    // Not saved yet: closing the window asks first.
+    EXPECT_TRUE(dynamic_cast<CQuibelDoc*>(imported)->IsModified());
     ASSERT_EQ(root->GetChildren()->size(), 2u);
     CQbObject* first = (*root->GetChildren())[0];
     CQbObject* inner = (*root->GetChildren())[1];
