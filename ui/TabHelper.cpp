@@ -68,7 +68,9 @@ void CTabHelper::DeletePages()
     for (const Created& created : m_created) {
         if (created.isWidget && !created.self)
             continue;
-        if (created.widget && created.page->GetWnd())
+        // A page that is not its own window (a plug-in's) destroys its
+        // window itself when it is deleted.
+        if (created.self && created.widget && created.page->GetWnd())
             created.page->GetWnd()->DestroyWindow();
         delete created.page;
     }

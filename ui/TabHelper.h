@@ -39,7 +39,8 @@ public:
 
     // Creates the pages on the tab control's parent and shows the first.
     void InitPages();
-    // Destroys the pages' windows and deletes them; the tab control, while
+    // Destroys the pages' windows and deletes them (a page whose window is
+    // not itself destroys that window when deleted); the tab control, while
     // its window exists, loses its tabs.
     void DestroyPages();
     // The page of the selected tab; null when no tab is selected.

@@ -13,6 +13,7 @@
 #include "model/PropertyList.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/QtText.h"
 #include "platform/afx/Menu.h"
 #include "platform/ui/TabCtrl.h"
@@ -22,6 +23,7 @@
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
 #include "ui/PropertyDlg.h"
+#include "ui/QbTreeView.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -55,6 +57,17 @@ Strings DisplayNames(int type)
     for (const CFunctionEntry* entry : CPluginManager::Instance().GetFunctionEntries(type))
         names.push_back(Text(entry->displayName));
     return names;
+}
+
+// How many destroy requests of the test plug-in found their page window
+// already destroyed by someone else.
+int LostPageWindows(const CString& libraryPath)
+{
+    CDllModule library;
+    if (!library.Load(libraryPath))
+        return -1;
+    const auto lost = reinterpret_cast<int (*)()>(GetProcAddress(library.Get(), "LostPageWindows"));
+    return lost ? lost() : -1;
 }
 
 void ClickTab(CTabCtrl* tabs, int tab)
@@ -288,6 +301,13 @@ TEST_F(PluginEditorTest, OneDeliveredFolderBecomesANewTitledWindowAndNothingElse
     ASSERT_NE(imported, m_document);
     CQbObject* root = imported->GetRoot();
     EXPECT_EQ(Text(root->GetTitle()), "取り込んだフォルダ");
+    // The new window's folder tree shows that title too.
+    auto* importedWindow = dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
+    ASSERT_NE(importedWindow, nullptr);
+    CTreeCtrl& tree = importedWindow->GetTreeView()->GetTreeCtrl();
+    EXPECT_EQ(Text(tree.GetItemText(tree.GetRootItem())), "取り込んだフォルダ");
+    // Not saved yet: closing the window asks first.
+    EXPECT_TRUE(dynamic_cast<CQuibelDoc*>(imported)->IsModified());
     ASSERT_EQ(root->GetChildren()->size(), 2u);
     CQbObject* first = (*root->GetChildren())[0];
     CQbObject* inner = (*root->GetChildren())[1];
@@ -368,8 +388,17 @@ TEST_F(PluginEditorTest, PropertyPagesEditTheOptionTextAndAFailedReadKeepsIt)
     pageText()->setText("COLOR=3");
     apply();
     EXPECT_EQ(Text(node->GetOption()), "COLOR=2");
+
+    // The page windows are the plug-ins' to destroy when the dialog closes.
+    std::vector<HWND> windows;
+    for (CFunctionEntry* entry : CPluginManager::Instance().GetFunctionEntries(FUNCTION_PROPERTY))
+        windows.push_back(static_cast<CWindowFunctionEntry*>(entry)->GetWindow());
     dialog->Close();
     testui::Settle();
+    for (CFunctionEntry* entry : CPluginManager::Instance().GetFunctionEntries(FUNCTION_PROPERTY))
+        EXPECT_EQ(LostPageWindows(entry->libraryPath), 0) << Text(entry->displayName);
+    for (HWND window : windows)
+        EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(PluginEditorTest, OptionPagesShowThePluginsPageAndLeaveItsSettingsToIt)

@@ -8,7 +8,9 @@
 //     host must skip (unknown type, no name, a name without its zero byte)
 //   6 a property page whose GetData fails
 // The page is a widget of the shared platform with one line edit that holds
-// its settings text.
+// its settings text. The page window is the plug-in's: it destroys it on the
+// destroy request, and counts the requests whose window someone else had
+// already destroyed (LostPageWindows).
 #include "model/GlobalDataTransfer.h"
 #include "model/PluginInterface.h"
 #include "model/QbFileData.h"
@@ -133,6 +135,8 @@ CString TextOf(HGLOBAL block)
     return CString(bytes.c_str());
 }
 
+int g_lostPageWindows = 0;
+
 int RunPage(WindowFunctionRequest* request, CTestPage*& page, const char* title, bool dataFails)
 {
     switch (request->command) {
@@ -163,6 +167,8 @@ int RunPage(WindowFunctionRequest* request, CTestPage*& page, const char* title,
         return 0;
     }
     case WINDOWFUNCTION_DESTROY:
+        if (page && !page->GetSafeHwnd())
+            ++g_lostPageWindows;
         delete page;
         page = nullptr;
         return 0;
@@ -222,6 +228,11 @@ TEST_PLUGIN_EXPORT int PropertyPage(WindowFunctionRequest* request)
 {
     return RunPage(request, g_propertyPage,
         TEST_PLUGIN_KIND == 6 ? "読めないページ" : "プラグインのページ", TEST_PLUGIN_KIND == 6);
+}
+
+TEST_PLUGIN_EXPORT int LostPageWindows()
+{
+    return g_lostPageWindows;
 }
 
 TEST_PLUGIN_EXPORT int OptionPage(WindowFunctionRequest* request)
