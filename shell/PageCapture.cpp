@@ -127,10 +127,15 @@ void CPageCapture::Start(int mode, const POINT* point)
     const HWND page = FindPageWindow(desktop, point);
     if (!page)
         return;
+    if (point) {
+        desktop.SetFocus(page);
+        // A window that did not take the keyboard leaves it with another
+        // program, which must not receive the keys.
+        if (desktop.GetKeyboardWindow() != page)
+            return;
+    }
     m_watcher = std::make_unique<CClipboardWatcher>();
     m_watcher->Watch(m_target->GetSafeHwnd(), WM_CAPTURECLIPBOARD);
-    if (point)
-        desktop.SetFocus(page);
     // The user may still hold the hot key's modifiers, which would change
     // the keys the page receives.
     for (UINT modifier : {VK_MENU, VK_SHIFT, VK_CONTROL})

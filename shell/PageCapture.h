@@ -71,8 +71,8 @@ public:
     CPageCapture& operator=(const CPageCapture&) = delete;
 
     // Keeps the mode, ends a capture that runs and, when a page window is
-    // found, watches the clipboard and has the page copied: Ctrl+C for a
-    // selection, Ctrl+A and Ctrl+C otherwise.
+    // found and holds the keyboard, watches the clipboard and has the page
+    // copied: Ctrl+C for a selection, Ctrl+A and Ctrl+C otherwise.
     void Start(int mode, const POINT* point);
     // The watcher's message. When the clipboard changed during a watch the
     // watch ends and the page is read: TRUE with the page to add. A message

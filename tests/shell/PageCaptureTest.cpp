@@ -58,7 +58,12 @@ public:
     {
         return window == kBrowser ? CString("Internet Explorer_Server") : CString("xterm");
     }
-    void SetFocus(HWND window) override { focused.push_back(window); }
+    void SetFocus(HWND window) override
+    {
+        focused.push_back(window);
+        if (!refuseFocus)
+            keyboard = window;
+    }
     void SendKey(BYTE virtualKey, BYTE, BOOL up) override
     {
         keys.push_back((up ? "-" : "+") + std::string(1, KeyName(virtualKey)));
@@ -87,6 +92,9 @@ public:
     }
 
     HWND keyboard = kBrowser;
+    // A window that will not take the keyboard (unmapped, or kept from it
+    // by the window manager).
+    bool refuseFocus = false;
     // WindowFromPoint finds the page window from this try on.
     int browserAfterTries = 0;
     // HTML and address the browser copies; none when empty.
@@ -246,6 +254,15 @@ TEST_F(PageCaptureTest, KeysGoOnlyToABrowsersPageWindow)
     m_desktop.keyboard = nullptr;
     PressHotKey(CQuibelConfig::Instance().SaveKey);
     EXPECT_TRUE(m_desktop.keys.empty());
+    // The page window under the point will not take the keyboard: the keys
+    // would reach the program that keeps it.
+    m_desktop.browserAfterTries = 0;
+    m_desktop.keyboard = kTerminal;
+    m_desktop.refuseFocus = true;
+    MainFrame()->SendMessage(WM_CAPTUREPAGEAT, 1, 2);
+    EXPECT_EQ(m_desktop.focused.back(), kBrowser);
+    EXPECT_TRUE(m_desktop.keys.empty());
+    EXPECT_FALSE(MainFrame()->GetPageCapture().IsWatching());
     // The clipboard changing now adds nothing.
     CopyPage("<title>Unasked</title>", "http://unasked.example/");
     EXPECT_TRUE(testenv::PumpPosted());
