@@ -409,12 +409,13 @@ void CMainFrame::OnConfigChanged(const CQuibelConfig& previous)
     } else {
         RemoveTrayIcon();
     }
-    UnregisterCaptureHotKey(previous.SaveSelKey);
-    RegisterCaptureHotKey(current.SaveSelKey);
-    UnregisterCaptureHotKey(previous.SaveKey);
-    RegisterCaptureHotKey(current.SaveKey);
-    UnregisterCaptureHotKey(previous.SaveURLKey);
-    RegisterCaptureHotKey(current.SaveURLKey);
+    // All old keys go before any new one comes: a key moved from one mode
+    // to another would otherwise be registered anew and then taken away as
+    // the other mode's old key.
+    for (int stored : {previous.SaveSelKey, previous.SaveKey, previous.SaveURLKey})
+        UnregisterCaptureHotKey(stored);
+    for (int stored : {current.SaveSelKey, current.SaveKey, current.SaveURLKey})
+        RegisterCaptureHotKey(stored);
 }
 
 void CMainFrame::RegisterCaptureHotKey(int stored)
