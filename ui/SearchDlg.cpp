@@ -166,6 +166,7 @@ BOOL CSearchDlg::OnInitDialog()
     m_category.Empty();
 
     setWindowTitle(ToQString("検索"));
+    setSizeGripEnabled(true);
     resize(560, 480);
 
     auto* layout = new QVBoxLayout(this);

@@ -157,6 +157,9 @@ BOOL CDialog::DestroyDialogWindow()
         return FALSE;
     DestroyWindow();
     hide();
+    // The dialog keeps a pointer of its own to its size grip: dropped here,
+    // it would be moved on the next window's first resize after deletion.
+    setSizeGripEnabled(false);
     const auto children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
     for (QWidget* child : children)
         delete child;

@@ -171,4 +171,20 @@ TEST_F(SrcDlgTest, CopyMenuOnlyOverASelection)
     EXPECT_EQ(QApplication::clipboard()->text(), QString("def"));
 }
 
+TEST_F(SrcDlgTest, ClosedWindowOpensAgainAndResizes)
+{
+    // The window is made again after its close box destroyed it; its size
+    // grip must be a live one then.
+    dialog->SetSource("first");
+    dialog->close();
+    testui::Settle();
+    ASSERT_FALSE(dialog->GetSafeHwnd());
+    ASSERT_TRUE(dialog->Show());
+    dialog->resize(dialog->width() + 40, dialog->height() + 30);
+    testui::Settle();
+    EXPECT_TRUE(dialog->isSizeGripEnabled());
+    dialog->SetSource("second");
+    EXPECT_EQ(Text(dialog->GetSource()), "second");
+}
+
 } // namespace
