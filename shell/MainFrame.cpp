@@ -408,6 +408,10 @@ void CMainFrame::OnConfigChanged(const CQuibelConfig& previous)
             ShowTrayIcon();
     } else {
         RemoveTrayIcon();
+        // Hidden in the tray, the window would have nothing left to come
+        // back from.
+        if (!isVisible())
+            showMinimized();
     }
     // All old keys go before any new one comes: a key moved from one mode
     // to another would otherwise be registered anew and then taken away as

@@ -253,6 +253,26 @@ TEST_F(TaskTrayTest, MinimisingHidesTheWindowOnlyWhileAnIconShowsAndAClickBrings
     }
 }
 
+// The options reached from the tray menu can take the tray away while the
+// window hides in it: the window comes back minimised, never lost.
+TEST_F(TaskTrayTest, AWindowHiddenInTheTrayComesBackWhenTheIconGoes)
+{
+    CQbTaskTray::SetTrayAvailableForTesting(true);
+    StoreSettings([](CQuibelConfig& config) { config.ShowTaskTray = 2 | 4; });
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = MainFrame();
+    ASSERT_TRUE(testenv::PumpUntil([&] { return frame->isVisible(); }));
+    frame->showMinimized();
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !frame->isVisible(); }));
+
+    GetConfigSubject().m_snapshot = CQuibelConfig::Instance();
+    CQuibelConfig::Instance().ShowTaskTray = 0;
+    GetConfigSubject().NotifyListeners();
+    EXPECT_EQ(frame->GetTaskTray(), nullptr);
+    EXPECT_TRUE(testenv::PumpUntil([&] { return frame->isVisible(); }));
+    EXPECT_TRUE(frame->isMinimized());
+}
+
 TEST_F(TaskTrayTest, AnEntryFromOutsideShowsANoticeThatTheNextReplaces)
 {
     ASSERT_TRUE(Start());
