@@ -364,7 +364,8 @@ TEST_F(PluginEditorTest, PropertyPagesEditTheOptionTextAndAFailedReadKeepsIt)
     Strings titles;
     for (int i = 0; i < tabs->GetItemCount(); ++i)
         titles.push_back(Text(tabs->GetItemText(i)));
-    EXPECT_EQ(titles, Strings({"全般", "保存", "接続", "プラグインのページ", "読めないページ"}));
+    EXPECT_EQ(titles,
+        Strings({"全般", "チェック", "保存", "接続", "プラグインのページ", "読めないページ"}));
 
     auto pageText = [dialog]() -> QLineEdit* {
         CTabPage* page = dialog->GetCurrentPage();
@@ -375,14 +376,14 @@ TEST_F(PluginEditorTest, PropertyPagesEditTheOptionTextAndAFailedReadKeepsIt)
         qobject_cast<QAbstractButton*>(dialog->GetDlgItem(IDC_PROPERTY_APPLY))->click();
         testui::Settle();
     };
-    ClickTab(tabs, 3);
+    ClickTab(tabs, 4);
     ASSERT_NE(pageText(), nullptr);
     EXPECT_EQ(Text(FromQString(pageText()->text())), "COLOR=1");
     pageText()->setText("COLOR=2");
     apply();
     EXPECT_EQ(Text(node->GetOption()), "COLOR=2");
 
-    ClickTab(tabs, 4);
+    ClickTab(tabs, 5);
     ASSERT_NE(pageText(), nullptr);
     EXPECT_EQ(Text(FromQString(pageText()->text())), "COLOR=2");
     pageText()->setText("COLOR=3");
