@@ -413,6 +413,27 @@ TEST_F(CheckPageTest, APageClosedDuringItsMessageBoxIsNeverUsedAfterwards)
         testenv::PumpUntil([this] { return !editor->IsBusy() && !source.GetSource().IsEmpty(); }));
     testui::Settle();
     EXPECT_EQ(ResultLine(), "");
+
+    // Closed while a test that found nothing says so, whether the test ran
+    // at once or when the source dialog told the page.
+    const MessageBoxHook script = SetMessageBoxHook([this](const MessageBoxRequest&) {
+        dialog.Close();
+        return IDOK;
+    });
+    Open();
+    Type(IDC_CHECK_SEARCH, "見つからない");
+    Page()->OnTest();
+    EXPECT_FALSE(dialog.IsVisible());
+    EXPECT_EQ(ResultLine(), "検索結果: 検索失敗 -> 置換失敗");
+    source.SetResultText("");
+    Open();
+    Type(IDC_CHECK_SEARCH, "見つからない");
+    Apply();
+    ::PostMessage(Page()->GetSafeHwnd(), GetSourceDialogChangedMessage(), 0, 0);
+    ASSERT_TRUE(testenv::PumpUntil([this] { return !dialog.IsVisible(); }));
+    testui::Settle();
+    EXPECT_EQ(ResultLine(), "検索結果: 検索失敗 -> 置換失敗");
+    SetMessageBoxHook(script);
 }
 
 TEST_F(CheckPageTest, ATemplateFillsTheControlsWithItsDefaults)

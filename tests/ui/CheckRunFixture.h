@@ -19,6 +19,8 @@ struct CScriptedAnswers
     CCheckResult get;
     // The workers ignore every request to stop; only termination ends them.
     bool stubborn = false;
+    // A GET request is answered only when the run is asked to stop.
+    bool holdGet = false;
     std::atomic<bool> begun {false};
 };
 
@@ -52,6 +54,12 @@ public:
         if (m_answers.stubborn) {
             m_answers.begun = true;
             Sleep(60000);
+            return CCheckResult();
+        }
+        if (m_answers.holdGet && !(item->GetMethod() & METHOD_HEAD)) {
+            m_answers.begun = true;
+            if (m_stopEvent)
+                WaitForSingleObject(*m_stopEvent, 60000);
             return CCheckResult();
         }
         return (item->GetMethod() & METHOD_HEAD) ? m_answers.head : m_answers.get;

@@ -240,6 +240,24 @@ TEST_F(CheckWizardTest, StopAnalysesWhatFinishedAndAForcedStopLeavesNoListener)
     EXPECT_TRUE(Enabled(IDOK));
 }
 
+TEST_F(CheckWizardTest, AStoppedRunIsAnalysedOverTheChecksThatFinished)
+{
+    checker.answers.head = Answer(kTime);
+    checker.answers.holdGet = true;
+    wizard->OnRun();
+    ASSERT_TRUE(testenv::PumpUntil(
+        [this] { return checker.answers.begun.load() && wizard->finishedChecks.size() == 1; }));
+    wizard->OnStop();
+    EXPECT_FALSE(editor->IsBusy());
+    EXPECT_FALSE(wizard->IsRunning());
+    const std::string log = Log();
+    EXPECT_NE(log.find("■ステップ2 結果解析\n[0] HEADリクエストのみ, 日付による判定\n    => 成功"),
+        std::string::npos)
+        << log;
+    EXPECT_TRUE(Enabled(IDOK));
+    EXPECT_EQ(Label(IDC_WIZARD_REQUEST), "HEADリクエストのみ");
+}
+
 TEST_F(CheckWizardTest, CancelDuringARunStopsItAndEndsTheDialog)
 {
     checker.answers.stubborn = true;
