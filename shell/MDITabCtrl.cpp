@@ -132,12 +132,14 @@ void CMDITabCtrl::Update()
     setUpdatesEnabled(false);
     QTabBar* bar = GetTabBar();
 
-    // The document windows in z-order, the top one first.
+    // The document windows in z-order, the top one first; a hidden one
+    // counts too: a window hides for a moment while it is maximised, and
+    // losing its tab then would move the tab to the end.
     std::vector<CMDIChildWnd*> windows;
     const QList<QMdiSubWindow*> stacked = m_mdiClient->subWindowList(QMdiArea::StackingOrder);
     for (auto it = stacked.rbegin(); it != stacked.rend(); ++it) {
         auto* window = dynamic_cast<CMDIChildWnd*>((*it)->widget());
-        if (window && window->GetSafeHwnd() && (*it)->isVisibleTo(m_mdiClient))
+        if (window && window->GetSafeHwnd())
             windows.push_back(window);
     }
     const HWND top = windows.empty() ? nullptr : windows.front()->GetSafeHwnd();

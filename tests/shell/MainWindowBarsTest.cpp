@@ -484,6 +484,37 @@ TEST_F(MainWindowBarsTest, ATabClickActivatesItsWindowAndADoubleClickMaximisesIt
     QTest::mouseDClick(bar, Qt::LeftButton, {}, firstTab);
     EXPECT_TRUE(first->GetSubWindow()->isMaximized());
     EXPECT_EQ(m_frame->MDIGetActive(), first);
+    // Maximising moves no tab.
+    EXPECT_EQ(m_frame->GetTabs().GetTabWindow(0), first);
+    EXPECT_EQ(m_frame->GetTabs().GetTabWindow(1), second);
+}
+
+TEST_F(MainWindowBarsTest, TabsKeepTheirPlacesAndFollowTheActiveWindow)
+{
+    CEditingWindow* first = NewWindow();
+    CEditingWindow* second = NewWindow();
+    CEditingWindow* third = NewWindow();
+    ASSERT_TRUE(first && second && third);
+    CMDITabCtrl& tabs = m_frame->GetTabs();
+    // However the active window changes, the tabs stay in the order their
+    // windows came and the active window's tab is the selected one.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps {
+        {"activated", [first] { first->MDIActivate(); }},
+        {"next window", [this] { m_frame->MDINext(); }},
+        {"maximised", [second] { second->MDIMaximize(); }},
+        {"next while maximised", [this] { m_frame->MDINext(); }},
+        {"activated while maximised", [first] { first->MDIActivate(); }},
+        {"restored", [first] { first->MDIRestore(); }},
+    };
+    for (const auto& [what, step] : steps) {
+        step();
+        testui::Settle();
+        ASSERT_EQ(tabs.GetItemCount(), 3) << what;
+        EXPECT_EQ(tabs.GetTabWindow(0), first) << what;
+        EXPECT_EQ(tabs.GetTabWindow(1), second) << what;
+        EXPECT_EQ(tabs.GetTabWindow(2), third) << what;
+        EXPECT_EQ(tabs.GetTabWindow(tabs.GetCurSel()), m_frame->MDIGetActive()) << what;
+    }
 }
 
 TEST_F(MainWindowBarsTest, TheTabMenuIsItsWindowsSystemMenu)
