@@ -191,12 +191,12 @@ HGLOBAL TextBlock(const CString& text)
 
 } // namespace
 
-BOOL CWindowFunctionEntry::Create(HWND parent, const CString& text)
+BOOL CWindowFunctionEntry::SendText(WindowFunctionCommand command, HWND parent, const CString& text)
 {
     if (!HoldLibrary())
         return FALSE;
     WindowFunctionRequest request {};
-    request.command = WINDOWFUNCTION_CREATE;
+    request.command = command;
     request.parent = parent;
     const CGlobalMemGuard block(TextBlock(text));
     request.text = block.Get();
@@ -205,17 +205,14 @@ BOOL CWindowFunctionEntry::Create(HWND parent, const CString& text)
     return result == 0 && IsWindow(window) ? TRUE : FALSE;
 }
 
+BOOL CWindowFunctionEntry::Create(HWND parent, const CString& text)
+{
+    return SendText(WINDOWFUNCTION_CREATE, parent, text);
+}
+
 BOOL CWindowFunctionEntry::SetData(const CString& text)
 {
-    if (!HoldLibrary())
-        return FALSE;
-    WindowFunctionRequest request {};
-    request.command = WINDOWFUNCTION_SETDATA;
-    const CGlobalMemGuard block(TextBlock(text));
-    request.text = block.Get();
-    const int result = Call(request);
-    window = request.window;
-    return result == 0 && IsWindow(window) ? TRUE : FALSE;
+    return SendText(WINDOWFUNCTION_SETDATA, nullptr, text);
 }
 
 BOOL CWindowFunctionEntry::GetData(CString& text)
