@@ -2,6 +2,7 @@
 
 #include "document/QbApp.h"
 #include "document/QuibelDocCore.h"
+#include "foundation/GlobalText.h"
 #include "foundation/HandleGuards.h"
 #include "model/GlobalDataTransfer.h"
 #include "model/ObjectSelection.h"
@@ -225,10 +226,7 @@ BOOL CWindowFunctionEntry::GetData(CString& text)
     const CGlobalMemGuard block(request.text);
     if (result != 0)
         return FALSE;
-    std::string bytes;
-    GlobalCopyBytes(block.Get(), bytes);
-    // The text ends at its zero byte, whatever the block's size.
-    text = CString(bytes.c_str());
+    text = TextFromGlobal(block.Get());
     return TRUE;
 }
 
