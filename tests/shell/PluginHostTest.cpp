@@ -125,24 +125,9 @@ TEST_F(PluginProbeTest, AMissingOrEmptyFolderOffersNothing)
 
 // The editor with its real document windows and a plug-in folder of the
 // test's choice probed after start-up.
-class PluginEditorTest : public testshell::EditorStartTest
+class PluginEditorTest : public testshell::DocumentWindowStartTest
 {
 protected:
-    void SetUp() override
-    {
-        EditorStartTest::SetUp();
-        StoreSettings([](CQuibelConfig& config) {
-            config.AutoSaveTime = 0;
-            config.ShowHtmlView = 0;
-        });
-        ASSERT_TRUE(StartEditor(RUNTIME_CLASS(CChildFrame)));
-        m_window = dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
-        ASSERT_NE(m_window, nullptr);
-        m_document = dynamic_cast<CQuibelDoc*>(m_window->GetActiveDocument());
-        ASSERT_NE(m_document, nullptr);
-        testui::Settle();
-    }
-
     void Load(const Files& files)
     {
         CPluginManager::Instance().LoadPlugins(PluginFolder(files).c_str());
@@ -217,9 +202,6 @@ protected:
         }
         return 0;
     }
-
-    CChildFrame* m_window = nullptr;
-    CQuibelDoc* m_document = nullptr;
 };
 
 TEST_F(PluginEditorTest, TwoPluginsGiveTheirPopupsOnceWithIdsFromImportsToExports)
@@ -364,7 +346,8 @@ TEST_F(PluginEditorTest, PropertyPagesEditTheOptionTextAndAFailedReadKeepsIt)
     Strings titles;
     for (int i = 0; i < tabs->GetItemCount(); ++i)
         titles.push_back(Text(tabs->GetItemText(i)));
-    EXPECT_EQ(titles, Strings({"全般", "チェック", "保存", "接続", "プラグインのページ", "読めないページ"}));
+    EXPECT_EQ(titles,
+        Strings({"全般", "チェック", "保存", "接続", "プラグインのページ", "読めないページ"}));
 
     auto pageText = [dialog]() -> QLineEdit* {
         CTabPage* page = dialog->GetCurrentPage();
