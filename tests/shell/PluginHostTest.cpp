@@ -215,11 +215,10 @@ TEST_F(PluginEditorTest, TwoPluginsGiveTheirPopupsOnceWithIdsFromImportsToExport
         "エクスポート: 36002 全体を書き出す 36003 全体を書き出す", "-", before[2]};
     EXPECT_EQ(ToolsTail(6), expected);
     EXPECT_EQ(before[2], "オプション(&O)...");
-    EXPECT_EQ(
-        Text(CPluginManager::Instance().FindFunctionEntry(36003)->libraryPath)
-            .substr(
-                Text(CPluginManager::Instance().FindFunctionEntry(36003)->libraryPath).size() - 4),
-        "b.so");
+    const CFunctionEntry* last = CPluginManager::Instance().FindFunctionEntry(36003);
+    ASSERT_NE(last, nullptr);
+    const std::string lastPath = Text(last->libraryPath);
+    EXPECT_EQ(lastPath.substr(lastPath.size() - 4), "b.so");
 
     // A second document window shares the menu: nothing is added again.
     ExecuteCommand(MainFrame(), ID_FILE_NEW);
