@@ -2,6 +2,7 @@
 
 #include "document/QbApp.h"
 #include "document/QuibelDocCore.h"
+#include "foundation/GlobalText.h"
 #include "foundation/HandleGuards.h"
 #include "model/GlobalDataTransfer.h"
 #include "model/ObjectSelection.h"
@@ -191,12 +192,12 @@ HGLOBAL TextBlock(const CString& text)
 
 } // namespace
 
-BOOL CWindowFunctionEntry::Create(HWND parent, const CString& text)
+BOOL CWindowFunctionEntry::SendText(WindowFunctionCommand command, HWND parent, const CString& text)
 {
     if (!HoldLibrary())
         return FALSE;
     WindowFunctionRequest request {};
-    request.command = WINDOWFUNCTION_CREATE;
+    request.command = command;
     request.parent = parent;
     const CGlobalMemGuard block(TextBlock(text));
     request.text = block.Get();
@@ -205,17 +206,14 @@ BOOL CWindowFunctionEntry::Create(HWND parent, const CString& text)
     return result == 0 && IsWindow(window) ? TRUE : FALSE;
 }
 
+BOOL CWindowFunctionEntry::Create(HWND parent, const CString& text)
+{
+    return SendText(WINDOWFUNCTION_CREATE, parent, text);
+}
+
 BOOL CWindowFunctionEntry::SetData(const CString& text)
 {
-    if (!HoldLibrary())
-        return FALSE;
-    WindowFunctionRequest request {};
-    request.command = WINDOWFUNCTION_SETDATA;
-    const CGlobalMemGuard block(TextBlock(text));
-    request.text = block.Get();
-    const int result = Call(request);
-    window = request.window;
-    return result == 0 && IsWindow(window) ? TRUE : FALSE;
+    return SendText(WINDOWFUNCTION_SETDATA, nullptr, text);
 }
 
 BOOL CWindowFunctionEntry::GetData(CString& text)
@@ -228,10 +226,7 @@ BOOL CWindowFunctionEntry::GetData(CString& text)
     const CGlobalMemGuard block(request.text);
     if (result != 0)
         return FALSE;
-    std::string bytes;
-    GlobalCopyBytes(block.Get(), bytes);
-    // The text ends at its zero byte, whatever the block's size.
-    text = CString(bytes.c_str());
+    text = TextFromGlobal(block.Get());
     return TRUE;
 }
 

@@ -109,6 +109,9 @@ protected:
     BOOL HoldLibrary();
     // The request to the held library's export; PLUGIN_ERROR when it lacks it.
     int Call(WindowFunctionRequest& request);
+    // A request carrying the settings text (and the parent, when there is
+    // one); the window it gives becomes the page window. TRUE as for Create.
+    BOOL SendText(WindowFunctionCommand command, HWND parent, const CString& text);
 
     CDllModule library;
     HWND window = nullptr;

@@ -13,6 +13,7 @@
 #include "platform/AppProfile.h"
 #include "platform/afx/App.h"
 #include "platform/afx/MDIFrameWnd.h"
+#include "shell/ChildFrame.h"
 #include "shell/MainFrame.h"
 #include "shell/QbAppServices.h"
 #include "shell/QuibelApp.h"
@@ -171,6 +172,32 @@ protected:
     }
 
     std::unique_ptr<CQuibelApp> m_app;
+};
+
+// The editor started with its real document windows (no auto-save timer, no
+// browser pane) and its first window active.
+class DocumentWindowStartTest : public EditorStartTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorStartTest::SetUp();
+        StoreSettings([](CQuibelConfig& config) {
+            // Each test asks for the timer it wants.
+            config.AutoSaveTime = 0;
+            config.ShowHtmlView = 0;
+        });
+        ASSERT_TRUE(StartEditor(RUNTIME_CLASS(CChildFrame)));
+        m_window = dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
+        ASSERT_NE(m_window, nullptr);
+        m_document = dynamic_cast<CQuibelDoc*>(m_window->GetActiveDocument());
+        ASSERT_NE(m_document, nullptr);
+        // What the start posted (the status bar's idle prompt) is done.
+        testui::Settle();
+    }
+
+    CChildFrame* m_window = nullptr;
+    CQuibelDoc* m_document = nullptr;
 };
 
 } // namespace testshell

@@ -125,24 +125,9 @@ TEST_F(PluginProbeTest, AMissingOrEmptyFolderOffersNothing)
 
 // The editor with its real document windows and a plug-in folder of the
 // test's choice probed after start-up.
-class PluginEditorTest : public testshell::EditorStartTest
+class PluginEditorTest : public testshell::DocumentWindowStartTest
 {
 protected:
-    void SetUp() override
-    {
-        EditorStartTest::SetUp();
-        StoreSettings([](CQuibelConfig& config) {
-            config.AutoSaveTime = 0;
-            config.ShowHtmlView = 0;
-        });
-        ASSERT_TRUE(StartEditor(RUNTIME_CLASS(CChildFrame)));
-        m_window = dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
-        ASSERT_NE(m_window, nullptr);
-        m_document = dynamic_cast<CQuibelDoc*>(m_window->GetActiveDocument());
-        ASSERT_NE(m_document, nullptr);
-        testui::Settle();
-    }
-
     void Load(const Files& files)
     {
         CPluginManager::Instance().LoadPlugins(PluginFolder(files).c_str());
@@ -217,9 +202,6 @@ protected:
         }
         return 0;
     }
-
-    CChildFrame* m_window = nullptr;
-    CQuibelDoc* m_document = nullptr;
 };
 
 TEST_F(PluginEditorTest, TwoPluginsGiveTheirPopupsOnceWithIdsFromImportsToExports)
@@ -233,11 +215,10 @@ TEST_F(PluginEditorTest, TwoPluginsGiveTheirPopupsOnceWithIdsFromImportsToExport
         "エクスポート: 36002 全体を書き出す 36003 全体を書き出す", "-", before[2]};
     EXPECT_EQ(ToolsTail(6), expected);
     EXPECT_EQ(before[2], "オプション(&O)...");
-    EXPECT_EQ(
-        Text(CPluginManager::Instance().FindFunctionEntry(36003)->libraryPath)
-            .substr(
-                Text(CPluginManager::Instance().FindFunctionEntry(36003)->libraryPath).size() - 4),
-        "b.so");
+    const CFunctionEntry* last = CPluginManager::Instance().FindFunctionEntry(36003);
+    ASSERT_NE(last, nullptr);
+    const std::string lastPath = Text(last->libraryPath);
+    EXPECT_EQ(lastPath.substr(lastPath.size() - 4), "b.so");
 
     // A second document window shares the menu: nothing is added again.
     ExecuteCommand(MainFrame(), ID_FILE_NEW);
@@ -364,7 +345,8 @@ TEST_F(PluginEditorTest, PropertyPagesEditTheOptionTextAndAFailedReadKeepsIt)
     Strings titles;
     for (int i = 0; i < tabs->GetItemCount(); ++i)
         titles.push_back(Text(tabs->GetItemText(i)));
-    EXPECT_EQ(titles, Strings({"全般", "チェック", "保存", "接続", "プラグインのページ", "読めないページ"}));
+    EXPECT_EQ(titles,
+        Strings({"全般", "チェック", "保存", "接続", "プラグインのページ", "読めないページ"}));
 
     auto pageText = [dialog]() -> QLineEdit* {
         CTabPage* page = dialog->GetCurrentPage();

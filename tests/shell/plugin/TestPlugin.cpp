@@ -11,6 +11,7 @@
 // its settings text. The page window is the plug-in's: it destroys it on the
 // destroy request, and counts the requests whose window someone else had
 // already destroyed (LostPageWindows).
+#include "foundation/GlobalText.h"
 #include "model/GlobalDataTransfer.h"
 #include "model/PluginInterface.h"
 #include "model/QbFileData.h"
@@ -128,13 +129,6 @@ public:
     QLineEdit* edit;
 };
 
-CString TextOf(HGLOBAL block)
-{
-    std::string bytes;
-    GlobalCopyBytes(block, bytes);
-    return CString(bytes.c_str());
-}
-
 int g_lostPageWindows = 0;
 
 int RunPage(WindowFunctionRequest* request, CTestPage*& page, const char* title, bool dataFails)
@@ -146,24 +140,20 @@ int RunPage(WindowFunctionRequest* request, CTestPage*& page, const char* title,
             return 1;
         page = new CTestPage(parent->GetWindowWidget());
         page->SetWindowText(title);
-        page->edit->setText(ToQString(TextOf(request->text)));
+        page->edit->setText(ToQString(TextFromGlobal(request->text)));
         request->window = page->GetSafeHwnd();
         return 0;
     }
     case WINDOWFUNCTION_SETDATA:
         if (!page)
             return 1;
-        page->edit->setText(ToQString(TextOf(request->text)));
+        page->edit->setText(ToQString(TextFromGlobal(request->text)));
         request->window = page->GetSafeHwnd();
         return 0;
     case WINDOWFUNCTION_GETDATA: {
         if (!page || dataFails)
             return 1;
-        const CString text = FromQString(page->edit->text());
-        request->text = text.IsEmpty()
-            ? nullptr
-            : GlobalAllocCopy(GMEM_MOVEABLE | GMEM_SHARE | GMEM_ZEROINIT,
-                std::string_view(text.GetString(), static_cast<std::size_t>(text.GetLength()) + 1));
+        request->text = TextToGlobal(FromQString(page->edit->text()));
         return 0;
     }
     case WINDOWFUNCTION_DESTROY:
