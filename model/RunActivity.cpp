@@ -1,6 +1,7 @@
 #include "model/RunActivity.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,6 +28,22 @@ std::vector<CRunEndListener*>& EndListeners()
     static std::vector<CRunEndListener*> listeners;
     return listeners;
 }
+
+// Holds what a run may still read, and goes with it once the runs have ended.
+class CRunEndKeeper : public CRunEndListener
+{
+public:
+    explicit CRunEndKeeper(std::shared_ptr<void> kept)
+        : m_kept(std::move(kept))
+    {
+        AddRunEndListener(this);
+    }
+    ~CRunEndKeeper() override { RemoveRunEndListener(this); }
+    void OnRunsEnded() override { delete this; }
+
+private:
+    std::shared_ptr<void> m_kept;
+};
 
 } // namespace
 
@@ -69,4 +86,10 @@ void NotifyRunEnded()
         if (std::find(current.begin(), current.end(), listener) != current.end())
             listener->OnRunsEnded();
     }
+}
+
+void KeepUntilRunsEnd(std::shared_ptr<void> kept)
+{
+    if (kept && IsAnyRunActive())
+        new CRunEndKeeper(std::move(kept));
 }

@@ -6,6 +6,8 @@
 // so, waits for the end. Used on the user-interface thread only.
 #pragma once
 
+#include <memory>
+
 class CRunActivity
 {
 public:
@@ -37,3 +39,8 @@ void RemoveRunEndListener(CRunEndListener* listener);
 // after a forced stop). When no other run is active, the listeners are told.
 // Unregistering a driver tells them in the same way.
 void NotifyRunEnded();
+
+// Keeps `kept` until no registered run is active, then drops it; drops it at
+// once when none is. For what a run's workers were handed and their owner
+// no longer needs.
+void KeepUntilRunsEnd(std::shared_ptr<void> kept);

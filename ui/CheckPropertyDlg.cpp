@@ -206,11 +206,11 @@ BOOL CCheckPropertyDlg::Apply()
     if (!node || !m_controls.regex)
         return TRUE;
     const std::int32_t method = m_controls.GetMethod();
+    const CString pattern = GetEditText(IDC_CHECK_SEARCH);
     QLineEdit* search = Edit(IDC_CHECK_SEARCH);
     if (search && search->isEnabled()) {
-        const CString typed = GetEditText(IDC_CHECK_SEARCH);
         CRegManager compiler;
-        if (compiler.FullMatch(std::string(), std::string(typed, typed.GetLength())) < 0) {
+        if (compiler.FullMatch(std::string(), std::string(pattern, pattern.GetLength())) < 0) {
             m_editor->ShowMessage("正規表現のコンパイルに失敗しました");
             return FALSE;
         }
@@ -220,7 +220,6 @@ BOOL CCheckPropertyDlg::Apply()
     const std::int32_t oldMethod = node->GetMethod();
     const CString oldOptions = node->GetCheckOption();
     const CString replace = GetEditText(IDC_CHECK_REPLACE);
-    const CString pattern = GetEditText(IDC_CHECK_SEARCH);
     struct Store
     {
         int control;

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -42,22 +43,6 @@ void EnableControl(CWnd& dialog, int id, bool enabled)
     if (QWidget* control = dialog.GetDlgItem(id))
         control->setEnabled(enabled);
 }
-
-// Candidates of a run still in place, freed once the runs have ended.
-class CCandidateKeeper : public CRunEndListener
-{
-public:
-    explicit CCandidateKeeper(std::vector<std::unique_ptr<CQbObject>> candidates)
-        : m_candidates(std::move(candidates))
-    {
-        AddRunEndListener(this);
-    }
-    ~CCandidateKeeper() override { RemoveRunEndListener(this); }
-    void OnRunsEnded() override { delete this; }
-
-private:
-    std::vector<std::unique_ptr<CQbObject>> m_candidates;
-};
 
 // The candidate that answers for a finished check: the same request.
 bool SharesRequest(const CQbObject& candidate, const CQbObject& checked)
@@ -199,13 +184,12 @@ void CCheckWizardDlg::SetResultTexts(
 void CCheckWizardDlg::DeleteCandidates()
 {
     m_chosen = nullptr;
-    std::vector<std::unique_ptr<CQbObject>> candidates;
+    auto candidates = std::make_shared<std::vector<std::unique_ptr<CQbObject>>>();
     for (CQbObject* candidate : m_candidates)
-        candidates.emplace_back(candidate);
+        candidates->emplace_back(candidate);
     m_candidates.clear();
     // A run that could not be stopped may still read them.
-    if (!candidates.empty() && IsAnyRunActive())
-        new CCandidateKeeper(std::move(candidates));
+    KeepUntilRunsEnd(std::move(candidates));
 }
 
 RegexpTemplateList CCheckWizardDlg::LoadTemplates()

@@ -5,6 +5,7 @@
 #include "foundation/WindowUtils.h"
 #include "model/ObjectSelection.h"
 #include "model/QbDoc.h"
+#include "model/RunActivity.h"
 #include "platform/QtText.h"
 #include "platform/ui/TabCtrl.h"
 #include "resources/Resource.h"
@@ -14,6 +15,7 @@
 #include <QCloseEvent>
 #include <QPushButton>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -36,32 +38,6 @@ PluginPropertyPageMaker SetPluginPropertyPageMaker(PluginPropertyPageMaker maker
 {
     std::swap(PluginPageMaker(), maker);
     return maker;
-}
-
-CPropertyDlg::CSnapshots::CSnapshots()
-{
-    AddRunEndListener(this);
-}
-
-CPropertyDlg::CSnapshots::~CSnapshots()
-{
-    RemoveRunEndListener(this);
-    // A run that could not be stopped may still read them: they stay for
-    // the rest of the program rather than be freed under its workers.
-    if (IsAnyRunActive()) {
-        for (std::unique_ptr<CQbObject>& snapshot : m_kept)
-            static_cast<void>(snapshot.release());
-    }
-}
-
-void CPropertyDlg::CSnapshots::Keep(CQbObject* snapshot)
-{
-    m_kept.emplace_back(snapshot);
-}
-
-void CPropertyDlg::CSnapshots::OnRunsEnded()
-{
-    m_kept.clear();
 }
 
 CPropertyDlg::CPropertyDlg(CWnd* parent)
@@ -222,9 +198,9 @@ void CPropertyDlg::FetchPageBody()
         return;
     // The working copy is renewed by each Apply and goes with the window,
     // while the run's workers and its end still read the node they got.
-    std::unique_ptr<CQbObject> snapshot(copy->CloneShallow());
+    std::shared_ptr<CQbObject> snapshot(copy->CloneShallow());
     if (snapshot && editor->StartCheck(RUN_VIEW_BODY, 0, CQbObjectVector {snapshot.get()}, {}))
-        m_snapshots.Keep(snapshot.release());
+        KeepUntilRunsEnd(std::move(snapshot));
 }
 
 void CPropertyDlg::OnOK()

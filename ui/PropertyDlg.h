@@ -10,7 +10,6 @@
 
 #include "document/PropertyEditor.h"
 #include "model/QbVisitor.h"
-#include "model/RunActivity.h"
 #include "platform/afx/Dialog.h"
 #include "ui/ModelessDlgHelper.h"
 #include "ui/TabHelper.h"
@@ -18,7 +17,6 @@
 #include <QPointer>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
 class CTabCtrl;
@@ -107,19 +105,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Deletes the snapshots of page-body runs once no run is active.
-    class CSnapshots : public CRunEndListener
-    {
-    public:
-        CSnapshots();
-        ~CSnapshots() override;
-        void Keep(CQbObject* snapshot);
-        void OnRunsEnded() override;
-
-    private:
-        std::vector<std::unique_ptr<CQbObject>> m_kept;
-    };
-
     QPointer<CTabCtrl> m_tabs;
     void FocusFirstBoxOfPage();
 
@@ -130,5 +115,4 @@ private:
     bool m_focusPage = false;
     // Set while an edit begins: its failed show keeps the edit state.
     bool m_keepEditState = false;
-    CSnapshots m_snapshots;
 };
