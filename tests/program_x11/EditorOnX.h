@@ -11,6 +11,7 @@
 #include "shell/ChildProgram.h"
 #include "shell/link/QuibelFinder.h"
 #include "support/EventPump.h"
+#include "support/XKeyGrab.h"
 
 #include <gtest/gtest.h>
 
@@ -19,20 +20,7 @@
 #include <string>
 #include <vector>
 
-#include <X11/Xlib.h>
-
 namespace x11test {
-
-// A window the editor takes away while it is looked at is no fault; a key
-// that another program holds is recorded.
-inline bool g_accessRefused = false;
-
-inline int RecordXError(Display*, XErrorEvent* error)
-{
-    if (error->error_code == BadAccess)
-        g_accessRefused = true;
-    return 0;
-}
 
 class CEditorOnXFixture : public ::testing::Test
 {
@@ -150,22 +138,8 @@ protected:
             << "the menu did not close";
     }
 
-    // Whether another program holds Ctrl+Shift and the key: this program's
-    // grab of it is refused.
-    bool HeldElsewhere(KeySym key)
-    {
-        const KeyCode code = XKeysymToKeycode(m_display, key);
-        Window root = DefaultRootWindow(m_display);
-        g_accessRefused = false;
-        XGrabKey(
-            m_display, code, ControlMask | ShiftMask, root, False, GrabModeAsync, GrabModeAsync);
-        XSync(m_display, False);
-        const bool refused = g_accessRefused;
-        if (!refused)
-            XUngrabKey(m_display, code, ControlMask | ShiftMask, root);
-        XSync(m_display, False);
-        return refused;
-    }
+    // Whether another program holds Ctrl+Shift and the key.
+    bool HeldElsewhere(KeySym key) { return x11test::HeldElsewhere(m_display, key); }
 
     // The main window of the started editor once it shows `title`; null
     // (the test has failed) when it does not come.

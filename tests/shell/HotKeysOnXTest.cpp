@@ -6,22 +6,13 @@
 #include "foundation/QuibelConfig.h"
 #include "shell/MainFrame.h"
 
-#include <X11/Xlib.h>
+#include "support/XKeyGrab.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
 namespace {
-
-bool g_accessRefused = false;
-
-int RecordXError(Display*, XErrorEvent* error)
-{
-    if (error->error_code == BadAccess)
-        g_accessRefused = true;
-    return 0;
-}
 
 class HotKeysOnXTest : public testshell::EditorStartTest
 {
@@ -32,7 +23,7 @@ protected:
         m_display = XOpenDisplay(nullptr);
         if (!m_display)
             GTEST_SKIP() << "no X server: ctest runs this test under xvfb-run";
-        m_previousHandler = XSetErrorHandler(RecordXError);
+        m_previousHandler = XSetErrorHandler(x11test::RecordXError);
     }
 
     void TearDown() override
@@ -42,33 +33,6 @@ protected:
             XSetErrorHandler(m_previousHandler);
             XCloseDisplay(m_display);
         }
-    }
-
-    // Whether another client holds the stored key (the Windows virtual key
-    // in the high word, MOD_* flags in the low word): a grab of our own is
-    // refused then.
-    bool HeldElsewhere(int stored)
-    {
-        const int modifiers = stored & 0xFFFF;
-        unsigned int mask = 0;
-        if (modifiers & 1)
-            mask |= Mod1Mask;
-        if (modifiers & 2)
-            mask |= ControlMask;
-        if (modifiers & 4)
-            mask |= ShiftMask;
-        // Digits and capital letters: the virtual key is the key symbol.
-        const KeyCode code
-            = XKeysymToKeycode(m_display, static_cast<KeySym>((stored >> 16) & 0xFF));
-        const Window root = DefaultRootWindow(m_display);
-        g_accessRefused = false;
-        XGrabKey(m_display, code, mask, root, False, GrabModeAsync, GrabModeAsync);
-        XSync(m_display, False);
-        const bool refused = g_accessRefused;
-        if (!refused)
-            XUngrabKey(m_display, code, mask, root);
-        XSync(m_display, False);
-        return refused;
     }
 
     Display* m_display = nullptr;
@@ -85,7 +49,7 @@ TEST_F(HotKeysOnXTest, KeysMovedBetweenModesStayHeld)
     });
     ASSERT_TRUE(StartEditor(RUNTIME_CLASS(CMDIChildWnd)));
     for (char key : {'1', '2', '3'})
-        EXPECT_TRUE(HeldElsewhere((key << 16) | ctrlShift)) << key;
+        EXPECT_TRUE(x11test::HeldElsewhere(m_display, key)) << key;
 
     // Two modes swap their keys; the third takes a new one.
     GetConfigSubject().m_snapshot = CQuibelConfig::Instance();
@@ -93,8 +57,8 @@ TEST_F(HotKeysOnXTest, KeysMovedBetweenModesStayHeld)
     CQuibelConfig::Instance().SaveURLKey = ('4' << 16) | ctrlShift;
     GetConfigSubject().NotifyListeners();
     for (char key : {'2', '3', '4'})
-        EXPECT_TRUE(HeldElsewhere((key << 16) | ctrlShift)) << key;
-    EXPECT_FALSE(HeldElsewhere(('1' << 16) | ctrlShift));
+        EXPECT_TRUE(x11test::HeldElsewhere(m_display, key)) << key;
+    EXPECT_FALSE(x11test::HeldElsewhere(m_display, '1'));
 }
 
 } // namespace

@@ -44,47 +44,9 @@ public:
     std::vector<std::pair<int, int>> captures;
 };
 
-class MainFrameTest : public testshell::EditorEnvironmentTest
+class MainFrameTest : public testshell::MainWindowTest<CRecordingMainFrame>
 {
 protected:
-    void SetUp() override
-    {
-        EditorEnvironmentTest::SetUp();
-        AfxGetAppProfile().SetRegistryKey("Dorvane");
-        AfxGetAppProfile().SetProfileName("Quibel Korvelle");
-        m_app = std::make_unique<CQuibelApp>(RUNTIME_CLASS(CEditingWindow));
-        m_app->AddDocTemplate(new CMultiDocTemplate(IDR_QUIBELTYPE, RUNTIME_CLASS(CQuibelDoc),
-            RUNTIME_CLASS(CEditingWindow), RUNTIME_CLASS(CQuibelView)));
-        OpenFrame();
-    }
-
-    void TearDown() override
-    {
-        m_app->CloseAllDocuments(TRUE);
-        CloseFrame();
-        RemoveAllCommandManagers();
-        m_app.reset();
-        EditorEnvironmentTest::TearDown();
-    }
-
-    void OpenFrame()
-    {
-        auto* frame = new CRecordingMainFrame;
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
-        m_app->m_pMainWnd = frame;
-        m_frame = frame;
-        frame->show();
-    }
-
-    void CloseFrame()
-    {
-        if (!m_frame)
-            return;
-        m_frame->DestroyFrame();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
     // A new document in a new window, its tree on the root.
     CQuibelDoc* NewDocument()
     {
@@ -113,9 +75,6 @@ protected:
     {
         return SendRequest(kind, text, static_cast<DWORD>(text.size() + 1));
     }
-
-    std::unique_ptr<CQuibelApp> m_app;
-    QPointer<CRecordingMainFrame> m_frame;
 };
 
 TEST_F(MainFrameTest, AnswersTheRunningEditorTestAsAnEditor)

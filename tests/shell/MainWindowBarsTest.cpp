@@ -16,6 +16,7 @@
 #include "shell/QuibelApp.h"
 #include "shell/ToolBarCustomizeDlg.h"
 #include "support/ModalWindow.h"
+#include "support/ScopedHooks.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -36,76 +37,16 @@ using testshell::CEditingWindow;
 constexpr int kGoUp = 32781;
 constexpr int kProperties = 32907;
 
-// Tracked popups go to `hook` while the object lives.
-class CPopupAnswers
-{
-public:
-    explicit CPopupAnswers(PopupMenuHook hook)
-        : m_previous(SetPopupMenuHook(std::move(hook)))
-    {
-    }
-    ~CPopupAnswers() { SetPopupMenuHook(m_previous); }
-
-private:
-    PopupMenuHook m_previous;
-};
-
-// Modal dialogs open for real while the object lives.
-class CRealDialogs
-{
-public:
-    CRealDialogs()
-        : m_previous(SetDialogHook(nullptr))
-    {
-    }
-    ~CRealDialogs() { SetDialogHook(m_previous); }
-
-private:
-    DialogHook m_previous;
-};
-
-class MainWindowBarsTest : public testshell::EditorEnvironmentTest
+class MainWindowBarsTest : public testshell::MainWindowTest<>
 {
 protected:
-    void SetUp() override
+    void OpenFrame() override
     {
-        EditorEnvironmentTest::SetUp();
-        m_app = std::make_unique<CQuibelApp>(RUNTIME_CLASS(CEditingWindow));
-        m_app->AddDocTemplate(new CMultiDocTemplate(IDR_QUIBELTYPE, RUNTIME_CLASS(CQuibelDoc),
-            RUNTIME_CLASS(CEditingWindow), RUNTIME_CLASS(CQuibelView)));
-        OpenFrame();
-    }
-
-    void TearDown() override
-    {
-        m_app->CloseAllDocuments(TRUE);
-        CloseFrame();
-        RemoveAllCommandManagers();
-        m_app.reset();
-        EditorEnvironmentTest::TearDown();
-    }
-
-    void OpenFrame()
-    {
-        auto* frame = new CMainFrame;
-        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
-        m_app->m_pMainWnd = frame;
-        m_frame = frame;
-        frame->resize(800, 600);
-        frame->show();
-        testui::Settle();
-    }
-
-    void CloseFrame()
-    {
+        MainWindowTest::OpenFrame();
         if (!m_frame)
             return;
-        // Destroying the main window would end every later event loop, the
-        // customise dialog's among them.
-        m_app->m_pMainWnd = nullptr;
-        m_frame->DestroyFrame();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        m_frame->resize(800, 600);
+        testui::Settle();
     }
 
     void ReopenWithToolBar(const IntVector& layout)
@@ -194,8 +135,6 @@ protected:
         return offered;
     }
 
-    std::unique_ptr<CQuibelApp> m_app;
-    QPointer<CMainFrame> m_frame;
 };
 
 TEST_F(MainWindowBarsTest, CustomisingChangesTheToolBarAtOnceAndIsSavedAsPositions)

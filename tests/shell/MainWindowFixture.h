@@ -200,4 +200,53 @@ protected:
     CQuibelDoc* m_document = nullptr;
 };
 
+// The editor's application object with the template of document windows
+// `CEditingWindow`, and its main window of type `Frame` open.
+template <typename Frame = CMainFrame>
+class MainWindowTest : public EditorEnvironmentTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorEnvironmentTest::SetUp();
+        m_app = std::make_unique<CQuibelApp>(RUNTIME_CLASS(CEditingWindow));
+        m_app->AddDocTemplate(new CMultiDocTemplate(IDR_QUIBELTYPE, RUNTIME_CLASS(CQuibelDoc),
+            RUNTIME_CLASS(CEditingWindow), RUNTIME_CLASS(CQuibelView)));
+        OpenFrame();
+    }
+
+    void TearDown() override
+    {
+        m_app->CloseAllDocuments(TRUE);
+        CloseFrame();
+        RemoveAllCommandManagers();
+        m_app.reset();
+        EditorEnvironmentTest::TearDown();
+    }
+
+    virtual void OpenFrame()
+    {
+        auto* frame = new Frame;
+        ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+        m_app->m_pMainWnd = frame;
+        m_frame = frame;
+        frame->show();
+    }
+
+    void CloseFrame()
+    {
+        if (!m_frame)
+            return;
+        // Destroying the main window would end every later event loop, a
+        // modal dialog's among them.
+        m_app->m_pMainWnd = nullptr;
+        m_frame->DestroyFrame();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<CQuibelApp> m_app;
+    QPointer<Frame> m_frame;
+};
+
 } // namespace testshell

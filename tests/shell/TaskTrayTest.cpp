@@ -12,6 +12,7 @@
 #include "platform/ipc/WindowEndpoints.h"
 #include "resources/Resource.h"
 #include "shell/InfoDlg.h"
+#include "support/ScopedHooks.h"
 #include "support/ShellOpenRecorder.h"
 
 #include <QElapsedTimer>
@@ -81,7 +82,6 @@ class TaskTrayTest : public testshell::EditorStartTest
 protected:
     void TearDown() override
     {
-        SetPopupMenuHook(nullptr);
         CQbTaskTray::SetTrayAvailableForTesting(std::nullopt);
         EditorStartTest::TearDown();
     }
@@ -102,9 +102,10 @@ protected:
     // the popup and returns the command chosen (0 for none).
     void RightClickIcon(const std::function<UINT(CMenu&)>& choose)
     {
-        SetPopupMenuHook([&choose](CMenu& popup, POINT) { return choose(popup); });
-        MainFrame()->SendMessage(WM_TRAYNOTIFY, 0, WM_RBUTTONDOWN);
-        SetPopupMenuHook(nullptr);
+        {
+            CPopupAnswers popups([&choose](CMenu& popup, POINT) { return choose(popup); });
+            MainFrame()->SendMessage(WM_TRAYNOTIFY, 0, WM_RBUTTONDOWN);
+        }
         ASSERT_TRUE(testenv::PumpPosted());
     }
 
