@@ -43,26 +43,9 @@
 
 namespace {
 
-class DocumentWindowTest : public testshell::EditorStartTest
+class DocumentWindowTest : public testshell::DocumentWindowStartTest
 {
 protected:
-    void SetUp() override
-    {
-        EditorStartTest::SetUp();
-        StoreSettings([](CQuibelConfig& config) {
-            // Each test asks for the timer it wants.
-            config.AutoSaveTime = 0;
-            config.ShowHtmlView = 0;
-        });
-        ASSERT_TRUE(StartEditor(RUNTIME_CLASS(CChildFrame)));
-        m_window = dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
-        ASSERT_NE(m_window, nullptr);
-        m_document = dynamic_cast<CQuibelDoc*>(m_window->GetActiveDocument());
-        ASSERT_NE(m_document, nullptr);
-        // What the start posted (the status bar's idle prompt) is done.
-        testui::Settle();
-    }
-
     // Root: folder A (a1, a2, a3), folder B, favorite u.
     void FillDocument()
     {
@@ -108,8 +91,6 @@ protected:
         return rows;
     }
 
-    CChildFrame* m_window = nullptr;
-    CQuibelDoc* m_document = nullptr;
     CQbObject* A = nullptr;
     CQbObject* a1 = nullptr;
     CQbObject* a2 = nullptr;
