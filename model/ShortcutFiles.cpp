@@ -4,26 +4,12 @@
 #include "foundation/FileUtils.h"
 #include "foundation/InternetShortcut.h"
 #include "foundation/PathUtils.h"
-#include "platform/FileApi.h"
-#include "platform/Mbcs.h"
-
-#include <string>
 
 namespace {
 
 const char kShortcutExtension[] = ".url";
 
 } // namespace
-
-CString FitFileName(const CString& name, const char* suffix)
-{
-    std::string text = name.Str();
-    while (!text.empty() && GetFileSystemNameLength(CString(text + suffix)) > MAX_FILE_NAME_BYTES) {
-        const char* last = CharPrevA(text.c_str(), text.c_str() + text.size());
-        text.resize(static_cast<std::size_t>(last - text.c_str()));
-    }
-    return CString(text);
-}
 
 const char SHORTCUT_FORBIDDEN_CHARS[] = "/\\<>*?\"|:;";
 
