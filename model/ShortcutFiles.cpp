@@ -11,8 +11,6 @@ const char kShortcutExtension[] = ".url";
 
 } // namespace
 
-const char SHORTCUT_FORBIDDEN_CHARS[] = "/\\<>*?\"|:;";
-
 bool HasTitleAndURL(const CQbObject* node)
 {
     return node && !node->GetURL().IsEmpty() && !node->GetTitle().IsEmpty();
@@ -23,8 +21,8 @@ bool WriteShortcutFile(const CString& folder, const CQbObject* node, CString& pa
     path.Empty();
     if (!HasTitleAndURL(node))
         return false;
-    CString name = FitFileName(
-        SanitizeFileName(node->GetTitle(), SHORTCUT_FORBIDDEN_CHARS), kShortcutExtension);
+    CString name
+        = FitFileName(SanitizeFileName(node->GetTitle(), InvalidFileNameChars), kShortcutExtension);
     path = folder + name + kShortcutExtension;
     return WriteInternetShortcut(path, node->GetURL()) != FALSE;
 }
