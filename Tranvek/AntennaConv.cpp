@@ -12,11 +12,12 @@
 #include "model/PluginInterface.h"
 #include "model/QbFolder.h"
 #include "model/QbObjectColumnComparator.h"
+#include "platform/Ascii.h"
 #include "platform/ShellExecute.h"
 #include "platform/WinTime.h"
 
 #include <algorithm>
-#include <cctype>
+#include <string_view>
 
 namespace {
 
@@ -33,24 +34,17 @@ bool IsLinkable(const std::string& url)
     const std::size_t colon = url.find(':');
     if (colon == std::string::npos)
         return false;
-    std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(),
-        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return scheme == "http" || scheme == "https" || scheme == "ftp" || scheme == "file";
+    const std::string_view scheme(url.data(), colon);
+    for (const char* linkable : {"http", "https", "ftp", "file"}) {
+        if (AsciiEqualNoCase(scheme, linkable))
+            return true;
+    }
+    return false;
 }
 
 std::string OrDash(const std::string& text)
 {
     return text.empty() ? std::string("-") : text;
-}
-
-std::string AsciiLower(std::string text)
-{
-    for (char& c : text) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return text;
 }
 
 // Shift_JIS to EUC-JP; unchanged when that fails (plain ASCII).
@@ -135,7 +129,8 @@ bool ReplaceAntennaTag(std::string& line, const AntennaTexts& texts)
     };
     // The tags are ASCII and begin with '<', which no multibyte character of
     // Shift_JIS or EUC-JP holds, so a match is always whole characters.
-    const std::string lower = AsciiLower(line);
+    std::string lower = line;
+    LowerStdString(lower);
     for (const auto& [tag, text] : tags) {
         const std::size_t position = lower.find(tag);
         if (position == std::string::npos)

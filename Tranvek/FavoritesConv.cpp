@@ -11,7 +11,6 @@
 #include "model/PluginInterface.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
-#include "model/ShortcutFiles.h"
 #include "platform/FileApi.h"
 #include "platform/MessageBox.h"
 

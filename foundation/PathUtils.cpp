@@ -1,6 +1,7 @@
 #include "foundation/PathUtils.h"
 
 #include "foundation/StringUtils.h"
+#include "platform/FileApi.h"
 #include "platform/Mbcs.h"
 
 #include <cerrno>
@@ -131,6 +132,16 @@ CString SanitizeFileName(const CString& text, const CString& invalidChars)
         pos += n;
     }
     return CString(std::move(out));
+}
+
+CString FitFileName(const CString& name, const char* suffix)
+{
+    std::string text = name.Str();
+    while (!text.empty() && GetFileSystemNameLength(CString(text + suffix)) > MAX_FILE_NAME_BYTES) {
+        const char* last = CharPrevA(text.c_str(), text.c_str() + text.size());
+        text.resize(static_cast<std::size_t>(last - text.c_str()));
+    }
+    return CString(text);
 }
 
 CString MakeRelativePath(const CString& pathText, const CString& baseText, char sep)

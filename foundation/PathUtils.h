@@ -28,6 +28,9 @@ CString GetParentFolder(const CString& path);
 std::vector<CString> ListPathAndParents(const CString& path);
 
 CString SanitizeFileName(const CString& text, const CString& invalidChars);
+// The name cut at a character boundary until "<name><suffix>" fits on disk,
+// where a Japanese character takes three bytes.
+CString FitFileName(const CString& name, const char* suffix);
 
 // "" on failure, with errno EINVAL (a path or base that must begin with the
 // separator does not) or ERANGE (a result of 260 bytes or more).

@@ -7,12 +7,6 @@
 #include "model/QbObject.h"
 #include "platform/CString.h"
 
-// The characters a shortcut's file name never holds; each becomes '_'.
-extern const char SHORTCUT_FORBIDDEN_CHARS[];
-
-// The name cut at a character boundary until "<name><suffix>" fits on disk,
-// where a Japanese character takes three bytes.
-CString FitFileName(const CString& name, const char* suffix);
 // TRUE when the node (an alias: its target) has both a URL and a title.
 bool HasTitleAndURL(const CQbObject* node);
 // Writes the node's shortcut into `folder` (which ends with '/'), named

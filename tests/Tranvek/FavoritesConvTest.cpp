@@ -7,10 +7,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/FileApi.h"
 
-#include "../model/MenuOrderFixture.h"
 #include "PluginLibrary.h"
 #include "PluginTestSupport.h"
 #include "support/FileDialogScript.h"
+#include "support/MenuOrderFixture.h"
 #include "support/MessageBoxScript.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,8 @@
 #include "model/IEFavorites.h"
 #include "platform/WinError.h"
 #include "platform/WinReg.h"
+#include "support/MenuOrderFixture.h"
 #include "support/TestEnvironment.h"
-
-#include "MenuOrderFixture.h"
 
 #include <gtest/gtest.h>
 
