@@ -3,7 +3,6 @@
 #include "checker/DownloaderConfig.h"
 #include "document/EditingFunctions.h"
 #include "foundation/AppPaths.h"
-#include "platform/MessageBox.h"
 #include "platform/QtText.h"
 #include "platform/ui/WindowClasses.h"
 #include "resources/Resource.h"
@@ -16,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,30 +39,6 @@ CSaveParamDlg::CSaveParamDlg(CWnd* parent)
 {
 }
 
-bool CSaveParamDlg::IsChecked(int id) const
-{
-    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
-    return button && button->isChecked();
-}
-
-void CSaveParamDlg::SetChecked(int id, bool checked)
-{
-    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
-        button->setChecked(checked);
-}
-
-CString CSaveParamDlg::GetEditText(int id) const
-{
-    auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id));
-    return edit ? FromQString(edit->text()) : CString();
-}
-
-void CSaveParamDlg::SetEditText(int id, const CString& text)
-{
-    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id)))
-        edit->setText(ToQString(text));
-}
-
 BOOL CSaveParamDlg::OnInitDialog()
 {
     setWindowTitle(ToQString("保存パラメータ"));
@@ -72,9 +46,7 @@ BOOL CSaveParamDlg::OnInitDialog()
     auto addEdit = [this](QGridLayout* to, int row, int id) {
         auto* edit = new QLineEdit(this);
         ::SetDlgCtrlID(edit, id);
-        // Numbers only, as the edit's style allows on Windows.
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        SetDigitsOnly(edit);
         to->addWidget(edit, row, 1);
         return edit;
     };
@@ -144,10 +116,7 @@ bool CSaveParamDlg::ReadInRange(int id, const std::pair<int, int>& range, std::i
     if (number < range.first || number > range.second) {
         CString text;
         text.Format("%sの数を指定してください", RangeText(range).GetString());
-        AfxMessageBox(text, MB_OK);
-        if (QWidget* edit = GetDlgItem(id))
-            edit->setFocus(Qt::OtherFocusReason);
-        return false;
+        return RefuseInput(text, id);
     }
     value = number;
     return true;

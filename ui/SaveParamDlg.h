@@ -45,10 +45,6 @@ public:
     std::int32_t wait = 100;
 
 private:
-    bool IsChecked(int id) const;
-    void SetChecked(int id, bool checked);
-    CString GetEditText(int id) const;
-    void SetEditText(int id, const CString& text);
     // The number of the edit when it lies in the range; otherwise the
     // refusal is shown and the edit takes the focus.
     bool ReadInRange(int id, const std::pair<int, int>& range, std::int32_t& value);

@@ -1,6 +1,7 @@
 #include "platform/afx/Dialog.h"
 
 #include "platform/HookSlot.h"
+#include "platform/MessageBox.h"
 #include "platform/QtText.h"
 #include "platform/afx/App.h"
 #include "platform/ui/Fonts.h"
@@ -10,7 +11,10 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 
 #include <algorithm>
 #include <utility>
@@ -124,6 +128,48 @@ void CDialog::AddOkCancelRow(QBoxLayout* layout)
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+}
+
+CString CDialog::GetEditText(int id) const
+{
+    auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id));
+    return edit ? FromQString(edit->text()) : CString();
+}
+
+void CDialog::SetEditText(int id, const CString& text)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(GetDlgItem(id)))
+        edit->setText(ToQString(text));
+}
+
+bool CDialog::IsChecked(int id) const
+{
+    auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id));
+    return button && button->isChecked();
+}
+
+void CDialog::SetChecked(int id, bool checked)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
+        button->setChecked(checked);
+}
+
+void CDialog::SetDigitsOnly(QLineEdit* edit)
+{
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+}
+
+BOOL CDialog::RefuseInput(const CString& text, int controlId)
+{
+    // The dialog may go while the box is up.
+    QPointer<CDialog> alive(this);
+    AfxMessageBox(text, MB_OK);
+    if (!alive)
+        return FALSE;
+    if (QWidget* control = GetDlgItem(controlId))
+        control->setFocus(Qt::OtherFocusReason);
+    return FALSE;
 }
 
 BOOL CDialog::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)

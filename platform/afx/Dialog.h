@@ -10,11 +10,11 @@
 
 #include <QDialog>
 
-class QBoxLayout;
+#include <functional>
 
 class QAbstractButton;
-
-#include <functional>
+class QBoxLayout;
+class QLineEdit;
 
 class CDialog : public QDialog, public CWnd
 {
@@ -49,6 +49,20 @@ public:
     // The row of "OK" (the default button) and "キャンセル" at the right of
     // the layout's end.
     void AddOkCancelRow(QBoxLayout* layout);
+
+    // The texts and check marks of the controls by identifier; a missing
+    // control (or one of another kind) reads as empty and unchecked and
+    // takes nothing.
+    CString GetEditText(int id) const;
+    void SetEditText(int id, const CString& text);
+    bool IsChecked(int id) const;
+    void SetChecked(int id, bool checked);
+    // Only digits can be typed into the edit, as into an edit of the
+    // number style.
+    static void SetDigitsOnly(QLineEdit* edit);
+    // Shows the refusal of an input in a box, then puts the focus on the
+    // control; returns FALSE for the caller's refusal.
+    BOOL RefuseInput(const CString& text, int controlId);
 
 protected:
     void reject() override { OnCancel(); }

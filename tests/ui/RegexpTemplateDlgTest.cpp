@@ -6,13 +6,12 @@
 #include "foundation/FileUtils.h"
 #include "platform/ui/ListCtrl.h"
 #include "support/DialogScript.h"
+#include "support/ScopedConfFile.h"
 
 #include "UiFixture.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <string>
 
 namespace {
@@ -38,18 +37,7 @@ TEST(RegexpTemplateDialog, ListsTheFilesTemplatesAndHandsBackTheChosenOne)
     const std::string conf = GetConfFolderPath().GetString();
     const std::string file = GetRegexpTemplateFilePath().GetString();
     ASSERT_FALSE(FileExists(file.c_str()));
-    mkdir(conf.c_str(), 0700);
-    std::ofstream(file, std::ios::binary) << kTemplateFile;
-    struct CRemove
-    {
-        ~CRemove()
-        {
-            unlink(file.c_str());
-            rmdir(conf.c_str());
-        }
-        std::string file;
-        std::string conf;
-    } remove {file, conf};
+    const CScopedConfFile written(conf, file, kTemplateFile);
     const RegexpTemplateList templates = LoadRegexpTemplates(file.c_str());
     ASSERT_EQ(templates.size(), 3u);
 

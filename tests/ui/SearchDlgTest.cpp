@@ -4,6 +4,7 @@
 // when it leaves the tree), the size and widths it keeps, and the main
 // window's keys in its result list.
 #include "ui/SearchDlg.h"
+#include "document/EditorFixture.h"
 #include "document/QbEditableSelector.h"
 #include "document/QbEditor.h"
 #include "document/QuibelDoc.h"
@@ -41,53 +42,27 @@
 
 namespace {
 
-using Strings = std::vector<std::string>;
-
-// The tree's face: its current folder is what the test sets.
-class CFolderFace : public CQbEditable
-{
-public:
-    CQbDoc* GetDocument() override { return document; }
-    CObjectSelection GetDropLocation() override { return CObjectSelection(); }
-    CQbObjectVector GetSelection() override
-    {
-        return folder ? CQbObjectVector {folder} : CQbObjectVector();
-    }
-    CQbObject* GetFocused() override { return folder; }
-    void Select(const CQbObjectVector&, BOOL) override { }
-    void ClearCutMark(const CQbObjectVector&) override { }
-    void SetCutMark(const CQbObjectVector&) override { }
-
-    CQbDoc* document = nullptr;
-    CQbObject* folder = nullptr;
-};
-
-class CTreeActive : public CQbEditableSelector
-{
-public:
-    explicit CTreeActive(CQbEditable* tree)
-        : active(tree)
-    {
-    }
-    CQbEditable* GetActive() override { return active; }
-    void SetActive(CQbEditable* editable) override { active = editable; }
-    CQbEditable* active;
-};
-
-// A document with its editing controller, as a document window holds them.
+// A document with its editing controller, as a document window holds them;
+// the tree is active.
 struct CDocumentWindow
 {
     CDocumentWindow()
     {
         document.m_bAutoDelete = FALSE;
-        tree.document = &document;
-        list.document = &document;
+        selector.active = &tree;
+    }
+
+    // The folder the tree shows, the controller's current folder.
+    void SetFolder(CQbObject* folder)
+    {
+        tree.focused = folder;
+        tree.selection = {folder};
     }
 
     CQuibelDoc document;
-    CFolderFace tree;
-    CFolderFace list;
-    CTreeActive selector {&tree};
+    CFakeView tree {&document};
+    CFakeView list {&document};
+    CFakeSelector selector;
     CQbEditor editor {&tree, &list, &selector};
 };
 
@@ -99,14 +74,6 @@ std::string Str(const CString& text)
 std::string Str(const QString& text)
 {
     return FromQString(text).GetString();
-}
-
-Strings Titles(const CQbObjectVector& nodes)
-{
-    Strings titles;
-    for (const CQbObject* node : nodes)
-        titles.push_back(Str(node->GetTitle()));
-    return titles;
 }
 
 class SearchDialogTest : public testui::MainWindowTest
@@ -138,7 +105,7 @@ protected:
         V = Add(root, new CQbVirtualFolder("V"));
         broken = Add(root, new CQbLink("broken"));
         window.document.SetRoot(root, CTreeState());
-        window.tree.folder = root;
+        window.SetFolder(root);
         dialog = std::make_unique<CSearchDlg>(Frame());
     }
 
@@ -167,7 +134,7 @@ protected:
 
     void Open(CQbObject* folder)
     {
-        window.tree.folder = folder;
+        window.SetFolder(folder);
         dialog->Open(&window.editor);
         ASSERT_TRUE(dialog->IsVisible());
     }
@@ -403,7 +370,7 @@ TEST_F(SearchDialogTest, DuplicatesAndBrokenAliasesLeaveTheHistoryAlone)
     Press(IDC_SEARCH_BROKEN_LINKS);
     CDocumentWindow other;
     ASSERT_TRUE(other.document.OnNewDocument());
-    other.tree.folder = other.document.GetRoot();
+    other.SetFolder(other.document.GetRoot());
     SearchFor("apple");
     ASSERT_FALSE(Results().empty());
     dialog->Open(&other.editor);
