@@ -1,13 +1,12 @@
 #include "platform/ColorDialog.h"
 
+#include "platform/GuiThread.h"
 #include "platform/HookSlot.h"
 #include "platform/QtColor.h"
 #include "platform/WinGdiTypes.h"
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QMetaObject>
-#include <QThread>
 
 namespace {
 
@@ -54,14 +53,8 @@ INT_PTR CColorDialog::DoModal()
     if (const ColorDialogHook hook = g_hook.Get()) {
         answer = hook(request);
     } else {
-        QCoreApplication* app = QCoreApplication::instance();
-        if (!app || !qobject_cast<QApplication*>(app))
+        if (!RunOnGuiThread([&] { answer = ShowOnThisThread(request); }))
             return IDCANCEL;
-        if (QThread::currentThread() == app->thread())
-            answer = ShowOnThisThread(request);
-        else
-            QMetaObject::invokeMethod(
-                app, [&] { answer = ShowOnThisThread(request); }, Qt::BlockingQueuedConnection);
         if (answer.accepted && m_cc.lpCustColors) {
             for (int i = 0; i < kCustomColorCount; ++i)
                 m_cc.lpCustColors[i] = FromQColor(QColorDialog::customColor(i));

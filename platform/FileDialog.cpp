@@ -1,6 +1,7 @@
 #include "platform/FileDialog.h"
 
 #include "platform/CodePage.h"
+#include "platform/GuiThread.h"
 #include "platform/HookSlot.h"
 #include "platform/Mbcs.h"
 #include "platform/QtText.h"
@@ -8,8 +9,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
-#include <QMetaObject>
-#include <QThread>
 
 #include <string>
 #include <sys/stat.h>
@@ -112,14 +111,8 @@ FileDialogAnswer Show(const FileDialogRequest& request)
     const FileDialogHook hook = g_hook.Get();
     if (hook)
         return hook(request);
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !qobject_cast<QApplication*>(app))
-        return FileDialogAnswer();
-    if (QThread::currentThread() == app->thread())
-        return ShowOnThisThread(request);
     FileDialogAnswer answer;
-    QMetaObject::invokeMethod(
-        app, [&] { answer = ShowOnThisThread(request); }, Qt::BlockingQueuedConnection);
+    RunOnGuiThread([&] { answer = ShowOnThisThread(request); });
     return answer;
 }
 

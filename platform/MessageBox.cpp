@@ -1,13 +1,11 @@
 #include "platform/MessageBox.h"
 
+#include "platform/GuiThread.h"
 #include "platform/HookSlot.h"
 #include "platform/QtText.h"
 
-#include <QApplication>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QPushButton>
-#include <QThread>
 
 #include <cstdio>
 #include <mutex>
@@ -110,18 +108,12 @@ int Show(const MessageBoxRequest& request)
     if (hook)
         return hook(request);
 
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || !qobject_cast<QApplication*>(app)) {
+    int answer = EscapeAnswer(request.type);
+    if (!RunOnGuiThread([&] { answer = ShowOnThisThread(request); })) {
         // No user interface to show it in: the text still reaches the user.
         std::fprintf(stderr, "%s: %s\n", ToQString(request.caption).toLocal8Bit().constData(),
                      ToQString(request.text).toLocal8Bit().constData());
-        return EscapeAnswer(request.type);
     }
-    if (QThread::currentThread() == app->thread())
-        return ShowOnThisThread(request);
-    int answer = EscapeAnswer(request.type);
-    QMetaObject::invokeMethod(
-        app, [&] { answer = ShowOnThisThread(request); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 

@@ -207,8 +207,6 @@ int CColorPopup::HitTest(QPoint point) const
 
 void CColorPopup::ChangeSelection(int index)
 {
-    if (index > kColorCount)
-        index = kColorCellMore;
     m_selected = index;
     update();
     COLORREF reported = m_initial;

@@ -65,14 +65,15 @@ QLabel* Label(QWidget* parent, const char* text)
 
 void StoredHotKeyToControl(int stored, WORD& virtualKey, WORD& flags)
 {
-    virtualKey = static_cast<WORD>((static_cast<unsigned>(stored) >> 16) & 0xFFFF);
-    flags = static_cast<WORD>(HotKeyModifiersToControlFlags(static_cast<UINT>(stored) & 0xFFFF));
+    const auto packed = static_cast<DWORD>(stored);
+    virtualKey = HIWORD(packed);
+    flags = static_cast<WORD>(HotKeyModifiersToControlFlags(LOWORD(packed)));
 }
 
 int ControlHotKeyToStored(WORD virtualKey, WORD flags)
 {
     return static_cast<int>(
-        (static_cast<unsigned>(virtualKey) << 16) | HotKeyControlFlagsToModifiers(flags));
+        MAKELONG(static_cast<WORD>(HotKeyControlFlagsToModifiers(flags)), virtualKey));
 }
 
 COptionPage::COptionPage(UINT templateId, const char* title)

@@ -7,6 +7,7 @@
 
 #include "platform/ColorDialog.h"
 #include "platform/ui/WindowClasses.h"
+#include "support/ColorDialogScript.h"
 
 #include "UiFixture.h"
 
@@ -291,14 +292,9 @@ TEST_F(ColorControlsTest, AReleaseInsideOnNoCellChoosesBlack)
 
 TEST_F(ColorControlsTest, MoreColoursAsksTheColourDialog)
 {
-    std::vector<ColorDialogRequest> requests;
-    std::vector<ColorDialogAnswer> answers {{FALSE, 0}, {TRUE, RGB(10, 20, 30)}};
-    ColorDialogHook previous = SetColorDialogHook([&](const ColorDialogRequest& request) {
-        requests.push_back(request);
-        ColorDialogAnswer answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    });
+    CColorDialogScript dialogs;
+    dialogs.Cancel();
+    dialogs.Choose(RGB(10, 20, 30));
     // Cancelled in the dialog: the end is a cancel.
     CColorPopup* popup = Open(RGB(1, 2, 3));
     ASSERT_NE(popup, nullptr);
@@ -314,7 +310,6 @@ TEST_F(ColorControlsTest, MoreColoursAsksTheColourDialog)
     EXPECT_EQ(popup->GetSelected(), kColorCellMore);
     QTest::keyClick(popup, Qt::Key_Return);
     testui::Settle();
-    SetColorDialogHook(previous);
     EXPECT_EQ(m_button->m_color, RGB(10, 20, 30));
     // The chosen colour is reported, then taken as a change.
     ASSERT_GE(m_parent.messages.size(), 3u);
@@ -326,6 +321,7 @@ TEST_F(ColorControlsTest, MoreColoursAsksTheColourDialog)
         {WM_COLORSELCHANGE, RGB(10, 20, 30), kButtonId},
     };
     EXPECT_EQ(last, expected);
+    const std::vector<ColorDialogRequest>& requests = dialogs.Shown();
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0].initial, RGB(1, 2, 3));
     EXPECT_EQ(requests[0].flags, CC_FULLOPEN | CC_ANYCOLOR);

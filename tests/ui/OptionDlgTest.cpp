@@ -8,12 +8,12 @@
 #include "foundation/ConfigSubject.h"
 #include "foundation/QuibelConfig.h"
 #include "platform/CodePage.h"
-#include "platform/FileDialog.h"
 #include "platform/QtText.h"
 #include "platform/ui/HotKeyCtrl.h"
 #include "platform/ui/TabCtrl.h"
 #include "platform/ui/VirtualKeys.h"
 #include "support/DialogScript.h"
+#include "support/FileDialogScript.h"
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
 #include "ui/ColorButton.h"
@@ -507,14 +507,9 @@ TEST_F(OptionDlgTest, TheBrowseButtonReplacesTheFolderOnlyWithAChoice)
 {
     const std::string chosen = testenv::MakeTempFolder("chosen");
     CQuibelConfig::Instance().SaveDirPath = "/start/";
-    std::vector<CString> initialFolders;
-    std::vector<FileDialogAnswer> answers {{FALSE, ""}, {TRUE, chosen.c_str()}};
-    FileDialogHook previous = SetFileDialogHook([&](const FileDialogRequest& request) {
-        initialFolders.push_back(request.initialFolder);
-        FileDialogAnswer answer = answers.front();
-        answers.erase(answers.begin());
-        return answer;
-    });
+    CFileDialogScript folders;
+    folders.Cancel();
+    folders.Choose(chosen.c_str());
     std::vector<CString> shown;
     Run({[&](COptionDlg& dialog) {
         auto* browse = ButtonOf(dialog, SavePage, IDC_OPTION_BROWSE_FOLDER);
@@ -524,9 +519,8 @@ TEST_F(OptionDlgTest, TheBrowseButtonReplacesTheFolderOnlyWithAChoice)
         shown.push_back(TextOf(dialog, SavePage, IDC_OPTION_SAVE_FOLDER));
         return IDCANCEL;
     }});
-    SetFileDialogHook(previous);
-    ASSERT_EQ(initialFolders.size(), 2u);
-    EXPECT_EQ(initialFolders[0], "/start/");
+    ASSERT_EQ(folders.Shown().size(), 2u);
+    EXPECT_EQ(folders.Shown()[0].initialFolder, "/start/");
     EXPECT_EQ(shown, (std::vector<CString> {"/start/", CString(chosen.c_str()) + "/"}));
 }
 
