@@ -51,18 +51,6 @@ QAbstractButton* CChangeStateDlg::Button(int id) const
     return qobject_cast<QAbstractButton*>(GetDlgItem(id));
 }
 
-bool CChangeStateDlg::IsChecked(int id) const
-{
-    QAbstractButton* button = Button(id);
-    return button && button->isChecked();
-}
-
-void CChangeStateDlg::SetChecked(int id, bool checked)
-{
-    if (QAbstractButton* button = Button(id))
-        button->setChecked(checked);
-}
-
 BOOL CChangeStateDlg::OnInitDialog()
 {
     setWindowTitle(ToQString("状態変更"));

@@ -39,8 +39,6 @@ public:
 
 private:
     QAbstractButton* Button(int id) const;
-    bool IsChecked(int id) const;
-    void SetChecked(int id, bool checked);
     // The request radios follow 1123, the judgement boxes 1127.
     void EnableGroups();
 

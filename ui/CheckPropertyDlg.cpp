@@ -166,18 +166,6 @@ void CCheckPropertyDlg::EnableRegexControls()
     }
 }
 
-bool CCheckPropertyDlg::IsChecked(int id) const
-{
-    auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(id));
-    return box && box->isChecked();
-}
-
-void CCheckPropertyDlg::SetChecked(int id, bool checked)
-{
-    if (auto* box = qobject_cast<QAbstractButton*>(GetDlgItem(id)))
-        box->setChecked(checked);
-}
-
 void CCheckPropertyDlg::FillMatchControls(const RegexpSearchSettings& settings)
 {
     SetEditText(IDC_CHECK_SEARCH, settings.search);

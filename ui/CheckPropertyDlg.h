@@ -74,8 +74,6 @@ private:
     // would be tried on.
     bool IsSourceFresh(CSrcDlg& source, const CQbObject& node) const;
     void RunTest();
-    bool IsChecked(int id) const;
-    void SetChecked(int id, bool checked);
 
     CCheckMethodControls m_controls;
 };

@@ -24,7 +24,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <cstdint>
@@ -82,19 +81,11 @@ COptionPage::COptionPage(UINT templateId, const char* title)
 {
 }
 
-BOOL COptionPage::Refuse(const CString& text, int controlId)
-{
-    AfxMessageBox(text, MB_OK);
-    if (QWidget* control = GetDlgItem(controlId))
-        control->setFocus(Qt::OtherFocusReason);
-    return FALSE;
-}
-
 BOOL COptionPage::RefuseRange(std::pair<int, int> range, int denominator, int controlId)
 {
     CString text;
     text.Format("%sの数を指定してください", static_cast<LPCSTR>(RangeText(range, denominator)));
-    return Refuse(text, controlId);
+    return RefuseInput(text, controlId);
 }
 
 QAbstractButton* COptionPage::AddCheck(int id, const char* text)
@@ -116,8 +107,7 @@ QLineEdit* COptionPage::AddEdit(int id, bool digitsOnly)
     auto* edit = new QLineEdit(this);
     ::SetDlgCtrlID(edit, id);
     if (digitsOnly)
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+        SetDigitsOnly(edit);
     return edit;
 }
 
@@ -139,30 +129,6 @@ QAbstractButton* COptionPage::Button(int id) const
 QLineEdit* COptionPage::Edit(int id) const
 {
     return qobject_cast<QLineEdit*>(GetDlgItem(id));
-}
-
-BOOL COptionPage::IsChecked(int id) const
-{
-    QAbstractButton* button = Button(id);
-    return button && button->isChecked();
-}
-
-void COptionPage::SetCheck(int id, BOOL checked)
-{
-    if (QAbstractButton* button = Button(id))
-        button->setChecked(checked != FALSE);
-}
-
-CString COptionPage::GetText(int id) const
-{
-    QLineEdit* edit = Edit(id);
-    return edit ? FromQString(edit->text()) : CString();
-}
-
-void COptionPage::SetText(int id, const CString& text)
-{
-    if (QLineEdit* edit = Edit(id))
-        edit->setText(ToQString(text));
 }
 
 CFileOptionDlg::CFileOptionDlg()
@@ -212,21 +178,21 @@ BOOL CFileOptionDlg::OnInitDialog()
     layout->addStretch();
 
     const CQuibelConfig& config = CQuibelConfig::Instance();
-    SetCheck(IDC_OPTION_REOPEN_FILES, config.InitialFileType == 1);
+    SetChecked(IDC_OPTION_REOPEN_FILES, config.InitialFileType == 1);
     const bool autoSaveOn = config.AutoSaveTime >= 1;
-    SetCheck(IDC_OPTION_AUTO_SAVE, autoSaveOn);
-    SetText(IDC_OPTION_AUTO_SAVE_TIME, Number(autoSaveOn ? config.AutoSaveTime / 1000 : 180));
+    SetChecked(IDC_OPTION_AUTO_SAVE, autoSaveOn);
+    SetEditText(IDC_OPTION_AUTO_SAVE_TIME, Number(autoSaveOn ? config.AutoSaveTime / 1000 : 180));
     autoSaveTime->setEnabled(autoSaveOn);
     QObject::connect(autoSaveCheck, &QAbstractButton::toggled, autoSaveTime,
         [autoSaveTime](bool checked) { autoSaveTime->setEnabled(checked); });
-    SetCheck(IDC_OPTION_DROP_AS_IS, config.ConvertDrop == 0);
-    SetCheck(IDC_OPTION_DROP_AS_SHORTCUT, config.ConvertDrop == 1);
+    SetChecked(IDC_OPTION_DROP_AS_IS, config.ConvertDrop == 0);
+    SetChecked(IDC_OPTION_DROP_AS_SHORTCUT, config.ConvertDrop == 1);
     // Exclusive again once the stored value shows.
     dropGroup->setExclusive(true);
-    SetCheck(IDC_OPTION_MULTIPLE_INSTANCE, config.AllowMultipleInstance);
-    SetCheck(IDC_OPTION_SAVE_TREE_STATE, config.SaveTreeState);
-    SetCheck(IDC_OPTION_RENUMBER_ID, config.RenumberID);
-    SetText(IDC_OPTION_COMMAND_LIMIT, Number(config.CommandLimit));
+    SetChecked(IDC_OPTION_MULTIPLE_INSTANCE, config.AllowMultipleInstance);
+    SetChecked(IDC_OPTION_SAVE_TREE_STATE, config.SaveTreeState);
+    SetChecked(IDC_OPTION_RENUMBER_ID, config.RenumberID);
+    SetEditText(IDC_OPTION_COMMAND_LIMIT, Number(config.CommandLimit));
     return TRUE;
 }
 
@@ -239,11 +205,11 @@ BOOL CFileOptionDlg::Apply()
     const BOOL multiple = IsChecked(IDC_OPTION_MULTIPLE_INSTANCE);
     const BOOL treeState = IsChecked(IDC_OPTION_SAVE_TREE_STATE);
     const BOOL renumber = IsChecked(IDC_OPTION_RENUMBER_ID);
-    const std::int32_t limit = ParseSignedNumber(GetText(IDC_OPTION_COMMAND_LIMIT));
+    const std::int32_t limit = ParseSignedNumber(GetEditText(IDC_OPTION_COMMAND_LIMIT));
     std::int64_t autoSaveTime = -1;
     if (autoSave) {
         autoSaveTime
-            = static_cast<std::int64_t>(ParseSignedNumber(GetText(IDC_OPTION_AUTO_SAVE_TIME)))
+            = static_cast<std::int64_t>(ParseSignedNumber(GetEditText(IDC_OPTION_AUTO_SAVE_TIME)))
             * 1000;
         if (!InRange(autoSaveTime, GetAutoSaveTimeRange()))
             return RefuseRange(GetAutoSaveTimeRange(), 1000, IDC_OPTION_AUTO_SAVE_TIME);
@@ -326,15 +292,15 @@ BOOL CViewOptionDlg::OnInitDialog()
     layout->addWidget(html);
     layout->addStretch();
 
-    SetCheck(IDC_OPTION_TITLE_TIP, config.ShowTitleTip);
-    SetCheck(IDC_OPTION_TASK_TRAY, (config.ShowTaskTray & kTrayIcon) != 0);
-    SetCheck(IDC_OPTION_TRAY_WHEN_MINIMIZED, (config.ShowTaskTray & kTrayWhenMinimized) != 0);
-    SetCheck(IDC_OPTION_TRAY_AT_START, (config.ShowTaskTray & kTrayAtStart) != 0);
-    SetCheck(IDC_OPTION_SORT_COLUMN, config.SortColumn);
-    SetCheck(IDC_OPTION_EDIT_LABEL, config.EditLabel);
+    SetChecked(IDC_OPTION_TITLE_TIP, config.ShowTitleTip);
+    SetChecked(IDC_OPTION_TASK_TRAY, (config.ShowTaskTray & kTrayIcon) != 0);
+    SetChecked(IDC_OPTION_TRAY_WHEN_MINIMIZED, (config.ShowTaskTray & kTrayWhenMinimized) != 0);
+    SetChecked(IDC_OPTION_TRAY_AT_START, (config.ShowTaskTray & kTrayAtStart) != 0);
+    SetChecked(IDC_OPTION_SORT_COLUMN, config.SortColumn);
+    SetChecked(IDC_OPTION_EDIT_LABEL, config.EditLabel);
     const int shown
         = config.ShowHtmlView >= 0 && config.ShowHtmlView <= 2 ? config.ShowHtmlView : 0;
-    SetCheck(htmlIds[shown], TRUE);
+    SetChecked(htmlIds[shown], TRUE);
     EnableTrayOptions();
     QObject::connect(tray, &QAbstractButton::toggled, this, [this] { EnableTrayOptions(); });
     return TRUE;
@@ -432,7 +398,7 @@ BOOL CSaveOptionDlg::OnInitDialog()
     layout->addWidget(group);
     layout->addStretch();
 
-    SetText(IDC_OPTION_SAVE_FOLDER,
+    SetEditText(IDC_OPTION_SAVE_FOLDER,
         config.SaveDirPath.IsEmpty() ? GetDefaultSaveFolder() : config.SaveDirPath);
     return TRUE;
 }
@@ -444,21 +410,21 @@ CHotKeyCtrl* CSaveOptionDlg::GetHotKeyCtrl(int id) const
 
 void CSaveOptionDlg::Browse()
 {
-    const CString chosen = BrowseForFolder(GetText(IDC_OPTION_SAVE_FOLDER));
+    const CString chosen = BrowseForFolder(GetEditText(IDC_OPTION_SAVE_FOLDER));
     if (!chosen.IsEmpty())
-        SetText(IDC_OPTION_SAVE_FOLDER, chosen);
+        SetEditText(IDC_OPTION_SAVE_FOLDER, chosen);
 }
 
 BOOL CSaveOptionDlg::Apply()
 {
-    CString folder = GetText(IDC_OPTION_SAVE_FOLDER);
+    CString folder = GetEditText(IDC_OPTION_SAVE_FOLDER);
     if (folder.IsEmpty())
-        return Refuse("フォルダ名を入力してください", IDC_OPTION_SAVE_FOLDER);
+        return RefuseInput("フォルダ名を入力してください", IDC_OPTION_SAVE_FOLDER);
     AddTrailingChar(folder, '/');
     const CString defaultFolder = GetDefaultSaveFolder();
     const bool isDefault = folder == defaultFolder;
     if (!isDefault && !DirectoryExists(folder))
-        return Refuse("フォルダがみつかりません", IDC_OPTION_SAVE_FOLDER);
+        return RefuseInput("フォルダがみつかりません", IDC_OPTION_SAVE_FOLDER);
 
     CQuibelConfig& config = CQuibelConfig::Instance();
     // The default folder is kept as "default", so it follows the documents
@@ -528,9 +494,9 @@ BOOL CNetworkOptionDlg::OnInitDialog()
     layout->setRowStretch(row, 1);
     layout->setColumnStretch(2, 1);
 
-    SetCheck(IDC_OPTION_USE_PROXY, config.UseProxy);
-    SetText(IDC_OPTION_PROXY_ADDRESS, config.ProxyAddress);
-    SetText(IDC_OPTION_PROXY_PORT, config.PorxyPort != 0 ? Number(config.PorxyPort) : CString());
+    SetChecked(IDC_OPTION_USE_PROXY, config.UseProxy);
+    SetEditText(IDC_OPTION_PROXY_ADDRESS, config.ProxyAddress);
+    SetEditText(IDC_OPTION_PROXY_PORT, config.PorxyPort != 0 ? Number(config.PorxyPort) : CString());
     const CString current = config.UserAgent.IsEmpty() ? DefaultUserAgent : config.UserAgent;
     CStringVector lines;
     ReadTextLines(GetUserAgentListPath(), lines);
@@ -544,9 +510,9 @@ BOOL CNetworkOptionDlg::OnInitDialog()
     }
     if (!found)
         m_userAgent->setEditText(ToQString(current));
-    SetText(IDC_OPTION_CHECK_THREADS, Number(config.CheckThreadCount));
-    SetText(IDC_OPTION_SAVE_THREADS, Number(config.SaveThreadCount));
-    SetText(IDC_OPTION_TIMEOUT, Number(config.Timeout / 1000));
+    SetEditText(IDC_OPTION_CHECK_THREADS, Number(config.CheckThreadCount));
+    SetEditText(IDC_OPTION_SAVE_THREADS, Number(config.SaveThreadCount));
+    SetEditText(IDC_OPTION_TIMEOUT, Number(config.Timeout / 1000));
     EnableProxy();
     QObject::connect(useProxy, &QAbstractButton::toggled, this, [this] { EnableProxy(); });
     return TRUE;
@@ -568,11 +534,11 @@ void CNetworkOptionDlg::EnableProxy()
 
 BOOL CNetworkOptionDlg::Apply()
 {
-    const std::int32_t port = ParseSignedNumber(GetText(IDC_OPTION_PROXY_PORT));
-    const std::int32_t checkThreads = ParseSignedNumber(GetText(IDC_OPTION_CHECK_THREADS));
-    const std::int32_t saveThreads = ParseSignedNumber(GetText(IDC_OPTION_SAVE_THREADS));
+    const std::int32_t port = ParseSignedNumber(GetEditText(IDC_OPTION_PROXY_PORT));
+    const std::int32_t checkThreads = ParseSignedNumber(GetEditText(IDC_OPTION_CHECK_THREADS));
+    const std::int32_t saveThreads = ParseSignedNumber(GetEditText(IDC_OPTION_SAVE_THREADS));
     const std::int64_t timeout
-        = static_cast<std::int64_t>(ParseSignedNumber(GetText(IDC_OPTION_TIMEOUT))) * 1000;
+        = static_cast<std::int64_t>(ParseSignedNumber(GetEditText(IDC_OPTION_TIMEOUT))) * 1000;
     if (!InRange(port, kPortRange))
         return RefuseRange(kPortRange, 1, IDC_OPTION_PROXY_PORT);
     if (!InRange(checkThreads, GetCheckThreadCountRange()))
@@ -584,7 +550,7 @@ BOOL CNetworkOptionDlg::Apply()
 
     CQuibelConfig& config = CQuibelConfig::Instance();
     config.UseProxy = IsChecked(IDC_OPTION_USE_PROXY);
-    config.ProxyAddress = GetText(IDC_OPTION_PROXY_ADDRESS);
+    config.ProxyAddress = GetEditText(IDC_OPTION_PROXY_ADDRESS);
     config.PorxyPort = port;
     const CString userAgent = m_userAgent ? FromQString(m_userAgent->currentText()) : CString();
     // The start-up default is kept as "default", so it follows the program's

@@ -75,8 +75,6 @@ public:
     CString GetTitle() override { return m_title; }
 
 protected:
-    // Shows the refusal, puts the focus on the control; FALSE.
-    BOOL Refuse(const CString& text, int controlId);
     // "%sの数を指定してください" with the range text of the value.
     BOOL RefuseRange(std::pair<int, int> range, int denominator, int controlId);
     QAbstractButton* AddCheck(int id, const char* text);
@@ -86,10 +84,6 @@ protected:
     QWidget* AddRangeLabel(int id, const char* format, std::pair<int, int> range, int denominator);
     QAbstractButton* Button(int id) const;
     QLineEdit* Edit(int id) const;
-    BOOL IsChecked(int id) const;
-    void SetCheck(int id, BOOL checked);
-    CString GetText(int id) const;
-    void SetText(int id, const CString& text);
 
 private:
     CString m_title;

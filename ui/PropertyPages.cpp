@@ -25,7 +25,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -93,13 +92,6 @@ CString Formatted(const char* format, const char* name)
     CString text;
     text.Format(format, name);
     return text;
-}
-
-// An edit into which only digits can be typed.
-void AcceptDigitsOnly(QLineEdit* edit)
-{
-    edit->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 
 void SetLabelText(QWidget* label, const CString& text)
@@ -184,12 +176,6 @@ void CPropertyPage::SetEditText(int id, const CString& text)
     }
 }
 
-CString CPropertyPage::GetEditText(int id) const
-{
-    QLineEdit* edit = Edit(id);
-    return edit ? FromQString(edit->text()) : CString();
-}
-
 CMiscPropertyDlg::CMiscPropertyDlg(CPropertyEditor* editor)
     : CPropertyPage(IDD_PROPERTY_GENERAL, editor)
 {
@@ -232,7 +218,7 @@ BOOL CMiscPropertyDlg::OnInitDialog()
         ++row;
     }
     layout->setColumnStretch(1, 1);
-    AcceptDigitsOnly(Edit(IDC_PROPERTY_NUMBER));
+    SetDigitsOnly(Edit(IDC_PROPERTY_NUMBER));
     for (const ColumnLabel& label : kColumnLabels)
         SetLabelText(GetDlgItem(label.id), GetColumnManager().GetColumnTitle(label.column) + ":");
     return TRUE;
@@ -454,7 +440,7 @@ BOOL CVirtualFolderPropertyDlg::OnInitDialog()
 
     layout->addWidget(AddLabel(0, "上限:"), 3, 0);
     QLineEdit* limit = AddEdit(IDC_PROPERTY_NUMBER);
-    AcceptDigitsOnly(limit);
+    SetDigitsOnly(limit);
     layout->addWidget(limit, 3, 1);
     layout->addWidget(AddLabel(0, "(0で無制限)"), 3, 2);
     layout->setRowStretch(4, 1);

@@ -63,7 +63,6 @@ protected:
     QLineEdit* AddEdit(int id);
     QLabel* AddLabel(int id, const CString& text);
     void SetEditText(int id, const CString& text);
-    CString GetEditText(int id) const;
 
     CPropertyEditor* m_editor;
 };
