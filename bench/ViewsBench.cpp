@@ -6,9 +6,9 @@
 // runs in turns with its floor, so that a busy machine slows both alike; the
 // counter "times_floor" is the step's time over the floor's:
 //
-// - Show: a document just opened shown in both views (their initial
-//   updates, the tree selecting the listed folder, which the list then
-//   shows, and a paint) beside the opening itself (the data file read into a
+// - Show: a document just opened shown in both views, in a main window
+//   already on the screen (their initial updates, the tree selecting the
+//   listed folder, which the list then shows, and a paint) beside the opening itself (the data file read into a
 //   new document). "filled" 1 also makes and expands the item of every
 //   folder: its goal is 0.5 at most. "filled" 0 is the tree as it opens,
 //   which makes items only on the way to the folder.
@@ -75,8 +75,11 @@ CQbObjectVector SelectedFavorites(const CQuibelDoc& document)
 class CViewsWindow : public QWidget, public CFrameWnd
 {
 public:
-    explicit CViewsWindow(CQuibelDoc* document)
-        : m_document(document)
+    // Inside `host` when given, as a document window opens inside the
+    // main window that is already shown.
+    explicit CViewsWindow(CQuibelDoc* document, QWidget* host = nullptr)
+        : QWidget(host)
+        , m_document(document)
     {
         CreateWindowHandle("AfxFrameOrView");
         new QHBoxLayout(this);
@@ -178,12 +181,18 @@ using views::CViewsWindow;
 void BM_Show(benchmark::State& state)
 {
     const bool filled = state.range(0) != 0;
+    // The main window the document windows open in, shown before the
+    // first: its first painting is not the document's.
+    QWidget host;
+    host.resize(1024, 768);
+    host.show();
+    QApplication::processEvents();
     std::unique_ptr<CViewsWindow> window;
     std::unique_ptr<CQuibelDoc> document;
     bool wired = true;
     auto open = [&] { document = views::OpenCollection(); };
     auto show = [&] {
-        window = std::make_unique<CViewsWindow>(document.get());
+        window = std::make_unique<CViewsWindow>(document.get(), &host);
         window->InitialUpdate();
         if (filled) {
             window->tree->SelectFolder(document->GetRoot());
