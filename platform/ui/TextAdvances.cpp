@@ -1,6 +1,9 @@
 #include "platform/ui/TextAdvances.h"
 
+#include <QWidget>
+
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -28,6 +31,22 @@ bool IsCommon(QChar::Script script)
 CTextAdvances::CTextAdvances(const QFontMetrics& metrics)
     : m_metrics(metrics)
 {
+}
+
+std::shared_ptr<CTextAdvances> CTextAdvances::Of(const QWidget& widget)
+{
+    static std::map<QString, std::shared_ptr<CTextAdvances>> shared;
+    const QString key = widget.font().key() + QLatin1Char('@')
+        + QString::number(widget.logicalDpiX()) + QLatin1Char('x')
+        + QString::number(widget.logicalDpiY());
+    auto found = shared.find(key);
+    if (found == shared.end()) {
+        // A program uses a few fonts; one that went through many starts over.
+        if (shared.size() >= 16)
+            shared.clear();
+        found = shared.emplace(key, std::make_shared<CTextAdvances>(widget.fontMetrics())).first;
+    }
+    return found->second;
 }
 
 std::int64_t CTextAdvances::Measure(const QString& text) const

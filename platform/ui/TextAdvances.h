@@ -14,13 +14,21 @@
 #include <QFontMetricsF>
 #include <QString>
 
+class QWidget;
+
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 class CTextAdvances
 {
 public:
     explicit CTextAdvances(const QFontMetrics& metrics);
+
+    // The advances of the widget's font as the widget draws it, shared with
+    // every widget that draws the same font: windows come and go, the font
+    // stays.
+    static std::shared_ptr<CTextAdvances> Of(const QWidget& widget);
 
     // The text's width in pixels, rounded as QFontMetrics rounds it; -1 for
     // a text that may shape beyond pairs.

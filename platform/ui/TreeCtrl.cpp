@@ -990,7 +990,7 @@ int CTreeCtrl::ColumnWidthOf(const CTreeItemData* item)
         return item->textWidth;
     if (item->columnWidth < 0) {
         if (!m_advances && !m_estimatesFail)
-            m_advances = std::make_unique<CTextAdvances>(fontMetrics());
+            m_advances = CTextAdvances::Of(*this);
         item->columnWidth = m_advances ? m_advances->Estimate(item->text) : -1;
         if (item->columnWidth < 0)
             item->columnWidth = TextWidthOf(item);

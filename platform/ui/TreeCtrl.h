@@ -349,7 +349,7 @@ private:
     bool m_widthPending = false;
     // For the current font; null until needed, or when the font's shaping
     // proved not to follow the estimates.
-    std::unique_ptr<CTextAdvances> m_advances;
+    std::shared_ptr<CTextAdvances> m_advances;
     bool m_estimatesFail = false;
     // The input being handled (TVC_BYMOUSE, TVC_BYKEYBOARD); TVC_UNKNOWN
     // outside the input handlers.
