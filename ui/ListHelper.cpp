@@ -9,6 +9,7 @@
 #include <QHeaderView>
 
 #include <algorithm>
+#include <utility>
 
 int InsertItemAt(CListCtrl& list, int index)
 {
@@ -183,8 +184,8 @@ void CListHelper<CQbObject>::SetItemTexts(const RowPlan& plan, CQbObject* node, 
         index = node->GetIndex();
     CListCtrl& list = GetListCtrl();
     const CColumnManager& columns = GetColumnManager();
-    LVITEM item;
     for (const CellPlan& cell : plan) {
+        LVITEM item;
         item.mask = LVIF_TEXT;
         item.iItem = index;
         item.iSubItem = cell.subItem;
@@ -201,7 +202,7 @@ void CListHelper<CQbObject>::SetItemTexts(const RowPlan& plan, CQbObject* node, 
             item.stateMask = LVIS_OVERLAYMASK;
         }
         item.text = columns.GetColumnText(node, cell.id);
-        list.SetItem(item);
+        list.SetItem(std::move(item));
     }
 }
 

@@ -1,10 +1,10 @@
 #include "platform/ui/TextAdvances.h"
 
+#include <QVarLengthArray>
 #include <QWidget>
 
 #include <cmath>
 #include <map>
-#include <vector>
 
 namespace {
 
@@ -94,6 +94,19 @@ std::int64_t CTextAdvances::PairAdjustment(QChar::Script script, char16_t first,
     return found->second;
 }
 
+std::int64_t CTextAdvances::StepOf(QChar::Script script, char16_t previous, char16_t character)
+{
+    const std::uint64_t key = (static_cast<std::uint64_t>(script) << 32)
+        | (static_cast<std::uint64_t>(previous) << 16) | character;
+    Step& step = m_steps[(key * 0x9E3779B97F4A7C15u) >> (64 - kStepBits)];
+    if (step.key != key) {
+        step.key = key;
+        step.width = Advance(script, character)
+            + (previous ? PairAdjustment(script, previous, character) : 0);
+    }
+    return step.width;
+}
+
 int CTextAdvances::Estimate(const QString& text)
 {
     // Two f's may begin a three-letter ligature (ffi, ffl).
@@ -101,32 +114,29 @@ int CTextAdvances::Estimate(const QString& text)
         return -1;
     // The script of each character's run: a common character takes the
     // script before it, or at the start the first one after it.
-    std::vector<QChar::Script> scripts(static_cast<std::size_t>(text.size()));
+    QVarLengthArray<QChar::Script, 64> scripts(text.size());
     QChar::Script current = QChar::Script_Common;
-    std::size_t leading = 0;
+    qsizetype leading = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
         if (!ShapesInPairs(c.unicode()))
             return -1;
         const QChar::Script script = c.script();
-        if (!IsCommon(script)) {
+        if (!IsCommon(script) && script != current) {
             if (IsCommon(current)) {
-                for (; leading < static_cast<std::size_t>(i); ++leading)
+                for (; leading < i; ++leading)
                     scripts[leading] = script;
             }
             current = script;
             m_anchors.emplace(script, c.unicode());
         }
-        scripts[static_cast<std::size_t>(i)] = current;
+        scripts[i] = current;
     }
     std::int64_t width = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar::Script script = scripts[static_cast<std::size_t>(i)];
-        const char16_t c = text[i].unicode();
-        width += Advance(script, c);
         // Runs of different scripts are shaped apart.
-        if (i > 0 && scripts[static_cast<std::size_t>(i - 1)] == script)
-            width += PairAdjustment(script, text[i - 1].unicode(), c);
+        const bool paired = i > 0 && scripts[i - 1] == scripts[i];
+        width += StepOf(scripts[i], paired ? text[i - 1].unicode() : 0, text[i].unicode());
     }
     // Half a pixel rounds up, as the font metrics round.
     return static_cast<int>((width + 32) / 64);

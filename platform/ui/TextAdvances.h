@@ -16,6 +16,7 @@
 
 class QWidget;
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -40,6 +41,10 @@ private:
     std::int64_t Advance(QChar::Script script, char16_t character);
     std::int64_t PairAdjustment(QChar::Script script, char16_t first, char16_t second);
     std::int64_t Measure(const QString& text) const;
+    // The character's advance in a run of the script with the adjustment
+    // of its pair with the previous character of the run (0: none): what
+    // a text adds per character, looked up first among the recent ones.
+    std::int64_t StepOf(QChar::Script script, char16_t previous, char16_t character);
     // A character of the script to measure common characters after, so
     // that they take its font; empty for scripts whose common characters
     // take the font's own.
@@ -49,4 +54,11 @@ private:
     std::unordered_map<QChar::Script, char16_t> m_anchors;
     std::unordered_map<std::uint64_t, std::int64_t> m_advances;
     std::unordered_map<std::uint64_t, std::int64_t> m_pairs;
+    struct Step
+    {
+        std::uint64_t key = ~std::uint64_t(0);
+        std::int64_t width = 0;
+    };
+    static constexpr int kStepBits = 10;
+    std::array<Step, std::size_t(1) << kStepBits> m_steps;
 };
