@@ -52,7 +52,7 @@ TVITEM CQbTreeHelper::FillFolderItem(CQbObject* node) const
     if (const CQbObjectVector* children = node->GetChildren()) {
         // Often the first look at each of a large tree's favorites since it
         // was read: the next ones are fetched while this one is looked at.
-        constexpr std::size_t kAhead = 8;
+        constexpr std::size_t kAhead = 24;
         const std::size_t size = children->size();
         for (std::size_t i = 0; i < size; ++i) {
             if (i + kAhead < size)

@@ -109,9 +109,6 @@ std::int64_t CTextAdvances::StepOf(QChar::Script script, char16_t previous, char
 
 int CTextAdvances::Estimate(const QString& text)
 {
-    // Two f's may begin a three-letter ligature (ffi, ffl).
-    if (text.contains(QLatin1String("ff")))
-        return -1;
     // The script of each character's run: a common character takes the
     // script before it, or at the start the first one after it.
     QVarLengthArray<QChar::Script, 64> scripts(text.size());
@@ -119,7 +116,8 @@ int CTextAdvances::Estimate(const QString& text)
     qsizetype leading = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (!ShapesInPairs(c.unicode()))
+        // Two f's may begin a three-letter ligature (ffi, ffl).
+        if (!ShapesInPairs(c.unicode()) || (c == u'f' && i > 0 && text[i - 1] == u'f'))
             return -1;
         const QChar::Script script = c.script();
         if (!IsCommon(script) && script != current) {
