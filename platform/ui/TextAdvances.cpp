@@ -1,5 +1,6 @@
 #include "platform/ui/TextAdvances.h"
 
+#include <QCoreApplication>
 #include <QVarLengthArray>
 #include <QWidget>
 
@@ -26,6 +27,26 @@ bool IsCommon(QChar::Script script)
     return script == QChar::Script_Common || script == QChar::Script_Inherited;
 }
 
+// Per font key. The fonts must not outlive the application's font system:
+// the advances go when the application does.
+struct CSharedAdvances
+{
+    std::map<QString, std::shared_ptr<CTextAdvances>> fonts;
+    bool clearedWithApplication = false;
+};
+
+CSharedAdvances& SharedAdvances()
+{
+    static CSharedAdvances shared;
+    return shared;
+}
+
+void ClearSharedAdvances()
+{
+    SharedAdvances().fonts.clear();
+    SharedAdvances().clearedWithApplication = false;
+}
+
 } // namespace
 
 CTextAdvances::CTextAdvances(const QFontMetrics& metrics)
@@ -35,16 +56,21 @@ CTextAdvances::CTextAdvances(const QFontMetrics& metrics)
 
 std::shared_ptr<CTextAdvances> CTextAdvances::Of(const QWidget& widget)
 {
-    static std::map<QString, std::shared_ptr<CTextAdvances>> shared;
+    CSharedAdvances& shared = SharedAdvances();
+    if (!shared.clearedWithApplication) {
+        qAddPostRoutine(ClearSharedAdvances);
+        shared.clearedWithApplication = true;
+    }
     const QString key = widget.font().key() + QLatin1Char('@')
         + QString::number(widget.logicalDpiX()) + QLatin1Char('x')
         + QString::number(widget.logicalDpiY());
-    auto found = shared.find(key);
-    if (found == shared.end()) {
+    auto found = shared.fonts.find(key);
+    if (found == shared.fonts.end()) {
         // A program uses a few fonts; one that went through many starts over.
-        if (shared.size() >= 16)
-            shared.clear();
-        found = shared.emplace(key, std::make_shared<CTextAdvances>(widget.fontMetrics())).first;
+        if (shared.fonts.size() >= 16)
+            shared.fonts.clear();
+        found = shared.fonts.emplace(key, std::make_shared<CTextAdvances>(widget.fontMetrics()))
+                    .first;
     }
     return found->second;
 }

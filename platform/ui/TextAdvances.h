@@ -14,12 +14,12 @@
 #include <QFontMetricsF>
 #include <QString>
 
-class QWidget;
-
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+
+class QWidget;
 
 class CTextAdvances
 {
@@ -28,7 +28,7 @@ public:
 
     // The advances of the widget's font as the widget draws it, shared with
     // every widget that draws the same font: windows come and go, the font
-    // stays.
+    // stays. They go with the application.
     static std::shared_ptr<CTextAdvances> Of(const QWidget& widget);
 
     // The text's width in pixels, rounded as QFontMetrics rounds it; -1 for
