@@ -9,6 +9,7 @@
 #include <QHeaderView>
 
 #include <algorithm>
+#include <utility>
 
 int InsertItemAt(CListCtrl& list, int index)
 {
@@ -159,25 +160,40 @@ CColumnLayout CListHelper<CQbObject>::GetColumnLayout()
 
 void CListHelper<CQbObject>::SetItemTexts(const CColumnLayout& layout, CQbObject* node, int index)
 {
+    SetItemTexts(PlanRow(layout), node, index);
+}
+
+CListHelper<CQbObject>::RowPlan CListHelper<CQbObject>::PlanRow(const CColumnLayout& layout)
+{
+    RowPlan plan;
+    // A layout without columns shows the title in the item's own cell.
+    if (layout.GetSize() == 0) {
+        plan.push_back(CellPlan {0, 0});
+        return plan;
+    }
+    for (int id : layout.GetColumnIDs())
+        plan.push_back(CellPlan {id, layout.GetSubItemOfID(id)});
+    return plan;
+}
+
+void CListHelper<CQbObject>::SetItemTexts(const RowPlan& plan, CQbObject* node, int index)
+{
     if (!node)
         return;
     if (index < 0)
         index = node->GetIndex();
-    IntVector ids = layout.GetColumnIDs();
-    if (ids.empty())
-        ids.push_back(0);
     CListCtrl& list = GetListCtrl();
-    for (int id : ids) {
+    const CColumnManager& columns = GetColumnManager();
+    for (const CellPlan& cell : plan) {
         LVITEM item;
         item.mask = LVIF_TEXT;
         item.iItem = index;
-        // A layout without columns shows the title in the item's own cell.
-        item.iSubItem = layout.GetSize() > 0 ? layout.GetSubItemOfID(id) : 0;
+        item.iSubItem = cell.subItem;
         if (item.iSubItem == 0) {
             item.mask |= LVIF_PARAM;
             item.lParam = reinterpret_cast<LPARAM>(node);
         }
-        if (id == 0) {
+        if (cell.id == 0) {
             CQbIconVisitor icon;
             node->Accept(icon);
             item.mask |= LVIF_IMAGE | LVIF_STATE;
@@ -185,8 +201,8 @@ void CListHelper<CQbObject>::SetItemTexts(const CColumnLayout& layout, CQbObject
             item.state = INDEXTOOVERLAYMASK(static_cast<UINT>(icon.overlay));
             item.stateMask = LVIS_OVERLAYMASK;
         }
-        item.text = GetColumnManager().GetColumnText(node, id);
-        list.SetItem(item);
+        item.text = columns.GetColumnText(node, cell.id);
+        list.SetItem(std::move(item));
     }
 }
 

@@ -8,6 +8,8 @@
 #include "platform/ui/ListCtrl.h"
 #include "ui/ColumnLayout.h"
 
+#include <vector>
+
 class CQbObjectColumnComparator;
 class CSortMarkKeeper;
 
@@ -67,6 +69,16 @@ public:
     // Fills the row's cells; an index below 0 is the node's index in its
     // folder. Without columns the row shows the title.
     void SetItemTexts(const CColumnLayout& layout, CQbObject* node, int index);
+    // The cells a layout fills in each row (the column id and its
+    // sub-item), worked out once for a folder's thousands of rows.
+    struct CellPlan
+    {
+        int id;
+        int subItem;
+    };
+    using RowPlan = std::vector<CellPlan>;
+    static RowPlan PlanRow(const CColumnLayout& layout);
+    void SetItemTexts(const RowPlan& plan, CQbObject* node, int index);
     CQbObjectVector GetSelectedObjects() const;
     CQbObject* GetFirstSelectedObject() const;
     void SetItemsState(const IntVector& indices, UINT state, UINT mask);

@@ -204,8 +204,9 @@ void CQbListView::FillItems()
     if (!m_shownFolder || !m_shownFolder->GetChildren())
         return;
     const CQbObjectVector children = *m_shownFolder->GetChildren();
+    const RowPlan plan = PlanRow(m_layout);
     for (std::size_t index = 0; index < children.size(); ++index)
-        AddItem(children[index], static_cast<int>(index));
+        AddItem(children[index], static_cast<int>(index), plan);
 }
 
 void CQbListView::AddItems(const CQbObjectVector& nodes)
@@ -214,16 +215,17 @@ void CQbListView::AddItems(const CQbObjectVector& nodes)
     // that each lands at its own place: item i is child i of the folder.
     const std::unordered_set<const CQbObject*> added(nodes.begin(), nodes.end());
     const CQbObjectVector* children = m_shownFolder ? m_shownFolder->GetChildren() : nullptr;
+    const RowPlan plan = PlanRow(m_layout);
     for (std::size_t index = 0; children && index < children->size(); ++index) {
         if (added.count((*children)[index]))
-            AddItem((*children)[index], static_cast<int>(index));
+            AddItem((*children)[index], static_cast<int>(index), plan);
     }
 }
 
-void CQbListView::AddItem(CQbObject* node, int index)
+void CQbListView::AddItem(CQbObject* node, int index, const RowPlan& plan)
 {
     if (InsertItemAt(GetListCtrl(), index) >= 0)
-        SetItemTexts(m_layout, node, index);
+        SetItemTexts(plan, node, index);
 }
 
 void CQbListView::UpdateItem(CQbObject* node)

@@ -144,7 +144,7 @@ private:
     // each at its node's place.
     void AddItems(const CQbObjectVector& nodes);
     // An item for the node at its index in the shown folder.
-    void AddItem(CQbObject* node, int index);
+    void AddItem(CQbObject* node, int index, const RowPlan& plan);
     void DeleteItems(const CQbObjectVector& nodes);
     void SetCutState(const CQbObjectVector& nodes, UINT state);
     void ShowDropFeedback(POINT point);

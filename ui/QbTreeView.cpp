@@ -8,7 +8,6 @@
 #include "document/SelectFolderCommand.h"
 #include "foundation/AppPaths.h"
 #include "foundation/QuibelConfig.h"
-#include "model/NodeLists.h"
 #include "platform/MessageBox.h"
 #include "platform/afx/App.h"
 #include "platform/afx/FrameWnd.h"
@@ -18,6 +17,9 @@
 
 #include <QCursor>
 #include <QScopedValueRollback>
+
+#include <algorithm>
+#include <vector>
 
 CQbTreeView::CQbTreeView()
     : CQbTreeHelper(true)
@@ -184,13 +186,23 @@ void CQbTreeView::ExpandOrCollapseAll(UINT code)
     if (!focused)
         return;
     CTreeCtrl& tree = GetTreeCtrl();
-    for (CQbObject* node : GetObjectAndDescendants(focused)) {
-        if (!IsTreeNode(node))
-            continue;
-        // Collapsing needs no item that is not there yet.
-        const HTREEITEM item = code == TVE_EXPAND ? EnsureFolderItem(node) : FindItem(node);
-        if (item)
-            tree.Expand(item, code);
+    // Collapsing needs no item that is not there yet.
+    const HTREEITEM top = code == TVE_EXPAND ? EnsureFolderItem(focused) : FindItem(focused);
+    // Parents first, as the document orders them. The child items of an
+    // expanded item are its folder's sub-folders: walking the items, not
+    // every node below, keeps a large tree's favorites out of it.
+    std::vector<HTREEITEM> pending;
+    if (top)
+        pending.push_back(top);
+    while (!pending.empty()) {
+        const HTREEITEM item = pending.back();
+        pending.pop_back();
+        tree.Expand(item, code);
+        const std::size_t children = pending.size();
+        for (HTREEITEM child = tree.GetChildItem(item); child;
+             child = tree.GetNextSiblingItem(child))
+            pending.push_back(child);
+        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(children), pending.end());
     }
     if (HTREEITEM item = FindItem(focused))
         tree.EnsureVisible(item);

@@ -50,8 +50,15 @@ TVITEM CQbTreeHelper::FillFolderItem(CQbObject* node) const
     item.stateMask = TVIS_OVERLAYMASK;
     int count = 0;
     if (const CQbObjectVector* children = node->GetChildren()) {
-        for (const CQbObject* child : *children)
-            count += IsTreeNode(child) ? 1 : 0;
+        // Often the first look at each of a large tree's favorites since it
+        // was read: the next ones are fetched while this one is looked at.
+        constexpr std::size_t kAhead = 24;
+        const std::size_t size = children->size();
+        for (std::size_t i = 0; i < size; ++i) {
+            if (i + kAhead < size)
+                __builtin_prefetch((*children)[i + kAhead]);
+            count += IsTreeNode((*children)[i]) ? 1 : 0;
+        }
     }
     item.cChildren = count;
     item.lParam = reinterpret_cast<LPARAM>(node);

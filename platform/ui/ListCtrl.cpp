@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -585,11 +586,17 @@ BOOL CListCtrl::DeleteAllItems()
 
 BOOL CListCtrl::SetItem(const LVITEM& info)
 {
+    LVITEM copy = info;
+    return SetItem(std::move(copy));
+}
+
+BOOL CListCtrl::SetItem(LVITEM&& info)
+{
     Row* row = RowAt(info.iItem);
     if (!row || info.iSubItem < 0 || info.iSubItem >= std::max(GetColumnCount(), 1))
         return FALSE;
     if (info.mask & LVIF_TEXT)
-        row->texts[static_cast<std::size_t>(info.iSubItem)] = info.text;
+        row->texts[static_cast<std::size_t>(info.iSubItem)] = std::move(info.text);
     if (info.iSubItem == 0) {
         if (info.mask & LVIF_PARAM) {
             UnindexData(row);
@@ -612,7 +619,7 @@ BOOL CListCtrl::SetItemText(int index, int subItem, LPCSTR text)
     info.iItem = index;
     info.iSubItem = subItem;
     info.text = text ? text : "";
-    return SetItem(info);
+    return SetItem(std::move(info));
 }
 
 CString CListCtrl::GetItemText(int index, int subItem) const

@@ -207,6 +207,8 @@ public:
     // Text, image, item data and state of the item (sub-item 0) or the text
     // of a sub-item.
     BOOL SetItem(const LVITEM& item);
+    // The same, taking the text over.
+    BOOL SetItem(LVITEM&& item);
     BOOL SetItemText(int index, int subItem, LPCSTR text);
     CString GetItemText(int index, int subItem) const;
     BOOL SetItemData(int index, DWORD_PTR data);

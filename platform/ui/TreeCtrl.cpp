@@ -3,6 +3,7 @@
 #include "platform/QtText.h"
 #include "platform/ui/ChildControl.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/TextAdvances.h"
 #include "platform/ui/VirtualKeys.h"
 
 #include <QAbstractItemModel>
@@ -40,6 +41,9 @@ struct CTreeItemData
     LPARAM data = 0;
     // The label text's width in pixels; -1 until measured.
     mutable int textWidth = -1;
+    // The width the column allows for the text: measured, or summed from
+    // the advances of its characters; -1 until known.
+    mutable int columnWidth = -1;
 };
 
 namespace {
@@ -56,6 +60,7 @@ void TakeFields(CTreeItemData& item, const TVITEM& info)
     if (info.mask & TVIF_TEXT) {
         item.text = ToQString(info.text);
         item.textWidth = -1;
+        item.columnWidth = -1;
     }
     if (info.mask & TVIF_IMAGE)
         item.image = info.iImage;
@@ -979,27 +984,74 @@ void CTreeCtrl::ScheduleWidth()
     QTimer::singleShot(0, this, [this] { UpdateWidth(); });
 }
 
+int CTreeCtrl::ColumnWidthOf(const CTreeItemData* item)
+{
+    if (item->textWidth >= 0)
+        return item->textWidth;
+    if (item->columnWidth < 0) {
+        if (!m_advances && !m_estimatesFail)
+            m_advances = CTextAdvances::Of(*this);
+        item->columnWidth = m_advances ? m_advances->Estimate(item->text) : -1;
+        if (item->columnWidth < 0)
+            item->columnWidth = TextWidthOf(item);
+    }
+    return item->columnWidth;
+}
+
 void CTreeCtrl::UpdateWidth()
 {
     m_widthPending = false;
     const int image = m_images ? kImageSize + kImageGap : 0;
     const int first = rootIsDecorated() ? indentation() : 0;
-    int widest = 0;
-    std::vector<std::pair<const CTreeItemData*, int>> pending;
-    for (const auto& child : m_model->Root().children)
-        pending.emplace_back(child.get(), first);
-    while (!pending.empty()) {
-        const auto [item, indent] = pending.back();
-        pending.pop_back();
-        widest = std::max(widest, indent + image + TextWidthOf(item) + 2 * kLabelPadding);
-        if (item->state & TVIS_EXPANDED) {
-            for (const auto& child : item->children)
-                pending.emplace_back(child.get(), indent + indentation());
+    // Shaping a thousand folder names is what showing a large tree would
+    // cost: the widths come from the characters' advances, and the widest
+    // item's text is measured to confirm them for this font.
+    for (;;) {
+        int widest = 0;
+        const CTreeItemData* widestItem = nullptr;
+        int widestText = 0;
+        std::vector<std::pair<const CTreeItemData*, int>> pending;
+        for (const auto& child : m_model->Root().children)
+            pending.emplace_back(child.get(), first);
+        while (!pending.empty()) {
+            const auto [item, indent] = pending.back();
+            pending.pop_back();
+            const int text = ColumnWidthOf(item);
+            const int width = indent + image + text + 2 * kLabelPadding;
+            if (width > widest) {
+                widest = width;
+                widestItem = item;
+                widestText = text;
+            }
+            if (item->state & TVIS_EXPANDED) {
+                for (const auto& child : item->children)
+                    pending.emplace_back(child.get(), indent + indentation());
+            }
         }
+        if (widestItem && TextWidthOf(widestItem) != widestText) {
+            // Measured whole from now on.
+            m_estimatesFail = true;
+            m_advances.reset();
+            ForgetColumnWidths();
+            continue;
+        }
+        const int width = std::max(widest, viewport()->width());
+        if (header()->sectionSize(0) != width)
+            header()->resizeSection(0, width);
+        return;
     }
-    const int width = std::max(widest, viewport()->width());
-    if (header()->sectionSize(0) != width)
-        header()->resizeSection(0, width);
+}
+
+void CTreeCtrl::ForgetColumnWidths()
+{
+    std::vector<CTreeItemData*> pending {&m_model->Root()};
+    while (!pending.empty()) {
+        CTreeItemData* item = pending.back();
+        pending.pop_back();
+        item->columnWidth = -1;
+        for (const auto& child : item->children)
+            pending.push_back(child.get());
+    }
 }
 
 void CTreeCtrl::changeEvent(QEvent* event)
@@ -1013,6 +1065,9 @@ void CTreeCtrl::changeEvent(QEvent* event)
             for (const auto& child : item->children)
                 pending.push_back(child.get());
         }
+        ForgetColumnWidths();
+        m_advances.reset();
+        m_estimatesFail = false;
         ScheduleWidth();
     }
     QTreeView::changeEvent(event);

@@ -26,6 +26,7 @@
 #include <memory>
 
 class CImageList;
+class CTextAdvances;
 class CTreeModel;
 struct CTreeItemData;
 
@@ -320,10 +321,15 @@ private:
     ItemParts PartsOf(const QModelIndex& index, const QRect& cell) const;
     // Measured once per text.
     int TextWidthOf(const CTreeItemData* item) const;
+    // The width the column allows for the item's text: estimated from the
+    // advances of its characters where that is its shaped width, else
+    // measured.
+    int ColumnWidthOf(const CTreeItemData* item);
     // The column takes the width of the widest shown item (at least the
     // client's) once the current changes are done.
     void ScheduleWidth();
     void UpdateWidth();
+    void ForgetColumnWidths();
     // The label's text: the editor's at the end of an edit.
     void EndLabelEdit(CTreeItemData* item, const CString* text);
     QPixmap ImageOf(const CTreeItemData* item) const;
@@ -341,6 +347,10 @@ private:
     // that only the user's changes reach the handlers as such.
     bool m_syncing = false;
     bool m_widthPending = false;
+    // For the current font; null until needed, or when the font's shaping
+    // proved not to follow the estimates.
+    std::shared_ptr<CTextAdvances> m_advances;
+    bool m_estimatesFail = false;
     // The input being handled (TVC_BYMOUSE, TVC_BYKEYBOARD); TVC_UNKNOWN
     // outside the input handlers.
     UINT m_inputAction = TVC_UNKNOWN;

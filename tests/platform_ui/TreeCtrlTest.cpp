@@ -423,6 +423,41 @@ TEST_F(TreeCtrlTest, TheItemsScrollSidewaysWhenAShownItemIsWiderThanTheClient)
     }));
 }
 
+// The column's width comes from the labels without laying each out whole;
+// it must still be exactly the widest shown label's, through changes of a
+// text and of the font.
+TEST_F(TreeCtrlTest, TheColumnIsExactlyAsWideAsTheWidestShownLabel)
+{
+    auto columnWidth = [this] { return tree->header()->sectionSize(0); };
+    auto rightOf = [this](HTREEITEM item) {
+        tree->horizontalScrollBar()->setValue(0);
+        return static_cast<int>(Row(item, TRUE).right);
+    };
+    // Kerned Latin, Japanese with the digits and spaces drawn in its font,
+    // and both in one label.
+    tree->SetItemText(a1, "AVAWAY To Ty. AVAWAY To Ty. AVAWAY To Ty. AVAWAY To Ty.");
+    tree->SetItemText(a2, "フォルダ 39-48 フォルダ 39-48 フォルダ 39-48 フォルダ 39-48 x");
+    tree->SetItemText(B, "分類 12 (Wo.T) 分類 12 (Wo.T) 分類 12 (Wo.T) 分類 12");
+    for (int round = 0; round < 3; ++round) {
+        const HTREEITEM items[] = {a1, a2, B};
+        HTREEITEM widest = a1;
+        for (HTREEITEM item : items) {
+            if (rightOf(item) > rightOf(widest))
+                widest = item;
+        }
+        ASSERT_TRUE(testenv::PumpUntil([&] { return columnWidth() == rightOf(widest); }))
+            << "round " << round << ": " << columnWidth() << " against " << rightOf(widest);
+        if (round == 0) {
+            // The widest loses its width: the next one sets the column.
+            tree->SetItemText(widest, "short");
+        } else if (round == 1) {
+            QFont font = tree->font();
+            font.setPointSizeF(font.pointSizeF() * 1.5);
+            tree->setFont(font);
+        }
+    }
+}
+
 TEST_F(TreeCtrlTest, TheInsertMarkLiesOnTheRowsEdgeAndIsDrawn)
 {
     RECT mark {};
