@@ -1,6 +1,7 @@
 #include "platform/ui/ListCtrl.h"
 
 #include "platform/QtText.h"
+#include "platform/ui/CellTextPainter.h"
 #include "platform/ui/ChildControl.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/VirtualKeys.h"
@@ -245,10 +246,11 @@ public:
         const QModelIndex& index) const override
     {
         QStyleOptionViewItem drawn(option);
+        initStyleOption(&drawn, index);
         const CListCtrl::Row* row = m_list->RowAt(index.row());
         if (row && (row->state & LVIS_DROPHILITED))
             drawn.state |= QStyle::State_Selected;
-        QStyledItemDelegate::paint(painter, drawn, index);
+        m_text.DrawItem(*painter, drawn);
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
@@ -259,6 +261,7 @@ public:
 
 private:
     CListCtrl* m_list;
+    mutable CCellTextPainter m_text;
 };
 
 CListCtrl::CListCtrl()

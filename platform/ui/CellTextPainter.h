@@ -1,0 +1,66 @@
+// The texts of item view cells drawn from laid-out texts kept between
+// paints. The style lays a cell's text out several times at every paint
+// (once for each part's place, once to elide it, once to draw it), the
+// larger part of painting thousands of rows; a repaint of cells whose
+// texts and widths have not changed lays nothing out here.
+#pragma once
+
+#include <QCache>
+#include <QFont>
+#include <QRect>
+#include <QStaticText>
+#include <QString>
+
+class QPainter;
+class QStyleOptionViewItem;
+
+class CCellTextPainter
+{
+public:
+    // At most `capacity` laid-out texts are kept, the least recently drawn
+    // going first.
+    explicit CCellTextPainter(int capacity = 2048);
+    CCellTextPainter(const CCellTextPainter&) = delete;
+    CCellTextPainter& operator=(const CCellTextPainter&) = delete;
+
+    // The cell as the style's item view item (CE_ItemViewItem): the
+    // background, selection, icon and focus drawn by the style with the
+    // text left out, the text then as the style places and colours it. A
+    // cell the style lays out by its text's size (its decoration not shown
+    // selected, or a focus frame around the text alone) or that shows more
+    // than one line is left to the style whole.
+    void DrawItem(QPainter& painter, const QStyleOptionViewItem& option);
+
+    // `text` as one line (its breaks as spaces) in `rect` (margins already
+    // taken off) in the painter's pen and font, elided by `elide` to the
+    // rectangle's width when wider, aligned as `alignment` says (centred
+    // vertically as the style centres a line, by its height at full
+    // length); clipped to `clip` when given and the line reaches out of it.
+    void DrawText(QPainter& painter, const QRect& rect, Qt::Alignment alignment,
+        const QString& text, Qt::TextElideMode elide = Qt::ElideRight,
+        Qt::LayoutDirection direction = Qt::LeftToRight, const QRect& clip = QRect());
+
+private:
+    struct Key
+    {
+        QString text;
+        QFont font;
+        int width;
+        int dpi;
+        Qt::TextElideMode elide;
+        Qt::LayoutDirection direction;
+        bool operator==(const Key& other) const;
+    };
+    friend size_t qHash(const Key& key, size_t seed);
+
+    struct Laid
+    {
+        QStaticText text;
+        qreal width;
+        int height;
+    };
+
+    const Laid& Lay(const Key& key);
+
+    QCache<Key, Laid> m_laid;
+};
