@@ -40,30 +40,42 @@ void CCellTextPainter::DrawItem(QPainter& painter, const QStyleOptionViewItem& o
         return;
     }
 
+    const QStyle::State state = option.state;
     QStyleOptionViewItem rest(option);
     rest.text.clear();
     rest.features &= ~QStyleOptionViewItem::HasDisplay;
-    style->drawControl(QStyle::CE_ItemViewItem, &rest, &painter, widget);
     // Shown selected, the decoration leaves the text all the cell's width
     // beside it, whatever the text's length.
-    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &rest, widget);
-
-    QPalette::ColorGroup group
-        = (option.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-    if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
-        group = QPalette::Inactive;
+    const QRect cellText = style->subElementRect(QStyle::SE_ItemViewItemText, &rest, widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = cellText.adjusted(margin, 0, -margin, 0);
     const QPen pen = painter.pen();
     const QFont font = painter.font();
-    if (option.state & QStyle::State_Editing) {
-        painter.setPen(option.palette.color(group, QPalette::Text));
-        painter.drawRect(textRect.adjusted(0, 0, -1, -1));
-    }
-    painter.setPen(option.palette.color(group,
-        (option.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     painter.setFont(option.font);
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    DrawText(painter, textRect.adjusted(margin, 0, -margin, 0), option.displayAlignment,
-        option.text, option.textElideMode, option.direction, option.rect);
+    const Laid& laid = Lay(
+        KeyOf(painter, textRect.width(), option.text, option.textElideMode, option.direction));
+    if (laid.height > textRect.height()) {
+        // The style has a rule of its own for the part of a line taller than
+        // its cell it shows.
+        painter.setFont(font);
+        style->drawControl(QStyle::CE_ItemViewItem, &option, &painter, widget);
+        return;
+    }
+    style->drawControl(QStyle::CE_ItemViewItem, &rest, &painter, widget);
+
+    QPalette::ColorGroup group
+        = (state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    if (state & QStyle::State_Editing) {
+        painter.setPen(option.palette.color(group, QPalette::Text));
+        painter.drawRect(cellText.adjusted(0, 0, -1, -1));
+    }
+    painter.setPen(option.palette.color(
+        group, (state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    // Elided to the width and no taller than the cell, the line needs no
+    // clipping.
+    Place(painter, textRect, option.displayAlignment, option.direction, laid, QRect());
     painter.setFont(font);
     painter.setPen(pen);
 }
@@ -73,11 +85,22 @@ void CCellTextPainter::DrawText(QPainter& painter, const QRect& rect, Qt::Alignm
 {
     if (text.isEmpty())
         return;
-    const QPaintDevice* device = painter.device();
-    const Key key {
-        text, painter.font(), rect.width(), device ? device->logicalDpiY() : 0, elide, direction};
-    const Laid& laid = Lay(key);
+    Place(painter, rect, alignment, direction,
+        Lay(KeyOf(painter, rect.width(), text, elide, direction)), clip);
+}
 
+CCellTextPainter::Key CCellTextPainter::KeyOf(const QPainter& painter, int width,
+    const QString& text, Qt::TextElideMode elide, Qt::LayoutDirection direction)
+{
+    // The painter's font is the one the line is drawn in: laid out in any
+    // other, it would be laid out again at every drawing.
+    const QPaintDevice* device = painter.device();
+    return Key {text, painter.font(), width, device ? device->logicalDpiY() : 0, elide, direction};
+}
+
+void CCellTextPainter::Place(QPainter& painter, const QRect& rect, Qt::Alignment alignment,
+    Qt::LayoutDirection direction, const Laid& laid, const QRect& clip)
+{
     const Qt::Alignment shown = QStyle::visualAlignment(direction, alignment);
     qreal x = rect.left();
     if (shown & Qt::AlignRight)
@@ -90,10 +113,7 @@ void CCellTextPainter::DrawText(QPainter& painter, const QRect& rect, Qt::Alignm
     else if (alignment & Qt::AlignVCenter)
         y += (rect.height() - laid.height) / 2;
     const QPointF at(x, y);
-    // Clipped only where the line reaches out of the clip (a cell lower
-    // than the line, a text wider than a rectangle it is not elided to).
-    const QRectF box(x, y, laid.width, laid.height);
-    if (!clip.isValid() || QRectF(clip).contains(box)) {
+    if (!clip.isValid() || QRectF(clip).contains(QRectF(at, QSizeF(laid.width, laid.height)))) {
         painter.drawStaticText(at, laid.text);
         return;
     }

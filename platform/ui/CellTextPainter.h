@@ -27,8 +27,8 @@ public:
     // background, selection, icon and focus drawn by the style with the
     // text left out, the text then as the style places and colours it. A
     // cell the style lays out by its text's size (its decoration not shown
-    // selected, or a focus frame around the text alone) or that shows more
-    // than one line is left to the style whole.
+    // selected, or a focus frame around the text alone), that shows more
+    // than one line or is lower than its line is left to the style whole.
     void DrawItem(QPainter& painter, const QStyleOptionViewItem& option);
 
     // `text` as one line (its breaks as spaces) in `rect` (margins already
@@ -60,7 +60,11 @@ private:
         int height;
     };
 
+    static Key KeyOf(const QPainter& painter, int width, const QString& text,
+        Qt::TextElideMode elide, Qt::LayoutDirection direction);
     const Laid& Lay(const Key& key);
+    static void Place(QPainter& painter, const QRect& rect, Qt::Alignment alignment,
+        Qt::LayoutDirection direction, const Laid& laid, const QRect& clip);
 
     QCache<Key, Laid> m_laid;
 };
