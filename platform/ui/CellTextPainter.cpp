@@ -28,15 +28,26 @@ CCellTextPainter::CCellTextPainter(int capacity)
 {
 }
 
-void CCellTextPainter::DrawItem(QPainter& painter, const QStyleOptionViewItem& option)
+void CCellTextPainter::DrawItem(
+    QPainter& painter, const QStyleOptionViewItem& option, const QColor& foreground)
 {
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
+    // The style's own painting, the foreground where the style takes it.
+    auto drawWhole = [&] {
+        if (!foreground.isValid()) {
+            style->drawControl(QStyle::CE_ItemViewItem, &option, &painter, widget);
+            return;
+        }
+        QStyleOptionViewItem coloured(option);
+        coloured.palette.setBrush(QPalette::Text, foreground);
+        style->drawControl(QStyle::CE_ItemViewItem, &coloured, &painter, widget);
+    };
     const bool oneLine = !(option.features & QStyleOptionViewItem::WrapText)
         && !option.text.contains(QChar::LineSeparator) && !option.text.contains(u'\n');
     if (option.text.isEmpty() || !oneLine || !option.showDecorationSelected
         || (option.state & QStyle::State_HasFocus)) {
-        style->drawControl(QStyle::CE_ItemViewItem, &option, &painter, widget);
+        drawWhole();
         return;
     }
 
@@ -58,7 +69,7 @@ void CCellTextPainter::DrawItem(QPainter& painter, const QStyleOptionViewItem& o
         // The style has a rule of its own for the part of a line taller than
         // its cell it shows.
         painter.setFont(font);
-        style->drawControl(QStyle::CE_ItemViewItem, &option, &painter, widget);
+        drawWhole();
         return;
     }
     style->drawControl(QStyle::CE_ItemViewItem, &rest, &painter, widget);
@@ -67,12 +78,15 @@ void CCellTextPainter::DrawItem(QPainter& painter, const QStyleOptionViewItem& o
         = (state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
     if (group == QPalette::Normal && !(state & QStyle::State_Active))
         group = QPalette::Inactive;
+    const QColor text
+        = foreground.isValid() ? foreground : option.palette.color(group, QPalette::Text);
     if (state & QStyle::State_Editing) {
-        painter.setPen(option.palette.color(group, QPalette::Text));
+        painter.setPen(text);
         painter.drawRect(cellText.adjusted(0, 0, -1, -1));
     }
-    painter.setPen(option.palette.color(
-        group, (state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    painter.setPen((state & QStyle::State_Selected)
+            ? option.palette.color(group, QPalette::HighlightedText)
+            : text);
     // Elided to the width and no taller than the cell, the line needs no
     // clipping.
     Place(painter, textRect, option.displayAlignment, option.direction, laid, QRect());

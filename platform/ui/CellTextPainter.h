@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QCache>
+#include <QColor>
 #include <QFont>
 #include <QRect>
 #include <QStaticText>
@@ -29,7 +30,11 @@ public:
     // cell the style lays out by its text's size (its decoration not shown
     // selected, or a focus frame around the text alone), that shows more
     // than one line or is lower than its line is left to the style whole.
-    void DrawItem(QPainter& painter, const QStyleOptionViewItem& option);
+    // A valid `foreground` is the text's colour as if the palette's Text
+    // were set to it (as a foreground role sets it), without the copy of
+    // the palette that setting it makes at every cell.
+    void DrawItem(
+        QPainter& painter, const QStyleOptionViewItem& option, const QColor& foreground = QColor());
 
     // `text` as one line (its breaks as spaces) in `rect` (margins already
     // taken off) in the painter's pen and font, elided by `elide` to the

@@ -22,6 +22,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <set>
 
@@ -245,12 +246,40 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
         const QModelIndex& index) const override
     {
+        // The option as initStyleOption makes it from the roles the model
+        // answers, but for the text's colour, handed to the painter: set in
+        // the cell's palette, it would copy the palette at every cell.
+        std::array<QModelRoleData, 5> roles {QModelRoleData(Qt::DisplayRole),
+            QModelRoleData(Qt::DecorationRole), QModelRoleData(Qt::TextAlignmentRole),
+            QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::BackgroundRole)};
+        index.multiData(roles);
         QStyleOptionViewItem drawn(option);
-        initStyleOption(&drawn, index);
+        drawn.index = index;
         const CListCtrl::Row* row = m_list->RowAt(index.row());
         if (row && (row->state & LVIS_DROPHILITED))
             drawn.state |= QStyle::State_Selected;
-        m_text.DrawItem(*painter, drawn);
+        if (const QVariant& alignment = roles[2].data(); alignment.isValid())
+            drawn.displayAlignment = Qt::Alignment(alignment.toInt());
+        if (const QVariant& icon = roles[1].data(); icon.isValid()) {
+            drawn.features |= QStyleOptionViewItem::HasDecoration;
+            drawn.icon = qvariant_cast<QIcon>(icon);
+            QIcon::Mode mode = QIcon::Normal;
+            if (!(drawn.state & QStyle::State_Enabled))
+                mode = QIcon::Disabled;
+            else if (drawn.state & QStyle::State_Selected)
+                mode = QIcon::Selected;
+            const QIcon::State state = (drawn.state & QStyle::State_Open) ? QIcon::On : QIcon::Off;
+            // A larger image for a dense screen is drawn at the size asked.
+            drawn.decorationSize = drawn.decorationSize.boundedTo(
+                drawn.icon.actualSize(drawn.decorationSize, mode, state));
+        }
+        if (const QVariant& text = roles[0].data(); text.isValid() && !text.isNull()) {
+            drawn.features |= QStyleOptionViewItem::HasDisplay;
+            drawn.text = displayText(text, drawn.locale);
+        }
+        drawn.backgroundBrush = qvariant_cast<QBrush>(roles[4].data());
+        drawn.styleObject = nullptr;
+        m_text.DrawItem(*painter, drawn, qvariant_cast<QColor>(roles[3].data()));
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override

@@ -112,6 +112,8 @@ const std::vector<Cell>& Cells()
             {}, false},
         {"a cell lower than its line", QStringLiteral("Example"), 120, 7, on, Qt::AlignLeft, {},
             false},
+        {"a foreground colour in a cell lower than its line", QStringLiteral("Example"), 120, 7, on,
+            Qt::AlignLeft, QColor(200, 30, 40), false},
     };
     return cells;
 }
@@ -135,9 +137,14 @@ TEST(CellTextPainterTest, CellsArePaintedAsTheStylePaintsThem)
                 view.style()->drawControl(QStyle::CE_ItemViewItem, &untexted, &painter, &view);
             });
             ASSERT_NE(expected, withoutText) << cell.name << ": the text shows";
+            // The foreground role's colour handed over apart, the palette
+            // left as the view's.
+            const QStyleOptionViewItem plain = OptionOf(view,
+                Cell {cell.name, cell.text, cell.width, cell.height, cell.state, cell.alignment, {},
+                    cell.icon});
             for (CCellTextPainter* painter : {&kept, &forgetful}) {
-                const QImage drawn
-                    = Painted(cell, [&](QPainter& on) { painter->DrawItem(on, option); });
+                const QImage drawn = Painted(
+                    cell, [&](QPainter& on) { painter->DrawItem(on, plain, cell.foreground); });
                 EXPECT_EQ(Difference(drawn, expected), "") << cell.name << ", pass " << pass;
             }
         }
