@@ -33,9 +33,10 @@ void CCellTextPainter::DrawItem(
 {
     const QWidget* widget = option.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
-    // The style's own painting, the foreground where the style takes it.
+    // The style's own painting, the foreground where the style takes it
+    // (it colours the text alone).
     auto drawWhole = [&] {
-        if (!foreground.isValid()) {
+        if (!foreground.isValid() || option.text.isEmpty()) {
             style->drawControl(QStyle::CE_ItemViewItem, &option, &painter, widget);
             return;
         }
