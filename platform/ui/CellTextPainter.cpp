@@ -23,9 +23,39 @@ size_t qHash(const CCellTextPainter::Key& key, size_t seed)
         static_cast<int>(key.direction));
 }
 
+bool CCellTextPainter::SizeKey::operator==(const SizeKey& other) const
+{
+    return style == other.style && features == other.features
+        && decorationSize == other.decorationSize && decorationPosition == other.decorationPosition
+        && direction == other.direction && wrapWidth == other.wrapWidth && text == other.text
+        && font == other.font;
+}
+
+size_t qHash(const CCellTextPainter::SizeKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.text, key.font, key.features, key.decorationSize.width(),
+        key.decorationSize.height(), key.wrapWidth);
+}
+
 CCellTextPainter::CCellTextPainter(int capacity)
     : m_laid(std::max(1, capacity))
+    , m_sizes(std::max(1, capacity))
 {
+}
+
+QSize CCellTextPainter::SizeOf(const QStyleOptionViewItem& option)
+{
+    const QWidget* widget = option.widget;
+    const QStyle* style = widget ? widget->style() : QApplication::style();
+    const bool wraps = option.features & QStyleOptionViewItem::WrapText;
+    SizeKey key {option.text, option.font, style, static_cast<int>(option.features),
+        option.decorationSize, static_cast<int>(option.decorationPosition), option.direction,
+        wraps ? option.rect.width() : -1};
+    if (const QSize* size = m_sizes.object(key))
+        return *size;
+    const QSize size = style->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), widget);
+    m_sizes.insert(std::move(key), new QSize(size));
+    return size;
 }
 
 void CCellTextPainter::DrawItem(

@@ -9,10 +9,12 @@
 #include <QColor>
 #include <QFont>
 #include <QRect>
+#include <QSize>
 #include <QStaticText>
 #include <QString>
 
 class QPainter;
+class QStyle;
 class QStyleOptionViewItem;
 
 class CCellTextPainter
@@ -36,6 +38,10 @@ public:
     void DrawItem(
         QPainter& painter, const QStyleOptionViewItem& option, const QColor& foreground = QColor());
 
+    // The style's size of the cell (its contents' size, CT_ItemViewItem),
+    // kept for cells that differ in nothing the style sizes them by.
+    QSize SizeOf(const QStyleOptionViewItem& option);
+
     // `text` as one line (its breaks as spaces) in `rect` (margins already
     // taken off) in the painter's pen and font, elided by `elide` to the
     // rectangle's width when wider, aligned as `alignment` says (centred
@@ -58,6 +64,21 @@ private:
     };
     friend size_t qHash(const Key& key, size_t seed);
 
+    // What the style sizes a cell by.
+    struct SizeKey
+    {
+        QString text;
+        QFont font;
+        const QStyle* style;
+        int features;
+        QSize decorationSize;
+        int decorationPosition;
+        Qt::LayoutDirection direction;
+        int wrapWidth;
+        bool operator==(const SizeKey& other) const;
+    };
+    friend size_t qHash(const SizeKey& key, size_t seed);
+
     struct Laid
     {
         QStaticText text;
@@ -72,4 +93,5 @@ private:
         Qt::LayoutDirection direction, const Laid& laid, const QRect& clip);
 
     QCache<Key, Laid> m_laid;
+    QCache<SizeKey, QSize> m_sizes;
 };

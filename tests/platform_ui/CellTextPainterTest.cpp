@@ -1,6 +1,7 @@
-// Cell texts drawn from kept layouts: the same pixels as the style's own
-// item painting, whatever was drawn before (a changed text or width never
-// served from an earlier layout), and one-line texts kept to their clip.
+// Cell texts drawn from kept layouts: the same pixels and sizes as the
+// style's own item painting and sizing, whatever was drawn before (a changed
+// text or width never served from an earlier layout), and one-line texts
+// kept to their clip.
 #include "platform/ui/CellTextPainter.h"
 
 #include <QImage>
@@ -118,7 +119,7 @@ const std::vector<Cell>& Cells()
     return cells;
 }
 
-TEST(CellTextPainterTest, CellsArePaintedAsTheStylePaintsThem)
+TEST(CellTextPainterTest, CellsArePaintedAndSizedAsTheStyleDoes)
 {
     QTreeView view;
     CCellTextPainter kept;
@@ -146,6 +147,10 @@ TEST(CellTextPainterTest, CellsArePaintedAsTheStylePaintsThem)
                 const QImage drawn = Painted(
                     cell, [&](QPainter& on) { painter->DrawItem(on, plain, cell.foreground); });
                 EXPECT_EQ(Difference(drawn, expected), "") << cell.name << ", pass " << pass;
+                EXPECT_EQ(painter->SizeOf(plain),
+                    view.style()->sizeFromContents(
+                        QStyle::CT_ItemViewItem, &option, QSize(), &view))
+                    << cell.name << ", pass " << pass;
             }
         }
     }
