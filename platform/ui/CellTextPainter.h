@@ -1,8 +1,9 @@
 // The texts of item view cells drawn from laid-out texts kept between
-// paints. The style lays a cell's text out several times at every paint
-// (once for each part's place, once to elide it, once to draw it), the
-// larger part of painting thousands of rows; a repaint of cells whose
-// texts and widths have not changed lays nothing out here.
+// paints, and their sizes kept between layouts. The style lays a cell's
+// text out several times at every paint (once for each part's place, once
+// to elide it, once to draw it), the larger part of painting thousands of
+// rows; a repaint of cells whose texts and widths have not changed lays
+// nothing out here.
 #pragma once
 
 #include <QCache>
@@ -20,8 +21,8 @@ class QStyleOptionViewItem;
 class CCellTextPainter
 {
 public:
-    // At most `capacity` laid-out texts are kept, the least recently drawn
-    // going first.
+    // At most `capacity` laid-out texts (and as many sizes) are kept, the
+    // least recently used going first.
     explicit CCellTextPainter(int capacity = 2048);
     CCellTextPainter(const CCellTextPainter&) = delete;
     CCellTextPainter& operator=(const CCellTextPainter&) = delete;
