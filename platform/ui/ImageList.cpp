@@ -56,6 +56,7 @@ BOOL CImageList::DeleteImageList()
     m_created = false;
     m_images.clear();
     m_overlays.clear();
+    m_composed.clear();
     return TRUE;
 }
 
@@ -101,6 +102,7 @@ BOOL CImageList::SetOverlayImage(int image, int overlay)
         || overlay > kOverlayCount)
         return FALSE;
     m_overlays[static_cast<std::size_t>(overlay - 1)] = image;
+    m_composed.clear();
     return TRUE;
 }
 
@@ -113,8 +115,23 @@ int CImageList::GetOverlayImage(int overlay) const
 
 QPixmap CImageList::GetPixmap(int image, int overlay) const
 {
+    const Composed* composed = ComposedOf(image, overlay);
+    return composed ? composed->pixmap : QPixmap();
+}
+
+QIcon CImageList::GetIcon(int image, int overlay) const
+{
+    const Composed* composed = ComposedOf(image, overlay);
+    return composed ? composed->icon : QIcon();
+}
+
+const CImageList::Composed* CImageList::ComposedOf(int image, int overlay) const
+{
     if (image < 0 || image >= GetImageCount())
-        return QPixmap();
+        return nullptr;
+    const auto key = std::make_pair(image, overlay);
+    if (const auto found = m_composed.find(key); found != m_composed.end())
+        return &found->second;
     QImage composed = m_images[static_cast<std::size_t>(image)].convertToFormat(
         QImage::Format_ARGB32_Premultiplied);
     const int overlayImage = GetOverlayImage(overlay);
@@ -122,7 +139,8 @@ QPixmap CImageList::GetPixmap(int image, int overlay) const
         QPainter painter(&composed);
         painter.drawImage(0, 0, m_images[static_cast<std::size_t>(overlayImage)]);
     }
-    return QPixmap::fromImage(composed);
+    const QPixmap pixmap = QPixmap::fromImage(composed);
+    return &m_composed.emplace(key, Composed {pixmap, QIcon(pixmap)}).first->second;
 }
 
 QIcon GetShellSmallIcon(const CString& path, UINT flags)

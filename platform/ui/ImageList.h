@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPixmap>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 constexpr UINT ILC_MASK = 0x0001;
@@ -55,9 +57,20 @@ public:
     // pixmap for an image outside the list. An overlay that is not
     // registered is left out.
     QPixmap GetPixmap(int image, int overlay = 0) const;
-    QIcon GetIcon(int image, int overlay = 0) const { return QIcon(GetPixmap(image, overlay)); }
+    QIcon GetIcon(int image, int overlay = 0) const;
 
 private:
+    // The composed images handed out, each made once: the views ask for
+    // them at every paint, and the same pixmap (and icon) lets Qt's caches
+    // of scaled and selected forms find it again.
+    struct Composed
+    {
+        QPixmap pixmap;
+        QIcon icon;
+    };
+    const Composed* ComposedOf(int image, int overlay) const;
+    mutable std::map<std::pair<int, int>, Composed> m_composed;
+
     bool m_created = false;
     int m_cx = 0;
     int m_cy = 0;

@@ -1,6 +1,7 @@
 #include "platform/ui/ListCtrl.h"
 
 #include "platform/QtText.h"
+#include "platform/ui/CellTextPainter.h"
 #include "platform/ui/ChildControl.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/VirtualKeys.h"
@@ -21,6 +22,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -249,7 +251,16 @@ public:
         const CListCtrl::Row* row = m_list->RowAt(index.row());
         if (row && (row->state & LVIS_DROPHILITED))
             drawn.state |= QStyle::State_Selected;
-        QStyledItemDelegate::paint(painter, drawn, index);
+        const QColor foreground = Describe(drawn, index);
+        m_text.DrawItem(*painter, drawn, foreground);
+    }
+
+    // Asked for the first row's cells at every layout of the rows.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell(option);
+        Describe(cell, index);
+        return m_text.SizeOf(cell);
     }
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex&) const override
@@ -259,7 +270,42 @@ public:
     }
 
 private:
+    // The cell's option as initStyleOption makes it from the roles the
+    // model answers, in one request, but for the text's colour, returned:
+    // set in the cell's palette, it would copy the palette at every cell.
+    QColor Describe(QStyleOptionViewItem& cell, const QModelIndex& index) const
+    {
+        std::array<QModelRoleData, 5> roles {QModelRoleData(Qt::DisplayRole),
+            QModelRoleData(Qt::DecorationRole), QModelRoleData(Qt::TextAlignmentRole),
+            QModelRoleData(Qt::ForegroundRole), QModelRoleData(Qt::BackgroundRole)};
+        index.multiData(roles);
+        cell.index = index;
+        if (const QVariant& alignment = roles[2].data(); alignment.isValid())
+            cell.displayAlignment = Qt::Alignment(alignment.toInt());
+        if (const QVariant& icon = roles[1].data(); icon.isValid()) {
+            cell.features |= QStyleOptionViewItem::HasDecoration;
+            cell.icon = qvariant_cast<QIcon>(icon);
+            QIcon::Mode mode = QIcon::Normal;
+            if (!(cell.state & QStyle::State_Enabled))
+                mode = QIcon::Disabled;
+            else if (cell.state & QStyle::State_Selected)
+                mode = QIcon::Selected;
+            const QIcon::State state = (cell.state & QStyle::State_Open) ? QIcon::On : QIcon::Off;
+            // A larger image for a dense screen is drawn at the size asked.
+            cell.decorationSize = cell.decorationSize.boundedTo(
+                cell.icon.actualSize(cell.decorationSize, mode, state));
+        }
+        if (const QVariant& text = roles[0].data(); text.isValid() && !text.isNull()) {
+            cell.features |= QStyleOptionViewItem::HasDisplay;
+            cell.text = displayText(text, cell.locale);
+        }
+        cell.backgroundBrush = qvariant_cast<QBrush>(roles[4].data());
+        cell.styleObject = nullptr;
+        return qvariant_cast<QColor>(roles[3].data());
+    }
+
     CListCtrl* m_list;
+    mutable CCellTextPainter m_text;
 };
 
 CListCtrl::CListCtrl()

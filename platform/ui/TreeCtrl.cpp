@@ -1,6 +1,7 @@
 #include "platform/ui/TreeCtrl.h"
 
 #include "platform/QtText.h"
+#include "platform/ui/CellTextPainter.h"
 #include "platform/ui/ChildControl.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/TextAdvances.h"
@@ -275,8 +276,9 @@ public:
             text = palette.color(group, QPalette::HighlightedText);
         }
         painter->setPen(text);
-        painter->drawText(parts.label.adjusted(kLabelPadding, 0, -kLabelPadding, 0),
-            Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, item->text);
+        const QRect textRect = parts.label.adjusted(kLabelPadding, 0, -kLabelPadding, 0);
+        m_text.DrawText(*painter, textRect, Qt::AlignVCenter | Qt::AlignLeft, item->text,
+            Qt::ElideNone, Qt::LeftToRight, textRect);
         painter->restore();
     }
 
@@ -325,6 +327,7 @@ public:
 
 private:
     CTreeCtrl& m_control;
+    mutable CCellTextPainter m_text;
 };
 
 CTreeCtrl::CTreeCtrl()

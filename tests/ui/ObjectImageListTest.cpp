@@ -85,6 +85,24 @@ TEST_F(ObjectImageListTest, OverlayIsDrawnOverTheImageWhereItIsOpaque)
     EXPECT_TRUE(images.GetPixmap(13).isNull());
 }
 
+TEST_F(ObjectImageListTest, ComposedImagesFollowAMovedOverlayAndAListMadeAnew)
+{
+    CImageList images;
+    ASSERT_TRUE(CreateObjectImageList(images, GetObjectBitmapIDs(), GetOverlayBitmapIDs()));
+    const QImage first = ImageOf(images, 4, 1);
+    ASSERT_NE(first, ImageOf(images, 4, 2));
+    ASSERT_TRUE(images.SetOverlayImage(images.GetOverlayImage(2), 1));
+    EXPECT_EQ(ImageOf(images, 4, 1), ImageOf(images, 4, 2));
+
+    ASSERT_TRUE(images.DeleteImageList());
+    ASSERT_TRUE(images.Create(16, 16, ILC_MASK, 1, 1));
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    ASSERT_EQ(images.Add(QIcon(red)), 0);
+    EXPECT_EQ(ImageOf(images, 0).pixel(8, 8), qRgb(255, 0, 0));
+    EXPECT_EQ(images.GetIcon(0).pixmap(16, 16).toImage().pixel(8, 8), qRgb(255, 0, 0));
+}
+
 TEST_F(ObjectImageListTest, MissingBitmapStopsTheListWhereItFailed)
 {
     CImageList images;

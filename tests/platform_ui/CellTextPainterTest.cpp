@@ -1,0 +1,186 @@
+// Cell texts drawn from kept layouts: the same pixels and sizes as the
+// style's own item painting and sizing, whatever was drawn before (a changed
+// text or width never served from an earlier layout), and one-line texts
+// kept to their clip.
+#include "platform/ui/CellTextPainter.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Cell
+{
+    const char* name;
+    QString text;
+    int width;
+    int height;
+    QStyle::State state;
+    Qt::Alignment alignment;
+    QColor foreground; // as a foreground role sets the palette's Text
+    bool icon;
+};
+
+QStyleOptionViewItem OptionOf(const QWidget& view, const Cell& cell)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(&view);
+    option.widget = &view;
+    option.font = view.font();
+    option.rect = QRect(3, 2, cell.width, cell.height);
+    option.state = cell.state;
+    option.text = cell.text;
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.displayAlignment = cell.alignment | Qt::AlignVCenter;
+    option.textElideMode = Qt::ElideRight;
+    option.showDecorationSelected = true;
+    option.decorationPosition = QStyleOptionViewItem::Left;
+    option.decorationAlignment = Qt::AlignCenter;
+    option.decorationSize = QSize(16, 16);
+    if (cell.foreground.isValid())
+        option.palette.setBrush(QPalette::Text, cell.foreground);
+    if (cell.icon) {
+        QPixmap square(16, 16);
+        square.fill(Qt::darkCyan);
+        option.icon = QIcon(square);
+        option.features |= QStyleOptionViewItem::HasDecoration;
+    }
+    return option;
+}
+
+// Where two paintings differ ("" when they are the same), for the failure's
+// message.
+std::string Difference(const QImage& drawn, const QImage& expected)
+{
+    QRect where;
+    int count = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (drawn.pixel(x, y) != expected.pixel(x, y)) {
+                ++count;
+                where |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    if (count == 0)
+        return std::string();
+    return std::to_string(count) + " pixels in " + std::to_string(where.width()) + "x"
+        + std::to_string(where.height()) + " at " + std::to_string(where.x()) + ","
+        + std::to_string(where.y());
+}
+
+template <typename Paint> QImage Painted(const Cell& cell, Paint paint)
+{
+    QImage image(cell.width + 6, cell.height + 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    paint(painter);
+    return image;
+}
+
+const std::vector<Cell>& Cells()
+{
+    const QString address = QStringLiteral("http://www.example.com/a/rather/long/address/");
+    const QStyle::State on = QStyle::State_Enabled | QStyle::State_Active;
+    static const std::vector<Cell> cells {
+        {"plain", address, 400, 20, on, Qt::AlignLeft, {}, false},
+        {"the same text narrower, elided", address, 120, 20, on, Qt::AlignLeft, {}, false},
+        {"another text at that width", QStringLiteral("Example"), 120, 20, on, Qt::AlignLeft, {},
+            false},
+        {"selected", address, 120, 20, on | QStyle::State_Selected, Qt::AlignLeft, {}, false},
+        {"selected in an inactive window", address, 120, 20,
+            QStyle::State_Enabled | QStyle::State_Selected, Qt::AlignLeft, {}, false},
+        {"a foreground colour", QStringLiteral("Example"), 120, 20, on, Qt::AlignLeft,
+            QColor(200, 30, 40), false},
+        {"a foreground colour selected", QStringLiteral("Example"), 120, 20,
+            on | QStyle::State_Selected, Qt::AlignLeft, QColor(200, 30, 40), false},
+        {"disabled", QStringLiteral("Example"), 120, 20, QStyle::State_None, Qt::AlignLeft, {},
+            false},
+        {"right aligned", QStringLiteral("12,345"), 120, 20, on, Qt::AlignRight, {}, false},
+        {"with an icon", address, 160, 20, on | QStyle::State_Selected, Qt::AlignLeft, {}, true},
+        {"being edited", QStringLiteral("Example"), 120, 20, on | QStyle::State_Editing,
+            Qt::AlignLeft, {}, false},
+        {"japanese", QString::fromUtf16(u"日本語のタイトルとその続き"), 90, 20, on, Qt::AlignLeft,
+            {}, false},
+        {"a cell lower than its line", QStringLiteral("Example"), 120, 7, on, Qt::AlignLeft, {},
+            false},
+        {"a foreground colour in a cell lower than its line", QStringLiteral("Example"), 120, 7, on,
+            Qt::AlignLeft, QColor(200, 30, 40), false},
+    };
+    return cells;
+}
+
+TEST(CellTextPainterTest, CellsArePaintedAndSizedAsTheStyleDoes)
+{
+    QTreeView view;
+    CCellTextPainter kept;
+    CCellTextPainter forgetful(1);
+    // Twice through: the second time from the kept layouts, each after a
+    // cell of another text or width.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const Cell& cell : Cells()) {
+            const QStyleOptionViewItem option = OptionOf(view, cell);
+            const QImage expected = Painted(cell, [&](QPainter& painter) {
+                view.style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, &view);
+            });
+            QStyleOptionViewItem untexted = option;
+            untexted.text.clear();
+            const QImage withoutText = Painted(cell, [&](QPainter& painter) {
+                view.style()->drawControl(QStyle::CE_ItemViewItem, &untexted, &painter, &view);
+            });
+            ASSERT_NE(expected, withoutText) << cell.name << ": the text shows";
+            // The foreground role's colour handed over apart, the palette
+            // left as the view's.
+            const QStyleOptionViewItem plain = OptionOf(view,
+                Cell {cell.name, cell.text, cell.width, cell.height, cell.state, cell.alignment, {},
+                    cell.icon});
+            for (CCellTextPainter* painter : {&kept, &forgetful}) {
+                const QImage drawn = Painted(
+                    cell, [&](QPainter& on) { painter->DrawItem(on, plain, cell.foreground); });
+                EXPECT_EQ(Difference(drawn, expected), "") << cell.name << ", pass " << pass;
+                EXPECT_EQ(painter->SizeOf(plain),
+                    view.style()->sizeFromContents(
+                        QStyle::CT_ItemViewItem, &option, QSize(), &view))
+                    << cell.name << ", pass " << pass;
+            }
+        }
+    }
+}
+
+TEST(CellTextPainterTest, ALineNotElidedStaysInsideItsClip)
+{
+    QTreeView view;
+    CCellTextPainter text;
+    const QRect clip(10, 0, 40, 20);
+    QImage image(120, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        painter.setFont(view.font());
+        text.DrawText(painter, clip, Qt::AlignLeft | Qt::AlignVCenter,
+            QStringLiteral("a line far wider than forty pixels"), Qt::ElideNone, Qt::LeftToRight,
+            clip);
+    }
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != QColor(Qt::white))
+                ++(clip.contains(x, y) ? inside : outside);
+        }
+    }
+    EXPECT_GT(inside, 0);
+    EXPECT_EQ(outside, 0);
+}
+
+} // namespace
