@@ -142,12 +142,14 @@ protected:
     bool HeldElsewhere(KeySym key) { return x11test::HeldElsewhere(m_display, key); }
 
     // The main window of the started editor once it shows `title`; null
-    // (the test has failed) when it does not come.
+    // (the test has failed) when it does not come. An editor built with the
+    // sanitizers, started beside a whole parallel test run, can take more
+    // than a minute to show.
     HWND WaitForEditor(testshell::CChildProgram& editor, const std::string& title)
     {
         HWND window = nullptr;
         if (!testenv::PumpUntil(
-                [&] { return (window = CQuibelFinder().FindRunningEditor()) != nullptr; }, 60000)) {
+                [&] { return (window = CQuibelFinder().FindRunningEditor()) != nullptr; }, 120000)) {
             ADD_FAILURE() << "no editor window: " << editor.ReadAllErrors().toStdString();
             return nullptr;
         }
