@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace {
 
 TEST(TextAdvancesTest, EstimatesAreTheLaidOutWidthsOrNone)
@@ -39,6 +41,49 @@ TEST(TextAdvancesTest, EstimatesAreTheLaidOutWidthsOrNone)
         for (const char16_t* each : measuredWhole) {
             const QString text = QString::fromUtf16(each);
             EXPECT_EQ(advances.Estimate(text), -1) << text.toStdString();
+        }
+    }
+}
+
+// A Japanese font kerns some kana with the ideographic comma and full
+// stop: whichever character of a script came first, a later text's width
+// must not take that kerning where the text has none, nor leave it out
+// where it has.
+TEST(TextAdvancesTest, KernedPunctuationAmongKanaIsCountedWhereItIs)
+{
+    const char16_t* const kerned[] = {u"がケ。ケ", u"がぎ、あ", u"が。が3", u"が。ぎa",
+        u"ケ、ア。がー", u"エoぎ。け7いエ£3°:イ°"};
+    // Leading, the punctuation may get no estimate.
+    const char16_t* const leading[] = {u"(、ぎ", u"、0オ", u"。3が", u"12 フォルダ"};
+    // Mixed texts, random but the same at every run.
+    const QString alphabet = QString::fromUtf16(u"abfilAVTWY.,-'() 0123456789:!/&"
+                                                u"あかがぎアカケダーッャ日本語、。「」（）・…"
+                                                u"ＡＢａ１２　ｱｲｳﾞﾟｰ한국éüß—‘’“”£°×");
+    std::mt19937 random(25);
+    for (const qreal points : {9.0, 14.5}) {
+        QFont font;
+        font.setPointSizeF(points);
+        const QFontMetrics metrics(font);
+        // The text's own characters are the first of their scripts.
+        for (const char16_t* each : kerned) {
+            const QString text = QString::fromUtf16(each);
+            EXPECT_EQ(CTextAdvances(metrics).Estimate(text), metrics.horizontalAdvance(text))
+                << text.toStdString() << " at " << points << "pt";
+        }
+        for (const char16_t* each : leading) {
+            const QString text = QString::fromUtf16(each);
+            const int estimate = CTextAdvances(metrics).Estimate(text);
+            EXPECT_TRUE(estimate < 0 || estimate == metrics.horizontalAdvance(text))
+                << text.toStdString() << " at " << points << "pt";
+        }
+        CTextAdvances advances(metrics);
+        for (int count = 0; count < 2000; ++count) {
+            QString text;
+            for (int length = 1 + static_cast<int>(random() % 10); length > 0; --length)
+                text += alphabet[static_cast<qsizetype>(random() % alphabet.size())];
+            const int estimate = advances.Estimate(text);
+            EXPECT_TRUE(estimate < 0 || estimate == metrics.horizontalAdvance(text))
+                << text.toStdString() << " at " << points << "pt";
         }
     }
 }
