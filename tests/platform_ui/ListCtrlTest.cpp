@@ -4,8 +4,8 @@
 // colours, drawing over the items and the row geometry.
 #include "platform/ui/ListCtrl.h"
 #include "platform/WinGdiTypes.h"
-#include "platform/ui/ImageList.h"
 #include "platform/Wnd.h"
+#include "platform/ui/ImageList.h"
 #include "support/EventPump.h"
 
 #include <QApplication>
