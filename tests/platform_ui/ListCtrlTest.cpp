@@ -385,7 +385,8 @@ TEST_F(ListCtrlTest, RowsArePaintedAsTheirStatesSelectThem)
 
 // The list draws its cells itself, faster than the style's item delegate,
 // but they must look the same: rows with and without an image, an overlay,
-// a cut item, a selected row, a coloured text and a right-aligned column.
+// a cut item, a selected row, a coloured text, a right-aligned column and
+// elided Japanese and Latin texts.
 TEST_F(ListCtrlTest, CellsLookAsTheStylesItemDelegateDrawsThem)
 {
     CImageList images;
@@ -415,6 +416,9 @@ TEST_F(ListCtrlTest, CellsLookAsTheStylesItemDelegateDrawsThem)
         list->SetItemText(index, 1, ("http://example.com/" + std::to_string(index)).c_str());
         list->SetItemText(index, 2, std::to_string(index * 1000).c_str());
     }
+    // Texts wider than their columns, elided.
+    list->SetItemText(1, 0, "ページの題名がとても長いのでこの列には収まりません");
+    list->SetItemText(2, 1, "http://example.com/a/very/long/path/that/does/not/fit.html");
     list->SetItemState(2, INDEXTOOVERLAYMASK(1), LVIS_OVERLAYMASK);
     list->SetItemState(3, LVIS_CUT, LVIS_CUT);
     list->SetItemState(4, LVIS_SELECTED, LVIS_SELECTED);
