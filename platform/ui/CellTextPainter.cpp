@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -120,7 +121,7 @@ void CCellTextPainter::DrawItem(
             : text);
     // Elided to the width and no taller than the cell, the line needs no
     // clipping.
-    Place(painter, textRect, option.displayAlignment, option.direction, laid, QRect());
+    Place(painter, textRect, option.displayAlignment, option.direction, laid, QRect(), false);
     painter.setFont(font);
     painter.setPen(pen);
 }
@@ -131,7 +132,7 @@ void CCellTextPainter::DrawText(QPainter& painter, const QRect& rect, Qt::Alignm
     if (text.isEmpty())
         return;
     Place(painter, rect, alignment, direction,
-        Lay(KeyOf(painter, rect.width(), text, elide, direction)), clip);
+        Lay(KeyOf(painter, rect.width(), text, elide, direction), true), clip, true);
 }
 
 CCellTextPainter::Key CCellTextPainter::KeyOf(const QPainter& painter, int width,
@@ -144,7 +145,7 @@ CCellTextPainter::Key CCellTextPainter::KeyOf(const QPainter& painter, int width
 }
 
 void CCellTextPainter::Place(QPainter& painter, const QRect& rect, Qt::Alignment alignment,
-    Qt::LayoutDirection direction, const Laid& laid, const QRect& clip)
+    Qt::LayoutDirection direction, const Laid& laid, const QRect& clip, bool exact)
 {
     const Qt::Alignment shown = QStyle::visualAlignment(direction, alignment);
     qreal x = rect.left();
@@ -152,11 +153,14 @@ void CCellTextPainter::Place(QPainter& painter, const QRect& rect, Qt::Alignment
         x += rect.width() - laid.width;
     else if (shown & Qt::AlignHCenter)
         x += (rect.width() - laid.width) / 2;
-    int y = rect.top();
+    // The style centres a cell's line by whole pixels; drawText centres a
+    // line by its exact height, which in a rectangle an odd number of
+    // pixels high rounds to another pixel row.
+    qreal y = rect.top();
     if (alignment & Qt::AlignBottom)
-        y += rect.height() - laid.height;
+        y += exact ? rect.height() - laid.lineHeight : rect.height() - laid.height;
     else if (alignment & Qt::AlignVCenter)
-        y += (rect.height() - laid.height) / 2;
+        y += exact ? (rect.height() - laid.lineHeight) / 2 : (rect.height() - laid.height) / 2;
     const QPointF at(x, y);
     if (!clip.isValid() || QRectF(clip).contains(QRectF(at, QSizeF(laid.width, laid.height)))) {
         painter.drawStaticText(at, laid.text);
@@ -168,35 +172,51 @@ void CCellTextPainter::Place(QPainter& painter, const QRect& rect, Qt::Alignment
     painter.restore();
 }
 
-const CCellTextPainter::Laid& CCellTextPainter::Lay(const Key& key)
+const CCellTextPainter::Laid& CCellTextPainter::Lay(const Key& key, bool exactHeight)
 {
-    if (const Laid* laid = m_laid.object(key))
-        return *laid;
-    QTextOption option;
-    option.setWrapMode(QTextOption::ManualWrap);
-    option.setTextDirection(key.direction);
-    auto prepared = [&](const QString& text) {
-        QStaticText laid(text);
-        laid.setTextFormat(Qt::PlainText);
-        laid.setTextOption(option);
-        laid.prepare(QTransform(), key.font);
-        return laid;
-    };
     // One line, as the style's single-line texts: breaks show as spaces.
-    QString line = key.text;
-    for (QChar& c : line) {
-        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            c = u' ';
+    auto oneLine = [&] {
+        QString line = key.text;
+        for (QChar& c : line) {
+            if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator
+                || c == QChar::ParagraphSeparator)
+                c = u' ';
+        }
+        return line;
+    };
+    Laid* laid = m_laid.object(key);
+    if (!laid) {
+        QTextOption option;
+        option.setWrapMode(QTextOption::ManualWrap);
+        option.setTextDirection(key.direction);
+        auto prepared = [&](const QString& text) {
+            QStaticText laid(text);
+            laid.setTextFormat(Qt::PlainText);
+            laid.setTextOption(option);
+            laid.prepare(QTransform(), key.font);
+            return laid;
+        };
+        const QString line = oneLine();
+        laid = new Laid {prepared(line), 0, 0, -1};
+        const QSizeF whole = laid->text.size();
+        // Centred by the whole text's line, as the style centres it.
+        laid->height = static_cast<int>(std::lround(whole.height()));
+        laid->width = whole.width();
+        if (key.elide != Qt::ElideNone && whole.width() > key.width) {
+            laid->text = prepared(QFontMetrics(key.font).elidedText(line, key.elide, key.width));
+            laid->width = laid->text.size().width();
+        }
+        m_laid.insert(key, laid);
+        laid = m_laid.object(key);
     }
-    auto* laid = new Laid {prepared(line), 0, 0};
-    const QSizeF whole = laid->text.size();
-    // Centred by the whole text's line, as the style centres it.
-    laid->height = static_cast<int>(std::lround(whole.height()));
-    laid->width = whole.width();
-    if (key.elide != Qt::ElideNone && whole.width() > key.width) {
-        laid->text = prepared(QFontMetrics(key.font).elidedText(line, key.elide, key.width));
-        laid->width = laid->text.size().width();
+    if (exactHeight && laid->lineHeight < 0) {
+        // The laid-out text's height is whole pixels; drawText centres by
+        // the line's ascent and descent, those of the tallest font in it.
+        QTextLayout layout(oneLine(), key.font);
+        layout.beginLayout();
+        const QTextLine line = layout.createLine();
+        layout.endLayout();
+        laid->lineHeight = line.ascent() + line.descent();
     }
-    m_laid.insert(key, laid);
-    return *m_laid.object(key);
+    return *laid;
 }

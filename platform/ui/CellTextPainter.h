@@ -46,7 +46,7 @@ public:
     // `text` as one line (its breaks as spaces) in `rect` (margins already
     // taken off) in the painter's pen and font, elided by `elide` to the
     // rectangle's width when wider, aligned as `alignment` says (centred
-    // vertically as the style centres a line, by its height at full
+    // vertically as drawText centres a line, by its height at full
     // length); clipped to `clip` when given and the line reaches out of it.
     void DrawText(QPainter& painter, const QRect& rect, Qt::Alignment alignment,
         const QString& text, Qt::TextElideMode elide = Qt::ElideRight,
@@ -85,13 +85,19 @@ private:
         QStaticText text;
         qreal width;
         int height;
+        // Its ascent and descent; below 0 until asked for.
+        qreal lineHeight;
     };
 
     static Key KeyOf(const QPainter& painter, int width, const QString& text,
         Qt::TextElideMode elide, Qt::LayoutDirection direction);
-    const Laid& Lay(const Key& key);
+    // With the line's exact height (for centring as drawText does) when
+    // `exactHeight`.
+    const Laid& Lay(const Key& key, bool exactHeight = false);
+    // Centred by the line's exact height when `exact`, as drawText
+    // centres it, else by whole pixels, as the style does.
     static void Place(QPainter& painter, const QRect& rect, Qt::Alignment alignment,
-        Qt::LayoutDirection direction, const Laid& laid, const QRect& clip);
+        Qt::LayoutDirection direction, const Laid& laid, const QRect& clip, bool exact);
 
     QCache<Key, Laid> m_laid;
     QCache<SizeKey, QSize> m_sizes;

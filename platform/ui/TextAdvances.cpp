@@ -92,30 +92,29 @@ std::int64_t CTextAdvances::Advance(QChar::Script script, char16_t character)
 {
     const std::uint64_t key = (static_cast<std::uint64_t>(script) << 16) | character;
     auto found = m_advances.find(key);
-    if (found == m_advances.end()) {
-        const QString anchor = IsCommon(QChar(character).script()) ? AnchorOf(script) : QString();
-        const std::int64_t advance
-            = Measure(anchor + QChar(character)) - (anchor.isEmpty() ? 0 : Measure(anchor));
-        found = m_advances.emplace(key, advance).first;
-    }
+    if (found == m_advances.end())
+        found = m_advances.emplace(key, Measure(QString(QChar(character)))).first;
     return found->second;
 }
 
-std::int64_t CTextAdvances::PairAdjustment(QChar::Script script, char16_t first, char16_t second)
+std::int64_t CTextAdvances::Following(QChar::Script script, char16_t previous, char16_t character)
 {
     const std::uint64_t key = (static_cast<std::uint64_t>(script) << 32)
-        | (static_cast<std::uint64_t>(first) << 16) | second;
-    auto found = m_pairs.find(key);
-    if (found == m_pairs.end()) {
-        // Alone, a common character takes the script of its neighbour: only
-        // two common ones need a character of the script before them.
-        const bool bothCommon = IsCommon(QChar(first).script()) && IsCommon(QChar(second).script());
-        const QString anchor = bothCommon ? AnchorOf(script) : QString();
-        const QChar pair[] = {QChar(first), QChar(second)};
-        const std::int64_t adjustment = Measure(anchor + QString(pair, 2))
-            - (anchor.isEmpty() ? 0 : Measure(anchor)) - Advance(script, first)
-            - Advance(script, second);
-        found = m_pairs.emplace(key, adjustment).first;
+        | (static_cast<std::uint64_t>(previous) << 16) | character;
+    auto found = m_following.find(key);
+    if (found == m_following.end()) {
+        // A common character needs one of the script before it to take its
+        // font. That one may kern with it (a Japanese font kerns kana with
+        // the ideographic full stop), so the width is what the character
+        // adds after both: their kerning is in both measures and cancels.
+        const QString lead
+            = (IsCommon(QChar(previous).script()) ? AnchorOf(script) : QString()) + QChar(previous);
+        const std::uint64_t leadKey = (static_cast<std::uint64_t>(script) << 16) | previous;
+        auto leadWidth = m_leads.find(leadKey);
+        if (leadWidth == m_leads.end())
+            leadWidth = m_leads.emplace(leadKey, Measure(lead)).first;
+        found
+            = m_following.emplace(key, Measure(lead + QChar(character)) - leadWidth->second).first;
     }
     return found->second;
 }
@@ -127,8 +126,7 @@ std::int64_t CTextAdvances::StepOf(QChar::Script script, char16_t previous, char
     Step& step = m_steps[(key * 0x9E3779B97F4A7C15u) >> (64 - kStepBits)];
     if (step.key != key) {
         step.key = key;
-        step.width = Advance(script, character)
-            + (previous ? PairAdjustment(script, previous, character) : 0);
+        step.width = previous ? Following(script, previous, character) : Advance(script, character);
     }
     return step.width;
 }
@@ -148,6 +146,11 @@ int CTextAdvances::Estimate(const QString& text)
         const QChar::Script script = c.script();
         if (!IsCommon(script) && script != current) {
             if (IsCommon(current)) {
+                // Leading common characters take the font of the script
+                // after them, which may kern them with what follows them,
+                // and no character of the script comes first to cancel it.
+                if (i > 0 && script != QChar::Script_Latin)
+                    return -1;
                 for (; leading < i; ++leading)
                     scripts[leading] = script;
             }

@@ -8,6 +8,8 @@
 //
 // A character common to scripts (a space, a digit, punctuation) is drawn
 // in the font of the script around it, so its advance is known per script.
+// Leading a text of a script with a font of its own, it may kern with what
+// follows it there: such a text gets no estimate either.
 #pragma once
 
 #include <QChar>
@@ -38,8 +40,12 @@ public:
 private:
     // In 64ths of a pixel, the unit the font's layout adds advances in,
     // within a run of the script.
+    // A character's advance at the start of a run: one that is not common,
+    // or any in a script whose common characters take the font's own.
     std::int64_t Advance(QChar::Script script, char16_t character);
-    std::int64_t PairAdjustment(QChar::Script script, char16_t first, char16_t second);
+    // What the character adds after the previous one in a run of the
+    // script: its advance with their kerning or ligature.
+    std::int64_t Following(QChar::Script script, char16_t previous, char16_t character);
     std::int64_t Measure(const QString& text) const;
     // The character's advance in a run of the script with the adjustment
     // of its pair with the previous character of the run (0: none): what
@@ -53,7 +59,10 @@ private:
     QFontMetricsF m_metrics;
     std::unordered_map<QChar::Script, char16_t> m_anchors;
     std::unordered_map<std::uint64_t, std::int64_t> m_advances;
-    std::unordered_map<std::uint64_t, std::int64_t> m_pairs;
+    // The width of a run's previous character (after the script's anchor
+    // when it is common), and what each character adds after it.
+    std::unordered_map<std::uint64_t, std::int64_t> m_leads;
+    std::unordered_map<std::uint64_t, std::int64_t> m_following;
     struct Step
     {
         std::uint64_t key = ~std::uint64_t(0);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,38 @@ TEST(CellTextPainterTest, ALineNotElidedStaysInsideItsClip)
     }
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
+}
+
+// The tree's labels: a line drawn where QPainter::drawText puts a single
+// line centred in its rectangle, whatever the rectangle's height (the rows
+// follow the font's).
+TEST(CellTextPainterTest, ALineSitsWhereDrawTextCentresIt)
+{
+    QTreeView view;
+    CCellTextPainter text;
+    for (const QString& line :
+        {QStringLiteral("Folder gj"), QStringLiteral("フォルダ 39-48 Folder")}) {
+        for (int height = 12; height <= 26; ++height) {
+            const QRect rect(2, 1, 200, height);
+            auto painted = [&](const std::function<void(QPainter&)>& draw) {
+                QImage image(220, 30, QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                painter.setPen(Qt::black);
+                painter.setFont(view.font());
+                draw(painter);
+                return image;
+            };
+            const QImage expected = painted([&](QPainter& painter) {
+                painter.drawText(rect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, line);
+            });
+            const QImage drawn = painted([&](QPainter& painter) {
+                text.DrawText(painter, rect, Qt::AlignLeft | Qt::AlignVCenter, line, Qt::ElideNone,
+                    Qt::LeftToRight, rect);
+            });
+            EXPECT_TRUE(drawn == expected) << line.toStdString() << " in " << height << "px";
+        }
+    }
 }
 
 } // namespace

@@ -5,12 +5,15 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/WinGdiTypes.h"
 #include "platform/Wnd.h"
+#include "platform/ui/ImageList.h"
 #include "support/EventPump.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolTip>
 
@@ -54,6 +57,7 @@ public:
     BOOL refuseEdit = FALSE;
     BOOL acceptText = FALSE;
     COLORREF rowBack = CLR_DEFAULT;
+    COLORREF rowText = CLR_DEFAULT;
     COLORREF cellBack = CLR_DEFAULT;
     int colouredRow = -1;
 
@@ -82,6 +86,7 @@ protected:
             return CDRF_DODEFAULT;
         if (draw.dwDrawStage == CDDS_ITEMPREPAINT) {
             draw.clrTextBk = rowBack;
+            draw.clrText = rowText;
             return CDRF_NOTIFYSUBITEMDRAW;
         }
         if (draw.iSubItem == 1)
@@ -376,6 +381,60 @@ TEST_F(ListCtrlTest, RowsArePaintedAsTheirStatesSelectThem)
     EXPECT_NE(pixel(2), plain);
     list->SetItemState(3, 0, LVIS_DROPHILITED);
     EXPECT_EQ(pixel(3), plain);
+}
+
+// The list draws its cells itself, faster than the style's item delegate,
+// but they must look the same: rows with and without an image, an overlay,
+// a cut item, a selected row, a coloured text, a right-aligned column and
+// elided Japanese and Latin texts.
+TEST_F(ListCtrlTest, CellsLookAsTheStylesItemDelegateDrawsThem)
+{
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_MASK, 2, 1));
+    QPixmap red(16, 16);
+    red.fill(Qt::red);
+    QPixmap mark(16, 16);
+    mark.fill(Qt::transparent);
+    QPainter(&mark).fillRect(0, 8, 8, 8, Qt::blue);
+    ASSERT_EQ(images.Add(QIcon(red)), 0);
+    ASSERT_EQ(images.Add(QIcon(mark)), 1);
+    ASSERT_TRUE(images.SetOverlayImage(1, 1));
+    list->SetImageList(&images, LVSIL_SMALL);
+    LVCOLUMN right;
+    right.mask = LVCF_WIDTH | LVCF_TEXT | LVCF_FMT;
+    right.fmt = LVCFMT_RIGHT;
+    right.cx = 90;
+    right.text = "size";
+    list->InsertColumn(2, right);
+    Fill(6);
+    for (int index = 0; index < 6; ++index) {
+        LVITEM item;
+        item.mask = LVIF_IMAGE;
+        item.iItem = index;
+        item.iImage = index == 0 ? -1 : 0;
+        list->SetItem(item);
+        list->SetItemText(index, 1, ("http://example.com/" + std::to_string(index)).c_str());
+        list->SetItemText(index, 2, std::to_string(index * 1000).c_str());
+    }
+    // Texts wider than their columns, elided.
+    list->SetItemText(1, 0, "ページの題名がとても長いのでこの列には収まりません");
+    list->SetItemText(2, 1, "http://example.com/a/very/long/path/that/does/not/fit.html");
+    list->SetItemState(2, INDEXTOOVERLAYMASK(1), LVIS_OVERLAYMASK);
+    list->SetItemState(3, LVIS_CUT, LVIS_CUT);
+    list->SetItemState(4, LVIS_SELECTED, LVIS_SELECTED);
+    list->colouredRow = 5;
+    list->rowText = RGB(0, 128, 0);
+    QCoreApplication::processEvents();
+
+    const QImage ours = list->viewport()->grab().toImage();
+    QAbstractItemDelegate* own = list->itemDelegate();
+    QStyledItemDelegate style;
+    list->setItemDelegate(&style);
+    QCoreApplication::processEvents();
+    const QImage styles = list->viewport()->grab().toImage();
+    list->setItemDelegate(own);
+    EXPECT_TRUE(ours == styles);
+    list->SetImageList(nullptr, LVSIL_SMALL);
 }
 
 TEST_F(ListCtrlTest, TipsShowTextsTheirColumnCuts)
