@@ -863,7 +863,12 @@ void CListCtrl::Sync() const
     if (m_focusDirty) {
         const QModelIndex current
             = m_focused ? m_model->index(IndexOf(m_focused), 0) : QModelIndex();
+        // A focus the owner sets leaves the scrolling to the owner: the view
+        // scrolls to its current row only for the user's own moves.
+        const bool scrolls = hasAutoScroll();
+        self->setAutoScroll(false);
         selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        self->setAutoScroll(scrolls);
         m_focusDirty = false;
     }
     m_syncing = false;
