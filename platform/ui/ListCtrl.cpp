@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QHoverEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -315,6 +316,10 @@ CListCtrl::CListCtrl()
 {
     m_header->m_list = this;
     setModel(m_model.get());
+    // The header keeps a selection of its own, always empty: with the
+    // rows' selection it would walk every selected range for each section
+    // it paints, and repaint at every move of the focus.
+    header()->setSelectionModel(new QItemSelectionModel(m_model.get(), header()));
     setItemDelegate(new CListItemDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
