@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QHoverEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -315,6 +316,10 @@ CListCtrl::CListCtrl()
 {
     m_header->m_list = this;
     setModel(m_model.get());
+    // The header keeps a selection of its own, always empty: with the
+    // rows' selection it would walk every selected range for each section
+    // it paints, and repaint at every move of the focus.
+    header()->setSelectionModel(new QItemSelectionModel(m_model.get(), header()));
     setItemDelegate(new CListItemDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -863,7 +868,12 @@ void CListCtrl::Sync() const
     if (m_focusDirty) {
         const QModelIndex current
             = m_focused ? m_model->index(IndexOf(m_focused), 0) : QModelIndex();
+        // A focus the owner sets leaves the scrolling to the owner: the view
+        // scrolls to its current row only for the user's own moves.
+        const bool scrolls = hasAutoScroll();
+        self->setAutoScroll(false);
         selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        self->setAutoScroll(scrolls);
         m_focusDirty = false;
     }
     m_syncing = false;

@@ -504,4 +504,26 @@ TEST_F(ListCtrlTest, ScrollingMovesWholeRows)
     EXPECT_EQ(list->GetScrollPos(1), 0);
 }
 
+TEST_F(ListCtrlTest, StateChangesLeaveTheScrollToTheOwnerAndTheUser)
+{
+    Fill(200);
+    // The owner shows the first of the items it selects, then focuses each
+    // in turn: the list stays where the owner put it.
+    ASSERT_TRUE(list->EnsureVisible(10, TRUE));
+    const int top = list->GetTopIndex();
+    ASSERT_LE(top, 10);
+    for (int index : {10, 150, 190})
+        list->SetItemState(index, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->GetTopIndex(), top);
+    EXPECT_EQ(list->selectionModel()->currentIndex().row(), 190);
+
+    // The user's keyboard move scrolls to the row it reaches.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), 191);
+    EXPECT_GT(list->GetTopIndex(), top);
+    EXPECT_TRUE(list->viewport()->rect().contains(list->visualRect(list->model()->index(191, 0))));
+}
+
 } // namespace
