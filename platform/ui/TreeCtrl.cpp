@@ -128,7 +128,6 @@ public:
         }
         const int count = static_cast<int>(items.size());
         beginInsertRows(IndexOf(parent), position, position + count - 1);
-        m_handles.reserve(m_handles.size() + items.size());
         for (const auto& item : items)
             m_handles.emplace(item->handle, item.get());
         parent->children.insert(parent->children.begin() + position,
@@ -807,6 +806,10 @@ BOOL CTreeCtrl::ChangeExpansion(CTreeItemData* item, UINT code)
         return FALSE;
     {
         QScopedValueRollback<bool> syncing(m_syncing, true);
+        // Qt lays a shown item's rows out at once, and the view's geometry
+        // with them; an owner expanding a thousand items in a row (expand
+        // all, a saved tree state) wants one layout after the last.
+        scheduleDelayedItemsLayout();
         if (expand)
             QTreeView::expand(IndexOf(item));
         else
