@@ -48,19 +48,20 @@ TVITEM CQbTreeHelper::FillFolderItem(CQbObject* node) const
     item.iSelectedImage = icon.isFolder ? icon.selectedImage : 0;
     item.state = INDEXTOOVERLAYMASK(static_cast<UINT>(icon.overlay));
     item.stateMask = TVIS_OVERLAYMASK;
-    int count = 0;
+    // The control only asks whether the item has children: the first
+    // sub-folder answers. A folder of favorites alone is often the first
+    // look at each of them since the tree was read: the next ones are
+    // fetched while this one is looked at.
+    item.cChildren = 0;
     if (const CQbObjectVector* children = node->GetChildren()) {
-        // Often the first look at each of a large tree's favorites since it
-        // was read: the next ones are fetched while this one is looked at.
         constexpr std::size_t kAhead = 24;
         const std::size_t size = children->size();
-        for (std::size_t i = 0; i < size; ++i) {
+        for (std::size_t i = 0; i < size && !item.cChildren; ++i) {
             if (i + kAhead < size)
                 __builtin_prefetch((*children)[i + kAhead]);
-            count += IsTreeNode((*children)[i]) ? 1 : 0;
+            item.cChildren = IsTreeNode((*children)[i]) ? 1 : 0;
         }
     }
-    item.cChildren = count;
     item.lParam = reinterpret_cast<LPARAM>(node);
     return item;
 }
@@ -89,10 +90,25 @@ void CQbTreeHelper::FillFolderChildren(CQbObject* node)
         return;
     entry->filled = true;
     const HTREEITEM item = entry->item;
-    // A copy: a node's tree may be read while items are made, never changed.
-    const CQbObjectVector children = *node->GetChildren();
-    for (CQbObject* child : children)
-        InsertFolderItem(item, TVI_LAST, child);
+    // The child items go in as one insertion: the view lays its rows out
+    // once for them all.
+    std::vector<CQbObject*> nodes;
+    std::vector<TVITEM> items;
+    for (CQbObject* child : *node->GetChildren()) {
+        if (IsTreeNode(child) && !FindItem(child)) {
+            nodes.push_back(child);
+            items.push_back(FillFolderItem(child));
+        }
+    }
+    std::vector<HTREEITEM> inserted;
+    if (!GetTreeCtrl().InsertItems(item, TVI_LAST, items.data(), items.size(), inserted))
+        return;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        m_items[nodes[i]] = ItemEntry {inserted[i], false};
+    if (m_fillLazily)
+        return;
+    for (CQbObject* child : nodes)
+        FillFolderChildren(child);
 }
 
 void CQbTreeHelper::InsertFolderItems(const CQbObjectVector& nodes)

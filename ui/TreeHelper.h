@@ -53,8 +53,8 @@ public:
     virtual BOOL IsTreeNode(const CQbObject* node) const;
 
     // The item record of a node: its display title, the image, selected image
-    // and overlay its icon visitor gives, the number of children that get
-    // items, and the node as item data.
+    // and overlay its icon visitor gives, a child flag (1 when a child gets
+    // an item), and the node as item data.
     TVITEM FillFolderItem(CQbObject* node) const;
     // Inserts the node's item under `parent` after `after` (unless the node
     // gets none, or has one), with its children's items unless filling is

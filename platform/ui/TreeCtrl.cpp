@@ -115,17 +115,25 @@ public:
         return static_cast<CTreeItemData*>(index.internalPointer());
     }
 
-    CTreeItemData* Insert(CTreeItemData* parent, int position, std::unique_ptr<CTreeItemData> item)
+    // The items go in at `position` in their order, told to the view as
+    // one insertion of rows.
+    void Insert(
+        CTreeItemData* parent, int position, std::vector<std::unique_ptr<CTreeItemData>>& items)
     {
-        item->handle = m_nextHandle++;
-        item->parent = parent;
-        CTreeItemData* inserted = item.get();
-        beginInsertRows(IndexOf(parent), position, position);
-        parent->children.insert(parent->children.begin() + position, std::move(item));
+        if (items.empty())
+            return;
+        for (auto& item : items) {
+            item->handle = m_nextHandle++;
+            item->parent = parent;
+        }
+        const int count = static_cast<int>(items.size());
+        beginInsertRows(IndexOf(parent), position, position + count - 1);
+        for (const auto& item : items)
+            m_handles.emplace(item->handle, item.get());
+        parent->children.insert(parent->children.begin() + position,
+            std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
         Renumber(parent, position);
-        m_handles.emplace(inserted->handle, inserted);
         endInsertRows();
-        return inserted;
     }
 
     void Remove(CTreeItemData* item)
@@ -481,31 +489,50 @@ TVITEM CTreeCtrl::Describe(const CTreeItemData* item, UINT mask) const
 
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT& insert)
 {
-    CTreeItemData* parent
-        = insert.hParent == TVI_ROOT || !insert.hParent ? &m_model->Root() : Find(insert.hParent);
-    if (!parent)
+    std::vector<HTREEITEM> inserted;
+    if (!InsertItems(insert.hParent, insert.hInsertAfter, &insert.item, 1, inserted))
         return nullptr;
+    return inserted.front();
+}
+
+BOOL CTreeCtrl::InsertItems(HTREEITEM parentHandle, HTREEITEM after, const TVITEM* items,
+    std::size_t count, std::vector<HTREEITEM>& inserted)
+{
+    inserted.clear();
+    CTreeItemData* parent
+        = parentHandle == TVI_ROOT || !parentHandle ? &m_model->Root() : Find(parentHandle);
+    if (!parent)
+        return FALSE;
     int position = 0;
-    if (insert.hInsertAfter == TVI_LAST || !insert.hInsertAfter) {
+    if (after == TVI_LAST || !after) {
         position = static_cast<int>(parent->children.size());
-    } else if (insert.hInsertAfter != TVI_FIRST) {
-        const CTreeItemData* after = Find(insert.hInsertAfter);
-        if (!after || after->parent != parent)
-            return nullptr;
-        position = after->row + 1;
+    } else if (after != TVI_FIRST) {
+        const CTreeItemData* previous = Find(after);
+        if (!previous || previous->parent != parent)
+            return FALSE;
+        position = previous->row + 1;
     }
-    auto item = std::make_unique<CTreeItemData>();
-    const TVITEM& info = insert.item;
-    TakeFields(*item, info);
-    if (info.mask & TVIF_STATE)
-        item->state = info.state & info.stateMask & kStoredStates & ~TVIS_DROPHILITED;
-    const bool firstChild = parent->children.empty();
-    CTreeItemData* inserted = m_model->Insert(parent, position, std::move(item));
+    std::vector<std::unique_ptr<CTreeItemData>> made;
+    made.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const TVITEM& info = items[i];
+        auto item = std::make_unique<CTreeItemData>();
+        TakeFields(*item, info);
+        if (info.mask & TVIF_STATE)
+            item->state = info.state & info.stateMask & kStoredStates & ~TVIS_DROPHILITED;
+        made.push_back(std::move(item));
+    }
+    const bool firstChildren = parent->children.empty() && count > 0;
+    m_model->Insert(parent, position, made);
+    inserted.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        inserted.push_back(
+            HandleOf(parent->children[static_cast<std::size_t>(position) + i].get()));
     ScheduleWidth();
     // A parent that showed no button shows one now.
-    if (firstChild && parent != &m_model->Root() && parent->cChildren == 0 && IsShown(parent))
+    if (firstChildren && parent != &m_model->Root() && parent->cChildren == 0 && IsShown(parent))
         scheduleDelayedItemsLayout();
-    return HandleOf(inserted);
+    return TRUE;
 }
 
 HTREEITEM CTreeCtrl::InsertItem(LPCSTR text, HTREEITEM parent, HTREEITEM after)
@@ -779,6 +806,10 @@ BOOL CTreeCtrl::ChangeExpansion(CTreeItemData* item, UINT code)
         return FALSE;
     {
         QScopedValueRollback<bool> syncing(m_syncing, true);
+        // Qt lays a shown item's rows out at once, and the view's geometry
+        // with them; an owner expanding a thousand items in a row (expand
+        // all, a saved tree state) wants one layout after the last.
+        scheduleDelayedItemsLayout();
         if (expand)
             QTreeView::expand(IndexOf(item));
         else

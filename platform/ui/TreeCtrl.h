@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CImageList;
 class CTextAdvances;
@@ -161,6 +162,12 @@ public:
     // item of the control (TVI_ROOT, TVI_FIRST and TVI_LAST aside).
     HTREEITEM InsertItem(const TVINSERTSTRUCT& insert);
     HTREEITEM InsertItem(LPCSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+    // The `count` items under `parent` after `after`, in their order, as
+    // InsertItem makes them one by one, but told to the view as one
+    // insertion; their handles in `inserted`. FALSE, with nothing inserted,
+    // where InsertItem would give null.
+    BOOL InsertItems(HTREEITEM parent, HTREEITEM after, const TVITEM* items, std::size_t count,
+        std::vector<HTREEITEM>& inserted);
     // Deletes the item with its children; TVI_ROOT or null deletes every
     // item. A selected item hands the selection on first: to its next
     // sibling, else its parent, else its previous sibling (else it just

@@ -213,6 +213,103 @@ TEST_F(TreeCtrlTest, ItemsTakeTheirInsertPositionsAndDeletedItemsNameNothing)
     EXPECT_EQ(tree->GetRootItem(), nullptr);
 }
 
+// Every item in walk order with what it holds and where its row shows.
+std::vector<std::string> Snapshot(CTreeCtrl& tree)
+{
+    std::vector<std::string> items;
+    std::vector<HTREEITEM> pending {tree.GetRootItem()};
+    while (!pending.empty()) {
+        const HTREEITEM item = pending.back();
+        pending.pop_back();
+        if (!item)
+            continue;
+        pending.push_back(tree.GetNextSiblingItem(item));
+        pending.push_back(tree.GetChildItem(item));
+        TVITEM info;
+        info.hItem = item;
+        info.mask
+            = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_CHILDREN | TVIF_PARAM;
+        EXPECT_TRUE(tree.GetItem(&info));
+        RECT row {};
+        const bool shown = tree.GetItemRect(item, &row, TRUE);
+        items.push_back(Text(info.text) + " " + std::to_string(info.iImage) + "/"
+            + std::to_string(info.iSelectedImage) + " state " + std::to_string(info.state)
+            + " children " + std::to_string(info.cChildren) + "/"
+            + std::to_string(tree.ItemHasChildren(item)) + " data " + std::to_string(info.lParam)
+            + (shown ? " at " + std::to_string(row.left) + "," + std::to_string(row.top) : ""));
+    }
+    return items;
+}
+
+TEST_F(TreeCtrlTest, ItemsInsertedTogetherMatchItemsInsertedOneByOne)
+{
+    std::vector<TVITEM> items(3);
+    const char* texts[] = {"x", "y", "z"};
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        items[i].mask
+            = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_STATE | TVIF_CHILDREN | TVIF_PARAM;
+        items[i].text = texts[i];
+        items[i].iImage = static_cast<int>(i) + 1;
+        items[i].iSelectedImage = static_cast<int>(i) + 4;
+        // The drop highlight is never inserted; cut and overlays are.
+        items[i].state = TVIS_CUT | TVIS_DROPHILITED | INDEXTOOVERLAYMASK(static_cast<UINT>(i));
+        items[i].stateMask = 0xFFFF;
+        items[i].cChildren = static_cast<int>(i % 2);
+        items[i].lParam = 100 + static_cast<LPARAM>(i);
+    }
+    struct Case
+    {
+        const char* name;
+        HTREEITEM* parent;
+        HTREEITEM* after;
+    };
+    HTREEITEM first = TVI_FIRST;
+    HTREEITEM last = TVI_LAST;
+    HTREEITEM top = TVI_ROOT;
+    const Case cases[] = {{"first under the root", &root, &first}, {"between siblings", &root, &A},
+        {"last of an expanded item", &A, &last}, {"into an item without children", &B, &last},
+        {"at the top", &top, &last}};
+    for (const Case& test : cases) {
+        Build();
+        std::vector<HTREEITEM> inserted {B};
+        ASSERT_TRUE(
+            tree->InsertItems(*test.parent, *test.after, items.data(), items.size(), inserted))
+            << test.name;
+        ASSERT_EQ(inserted.size(), items.size()) << test.name;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            EXPECT_EQ(tree->GetItemData(inserted[i]), 100u + i) << test.name;
+        QApplication::processEvents();
+        const std::vector<std::string> together = Snapshot(*tree);
+
+        Build();
+        HTREEITEM after = *test.after;
+        for (const TVITEM& item : items) {
+            TVINSERTSTRUCT insert;
+            insert.hParent = *test.parent;
+            insert.hInsertAfter = after;
+            insert.item = item;
+            after = tree->InsertItem(insert);
+            ASSERT_NE(after, nullptr) << test.name;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(together, Snapshot(*tree)) << test.name;
+    }
+
+    // Where one item would be refused, none goes in; none at all is no fault.
+    Build();
+    const std::vector<std::string> before = Snapshot(*tree);
+    std::vector<HTREEITEM> inserted {B};
+    EXPECT_FALSE(tree->InsertItems(root, a1, items.data(), items.size(), inserted));
+    EXPECT_TRUE(inserted.empty());
+    const HTREEITEM gone = Insert("gone", root, TVI_LAST, 9);
+    ASSERT_TRUE(tree->DeleteItem(gone));
+    EXPECT_FALSE(tree->InsertItems(gone, TVI_LAST, items.data(), items.size(), inserted));
+    EXPECT_TRUE(tree->InsertItems(B, TVI_LAST, items.data(), 0, inserted));
+    EXPECT_TRUE(inserted.empty());
+    EXPECT_EQ(Snapshot(*tree), before);
+    EXPECT_FALSE(tree->ItemHasChildren(B));
+}
+
 TEST_F(TreeCtrlTest, ADeletedSelectionPassesToTheNextSiblingElseTheParentElseThePrevious)
 {
     struct Case

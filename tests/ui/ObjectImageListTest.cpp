@@ -4,6 +4,10 @@
 #include "platform/ui/ImageList.h"
 #include "ui/ObjectImageList.h"
 
+#include <QApplication>
+#include <QProxyStyle>
+#include <QStyleFactory>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,6 +105,56 @@ TEST_F(ObjectImageListTest, ComposedImagesFollowAMovedOverlayAndAListMadeAnew)
     ASSERT_EQ(images.Add(QIcon(red)), 0);
     EXPECT_EQ(ImageOf(images, 0).pixel(8, 8), qRgb(255, 0, 0));
     EXPECT_EQ(images.GetIcon(0).pixmap(16, 16).toImage().pixel(8, 8), qRgb(255, 0, 0));
+}
+
+// The views share one built list: a copy changed by one view, or a list
+// asked for under another style, must not come from it as it was.
+TEST_F(ObjectImageListTest, ListsMadeAgainAreTheirOwnAndFollowTheStyle)
+{
+    CImageList first;
+    ASSERT_TRUE(CreateObjectImageList(first, GetObjectBitmapIDs(), GetOverlayBitmapIDs()));
+    const QImage plain = ImageOf(first, 4, 1);
+    const QImage folder = ImageOf(first, 0);
+    ASSERT_TRUE(first.SetOverlayImage(first.GetOverlayImage(2), 1));
+    ASSERT_TRUE(first.DeleteImageList());
+
+    CImageList second;
+    ASSERT_TRUE(CreateObjectImageList(second, GetObjectBitmapIDs(), GetOverlayBitmapIDs()));
+    EXPECT_EQ(second.GetImageCount(), 13);
+    EXPECT_EQ(ImageOf(second, 4, 1), plain);
+    EXPECT_EQ(ImageOf(second, 0), folder);
+    EXPECT_FALSE(CreateObjectImageList(second, GetObjectBitmapIDs(), GetOverlayBitmapIDs()));
+
+    // Other bitmaps give another list.
+    CImageList fewer;
+    ASSERT_TRUE(CreateObjectImageList(fewer, {135, 146}, {171}));
+    EXPECT_EQ(fewer.GetImageCount(), 6);
+    EXPECT_EQ(fewer.GetOverlayImage(2), -1);
+
+    class RedFolders : public QProxyStyle
+    {
+    public:
+        using QProxyStyle::QProxyStyle;
+        QIcon standardIcon(
+            StandardPixmap kind, const QStyleOption* option, const QWidget* widget) const override
+        {
+            if (kind != SP_DirClosedIcon)
+                return QProxyStyle::standardIcon(kind, option, widget);
+            QPixmap red(16, 16);
+            red.fill(Qt::red);
+            return QIcon(red);
+        }
+    };
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(new RedFolders(QStyleFactory::create(previous)));
+    CImageList styled;
+    const bool made = CreateObjectImageList(styled, GetObjectBitmapIDs(), GetOverlayBitmapIDs());
+    QApplication::setStyle(QStyleFactory::create(previous));
+    ASSERT_TRUE(made);
+    EXPECT_EQ(ImageOf(styled, 0).pixel(8, 8), qRgb(255, 0, 0));
+    CImageList restyled;
+    ASSERT_TRUE(CreateObjectImageList(restyled, GetObjectBitmapIDs(), GetOverlayBitmapIDs()));
+    EXPECT_EQ(ImageOf(restyled, 0), folder);
 }
 
 TEST_F(ObjectImageListTest, MissingBitmapStopsTheListWhereItFailed)
