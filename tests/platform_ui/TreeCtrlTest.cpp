@@ -748,3 +748,41 @@ TEST_F(TreeCtrlTest, TakingTheFocusWithNothingSelectedSelectsTheFirstVisibleItem
 }
 
 } // namespace
+
+// Expansions lay the rows out once, later; an owner that expands or
+// collapses and at once asks where rows lie, what is under a point, or
+// scrolls an item into view, still gets the rows the change made.
+TEST_F(TreeCtrlTest, QueriesRightAfterAnExpansionSeeItsRows)
+{
+    std::vector<HTREEITEM> b;
+    for (int i = 0; i < 40; ++i)
+        b.push_back(Insert(("b" + std::to_string(i)).c_str(), B, TVI_LAST, 100 + i));
+    RECT client {};
+    tree->GetClientRect(&client);
+    auto middleOf = [](const RECT& row) {
+        return POINT {row.left + 30, (row.top + row.bottom) / 2};
+    };
+
+    ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
+    const RECT first = Row(b[0]);
+    EXPECT_EQ(first.top, Row(B).bottom);
+    EXPECT_EQ(tree->HitTest(middleOf(first)), b[0]);
+
+    ASSERT_TRUE(tree->EnsureVisible(b.back()));
+    const RECT last = Row(b.back());
+    EXPECT_GE(last.top, 0);
+    EXPECT_LE(last.bottom, client.bottom);
+    EXPECT_EQ(tree->HitTest(middleOf(last)), b.back());
+    EXPECT_NE(tree->GetFirstVisibleItem(), root);
+
+    ASSERT_TRUE(tree->Expand(B, TVE_COLLAPSE));
+    EXPECT_EQ(tree->GetFirstVisibleItem(), root);
+    const RECT cRow = Row(C);
+    EXPECT_EQ(cRow.top, Row(B).bottom);
+    EXPECT_EQ(tree->HitTest(middleOf(cRow)), C);
+
+    ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
+    ASSERT_TRUE(tree->Select(b[5], TVGN_FIRSTVISIBLE));
+    EXPECT_EQ(tree->GetFirstVisibleItem(), b[5]);
+    EXPECT_EQ(Row(b[5]).top, 0);
+}

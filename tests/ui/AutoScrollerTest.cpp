@@ -1,6 +1,7 @@
 #include "ui/AutoScroller.h"
 #include "platform/WinTime.h"
 #include "platform/ui/ListCtrl.h"
+#include "platform/ui/TreeCtrl.h"
 
 #include <QScrollBar>
 #include <QTreeWidget>
@@ -164,6 +165,26 @@ TEST(ScrollTargetTest, TreeMovesByLinesOfItsItems)
     target.GetClientRect(&client);
     EXPECT_EQ(client.right - client.left, tree.viewport()->width());
     EXPECT_EQ(client.bottom - client.top, tree.viewport()->height());
+}
+
+// The tree lays its rows out after a run of expansions; a scroll right
+// after one (a drag's auto-expansion) must reach the rows it showed.
+TEST(ScrollTargetTest, TreeScrollsIntoRowsThatAnExpansionJustShowed)
+{
+    CTreeCtrl tree;
+    const HTREEITEM folder = tree.InsertItem("folder");
+    for (int i = 0; i < 100; ++i)
+        tree.InsertItem("item", folder);
+    tree.resize(120, 100);
+    tree.show();
+    RECT row;
+    ASSERT_TRUE(tree.GetItemRect(folder, &row, FALSE));
+    ASSERT_EQ(tree.verticalScrollBar()->maximum(), 0);
+    ASSERT_TRUE(tree.Expand(folder, TVE_EXPAND));
+    CTreeScrollTarget target(&tree);
+    target.Scroll(0, 9);
+    EXPECT_EQ(tree.verticalScrollBar()->value(), 1);
+    EXPECT_EQ(tree.GetFirstVisibleItem(), tree.GetChildItem(folder));
 }
 
 TEST(ScrollTargetTest, ListMovesByWholeRows)
