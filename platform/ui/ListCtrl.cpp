@@ -216,6 +216,13 @@ public:
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
     void HeaderChanged(int column) { Q_EMIT headerDataChanged(Qt::Horizontal, column, column); }
+    // Every cell may hold another item; the rows stay where they are.
+    void CellsChanged()
+    {
+        if (rowCount(QModelIndex()) > 0 && columnCount(QModelIndex()) > 0)
+            Q_EMIT dataChanged(
+                index(0, 0), index(rowCount(QModelIndex()) - 1, columnCount(QModelIndex()) - 1));
+    }
 
 private:
     QIcon Icon(const CListCtrl::Row& row) const
@@ -820,7 +827,18 @@ void CListCtrl::Sync() const
     m_syncing = true;
     auto* self = const_cast<CListCtrl*>(this);
     bool editEnded = false;
-    if (m_rowsChanged) {
+    if (m_rowsChanged && m_viewRows == GetItemCount() && !m_editRow && state() != EditingState) {
+        // As many rows as the view has (rows deleted and put back): their
+        // cells are told anew and the view keeps its layout. Laying the
+        // rows out again would lay out the scroll bars too, and that
+        // repaints them whole with nothing about them changed; a new row
+        // height still reaches the scroll bars through the changed cells.
+        m_hoverRow = -1;
+        m_rowsChanged = false;
+        self->m_model->CellsChanged();
+        m_selectionDirty = true;
+        m_focusDirty = true;
+    } else if (m_rowsChanged) {
         // The view takes the rows anew at the same scroll position: telling
         // it of each inserted or deleted row costs more than its whole
         // layout.
