@@ -216,12 +216,13 @@ public:
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
     void HeaderChanged(int column) { Q_EMIT headerDataChanged(Qt::Horizontal, column, column); }
-    // Every cell may hold another item; the rows stay where they are.
-    void CellsChanged()
+    // The rows from `first` to `last` may hold other items; they stay where
+    // they are.
+    void RowsChanged(int first, int last)
     {
-        if (rowCount(QModelIndex()) > 0 && columnCount(QModelIndex()) > 0)
-            Q_EMIT dataChanged(
-                index(0, 0), index(rowCount(QModelIndex()) - 1, columnCount(QModelIndex()) - 1));
+        last = std::min(last, rowCount(QModelIndex()) - 1);
+        if (first <= last && columnCount(QModelIndex()) > 0)
+            Q_EMIT dataChanged(index(first, 0), index(last, columnCount(QModelIndex()) - 1));
     }
 
 private:
@@ -828,14 +829,18 @@ void CListCtrl::Sync() const
     auto* self = const_cast<CListCtrl*>(this);
     bool editEnded = false;
     if (m_rowsChanged && m_viewRows == GetItemCount() && !m_editRow && state() != EditingState) {
-        // As many rows as the view has (rows deleted and put back): their
-        // cells are told anew and the view keeps its layout. Laying the
-        // rows out again would lay out the scroll bars too, and that
-        // repaints them whole with nothing about them changed; a new row
-        // height still reaches the scroll bars through the changed cells.
+        // As many rows as the view has (rows deleted and put back): the view
+        // keeps its layout and is told of the rows it shows. Laying the rows
+        // out again would lay out the scroll bars too, and that repaints
+        // them whole with nothing about them changed. The rows are as high
+        // as the first, so a new height is told through it and reaches the
+        // scroll bars; the rows out of view are asked again when shown.
         m_hoverRow = -1;
         m_rowsChanged = false;
-        self->m_model->CellsChanged();
+        self->m_model->RowsChanged(0, 0);
+        const int top = verticalScrollBar()->value();
+        const int height = std::max(self->rowHeight(m_model->index(top, 0)), 1);
+        self->m_model->RowsChanged(std::max(top, 1), top + viewport()->height() / height + 1);
         m_selectionDirty = true;
         m_focusDirty = true;
     } else if (m_rowsChanged) {

@@ -589,6 +589,22 @@ TEST_F(ListCtrlTest, RowsPutBackShowInPlaceAndTheScrollBarsFollowTheirChanges)
     EXPECT_GT(bar->maximum(), 0);
 }
 
+TEST_F(ListCtrlTest, RowsPutBackTakeTheHeightOfTheFirst)
+{
+    Fill(100);
+    RECT row;
+    ASSERT_TRUE(list->GetItemRect(1, &row));
+    const int low = row.bottom - row.top;
+    const int maximum = list->verticalScrollBar()->maximum();
+    // A first row of two lines comes back: all the rows are as high, and
+    // fewer of them fill the page.
+    list->DeleteItem(0);
+    list->InsertItem(0, "two\nlines");
+    ASSERT_TRUE(list->GetItemRect(1, &row));
+    EXPECT_GT(row.bottom - row.top, low);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), maximum);
+}
+
 TEST_F(ListCtrlTest, RowsPutBackDuringALabelEditEndTheEdit)
 {
     Fill(3);
