@@ -841,6 +841,7 @@ void CListCtrl::Sync() const
         const int top = verticalScrollBar()->value();
         const int height = std::max(self->rowHeight(m_model->index(top, 0)), 1);
         self->m_model->RowsChanged(std::max(top, 1), top + viewport()->height() / height + 1);
+        // The view's selection and current row are of the rows that were.
         m_selectionDirty = true;
         m_focusDirty = true;
     } else if (m_rowsChanged) {
