@@ -216,6 +216,14 @@ public:
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
     void HeaderChanged(int column) { Q_EMIT headerDataChanged(Qt::Horizontal, column, column); }
+    // The rows from `first` to `last` may hold other items; they stay where
+    // they are.
+    void RowsChanged(int first, int last)
+    {
+        last = std::min(last, rowCount(QModelIndex()) - 1);
+        if (first <= last && columnCount(QModelIndex()) > 0)
+            Q_EMIT dataChanged(index(first, 0), index(last, columnCount(QModelIndex()) - 1));
+    }
 
 private:
     QIcon Icon(const CListCtrl::Row& row) const
@@ -820,7 +828,23 @@ void CListCtrl::Sync() const
     m_syncing = true;
     auto* self = const_cast<CListCtrl*>(this);
     bool editEnded = false;
-    if (m_rowsChanged) {
+    if (m_rowsChanged && m_viewRows == GetItemCount() && !m_editRow && state() != EditingState) {
+        // As many rows as the view has (rows deleted and put back): the view
+        // keeps its layout and is told of the rows it shows. Laying the rows
+        // out again would lay out the scroll bars too, and that repaints
+        // them whole with nothing about them changed. The rows are as high
+        // as the first, so a new height is told through it and reaches the
+        // scroll bars; the rows out of view are asked again when shown.
+        m_hoverRow = -1;
+        m_rowsChanged = false;
+        self->m_model->RowsChanged(0, 0);
+        const int top = verticalScrollBar()->value();
+        const int height = std::max(self->rowHeight(m_model->index(top, 0)), 1);
+        self->m_model->RowsChanged(std::max(top, 1), top + viewport()->height() / height + 1);
+        // The view's selection and current row are of the rows that were.
+        m_selectionDirty = true;
+        m_focusDirty = true;
+    } else if (m_rowsChanged) {
         // The view takes the rows anew at the same scroll position: telling
         // it of each inserted or deleted row costs more than its whole
         // layout.

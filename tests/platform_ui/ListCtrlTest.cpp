@@ -13,6 +13,9 @@
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QStyledItemDelegate>
 #include <QTest>
 #include <QToolTip>
@@ -502,6 +505,119 @@ TEST_F(ListCtrlTest, ScrollingMovesWholeRows)
     Fill(200);
     EXPECT_EQ(list->GetTopIndex(), 0);
     EXPECT_EQ(list->GetScrollPos(1), 0);
+}
+
+// Counts the paints a widget receives.
+class CPaintCounter : public QObject
+{
+public:
+    explicit CPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(ListCtrlTest, RowsPutBackShowInPlaceAndTheScrollBarsFollowTheirChanges)
+{
+    Fill(200);
+    QScrollBar* bar = list->verticalScrollBar();
+    auto slider = [bar] {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.singleStep = bar->singleStep();
+        option.pageStep = bar->pageStep();
+        return bar->style()->subControlRect(
+            QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    };
+    list->SetItemState(40, LVIS_SELECTED, LVIS_SELECTED);
+    RECT row;
+    ASSERT_TRUE(list->GetItemRect(0, &row));
+    list->Scroll(SIZE {0, 20 * (row.bottom - row.top)});
+    ASSERT_EQ(list->GetTopIndex(), 20);
+    const int maximum = bar->maximum();
+
+    // Rows deleted and others put in their places, as a deletion undone:
+    // the view shows the new rows and the control's states where it was.
+    list->DeleteItem(40);
+    list->DeleteItem(25);
+    list->InsertItem(25, "back25");
+    list->InsertItem(40, "back40");
+    list->SetItemState(41, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(list->GetTopIndex(), 20);
+    EXPECT_EQ(list->model()->index(25, 0).data().toString(), QString("back25"));
+    EXPECT_EQ(list->model()->index(40, 0).data().toString(), QString("back40"));
+    EXPECT_EQ(list->model()->index(41, 0).data().toString(), QString("item41"));
+    EXPECT_EQ(ViewSelection(), std::vector<int> {41});
+    EXPECT_EQ(list->selectionModel()->currentIndex().row(), 41);
+    EXPECT_EQ(bar->maximum(), maximum);
+    EXPECT_EQ(bar->value(), 20);
+    // Put back without a focus, the view's current row goes too.
+    list->DeleteItem(41);
+    list->InsertItem(41, "back41");
+    ASSERT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), -1);
+    EXPECT_TRUE(ViewSelection().empty());
+    EXPECT_FALSE(list->selectionModel()->currentIndex().isValid());
+
+    // Rows taken away later still shrink the range, and the scroll bar
+    // shows it on the screen.
+    QCoreApplication::processEvents();
+    const QRect before = slider();
+    CPaintCounter painted(bar);
+    for (int index = 0; index < 100; ++index)
+        list->DeleteItem(199 - index);
+    EXPECT_EQ(list->GetTopIndex(), 20);
+    EXPECT_LT(bar->maximum(), maximum);
+    EXPECT_GT(slider().height(), before.height());
+    EXPECT_TRUE(testenv::PumpUntil([&] { return painted.paints > 0; }));
+    // Rows added lay out after the others.
+    list->InsertItem(100, "added");
+    ASSERT_TRUE(list->GetItemRect(100, &row));
+    RECT above;
+    ASSERT_TRUE(list->GetItemRect(99, &above));
+    EXPECT_EQ(row.top, above.bottom);
+    EXPECT_GT(bar->maximum(), 0);
+}
+
+TEST_F(ListCtrlTest, RowsPutBackTakeTheHeightOfTheFirst)
+{
+    Fill(100);
+    RECT row;
+    ASSERT_TRUE(list->GetItemRect(1, &row));
+    const int low = row.bottom - row.top;
+    const int maximum = list->verticalScrollBar()->maximum();
+    // A first row of two lines comes back: all the rows are as high, and
+    // fewer of them fill the page.
+    list->DeleteItem(0);
+    list->InsertItem(0, "two\nlines");
+    ASSERT_TRUE(list->GetItemRect(1, &row));
+    EXPECT_GT(row.bottom - row.top, low);
+    EXPECT_GT(list->verticalScrollBar()->maximum(), maximum);
+}
+
+TEST_F(ListCtrlTest, RowsPutBackDuringALabelEditEndTheEdit)
+{
+    Fill(3);
+    list->ModifyStyle(0, LVS_EDITLABELS);
+    ASSERT_TRUE(list->EditLabel(1));
+    ASSERT_NE(OpenEditor(*list), nullptr);
+    list->events.clear();
+    list->DeleteItem(0);
+    list->InsertItem(0, "back");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->events, (std::vector<std::string> {"end 1 (null)"}));
+    EXPECT_EQ(OpenEditor(*list), nullptr);
+    EXPECT_EQ(list->model()->index(0, 0).data().toString(), QString("back"));
 }
 
 TEST_F(ListCtrlTest, StateChangesLeaveTheScrollToTheOwnerAndTheUser)
