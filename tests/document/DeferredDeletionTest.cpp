@@ -4,6 +4,7 @@
 #include "model/QbLink.h"
 #include "model/QbVirtualFolder.h"
 #include "model/RunActivity.h"
+#include "support/FakeRun.h"
 
 #include "DocumentFixture.h"
 
@@ -141,15 +142,6 @@ TEST_F(DeferredDeletionTest, TheSameHoldsForCommandsOfAnotherDocument)
     other.GetCommandManager()->Clear();
     EXPECT_TRUE(IsDeleted(B));
 }
-
-class CFakeRun : public CRunActivity
-{
-public:
-    CFakeRun() { AddRunActivity(this); }
-    ~CFakeRun() override { RemoveRunActivity(this); }
-    bool IsRunActive() const override { return active; }
-    bool active = true;
-};
 
 TEST_F(DeferredDeletionTest, ADeletionWaitsForTheEndOfARun)
 {

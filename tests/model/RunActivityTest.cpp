@@ -1,20 +1,12 @@
 // What a run's workers were handed outlives their owner until the runs end.
 #include "model/RunActivity.h"
+#include "support/FakeRun.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace {
-
-class CFakeRun : public CRunActivity
-{
-public:
-    CFakeRun() { AddRunActivity(this); }
-    ~CFakeRun() override { RemoveRunActivity(this); }
-    bool IsRunActive() const override { return active; }
-    bool active = true;
-};
 
 TEST(KeepUntilRunsEnd, DropsAtOnceWithoutARunAndOtherwiseWhenTheLastRunHasEnded)
 {

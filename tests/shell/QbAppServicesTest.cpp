@@ -1,6 +1,7 @@
 #include "ShellFixture.h"
 
 #include "model/RunActivity.h"
+#include "support/FakeRun.h"
 #include "support/VirtualSlots.h"
 
 namespace {
@@ -77,21 +78,11 @@ TEST_F(QbAppServicesTest, NewDocumentGoesThroughTheTemplate)
     EXPECT_NE(m_services.GetActiveDocument(), nullptr);
 }
 
-// A run driver whose activity the test sets.
-class CFakeRun : public CRunActivity
-{
-public:
-    CFakeRun() { AddRunActivity(this); }
-    ~CFakeRun() override { RemoveRunActivity(this); }
-    bool IsRunActive() const override { return active; }
-    bool active = false;
-};
-
 TEST(QbAppRunOwnersTest, RecordsAreClearedWhenTheRunsEnd)
 {
     CQbAppServices services;
-    CFakeRun check;
-    CFakeRun save;
+    CFakeRun check(false);
+    CFakeRun save(false);
     int a = 0;
     int b = 0;
     auto* editorA = reinterpret_cast<CQbEditor*>(&a);
@@ -114,7 +105,7 @@ TEST(QbAppRunOwnersTest, RecordsAreClearedWhenTheRunsEnd)
 TEST(QbAppRunOwnersTest, DestroyedEditorLeavesNoRecordForAnotherAtItsAddress)
 {
     CQbAppServices services;
-    CFakeRun check;
+    CFakeRun check(false);
     check.active = true;
     int a = 0;
     int b = 0;
@@ -132,7 +123,7 @@ TEST(QbAppRunOwnersTest, DestroyedEditorLeavesNoRecordForAnotherAtItsAddress)
 
 TEST(QbAppRunOwnersTest, ServicesThatWentAreNotToldAnyMore)
 {
-    CFakeRun check;
+    CFakeRun check(false);
     {
         CQbAppServices services;
         check.active = true;
