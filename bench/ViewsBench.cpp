@@ -8,10 +8,11 @@
 //
 // - Show: a document just opened shown in both views, in a main window
 //   already on the screen (their initial updates, the tree selecting the
-//   listed folder, which the list then shows, and a paint) beside the opening itself (the data file read into a
-//   new document). "filled" 1 also makes and expands the item of every
-//   folder: its goal is 0.5 at most. "filled" 0 is the tree as it opens,
-//   which makes items only on the way to the folder.
+//   listed folder, which the list then shows, and a paint) beside the
+//   opening itself (the data file read into a new document). "filled" 1
+//   also makes and expands the item of every folder: its goal is 0.5 at
+//   most. "filled" 0 is the tree as it opens, which makes items only on the
+//   way to the folder.
 // - SelectFolder: both views shown, the tree's selection going from a small
 //   folder to the listed one (the list's own share of showing) beside the
 //   opening.

@@ -1066,7 +1066,7 @@ void CTreeCtrl::UpdateWidth()
             // Measured whole from now on.
             m_estimatesFail = true;
             m_advances.reset();
-            ForgetColumnWidths();
+            ForgetColumnWidths(false);
             continue;
         }
         const int width = std::max(widest, viewport()->width());
@@ -1076,13 +1076,15 @@ void CTreeCtrl::UpdateWidth()
     }
 }
 
-void CTreeCtrl::ForgetColumnWidths()
+void CTreeCtrl::ForgetColumnWidths(bool measured)
 {
     std::vector<CTreeItemData*> pending {&m_model->Root()};
     while (!pending.empty()) {
         CTreeItemData* item = pending.back();
         pending.pop_back();
         item->columnWidth = -1;
+        if (measured)
+            item->textWidth = -1;
         for (const auto& child : item->children)
             pending.push_back(child.get());
     }
@@ -1091,15 +1093,7 @@ void CTreeCtrl::ForgetColumnWidths()
 void CTreeCtrl::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange) {
-        std::vector<CTreeItemData*> pending {&m_model->Root()};
-        while (!pending.empty()) {
-            CTreeItemData* item = pending.back();
-            pending.pop_back();
-            item->textWidth = -1;
-            for (const auto& child : item->children)
-                pending.push_back(child.get());
-        }
-        ForgetColumnWidths();
+        ForgetColumnWidths(true);
         m_advances.reset();
         m_estimatesFail = false;
         ScheduleWidth();

@@ -336,7 +336,9 @@ private:
     // client's) once the current changes are done.
     void ScheduleWidth();
     void UpdateWidth();
-    void ForgetColumnWidths();
+    // The widths the column took; with `measured`, the measured ones too
+    // (a new font).
+    void ForgetColumnWidths(bool measured);
     // The label's text: the editor's at the end of an edit.
     void EndLabelEdit(CTreeItemData* item, const CString* text);
     QPixmap ImageOf(const CTreeItemData* item) const;
