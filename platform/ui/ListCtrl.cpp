@@ -242,8 +242,8 @@ private:
     CListCtrl* m_list;
 };
 
-// Paints drop targets as selected and hands a finished label edit to the
-// control instead of the model.
+// Draws the cells from kept text layouts (drop targets as selected) and
+// hands a finished label edit to the control instead of the model.
 class CListItemDelegate : public QStyledItemDelegate
 {
 public:
