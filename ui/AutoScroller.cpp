@@ -81,10 +81,6 @@ void CTreeScrollTarget::Scroll(int dx, int dy)
         return;
     const int height = RowHeight(*m_view);
     const int lines = TreeScrollLines(dy, height);
-    // A tree lays out the rows that expansions showed when it is next asked
-    // for a row, not at once: asking for one first gives the bar the range
-    // that holds them (a drag's auto-expansion, then its scroll).
-    m_view->indexAt(QPoint(0, 0));
     ScrollSideways(dx);
     const bool perPixel = m_view->verticalScrollMode() == QAbstractItemView::ScrollPerPixel;
     AddToScrollBar(m_view->verticalScrollBar(), perPixel ? lines * height : lines);

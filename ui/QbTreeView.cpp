@@ -104,6 +104,7 @@ void CQbTreeView::OnInitialUpdate()
     if (!CQuibelConfig::Instance().SaveTreeState || state.IsEmpty()) {
         tree.Expand(FindItem(root), TVE_EXPAND);
     } else {
+        const CTreeCtrl::CExpansionBatch batch(tree);
         const CQbObjectVector& expanded = state.expandedFolders;
         for (auto folder = expanded.rbegin(); folder != expanded.rend(); ++folder) {
             if (HTREEITEM item = EnsureFolderItem(*folder))
@@ -194,15 +195,18 @@ void CQbTreeView::ExpandOrCollapseAll(UINT code)
     std::vector<HTREEITEM> pending;
     if (top)
         pending.push_back(top);
-    while (!pending.empty()) {
-        const HTREEITEM item = pending.back();
-        pending.pop_back();
-        tree.Expand(item, code);
-        const std::size_t children = pending.size();
-        for (HTREEITEM child = tree.GetChildItem(item); child;
-             child = tree.GetNextSiblingItem(child))
-            pending.push_back(child);
-        std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(children), pending.end());
+    {
+        const CTreeCtrl::CExpansionBatch batch(tree);
+        while (!pending.empty()) {
+            const HTREEITEM item = pending.back();
+            pending.pop_back();
+            tree.Expand(item, code);
+            const std::size_t children = pending.size();
+            for (HTREEITEM child = tree.GetChildItem(item); child;
+                 child = tree.GetNextSiblingItem(child))
+                pending.push_back(child);
+            std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(children), pending.end());
+        }
     }
     if (HTREEITEM item = FindItem(focused))
         tree.EnsureVisible(item);

@@ -806,17 +806,33 @@ BOOL CTreeCtrl::ChangeExpansion(CTreeItemData* item, UINT code)
         return FALSE;
     {
         QScopedValueRollback<bool> syncing(m_syncing, true);
-        // Qt lays a shown item's rows out at once, and the view's geometry
-        // with them; an owner expanding a thousand items in a row (expand
-        // all, a saved tree state) wants one layout after the last.
-        scheduleDelayedItemsLayout();
+        // Qt lays a shown item's rows out at once only when no layout is
+        // pending (the children just inserted leave one): an expansion is
+        // laid out before it returns, so that the scroll bars hold its rows,
+        // except within a batch, which lays out once at its end.
+        if (m_expansionBatches > 0)
+            scheduleDelayedItemsLayout();
         if (expand)
             QTreeView::expand(IndexOf(item));
         else
             QTreeView::collapse(IndexOf(item));
+        if (m_expansionBatches == 0)
+            executeDelayedItemsLayout();
     }
     FinishExpansion(item, change);
     return TRUE;
+}
+
+CTreeCtrl::CExpansionBatch::CExpansionBatch(CTreeCtrl& tree)
+    : m_tree(tree)
+{
+    ++m_tree.m_expansionBatches;
+}
+
+CTreeCtrl::CExpansionBatch::~CExpansionBatch()
+{
+    if (--m_tree.m_expansionBatches == 0)
+        m_tree.executeDelayedItemsLayout();
 }
 
 void CTreeCtrl::FinishExpansion(CTreeItemData* item, NMTREEVIEW& change)

@@ -215,6 +215,21 @@ public:
     // when nothing changed. Collapsing a parent of the selected item selects
     // the parent.
     BOOL Expand(HTREEITEM item, UINT code);
+    // While one lives, expansions only record their rows and the tree lays
+    // them out once, when the last goes (expand all, a restored tree
+    // state): laying out at each of a thousand items costs more than the
+    // rest of the work. Outside one, each expansion is laid out at once.
+    class CExpansionBatch
+    {
+    public:
+        explicit CExpansionBatch(CTreeCtrl& tree);
+        ~CExpansionBatch();
+        CExpansionBatch(const CExpansionBatch&) = delete;
+        CExpansionBatch& operator=(const CExpansionBatch&) = delete;
+
+    private:
+        CTreeCtrl& m_tree;
+    };
     // TVGN_CARET selects the item (null: none), expanding its parents and
     // scrolling it into view; TVGN_DROPHILITE moves the drop highlight;
     // TVGN_FIRSTVISIBLE scrolls the item to the top.
@@ -355,6 +370,7 @@ private:
     // Set while the control itself moves Qt's selection or expansion, so
     // that only the user's changes reach the handlers as such.
     bool m_syncing = false;
+    int m_expansionBatches = 0;
     bool m_widthPending = false;
     // For the current font; null until needed, or when the font's shaping
     // proved not to follow the estimates.

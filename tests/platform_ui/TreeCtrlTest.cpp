@@ -752,6 +752,28 @@ TEST_F(TreeCtrlTest, TakingTheFocusWithNothingSelectedSelectsTheFirstVisibleItem
 // Expansions lay the rows out once, later; an owner that expands or
 // collapses and at once asks where rows lie, what is under a point, or
 // scrolls an item into view, still gets the rows the change made.
+TEST_F(TreeCtrlTest, TheScrollRangeHoldsExpandedRowsAtOnceAndAfterABatch)
+{
+    for (int i = 0; i < 60; ++i)
+        Insert(("b" + std::to_string(i)).c_str(), B, TVI_LAST, 100 + i);
+    const QScrollBar* bar = tree->verticalScrollBar();
+    const int collapsed = bar->maximum();
+
+    // Alone, an expansion reaches the scroll bar at once: a drag's
+    // auto-scroll may read it in the same step.
+    ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
+    const int expanded = bar->maximum();
+    EXPECT_GT(expanded, collapsed);
+
+    ASSERT_TRUE(tree->Expand(B, TVE_COLLAPSE));
+    EXPECT_EQ(bar->maximum(), collapsed);
+    {
+        const CTreeCtrl::CExpansionBatch batch(*tree);
+        ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
+    }
+    EXPECT_EQ(bar->maximum(), expanded) << "laid out when the batch ends";
+}
+
 TEST_F(TreeCtrlTest, QueriesRightAfterAnExpansionSeeItsRows)
 {
     std::vector<HTREEITEM> b;
