@@ -8,8 +8,10 @@
 //
 // - Show: a document just opened shown in both views, in a main window
 //   already on the screen (their initial updates, the tree selecting the
-//   listed folder, which the list then shows, and a paint) beside the
-//   opening itself (the data file read into a new document). "filled" 1
+//   listed folder, which the list then shows, and the paint the event loop
+//   gives them, once, as it gives a document window; a view left unpainted
+//   fails the step) beside the opening itself (the data file read into a
+//   new document). "filled" 1
 //   also makes and expands the item of every folder: its goal is 0.5 at
 //   most. "filled" 0 is the tree as it opens, which makes items only on the
 //   way to the folder.
@@ -35,6 +37,7 @@
 #include "ui/QbTreeView.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 
 #include <benchmark/benchmark.h>
@@ -72,6 +75,29 @@ CQbObjectVector SelectedFavorites(const CQuibelDoc& document)
     return selected;
 }
 
+// The paints a widget receives while the counter lives.
+class CPaintCount : public QObject
+{
+public:
+    explicit CPaintCount(QWidget* widget)
+        : m_widget(widget)
+    {
+        widget->installEventFilter(this);
+    }
+    ~CPaintCount() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+
+    int count = 0;
+
+private:
+    QWidget* m_widget;
+};
+
 // A document window's stand-in: the tree beside the list, wired.
 class CViewsWindow : public QWidget, public CFrameWnd
 {
@@ -100,11 +126,14 @@ public:
         InitialUpdateFrame(m_document, TRUE);
         show();
     }
-    // Pending events, then a paint of the whole window.
-    void Paint()
+    // Pending events, among them the one paint the event loop gives a
+    // window just shown or changed; true when both views were painted.
+    bool Paint()
     {
+        const CPaintCount treePaints(tree->GetTreeCtrl().viewport());
+        const CPaintCount listPaints(list->GetListCtrl().viewport());
         QApplication::processEvents();
-        repaint();
+        return treePaints.count > 0 && listPaints.count > 0;
     }
 
     CQbTreeView* tree;
@@ -191,6 +220,7 @@ void BM_Show(benchmark::State& state)
     std::unique_ptr<CViewsWindow> window;
     std::unique_ptr<CQuibelDoc> document;
     bool wired = true;
+    bool painted = true;
     auto open = [&] { document = views::OpenCollection(); };
     auto show = [&] {
         window = std::make_unique<CViewsWindow>(document.get(), &host);
@@ -200,7 +230,7 @@ void BM_Show(benchmark::State& state)
             window->tree->ExpandAll();
         }
         window->tree->SelectFolder(views::ListedFolder(*document));
-        window->Paint();
+        painted = window->Paint() && painted;
     };
     auto finish = [&] {
         wired = wired && window->list->GetShownFolder() == views::ListedFolder(*document)
@@ -213,6 +243,8 @@ void BM_Show(benchmark::State& state)
     state.SetLabel(filled ? "every folder's item" : "as opened");
     if (!wired)
         state.SkipWithError("the list did not show the tree's folder whole");
+    if (!painted)
+        state.SkipWithError("a view was shown without being painted");
 }
 
 void BM_SelectFolder(benchmark::State& state)
