@@ -12,10 +12,9 @@
 //   the window has settled: the views' first paint and those the layouts
 //   it sets off bring; a view left unpainted, or never settling, fails the
 //   step) beside the opening itself (the data file read into a new
-//   document). "filled" 1
-//   also makes and expands the item of every folder: its goal is 0.5 at
-//   most. "filled" 0 is the tree as it opens, which makes items only on the
-//   way to the folder.
+//   document). "filled" 1 also makes and expands the item of every folder:
+//   its goal is 0.5 at most. "filled" 0 is the tree as it opens, which
+//   makes items only on the way to the folder.
 // - SelectFolder: both views shown, the tree's selection going from a small
 //   folder to the listed one (the list's own share of showing) beside the
 //   opening.
