@@ -8,13 +8,13 @@
 //
 // - Show: a document just opened shown in both views, in a main window
 //   already on the screen (their initial updates, the tree selecting the
-//   listed folder, which the list then shows, and the paint the event loop
-//   gives them, once, as it gives a document window; a view left unpainted
-//   fails the step) beside the opening itself (the data file read into a
-//   new document). "filled" 1
-//   also makes and expands the item of every folder: its goal is 0.5 at
-//   most. "filled" 0 is the tree as it opens, which makes items only on the
-//   way to the folder.
+//   listed folder, which the list then shows, and the event loop until
+//   the window has settled: the views' first paint and those the layouts
+//   it sets off bring; a view left unpainted, or never settling, fails the
+//   step) beside the opening itself (the data file read into a new
+//   document). "filled" 1 also makes and expands the item of every folder:
+//   its goal is 0.5 at most. "filled" 0 is the tree as it opens, which
+//   makes items only on the way to the folder.
 // - SelectFolder: both views shown, the tree's selection going from a small
 //   folder to the listed one (the list's own share of showing) beside the
 //   opening.
@@ -126,14 +126,22 @@ public:
         InitialUpdateFrame(m_document, TRUE);
         show();
     }
-    // Pending events, among them the one paint the event loop gives a
-    // window just shown or changed; true when both views were painted.
+    // The event loop until the window has settled, as it runs after a
+    // window is shown or changed: a pass of it paints the views, and the
+    // layouts that paint sets off (a scroll bar shown narrows a view) paint
+    // them again in the passes after it. True when both views were painted
+    // and a pass painted neither.
     bool Paint()
     {
         const CPaintCount treePaints(tree->GetTreeCtrl().viewport());
         const CPaintCount listPaints(list->GetListCtrl().viewport());
-        QApplication::processEvents();
-        return treePaints.count > 0 && listPaints.count > 0;
+        for (int pass = 0; pass < 100; ++pass) {
+            const int before = treePaints.count + listPaints.count;
+            QApplication::processEvents();
+            if (treePaints.count + listPaints.count == before)
+                return treePaints.count > 0 && listPaints.count > 0;
+        }
+        return false;
     }
 
     CQbTreeView* tree;
@@ -244,7 +252,7 @@ void BM_Show(benchmark::State& state)
     if (!wired)
         state.SkipWithError("the list did not show the tree's folder whole");
     if (!painted)
-        state.SkipWithError("a view was shown without being painted");
+        state.SkipWithError("a view was shown without being painted, or never settled");
 }
 
 void BM_SelectFolder(benchmark::State& state)

@@ -224,6 +224,15 @@ public:
         if (first <= last && columnCount(QModelIndex()) > 0)
             Q_EMIT dataChanged(index(first, 0), index(last, columnCount(QModelIndex()) - 1));
     }
+    // The rows hold other items: an index kept across the change (the
+    // view's anchor of a shift-click, its pressed row) would name another
+    // item, so each loses its row, as at a reset.
+    void ForgetKeptIndexes()
+    {
+        const QModelIndexList kept = persistentIndexList();
+        if (!kept.isEmpty())
+            changePersistentIndexList(kept, QModelIndexList(kept.size()));
+    }
 
 private:
     QIcon Icon(const CListCtrl::Row& row) const
@@ -837,6 +846,7 @@ void CListCtrl::Sync() const
         // scroll bars; the rows out of view are asked again when shown.
         m_hoverRow = -1;
         m_rowsChanged = false;
+        self->m_model->ForgetKeptIndexes();
         self->m_model->RowsChanged(0, 0);
         const int top = verticalScrollBar()->value();
         const int height = std::max(self->rowHeight(m_model->index(top, 0)), 1);

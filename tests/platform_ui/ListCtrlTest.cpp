@@ -620,6 +620,35 @@ TEST_F(ListCtrlTest, RowsPutBackDuringALabelEditEndTheEdit)
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QString("back"));
 }
 
+TEST_F(ListCtrlTest, RowsPutBackInOtherPlacesRangeFromTheFocusedItem)
+{
+    Fill(10);
+    auto click = [this](int index, Qt::KeyboardModifiers modifiers) {
+        RECT row;
+        ASSERT_TRUE(list->GetItemRect(index, &row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers,
+            list->viewport()->mapFrom(list, QPoint(20, (row.top + row.bottom) / 2)));
+    };
+    auto selected = [this] {
+        std::vector<int> rows;
+        for (int index = list->GetNextItem(-1, LVNI_SELECTED); index >= 0;
+             index = list->GetNextItem(index, LVNI_SELECTED))
+            rows.push_back(index);
+        return rows;
+    };
+    click(5, Qt::NoModifier);
+    ASSERT_EQ(selected(), std::vector<int> {5});
+
+    // The first item moves to the end: the clicked one is now row 4, and a
+    // shift-click selects from it, not from the row it was in.
+    list->DeleteItem(0);
+    list->InsertItem(9, "item0");
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), 4);
+    click(7, Qt::ShiftModifier);
+    EXPECT_EQ(selected(), (std::vector<int> {4, 5, 6, 7}));
+}
+
 TEST_F(ListCtrlTest, StateChangesLeaveTheScrollToTheOwnerAndTheUser)
 {
     Fill(200);
