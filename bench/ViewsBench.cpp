@@ -130,15 +130,19 @@ public:
     // window is shown or changed: a pass of it paints the views, and the
     // layouts that paint sets off (a scroll bar shown narrows a view) paint
     // them again in the passes after it. True when both views were painted
-    // and a pass painted neither.
+    // and three passes in a row painted neither.
     bool Paint()
     {
         const CPaintCount treePaints(tree->GetTreeCtrl().viewport());
         const CPaintCount listPaints(list->GetListCtrl().viewport());
+        // A pass posts work for the next, so one quiet pass is not yet the
+        // end of it.
+        int quiet = 0;
         for (int pass = 0; pass < 100; ++pass) {
             const int before = treePaints.count + listPaints.count;
             QApplication::processEvents();
-            if (treePaints.count + listPaints.count == before)
+            quiet = treePaints.count + listPaints.count == before ? quiet + 1 : 0;
+            if (quiet == 3)
                 return treePaints.count > 0 && listPaints.count > 0;
         }
         return false;

@@ -3,6 +3,7 @@
 #include "platform/QtText.h"
 #include "platform/ui/CellTextPainter.h"
 #include "platform/ui/ChildControl.h"
+#include "platform/ui/ColumnResizes.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/VirtualKeys.h"
 
@@ -365,7 +366,7 @@ CListCtrl::CListCtrl()
         &CListCtrl::OnSelectionChanged);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) { OnCurrentChanged(current); });
-    ApplyStyles();
+    ApplyStyles();    m_columnResizes = std::make_unique<CColumnResizes>(*this, [this] { updateGeometries(); });
 }
 
 CListCtrl::~CListCtrl()
@@ -875,6 +876,16 @@ void CListCtrl::Sync() const
         self->m_model->BeginInsertRows(m_viewRows, GetItemCount() - 1);
         m_viewRows = GetItemCount();
         self->m_model->EndInsertRows();
+        // Laid out before the next paint, not inside it or after it: a
+        // scroll bar the new rows bring narrows the viewport, and a paint
+        // before that paints every row at the old width and then again. Qt
+        // shows a scroll bar its new range needs only from a queued call;
+        // the scroll area lays its scroll bars out at once on request.
+        if (isVisible()) {
+            self->executeDelayedItemsLayout();
+            QEvent request(QEvent::LayoutRequest);
+            QCoreApplication::sendEvent(self, &request);
+        }
     }
     if (m_selectionDirty) {
         // Runs of selected rows, each one range of the view's selection.

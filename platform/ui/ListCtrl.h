@@ -30,6 +30,7 @@
 #include <vector>
 
 class CBitmap;
+class CColumnResizes;
 class CHeaderCtrl;
 class CImageList;
 class CListModel;
@@ -395,6 +396,7 @@ private:
     QKeyEvent* m_keyEvent = nullptr;
     COverlay m_overlay;
     std::unique_ptr<CListModel> m_model;
+    std::unique_ptr<CColumnResizes> m_columnResizes;
 };
 
 // The header of a list control: its items are the list's columns.

@@ -3,6 +3,7 @@
 #include "platform/QtText.h"
 #include "platform/ui/CellTextPainter.h"
 #include "platform/ui/ChildControl.h"
+#include "platform/ui/ColumnResizes.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/TextAdvances.h"
 #include "platform/ui/VirtualKeys.h"
@@ -18,7 +19,6 @@
 #include <QPolygon>
 #include <QScopedValueRollback>
 #include <QStyledItemDelegate>
-#include <QTimer>
 
 #include <algorithm>
 #include <unordered_map>
@@ -361,7 +361,7 @@ CTreeCtrl::CTreeCtrl()
         [this](const QModelIndex& index) { OnViewExpanded(index, false); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) { OnViewCurrentChanged(current); });
-    ApplyStyles();
+    ApplyStyles();    m_columnResizes = std::make_unique<CColumnResizes>(*this, [this] { updateGeometries(); });
 }
 
 CTreeCtrl::~CTreeCtrl()
@@ -1031,7 +1031,9 @@ void CTreeCtrl::ScheduleWidth()
     if (m_widthPending)
         return;
     m_widthPending = true;
-    QTimer::singleShot(0, this, [this] { UpdateWidth(); });
+    // Posted, not timed: timers run after the paint already due, which
+    // would paint the labels once at the old width and then again.
+    QMetaObject::invokeMethod(this, [this] { UpdateWidth(); }, Qt::QueuedConnection);
 }
 
 int CTreeCtrl::ColumnWidthOf(const CTreeItemData* item)
@@ -1119,8 +1121,11 @@ void CTreeCtrl::changeEvent(QEvent* event)
 
 bool CTreeCtrl::viewportEvent(QEvent* event)
 {
+    // At once: a scroll bar shown or hidden resizes the viewport inside the
+    // pass of the event loop that paints it, and a column fitted only after
+    // that paint would paint the labels again and flip the other scroll bar.
     if (event->type() == QEvent::Resize)
-        ScheduleWidth();
+        UpdateWidth();
     return QTreeView::viewportEvent(event);
 }
 

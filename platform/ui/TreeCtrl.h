@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+class CColumnResizes;
 class CImageList;
 class CTextAdvances;
 class CTreeModel;
@@ -380,4 +381,5 @@ private:
     // outside the input handlers.
     UINT m_inputAction = TVC_UNKNOWN;
     QPoint m_pressPoint;
+    std::unique_ptr<CColumnResizes> m_columnResizes;
 };

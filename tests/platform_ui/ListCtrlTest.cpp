@@ -7,6 +7,7 @@
 #include "platform/Wnd.h"
 #include "platform/ui/ImageList.h"
 #include "support/EventPump.h"
+#include "support/PaintRecorder.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -522,6 +523,40 @@ protected:
         return false;
     }
 };
+
+// Rows added to a shown list are laid out before the list paints them, even
+// with a paint already due: the scroll bar they bring narrows the rows
+// once, not after a first paint at the old width (a second paint of every
+// row).
+TEST_F(ListCtrlTest, RowsAddedToAShownListArePaintedOnceAtTheirWidth)
+{
+    testenv::PumpFor(100);
+    ASSERT_FALSE(list->verticalScrollBar()->isVisible());
+    QWidget* rows = list->viewport();
+    testenv::CPaintRecorder<int> painted(rows, [rows] { return rows->width(); });
+    // A paint already due, as when the list has just been shown.
+    rows->update();
+    Fill(200);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !painted.paints.empty(); }));
+    testenv::PumpFor(100);
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(painted.paints, std::vector<int> {rows->width()});
+}
+
+// A column resized on a shown list reaches the sideways scroll range at
+// once, as the system's control sets it, and the columns from it on are
+// painted again.
+TEST_F(ListCtrlTest, AResizedColumnReachesTheScrollRangeAtOnceAndIsRepainted)
+{
+    Fill(5);
+    testenv::PumpFor(100);
+    ASSERT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    QWidget* rows = list->viewport();
+    testenv::CPaintRecorder<int> painted(rows, [] { return 0; });
+    ASSERT_TRUE(list->SetColumnWidth(1, 600));
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 150 + 600 - rows->width());
+    EXPECT_TRUE(testenv::PumpUntil([&] { return !painted.paints.empty(); }));
+}
 
 TEST_F(ListCtrlTest, RowsPutBackShowInPlaceAndTheScrollBarsFollowTheirChanges)
 {

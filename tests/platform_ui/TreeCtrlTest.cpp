@@ -8,6 +8,7 @@
 #include "platform/ui/ImageList.h"
 #include "platform/ui/VirtualKeys.h"
 #include "support/EventPump.h"
+#include "support/PaintRecorder.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -22,6 +23,7 @@
 
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -752,6 +754,31 @@ TEST_F(TreeCtrlTest, TakingTheFocusWithNothingSelectedSelectsTheFirstVisibleItem
 // Expansions lay the rows out once, later; an owner that expands or
 // collapses and at once asks where rows lie, what is under a point, or
 // scrolls an item into view, still gets the rows the change made.
+// Rows that bring a vertical scroll bar to a shown tree narrow it; the
+// column, as wide as the rows' area, is fitted to the narrowed area before
+// the tree paints, so the labels are painted once and no sideways scroll
+// bar comes and goes.
+TEST_F(TreeCtrlTest, RowsThatNarrowTheTreeArePaintedOnceWithTheColumnFitted)
+{
+    testenv::PumpFor(100);
+    ASSERT_FALSE(tree->verticalScrollBar()->isVisible());
+    // The rows' width, the column's and whether a sideways scroll bar shows.
+    using Look = std::tuple<int, int, bool>;
+    QWidget* rows = tree->viewport();
+    testenv::CPaintRecorder<Look> painted(rows, [this, rows] {
+        return Look(rows->width(), tree->header()->sectionSize(0),
+            tree->horizontalScrollBar()->isVisible());
+    });
+    for (int i = 0; i < 60; ++i)
+        Insert(("b" + std::to_string(i)).c_str(), B, TVI_LAST, 100 + i);
+    ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !painted.paints.empty(); }));
+    testenv::PumpFor(100);
+    ASSERT_TRUE(tree->verticalScrollBar()->isVisible());
+    const std::vector<Look> once {Look(rows->width(), rows->width(), false)};
+    EXPECT_EQ(painted.paints, once);
+}
+
 TEST_F(TreeCtrlTest, TheScrollRangeHoldsExpandedRowsAtOnceAndAfterABatch)
 {
     for (int i = 0; i < 60; ++i)
