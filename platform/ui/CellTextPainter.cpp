@@ -119,9 +119,10 @@ void CCellTextPainter::DrawItem(
     painter.setPen((state & QStyle::State_Selected)
             ? option.palette.color(group, QPalette::HighlightedText)
             : text);
-    // Elided to the width and no taller than the cell, the line needs no
-    // clipping.
-    Place(painter, textRect, option.displayAlignment, option.direction, laid, QRect(), false);
+    // The style clips to the cell: an elided line can still reach out of
+    // it, where its ellipsis is drawn in a wider font than it was measured
+    // in (after Japanese, by the Japanese font).
+    Place(painter, textRect, option.displayAlignment, option.direction, laid, option.rect, false);
     painter.setFont(font);
     painter.setPen(pen);
 }
