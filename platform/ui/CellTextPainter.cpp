@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 bool CCellTextPainter::Key::operator==(const Key& other) const
 {
@@ -119,9 +120,10 @@ void CCellTextPainter::DrawItem(
     painter.setPen((state & QStyle::State_Selected)
             ? option.palette.color(group, QPalette::HighlightedText)
             : text);
-    // Elided to the width and no taller than the cell, the line needs no
-    // clipping.
-    Place(painter, textRect, option.displayAlignment, option.direction, laid, QRect(), false);
+    // The style clips to the cell: an elided line can still reach out of
+    // it, where its ellipsis is drawn in a wider font than it was measured
+    // in (after Japanese, by the Japanese font).
+    Place(painter, textRect, option.displayAlignment, option.direction, laid, option.rect, false);
     painter.setFont(font);
     painter.setPen(pen);
 }
@@ -132,7 +134,7 @@ void CCellTextPainter::DrawText(QPainter& painter, const QRect& rect, Qt::Alignm
     if (text.isEmpty())
         return;
     Place(painter, rect, alignment, direction,
-        Lay(KeyOf(painter, rect.width(), text, elide, direction), true), clip, true);
+        Lay(KeyOf(painter, rect.width(), text, elide, direction)), clip, true);
 }
 
 CCellTextPainter::Key CCellTextPainter::KeyOf(const QPainter& painter, int width,
@@ -163,60 +165,122 @@ void CCellTextPainter::Place(QPainter& painter, const QRect& rect, Qt::Alignment
         y += exact ? (rect.height() - laid.lineHeight) / 2 : (rect.height() - laid.height) / 2;
     const QPointF at(x, y);
     if (!clip.isValid() || QRectF(clip).contains(QRectF(at, QSizeF(laid.width, laid.height)))) {
-        painter.drawStaticText(at, laid.text);
+        for (const QGlyphRun& run : laid.runs)
+            painter.drawGlyphRun(at, run);
         return;
     }
     painter.save();
     painter.setClipRect(clip);
-    painter.drawStaticText(at, laid.text);
+    for (const QGlyphRun& run : laid.runs)
+        painter.drawGlyphRun(at, run);
     painter.restore();
 }
 
-const CCellTextPainter::Laid& CCellTextPainter::Lay(const Key& key, bool exactHeight)
+namespace {
+
+// The part of `line` (laid out as `layout`) that decides where it is elided
+// at `width`: the graphemes up to a little past where it reaches that
+// width. Eliding it gives what eliding the whole line gives, without
+// shaping the tail that never shows (a long address's), where the tail
+// changes nothing before the cut: shaping looks a few characters ahead at
+// most, a character of a script of its own before the cut gives the
+// leading punctuation and digits their script in both, and the direction
+// runs stay the same without any right-to-left character or direction
+// control (which the elision would also keep past the ellipsis). Else the
+// whole line.
+QString ElisionPart(const QString& line, const QTextLayout& layout, const QTextLine& shaped,
+    int width, Qt::TextElideMode mode)
 {
-    // One line, as the style's single-line texts: breaks show as spaces.
-    auto oneLine = [&] {
-        QString line = key.text;
-        for (QChar& c : line) {
-            if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator
-                || c == QChar::ParagraphSeparator)
-                c = u' ';
+    constexpr int kLookAhead = 16;
+    if (mode != Qt::ElideRight)
+        return line;
+    int cut = shaped.xToCursor(width, QTextLine::CursorOnCharacter);
+    for (int i = 0; i < kLookAhead && cut < line.size(); ++i)
+        cut = layout.nextCursorPosition(cut);
+    if (cut >= line.size())
+        return line;
+    bool scripted = false;
+    for (int i = 0; i < line.size(); ++i) {
+        char32_t c = line[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < line.size() && line[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(line[i], line[i + 1]);
+            ++i;
         }
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirPDF:
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirPDI:
+            return line;
+        default:
+            break;
+        }
+        // Tabs are as wide as where they fall; U+009C separates the
+        // variants of a text, of which the elision takes the first; U+200E
+        // is a direction mark kept past the ellipsis.
+        if (c == u'\t' || c == 0x9c || c == 0x200e)
+            return line;
+        if (i < cut && QChar::script(c) > QChar::Script_Common)
+            scripted = true;
+    }
+    return scripted ? line.left(cut) : line;
+}
+
+} // namespace
+
+const CCellTextPainter::Laid& CCellTextPainter::Lay(const Key& key)
+{
+    if (Laid* laid = m_laid.object(key))
+        return *laid;
+    // One line, as the style's single-line texts: breaks show as spaces.
+    QString line = key.text;
+    for (QChar& c : line) {
+        if (c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    QTextOption option;
+    option.setWrapMode(QTextOption::ManualWrap);
+    option.setTextDirection(key.direction);
+    // Laid out as a static text lays its lines out; its glyphs are drawn
+    // as they are, not laid out again at each drawing.
+    auto layOut = [&](QTextLayout& layout) {
+        layout.setTextOption(option);
+        // Kept past the layout, for its glyphs: else shaped again for them.
+        layout.setCacheEnabled(true);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLeadingIncluded(true);
+        line.setLineWidth(std::numeric_limits<int>::max());
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
         return line;
     };
-    Laid* laid = m_laid.object(key);
-    if (!laid) {
-        QTextOption option;
-        option.setWrapMode(QTextOption::ManualWrap);
-        option.setTextDirection(key.direction);
-        auto prepared = [&](const QString& text) {
-            QStaticText laid(text);
-            laid.setTextFormat(Qt::PlainText);
-            laid.setTextOption(option);
-            laid.prepare(QTransform(), key.font);
-            return laid;
-        };
-        const QString line = oneLine();
-        laid = new Laid {prepared(line), 0, 0, -1};
-        const QSizeF whole = laid->text.size();
-        // Centred by the whole text's line, as the style centres it.
-        laid->height = static_cast<int>(std::lround(whole.height()));
-        laid->width = whole.width();
-        if (key.elide != Qt::ElideNone && whole.width() > key.width) {
-            laid->text = prepared(QFontMetrics(key.font).elidedText(line, key.elide, key.width));
-            laid->width = laid->text.size().width();
-        }
-        m_laid.insert(key, laid);
-        laid = m_laid.object(key);
+    QTextLayout whole(line, key.font);
+    const QTextLine wholeLine = layOut(whole);
+    auto* laid = new Laid;
+    // Centred by the whole text's line, as the style and drawText centre it.
+    laid->height = static_cast<int>(std::lround(wholeLine.height()));
+    laid->lineHeight = wholeLine.ascent() + wholeLine.descent();
+    if (key.elide == Qt::ElideNone || wholeLine.naturalTextWidth() <= key.width) {
+        laid->runs = whole.glyphRuns();
+        laid->width = wholeLine.naturalTextWidth();
+    } else {
+        QTextLayout elided(
+            QFontMetrics(key.font).elidedText(
+                ElisionPart(line, whole, wholeLine, key.width, key.elide), key.elide, key.width),
+            key.font);
+        const QTextLine elidedLine = layOut(elided);
+        laid->runs = elided.glyphRuns();
+        laid->width = elidedLine.naturalTextWidth();
     }
-    if (exactHeight && laid->lineHeight < 0) {
-        // The laid-out text's height is whole pixels; drawText centres by
-        // the line's ascent and descent, those of the tallest font in it.
-        QTextLayout layout(oneLine(), key.font);
-        layout.beginLayout();
-        const QTextLine line = layout.createLine();
-        layout.endLayout();
-        laid->lineHeight = line.ascent() + line.descent();
-    }
-    return *laid;
+    m_laid.insert(key, laid);
+    return *m_laid.object(key);
 }

@@ -9,9 +9,10 @@
 #include <QCache>
 #include <QColor>
 #include <QFont>
+#include <QGlyphRun>
+#include <QList>
 #include <QRect>
 #include <QSize>
-#include <QStaticText>
 #include <QString>
 
 class QPainter;
@@ -82,18 +83,17 @@ private:
 
     struct Laid
     {
-        QStaticText text;
+        QList<QGlyphRun> runs;
         qreal width;
+        // Its height in whole pixels, and its ascent and descent, those of
+        // the tallest font in it.
         int height;
-        // Its ascent and descent; below 0 until asked for.
         qreal lineHeight;
     };
 
     static Key KeyOf(const QPainter& painter, int width, const QString& text,
         Qt::TextElideMode elide, Qt::LayoutDirection direction);
-    // With the line's exact height (for centring as drawText does) when
-    // `exactHeight`.
-    const Laid& Lay(const Key& key, bool exactHeight = false);
+    const Laid& Lay(const Key& key);
     // Centred by the line's exact height when `exact`, as drawText
     // centres it, else by whole pixels, as the style does.
     static void Place(QPainter& painter, const QRect& rect, Qt::Alignment alignment,

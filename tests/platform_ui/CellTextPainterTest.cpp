@@ -4,6 +4,7 @@
 // kept to their clip.
 #include "platform/ui/CellTextPainter.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -88,9 +90,24 @@ template <typename Paint> QImage Painted(const Cell& cell, Paint paint)
     return image;
 }
 
+// The text's width at which it just fits a cell (the style's margins
+// added), by the font of a view as the table's views have it.
+int FittingWidth(const QString& text)
+{
+    const QTreeView view;
+    const int margin = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    return static_cast<int>(std::ceil(QFontMetricsF(view.font()).horizontalAdvance(text)))
+        + 2 * margin;
+}
+
 const std::vector<Cell>& Cells()
 {
     const QString address = QStringLiteral("http://www.example.com/a/rather/long/address/");
+    const QString longAddress = QStringLiteral("https://www.example123.co.jp/path/to/a/page/"
+                                               "that/goes/on/and/on?with=a&query=string&more="
+                                               "parameters&than=anyone&could=read#and-a-fragment");
+    const QString mixed = QString::fromUtf16(u"ページの題名 12345 - サイト名 (Example Site)");
+    const QString fitting = QStringLiteral("Just fitting text");
     const QStyle::State on = QStyle::State_Enabled | QStyle::State_Active;
     static const std::vector<Cell> cells {
         {"plain", address, 400, 20, on, Qt::AlignLeft, {}, false},
@@ -116,6 +133,36 @@ const std::vector<Cell>& Cells()
             false},
         {"a foreground colour in a cell lower than its line", QStringLiteral("Example"), 120, 7, on,
             Qt::AlignLeft, QColor(200, 30, 40), false},
+        {"a long address elided", longAddress, 150, 20, on, Qt::AlignLeft, {}, false},
+        {"a long address elided, selected", longAddress, 300, 20, on | QStyle::State_Selected,
+            Qt::AlignLeft, {}, false},
+        {"a long address with a wide character at its end",
+            longAddress + QString::fromUtf16(u"&q=検索語"), 150, 20, on, Qt::AlignLeft, {}, false},
+        {"mixed scripts elided", mixed, 140, 20, on, Qt::AlignLeft, {}, false},
+        {"mixed scripts elided among the digits", mixed, 105, 20, on, Qt::AlignLeft, {}, false},
+        {"mixed scripts whole", mixed, 400, 20, on, Qt::AlignLeft, {}, false},
+        {"digits before Japanese, elided", QString::fromUtf16(u"2024-01-02 12:34:56 の記録と続き"),
+            80, 20, on, Qt::AlignLeft, {}, false},
+        {"a text that just fits", fitting, FittingWidth(fitting), 20, on, Qt::AlignLeft, {}, false},
+        {"a text a pixel too wide", fitting, FittingWidth(fitting) - 1, 20, on, Qt::AlignLeft, {},
+            false},
+        {"a text that just fits, right aligned", fitting, FittingWidth(fitting), 20, on,
+            Qt::AlignRight, {}, false},
+        {"ligatures and marks elided",
+            QString::fromUtf16(u"office affluent Cafe\u0301 na\u0308ive fjord"), 90, 20, on,
+            Qt::AlignLeft, {}, false},
+        {"right-to-left",
+            QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD "
+                               u"hello \u0645\u0631\u062D\u0628\u0627 \u0628\u0643\u0645"),
+            70, 20, on, Qt::AlignLeft, {}, false},
+        {"right-to-left whole",
+            QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"), 300, 20, on,
+            Qt::AlignLeft, {}, false},
+        {"an embedding kept past the ellipsis",
+            QString::fromUtf16(u"Example \u202Bembedded text far past the end\u202C tail"), 70, 20,
+            on, Qt::AlignLeft, {}, false},
+        {"a tab elided", QStringLiteral("before\tafter the tab and more"), 70, 20, on,
+            Qt::AlignLeft, {}, false},
     };
     return cells;
 }
