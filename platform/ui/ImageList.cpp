@@ -6,13 +6,67 @@
 #include "platform/afx/ResourceTables.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
 #include <QStyle>
+
+#include <mutex>
+#include <unordered_map>
 
 namespace {
 
 constexpr DWORD kResourceNameNotFound = 1814; // ERROR_RESOURCE_NAME_NOT_FOUND
 constexpr int kOverlayCount = 15;
+
+// Every view loads the same few bitmaps: each file's image is decoded once
+// and shared (QImage copies share their pixels, and detach before a change)
+// while the file holds the same bytes; reading a small file is cheap beside
+// decoding it. Any thread may load: the table is behind a mutex, and a
+// QImage needs no application object, so the table is never destroyed (no
+// order of exit, nor an application gone, can reach a freed table) and holds
+// what it decoded until the process ends.
+class CDecodedBitmaps
+{
+public:
+    static CDecodedBitmaps& Instance()
+    {
+        static auto* bitmaps = new CDecodedBitmaps;
+        return *bitmaps;
+    }
+
+    // The file's image as RGB32; null when it does not load.
+    QImage Load(const QString& path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return QImage();
+        const QByteArray bytes = file.readAll();
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            auto found = m_images.find(path);
+            if (found != m_images.end() && found->second.bytes == bytes)
+                return found->second.image;
+        }
+        // Decoded outside the lock: two threads may both decode a new file,
+        // and either result is the same image.
+        const QImage image = QImage::fromData(bytes).convertToFormat(QImage::Format_RGB32);
+        if (image.isNull())
+            return image;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_images[path] = Entry {bytes, image};
+        return image;
+    }
+
+private:
+    struct Entry
+    {
+        QByteArray bytes;
+        QImage image;
+    };
+
+    std::mutex m_mutex;
+    std::unordered_map<QString, Entry> m_images;
+};
 
 } // namespace
 
@@ -21,12 +75,12 @@ BOOL CBitmap::LoadBitmap(UINT id)
     CString path;
     if (!FindBitmapResource(AfxGetResourceHandle(), id, path))
         return FALSE;
-    QImage image(ToQString(path));
+    QImage image = CDecodedBitmaps::Instance().Load(ToQString(path));
     if (image.isNull()) {
         SetLastError(kResourceNameNotFound);
         return FALSE;
     }
-    m_image = image.convertToFormat(QImage::Format_RGB32);
+    m_image = std::move(image);
     return TRUE;
 }
 

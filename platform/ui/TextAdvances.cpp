@@ -155,7 +155,7 @@ int CTextAdvances::Estimate(const QString& text)
                     scripts[leading] = script;
             }
             current = script;
-            m_anchors.emplace(script, c.unicode());
+            m_anchors.try_emplace(script, c.unicode());
         }
         scripts[i] = current;
     }
