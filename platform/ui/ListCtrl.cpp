@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -46,6 +47,93 @@ int Sign(int value)
 }
 
 } // namespace
+
+// The rows with item data other than 0, found by their data: an open table
+// of the rows themselves (linear probing, each row keyed by its own data), so
+// that filling thousands of rows allocates nothing per row. Rows sharing one
+// data sit in one probe run.
+class CListDataIndex
+{
+public:
+    void Add(CListCtrl::Row* row)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Rehash(std::max<std::size_t>(16, m_slots.size() * 2));
+        std::size_t slot = Home(row->data);
+        while (m_slots[slot])
+            slot = Next(slot);
+        m_slots[slot] = row;
+        ++m_count;
+    }
+    void Remove(const CListCtrl::Row* row)
+    {
+        if (m_count == 0)
+            return;
+        std::size_t slot = Home(row->data);
+        while (m_slots[slot] != row) {
+            if (!m_slots[slot])
+                return;
+            slot = Next(slot);
+        }
+        // Rows after it in the run move back unless that would put them
+        // before their own home slot, so that no run has a hole.
+        std::size_t hole = slot;
+        for (std::size_t next = Next(hole); m_slots[next]; next = Next(next)) {
+            const std::size_t home = Home(m_slots[next]->data);
+            const bool homeInRun
+                = hole <= next ? home > hole && home <= next : home > hole || home <= next;
+            if (!homeInRun) {
+                m_slots[hole] = m_slots[next];
+                hole = next;
+            }
+        }
+        m_slots[hole] = nullptr;
+        --m_count;
+    }
+    template <typename Visit> void ForEach(DWORD_PTR data, Visit visit) const
+    {
+        if (m_count == 0)
+            return;
+        for (std::size_t slot = Home(data); m_slots[slot]; slot = Next(slot)) {
+            if (m_slots[slot]->data == data)
+                visit(m_slots[slot]);
+        }
+    }
+    void Clear()
+    {
+        std::fill(m_slots.begin(), m_slots.end(), nullptr);
+        m_count = 0;
+    }
+
+private:
+    std::size_t Home(DWORD_PTR data) const
+    {
+        // Fibonacci hashing: item data are mostly pointers, whose low bits
+        // are all alike.
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(data) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+    std::size_t Next(std::size_t slot) const { return (slot + 1) & (m_slots.size() - 1); }
+    void Rehash(std::size_t size)
+    {
+        std::vector<CListCtrl::Row*> rows;
+        rows.swap(m_slots);
+        m_slots.assign(size, nullptr);
+        m_shift = 64;
+        for (std::size_t bits = size; bits > 1; bits >>= 1)
+            --m_shift;
+        m_count = 0;
+        for (CListCtrl::Row* row : rows) {
+            if (row)
+                Add(row);
+        }
+    }
+
+    // A power of two in size, at most half full.
+    std::vector<CListCtrl::Row*> m_slots;
+    std::size_t m_count = 0;
+    int m_shift = 64;
+};
 
 // The rows, with a gap at the place of the last insert or delete: a run of
 // inserts or deletes that moves one way through thousands of rows (the
@@ -320,6 +408,7 @@ private:
 CListCtrl::CListCtrl()
     : m_header(std::make_unique<CHeaderCtrl>())
     , m_rows(std::make_unique<CListRows>())
+    , m_byData(std::make_unique<CListDataIndex>())
     , m_model(std::make_unique<CListModel>(this))
 {
     m_header->m_list = this;
@@ -554,20 +643,13 @@ void CListCtrl::InvalidateIndicesFrom(int index)
 void CListCtrl::IndexData(Row* row)
 {
     if (row->data != 0)
-        m_byData.emplace(row->data, row);
+        m_byData->Add(row);
 }
 
 void CListCtrl::UnindexData(Row* row)
 {
-    if (row->data == 0)
-        return;
-    auto [first, last] = m_byData.equal_range(row->data);
-    for (auto entry = first; entry != last; ++entry) {
-        if (entry->second == row) {
-            m_byData.erase(entry);
-            return;
-        }
-    }
+    if (row->data != 0)
+        m_byData->Remove(row);
 }
 
 int CListCtrl::InsertItem(int index, LPCSTR text)
@@ -625,7 +707,7 @@ BOOL CListCtrl::DeleteAllItems()
     m_model->BeginReset();
     m_hoverRow = -1;
     m_rows->Clear();
-    m_byData.clear();
+    m_byData->Clear();
     m_viewRows = 0;
     m_rowsChanged = false;
     m_indexValidUpTo = 0;
@@ -812,12 +894,11 @@ int CListCtrl::FindItem(const LVFINDINFO& info, int start) const
         return -1;
     }
     int found = -1;
-    auto [first, last] = m_byData.equal_range(data);
-    for (auto entry = first; entry != last; ++entry) {
-        const int index = IndexOf(entry->second);
+    m_byData->ForEach(data, [&](const Row* row) {
+        const int index = IndexOf(row);
         if (index > start && (found < 0 || index < found))
             found = index;
-    }
+    });
     return found;
 }
 

@@ -25,13 +25,13 @@
 #include <QTreeView>
 
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 class CBitmap;
 class CHeaderCtrl;
 class CImageList;
+class CListDataIndex;
 class CListModel;
 class CListRows;
 class QKeyEvent;
@@ -315,6 +315,7 @@ private:
     friend class CHeaderCtrl;
     friend class CListModel;
     friend class CListRows;
+    friend class CListDataIndex;
     friend class CListItemDelegate;
 
     struct Row
@@ -370,7 +371,7 @@ private:
     std::vector<ColumnState> m_columns;
     std::unique_ptr<CListRows> m_rows;
     // Rows with item data other than 0, by their data.
-    std::unordered_multimap<DWORD_PTR, Row*> m_byData;
+    std::unique_ptr<CListDataIndex> m_byData;
     mutable int m_indexValidUpTo = 0;
     // The number of rows the view knows. Rows appended since reach it on
     // the next Sync; after any other change it takes the rows anew.
