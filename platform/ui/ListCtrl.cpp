@@ -49,20 +49,23 @@ int Sign(int value)
 } // namespace
 
 // The rows with item data other than 0, found by their data: an open table
-// of the rows themselves (linear probing, each row keyed by its own data), so
-// that filling thousands of rows allocates nothing per row. Rows sharing one
+// (linear probing) of each row beside its data, so that filling thousands of
+// rows allocates nothing per row and a probe reads no row. Rows sharing one
 // data sit in one probe run.
 class CListDataIndex
 {
 public:
+    // Room for the rows without growing on the way.
+    void Reserve(std::size_t rows)
+    {
+        if (rows * 2 > m_slots.size())
+            Rehash(rows * 2);
+    }
     void Add(CListCtrl::Row* row)
     {
         if ((m_count + 1) * 2 > m_slots.size())
             Rehash(std::max<std::size_t>(16, m_slots.size() * 2));
-        std::size_t slot = Home(row->data);
-        while (m_slots[slot])
-            slot = Next(slot);
-        m_slots[slot] = row;
+        Put(Slot {row->data, row});
         ++m_count;
     }
     void Remove(const CListCtrl::Row* row)
@@ -70,16 +73,16 @@ public:
         if (m_count == 0)
             return;
         std::size_t slot = Home(row->data);
-        while (m_slots[slot] != row) {
-            if (!m_slots[slot])
+        while (m_slots[slot].row != row) {
+            if (!m_slots[slot].row)
                 return;
             slot = Next(slot);
         }
         // Rows after it in the run move back unless that would put them
         // before their own home slot, so that no run has a hole.
         std::size_t hole = slot;
-        for (std::size_t next = Next(hole); m_slots[next]; next = Next(next)) {
-            const std::size_t home = Home(m_slots[next]->data);
+        for (std::size_t next = Next(hole); m_slots[next].row; next = Next(next)) {
+            const std::size_t home = Home(m_slots[next].data);
             const bool homeInRun
                 = hole <= next ? home > hole && home <= next : home > hole || home <= next;
             if (!homeInRun) {
@@ -87,25 +90,32 @@ public:
                 hole = next;
             }
         }
-        m_slots[hole] = nullptr;
+        m_slots[hole] = Slot {};
         --m_count;
     }
     template <typename Visit> void ForEach(DWORD_PTR data, Visit visit) const
     {
         if (m_count == 0)
             return;
-        for (std::size_t slot = Home(data); m_slots[slot]; slot = Next(slot)) {
-            if (m_slots[slot]->data == data)
-                visit(m_slots[slot]);
+        for (std::size_t slot = Home(data); m_slots[slot].row; slot = Next(slot)) {
+            if (m_slots[slot].data == data)
+                visit(m_slots[slot].row);
         }
     }
     void Clear()
     {
-        std::fill(m_slots.begin(), m_slots.end(), nullptr);
+        std::fill(m_slots.begin(), m_slots.end(), Slot {});
         m_count = 0;
     }
 
 private:
+    struct Slot
+    {
+        DWORD_PTR data = 0;
+        // Null for a free slot.
+        CListCtrl::Row* row = nullptr;
+    };
+
     std::size_t Home(DWORD_PTR data) const
     {
         // Fibonacci hashing: item data are mostly pointers, whose low bits
@@ -114,23 +124,33 @@ private:
             (static_cast<std::uint64_t>(data) * 0x9E3779B97F4A7C15ull) >> m_shift);
     }
     std::size_t Next(std::size_t slot) const { return (slot + 1) & (m_slots.size() - 1); }
+    void Put(const Slot& entry)
+    {
+        std::size_t slot = Home(entry.data);
+        while (m_slots[slot].row)
+            slot = Next(slot);
+        m_slots[slot] = entry;
+    }
+    // At least `size` slots, a power of two.
     void Rehash(std::size_t size)
     {
-        std::vector<CListCtrl::Row*> rows;
-        rows.swap(m_slots);
-        m_slots.assign(size, nullptr);
-        m_shift = 64;
-        for (std::size_t bits = size; bits > 1; bits >>= 1)
-            --m_shift;
-        m_count = 0;
-        for (CListCtrl::Row* row : rows) {
-            if (row)
-                Add(row);
+        std::size_t slots = 16;
+        int shift = 60;
+        while (slots < size) {
+            slots *= 2;
+            --shift;
+        }
+        std::vector<Slot> entries(slots);
+        entries.swap(m_slots);
+        m_shift = shift;
+        for (const Slot& entry : entries) {
+            if (entry.row)
+                Put(entry);
         }
     }
 
-    // A power of two in size, at most half full.
-    std::vector<CListCtrl::Row*> m_slots;
+    // At most half full.
+    std::vector<Slot> m_slots;
     std::size_t m_count = 0;
     int m_shift = 64;
 };
@@ -167,6 +187,13 @@ public:
         MoveGap(static_cast<std::size_t>(index));
         return std::unique_ptr<CListCtrl::Row>(m_items[m_gapEnd++]);
     }
+    // Room for `rows` rows in all without growing on the way.
+    void Reserve(std::size_t rows)
+    {
+        const std::size_t size = static_cast<std::size_t>(Size());
+        if (rows > m_items.size())
+            Grow(rows - size);
+    }
     void Clear()
     {
         for (int index = 0; index < Size(); ++index)
@@ -195,10 +222,10 @@ private:
         }
     }
 
-    void Grow()
+    void Grow(std::size_t atLeast = 0)
     {
         const std::size_t size = static_cast<std::size_t>(Size());
-        const std::size_t gap = std::max<std::size_t>(16, size);
+        const std::size_t gap = std::max({std::size_t {16}, size, atLeast});
         std::vector<CListCtrl::Row*> items(size + gap, nullptr);
         std::copy(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_gapStart),
             items.begin());
@@ -670,6 +697,14 @@ int CListCtrl::InsertItem(int index, LPCSTR text)
     if (m_selectionMark >= index)
         ++m_selectionMark;
     return index;
+}
+
+void CListCtrl::SetItemCount(int count)
+{
+    if (count <= GetItemCount())
+        return;
+    m_rows->Reserve(static_cast<std::size_t>(count));
+    m_byData->Reserve(static_cast<std::size_t>(count));
 }
 
 BOOL CListCtrl::DeleteItem(int index)

@@ -202,6 +202,9 @@ public:
     // The new item's index; -1 for an index outside 0 to the count (the end
     // is the count).
     int InsertItem(int index, LPCSTR text);
+    // Room for `count` items in all, so that adding that many grows the
+    // control's tables once; the items themselves stay as they are.
+    void SetItemCount(int count);
     BOOL DeleteItem(int index);
     BOOL DeleteAllItems();
     // Text, image, item data and state of the item (sub-item 0) or the text

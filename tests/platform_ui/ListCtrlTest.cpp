@@ -215,7 +215,7 @@ TEST_F(ListCtrlTest, SharedAndChangingDataStayFindableFromEveryStart)
 {
     // Few distinct data over many rows (long runs of equal and colliding
     // keys in the control's table), changed and deleted at random, each
-    // look-up checked against a walk over the rows.
+    // look-up and at the end every row checked against a plain vector.
     std::vector<DWORD_PTR> expected;
     std::uint32_t seed = 2525;
     auto next = [&seed](std::uint32_t bound) {
@@ -254,6 +254,9 @@ TEST_F(ListCtrlTest, SharedAndChangingDataStayFindableFromEveryStart)
             list->SetItemData(index, data);
             expected[static_cast<std::size_t>(index)] = data;
         }
+        // Room made ahead, with rows in place and the insert gap anywhere.
+        if (step % 500 == 250)
+            list->SetItemCount(count + 600);
         if (step % 50 == 0) {
             const DWORD_PTR data = anyData();
             const int start = static_cast<int>(next(static_cast<std::uint32_t>(count + 1))) - 1;
@@ -271,6 +274,9 @@ TEST_F(ListCtrlTest, SharedAndChangingDataStayFindableFromEveryStart)
             start = found;
         }
     }
+    ASSERT_EQ(list->GetItemCount(), static_cast<int>(expected.size()));
+    for (std::size_t index = 0; index < expected.size(); ++index)
+        ASSERT_EQ(list->GetItemData(static_cast<int>(index)), expected[index]) << index;
     list->DeleteAllItems();
     EXPECT_EQ(Find(0x7f0000001000u), -1);
     list->InsertItem(0, "again");
