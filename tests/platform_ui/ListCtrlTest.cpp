@@ -99,6 +99,18 @@ protected:
     }
 };
 
+// Repeatable picks below a bound, for the tests that drive the list at
+// random.
+struct CSeededPicks
+{
+    std::uint32_t seed;
+    std::uint32_t operator()(std::uint32_t bound)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
+    }
+};
+
 class ListCtrlTest : public ::testing::Test
 {
 protected:
@@ -179,11 +191,7 @@ TEST_F(ListCtrlTest, RandomInsertsAndDeletesKeepEveryItemFindable)
     // A list beside a plain vector, through runs of inserts and deletes in
     // both directions and at random places.
     std::vector<DWORD_PTR> expected;
-    std::uint32_t seed = 12345;
-    auto next = [&seed](std::uint32_t bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
+    CSeededPicks next {12345u};
     DWORD_PTR data = 1;
     for (int step = 0; step < 3000; ++step) {
         const int count = static_cast<int>(expected.size());
@@ -217,11 +225,7 @@ TEST_F(ListCtrlTest, SharedAndChangingDataStayFindableFromEveryStart)
     // keys in the control's table), changed and deleted at random, each
     // look-up and at the end every row checked against a plain vector.
     std::vector<DWORD_PTR> expected;
-    std::uint32_t seed = 2525;
-    auto next = [&seed](std::uint32_t bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
+    CSeededPicks next {2525u};
     // Pointer-like data, 16 bytes apart, and a few small numbers.
     auto dataOf = [](std::uint32_t pick) -> DWORD_PTR {
         return pick < 30 ? 0x7f0000001000u + 16u * pick : pick;
