@@ -1,12 +1,8 @@
 #include "model/DateTimeText.h"
 
 #include "foundation/DateTimeUtils.h"
-#include "platform/WinTime.h"
 
 namespace {
-
-// The same as strftime's 32400 limit in FormatTime.
-constexpr std::int32_t kEarliestLocalTime = 32400;
 
 char* PutTwoDigits(char* out, int value)
 {
@@ -26,10 +22,8 @@ CString FormatDateTimeShort(std::int32_t time)
 {
     // A list shows this text for every time cell of thousands of rows, so
     // the digits are put down here instead of going through strftime.
-    if (time < kEarliestLocalTime)
-        return CString();
     std::tm fields {};
-    if (!LocalTime64(time, &fields))
+    if (!GetFormattedLocalTime(time, &fields))
         return CString();
     const int year = fields.tm_year + 1900;
     // Every 32-bit time after the limit falls in 1970-2038; anything else
