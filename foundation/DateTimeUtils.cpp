@@ -22,7 +22,7 @@ CString Format(const std::tm& fields, const char* format)
 
 CString FormatHttpDate(std::int32_t time)
 {
-    std::tm fields{};
+    std::tm fields {};
     if (!GmTime64(time, &fields))
         return CString();
     return Format(fields, "%a, %d %b %Y %H:%M:%S GMT");
@@ -30,12 +30,15 @@ CString FormatHttpDate(std::int32_t time)
 
 CString FormatTime(std::int32_t time, const char* format)
 {
-    if (time < kEarliestLocalTime || !format)
-        return CString();
-    std::tm fields{};
-    if (!LocalTime64(time, &fields))
+    std::tm fields {};
+    if (!format || !GetFormattedLocalTime(time, &fields))
         return CString();
     return Format(fields, format);
+}
+
+bool GetFormattedLocalTime(std::int32_t time, std::tm* fields)
+{
+    return time >= kEarliestLocalTime && LocalTime64(time, fields);
 }
 
 std::int64_t GetZoneOffset(const char* zone)
@@ -65,7 +68,7 @@ std::int64_t MakeTime(int year, int month, int day, int hour, int minute, int se
 {
     if (month == std::numeric_limits<int>::min())
         return -1;
-    std::tm fields{};
+    std::tm fields {};
     fields.tm_sec = second;
     fields.tm_min = minute;
     fields.tm_hour = hour;

@@ -5,6 +5,7 @@
 #include "platform/CString.h"
 
 #include <cstdint>
+#include <ctime>
 
 // "%a, %d %b %Y %H:%M:%S GMT" of the time in UTC, with English names whatever
 // the user's locale; empty for a time that cannot be broken down.
@@ -12,6 +13,9 @@ CString FormatHttpDate(std::int32_t time);
 // The local time in the strftime format; empty below 32400 (nine hours after
 // the epoch, the first time that is not before 1970 in Japan).
 CString FormatTime(std::int32_t time, const char* format);
+// The local calendar fields FormatTime formats: false where it gives an empty
+// text for any format.
+bool GetFormattedLocalTime(std::int32_t time, std::tm* fields);
 // Seconds east of UTC of "JST", "GMT" or a signed hhmm form; minutes are dropped.
 std::int64_t GetZoneOffset(const char* zone);
 // Seconds to add to a time read as JST wall-clock time to get the same reading in `zone`.

@@ -4,6 +4,7 @@
 #include "model/QbObject.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -50,11 +51,13 @@ bool IsCatalogueId(int id)
     return id >= 0 && id < kColumnCount;
 }
 
+// "%d" without the printf machinery: a list formats several numbers in each
+// of thousands of rows.
 CString Number(int value)
 {
-    CString text;
-    text.Format("%d", value);
-    return text;
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    return CString(digits, static_cast<int>(end.ptr - digits));
 }
 
 } // namespace

@@ -204,6 +204,7 @@ void CQbListView::FillItems()
     if (!m_shownFolder || !m_shownFolder->GetChildren())
         return;
     const CQbObjectVector children = *m_shownFolder->GetChildren();
+    GetListCtrl().SetItemCount(static_cast<int>(children.size()));
     const RowPlan plan = PlanRow(m_layout);
     for (std::size_t index = 0; index < children.size(); ++index)
         AddItem(children[index], static_cast<int>(index), plan);
@@ -216,6 +217,7 @@ void CQbListView::AddItems(const CQbObjectVector& nodes)
     const std::unordered_set<const CQbObject*> added(nodes.begin(), nodes.end());
     const CQbObjectVector* children = m_shownFolder ? m_shownFolder->GetChildren() : nullptr;
     const RowPlan plan = PlanRow(m_layout);
+    GetListCtrl().SetItemCount(GetListCtrl().GetItemCount() + static_cast<int>(nodes.size()));
     for (std::size_t index = 0; children && index < children->size(); ++index) {
         if (added.count((*children)[index]))
             AddItem((*children)[index], static_cast<int>(index), plan);

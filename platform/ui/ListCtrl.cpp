@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -47,6 +48,113 @@ int Sign(int value)
 }
 
 } // namespace
+
+// The rows with item data other than 0, found by their data: an open table
+// (linear probing) of each row beside its data, so that filling thousands of
+// rows allocates nothing per row and a probe reads no row. Rows sharing one
+// data sit in one probe run.
+class CListDataIndex
+{
+public:
+    // Room for the rows without growing on the way.
+    void Reserve(std::size_t rows)
+    {
+        if (rows * 2 > m_slots.size())
+            Rehash(rows * 2);
+    }
+    void Add(CListCtrl::Row* row)
+    {
+        if ((m_count + 1) * 2 > m_slots.size())
+            Rehash(std::max<std::size_t>(16, m_slots.size() * 2));
+        Put(Slot {row->data, row});
+        ++m_count;
+    }
+    void Remove(const CListCtrl::Row* row)
+    {
+        if (m_count == 0)
+            return;
+        std::size_t slot = Home(row->data);
+        while (m_slots[slot].row != row) {
+            if (!m_slots[slot].row)
+                return;
+            slot = Next(slot);
+        }
+        // Rows after it in the run move back unless that would put them
+        // before their own home slot, so that no run has a hole.
+        std::size_t hole = slot;
+        for (std::size_t next = Next(hole); m_slots[next].row; next = Next(next)) {
+            const std::size_t home = Home(m_slots[next].data);
+            const bool homeInRun
+                = hole <= next ? home > hole && home <= next : home > hole || home <= next;
+            if (!homeInRun) {
+                m_slots[hole] = m_slots[next];
+                hole = next;
+            }
+        }
+        m_slots[hole] = Slot {};
+        --m_count;
+    }
+    template <typename Visit> void ForEach(DWORD_PTR data, Visit visit) const
+    {
+        if (m_count == 0)
+            return;
+        for (std::size_t slot = Home(data); m_slots[slot].row; slot = Next(slot)) {
+            if (m_slots[slot].data == data)
+                visit(m_slots[slot].row);
+        }
+    }
+    void Clear()
+    {
+        std::fill(m_slots.begin(), m_slots.end(), Slot {});
+        m_count = 0;
+    }
+
+private:
+    struct Slot
+    {
+        DWORD_PTR data = 0;
+        // Null for a free slot.
+        CListCtrl::Row* row = nullptr;
+    };
+
+    std::size_t Home(DWORD_PTR data) const
+    {
+        // Fibonacci hashing: item data are mostly pointers, whose low bits
+        // are all alike.
+        return static_cast<std::size_t>(
+            (static_cast<std::uint64_t>(data) * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+    std::size_t Next(std::size_t slot) const { return (slot + 1) & (m_slots.size() - 1); }
+    void Put(const Slot& entry)
+    {
+        std::size_t slot = Home(entry.data);
+        while (m_slots[slot].row)
+            slot = Next(slot);
+        m_slots[slot] = entry;
+    }
+    // At least `size` slots, a power of two.
+    void Rehash(std::size_t size)
+    {
+        std::size_t slots = 16;
+        int shift = 60;
+        while (slots < size) {
+            slots *= 2;
+            --shift;
+        }
+        std::vector<Slot> entries(slots);
+        entries.swap(m_slots);
+        m_shift = shift;
+        for (const Slot& entry : entries) {
+            if (entry.row)
+                Put(entry);
+        }
+    }
+
+    // At most half full.
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+    int m_shift = 64;
+};
 
 // The rows, with a gap at the place of the last insert or delete: a run of
 // inserts or deletes that moves one way through thousands of rows (the
@@ -80,6 +188,13 @@ public:
         MoveGap(static_cast<std::size_t>(index));
         return std::unique_ptr<CListCtrl::Row>(m_items[m_gapEnd++]);
     }
+    // Room for `rows` rows in all without growing on the way.
+    void Reserve(std::size_t rows)
+    {
+        const std::size_t size = static_cast<std::size_t>(Size());
+        if (rows > m_items.size())
+            Grow(rows - size);
+    }
     void Clear()
     {
         for (int index = 0; index < Size(); ++index)
@@ -108,10 +223,10 @@ private:
         }
     }
 
-    void Grow()
+    void Grow(std::size_t atLeast = 0)
     {
         const std::size_t size = static_cast<std::size_t>(Size());
-        const std::size_t gap = std::max<std::size_t>(16, size);
+        const std::size_t gap = std::max({std::size_t {16}, size, atLeast});
         std::vector<CListCtrl::Row*> items(size + gap, nullptr);
         std::copy(m_items.begin(), m_items.begin() + static_cast<std::ptrdiff_t>(m_gapStart),
             items.begin());
@@ -330,6 +445,7 @@ private:
 CListCtrl::CListCtrl()
     : m_header(std::make_unique<CHeaderCtrl>())
     , m_rows(std::make_unique<CListRows>())
+    , m_byData(std::make_unique<CListDataIndex>())
     , m_model(std::make_unique<CListModel>(this))
 {
     m_header->m_list = this;
@@ -564,20 +680,13 @@ void CListCtrl::InvalidateIndicesFrom(int index)
 void CListCtrl::IndexData(Row* row)
 {
     if (row->data != 0)
-        m_byData.emplace(row->data, row);
+        m_byData->Add(row);
 }
 
 void CListCtrl::UnindexData(Row* row)
 {
-    if (row->data == 0)
-        return;
-    auto [first, last] = m_byData.equal_range(row->data);
-    for (auto entry = first; entry != last; ++entry) {
-        if (entry->second == row) {
-            m_byData.erase(entry);
-            return;
-        }
-    }
+    if (row->data != 0)
+        m_byData->Remove(row);
 }
 
 int CListCtrl::InsertItem(int index, LPCSTR text)
@@ -598,6 +707,14 @@ int CListCtrl::InsertItem(int index, LPCSTR text)
     if (m_selectionMark >= index)
         ++m_selectionMark;
     return index;
+}
+
+void CListCtrl::SetItemCount(int count)
+{
+    if (count <= GetItemCount())
+        return;
+    m_rows->Reserve(static_cast<std::size_t>(count));
+    m_byData->Reserve(static_cast<std::size_t>(count));
 }
 
 BOOL CListCtrl::DeleteItem(int index)
@@ -635,7 +752,7 @@ BOOL CListCtrl::DeleteAllItems()
     m_model->BeginReset();
     m_hoverRow = -1;
     m_rows->Clear();
-    m_byData.clear();
+    m_byData->Clear();
     m_viewRows = 0;
     m_rowsChanged = false;
     m_indexValidUpTo = 0;
@@ -822,12 +939,11 @@ int CListCtrl::FindItem(const LVFINDINFO& info, int start) const
         return -1;
     }
     int found = -1;
-    auto [first, last] = m_byData.equal_range(data);
-    for (auto entry = first; entry != last; ++entry) {
-        const int index = IndexOf(entry->second);
+    m_byData->ForEach(data, [&](const Row* row) {
+        const int index = IndexOf(row);
         if (index > start && (found < 0 || index < found))
             found = index;
-    }
+    });
     return found;
 }
 

@@ -25,7 +25,6 @@
 #include <QTreeView>
 
 #include <memory>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,6 +32,7 @@ class CBitmap;
 class CColumnResizes;
 class CHeaderCtrl;
 class CImageList;
+class CListDataIndex;
 class CListModel;
 class CListRows;
 class QKeyEvent;
@@ -203,6 +203,9 @@ public:
     // The new item's index; -1 for an index outside 0 to the count (the end
     // is the count).
     int InsertItem(int index, LPCSTR text);
+    // Room for `count` items in all, so that adding that many grows the
+    // control's tables once; the items themselves stay as they are.
+    void SetItemCount(int count);
     BOOL DeleteItem(int index);
     BOOL DeleteAllItems();
     // Text, image, item data and state of the item (sub-item 0) or the text
@@ -316,6 +319,7 @@ private:
     friend class CHeaderCtrl;
     friend class CListModel;
     friend class CListRows;
+    friend class CListDataIndex;
     friend class CListItemDelegate;
 
     struct Row
@@ -371,7 +375,7 @@ private:
     std::vector<ColumnState> m_columns;
     std::unique_ptr<CListRows> m_rows;
     // Rows with item data other than 0, by their data.
-    std::unordered_multimap<DWORD_PTR, Row*> m_byData;
+    std::unique_ptr<CListDataIndex> m_byData;
     mutable int m_indexValidUpTo = 0;
     // The number of rows the view knows. Rows appended since reach it on
     // the next Sync; after any other change it takes the rows anew.

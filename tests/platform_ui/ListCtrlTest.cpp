@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -96,6 +97,18 @@ protected:
         if (draw.iSubItem == 1)
             draw.clrTextBk = cellBack;
         return CDRF_DODEFAULT;
+    }
+};
+
+// Repeatable picks below a bound, for the tests that drive the list at
+// random.
+struct CSeededPicks
+{
+    std::uint32_t seed;
+    std::uint32_t operator()(std::uint32_t bound)
+    {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % bound;
     }
 };
 
@@ -179,11 +192,7 @@ TEST_F(ListCtrlTest, RandomInsertsAndDeletesKeepEveryItemFindable)
     // A list beside a plain vector, through runs of inserts and deletes in
     // both directions and at random places.
     std::vector<DWORD_PTR> expected;
-    std::uint32_t seed = 12345;
-    auto next = [&seed](std::uint32_t bound) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % bound;
-    };
+    CSeededPicks next {12345u};
     DWORD_PTR data = 1;
     for (int step = 0; step < 3000; ++step) {
         const int count = static_cast<int>(expected.size());
@@ -209,6 +218,75 @@ TEST_F(ListCtrlTest, RandomInsertsAndDeletesKeepEveryItemFindable)
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(list->model()->rowCount(), static_cast<int>(expected.size()));
+}
+
+TEST_F(ListCtrlTest, SharedAndChangingDataStayFindableFromEveryStart)
+{
+    // Few distinct data over many rows (long runs of equal and colliding
+    // keys in the control's table), changed and deleted at random, each
+    // look-up and at the end every row checked against a plain vector.
+    std::vector<DWORD_PTR> expected;
+    CSeededPicks next {2525u};
+    // Pointer-like data, 16 bytes apart, and a few small numbers.
+    auto dataOf = [](std::uint32_t pick) -> DWORD_PTR {
+        return pick < 30 ? 0x7f0000001000u + 16u * pick : pick;
+    };
+    auto anyData = [&] { return dataOf(next(40)); };
+    auto firstAfter = [&expected](DWORD_PTR data, int start) {
+        for (int index = std::max(start + 1, 0); index < static_cast<int>(expected.size());
+             ++index) {
+            if (expected[static_cast<std::size_t>(index)] == data)
+                return index;
+        }
+        return -1;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        const int count = static_cast<int>(expected.size());
+        const std::uint32_t action = count < 20 ? 0 : next(4);
+        if (action <= 1) {
+            const int index = static_cast<int>(next(static_cast<std::uint32_t>(count + 1)));
+            const DWORD_PTR data = anyData();
+            ASSERT_EQ(list->InsertItem(index, "x"), index);
+            list->SetItemData(index, data);
+            expected.insert(expected.begin() + index, data);
+        } else if (action == 2) {
+            const int index = static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            ASSERT_TRUE(list->DeleteItem(index));
+            expected.erase(expected.begin() + index);
+        } else {
+            const int index = static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            const DWORD_PTR data = anyData();
+            list->SetItemData(index, data);
+            expected[static_cast<std::size_t>(index)] = data;
+        }
+        // Room made ahead, with rows in place and the insert gap anywhere.
+        if (step % 500 == 250)
+            list->SetItemCount(count + 600);
+        if (step % 50 == 0) {
+            const DWORD_PTR data = anyData();
+            const int start = static_cast<int>(next(static_cast<std::uint32_t>(count + 1))) - 1;
+            ASSERT_EQ(Find(data, start), firstAfter(data, start)) << step;
+        }
+    }
+    for (std::uint32_t pick = 0; pick < 40; ++pick) {
+        const DWORD_PTR data = dataOf(pick);
+        // Every row holding it, one after the other.
+        for (int start = -1;;) {
+            const int found = Find(data, start);
+            ASSERT_EQ(found, firstAfter(data, start)) << data;
+            if (found < 0)
+                break;
+            start = found;
+        }
+    }
+    ASSERT_EQ(list->GetItemCount(), static_cast<int>(expected.size()));
+    for (std::size_t index = 0; index < expected.size(); ++index)
+        ASSERT_EQ(list->GetItemData(static_cast<int>(index)), expected[index]) << index;
+    list->DeleteAllItems();
+    EXPECT_EQ(Find(0x7f0000001000u), -1);
+    list->InsertItem(0, "again");
+    list->SetItemData(0, 0x7f0000001000u);
+    EXPECT_EQ(Find(0x7f0000001000u), 0);
 }
 
 TEST_F(ListCtrlTest, AppendedRowsReachTheViewTogether)

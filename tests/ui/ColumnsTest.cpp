@@ -1,6 +1,7 @@
 // The column catalogue, the layouts applied to a real list control, the sort
 // mark, the header menu and the column dialog.
 #include "foundation/ConfigDefaults.h"
+#include "foundation/DateTimeUtils.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
 #include "platform/afx/Menu.h"
@@ -19,8 +20,14 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +35,29 @@ std::string Text(const CString& text)
 {
     return text.GetString();
 }
+
+// The process's local time zone for the scope; the test main's one after.
+class CScopedTimeZone
+{
+public:
+    explicit CScopedTimeZone(const char* zone)
+    {
+        const char* saved = std::getenv("TZ");
+        m_previous = saved ? saved : "";
+        setenv("TZ", zone, 1);
+        tzset();
+    }
+    ~CScopedTimeZone()
+    {
+        setenv("TZ", m_previous.c_str(), 1);
+        tzset();
+    }
+    CScopedTimeZone(const CScopedTimeZone&) = delete;
+    CScopedTimeZone& operator=(const CScopedTimeZone&) = delete;
+
+private:
+    std::string m_previous;
+};
 
 TEST(ColumnCatalogue, TextsOfANode)
 {
@@ -63,6 +93,66 @@ TEST(ColumnCatalogue, TextsOfANode)
             << "column " << entry.id;
     node->SetID(12);
     EXPECT_EQ(Text(GetColumnManager().GetColumnText(node, 14)), "12");
+    DeleteDescendants(&root);
+}
+
+// The number and date cells are put down without printf and strftime; they
+// must read exactly as "%d" and "%Y/%m/%d %H:%M" would.
+TEST(ColumnCatalogue, NumberAndDateCellsReadAsPrintfAndStrftimeWouldPutThem)
+{
+    CQbFolder root("root");
+    auto* node = new CQbURL("Page", "http://example.com/");
+    root.InsertChild(node, nullptr);
+    const CColumnManager& columns = GetColumnManager();
+    const std::int32_t numbers[] = {INT32_MIN, INT32_MIN + 1, -100, -1, 0, 1, 9, 10, 99, 100, 65535,
+        999999999, 1000000000, INT32_MAX - 1, INT32_MAX};
+    for (std::int32_t value : numbers) {
+        node->SetVisitCount(value);
+        node->SetRank(value);
+        node->SetScore(value);
+        node->SetCheckCode(value);
+        node->SetCheckSize(value);
+        node->SetID(value);
+        const struct
+        {
+            int id;
+            std::int32_t shown;
+        } cells[] = {{7, node->GetVisitCount()}, {8, node->GetRank()}, {9, node->GetScore()},
+            {11, node->GetCheckCode()}, {13, node->GetCheckSize()}, {14, node->GetID()}};
+        for (const auto& cell : cells) {
+            if (cell.id == 14 && cell.shown < 0)
+                continue;
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "%d", static_cast<int>(cell.shown));
+            EXPECT_EQ(Text(columns.GetColumnText(node, cell.id)), expected)
+                << "column " << cell.id << ", value " << value;
+        }
+    }
+
+    // The epoch, the day before the first shown time, the first one, day,
+    // month, year and leap-day boundaries, the last 32-bit time, and a
+    // seeded sweep of the rest.
+    std::vector<std::int32_t> times
+        = {INT32_MIN, -1, 0, 32399, 32400, 32459, 32460, 86399, 946652399, 946652400, 951749999,
+            951750000, 1500000000, 1704034799, 1704034800, INT32_MAX - 60, INT32_MAX};
+    std::mt19937 random(25);
+    std::uniform_int_distribution<std::int32_t> anyTime(0, INT32_MAX);
+    for (int i = 0; i < 2000; ++i)
+        times.push_back(anyTime(random));
+    // Japan has no summer time; a zone with it moves the wall clock.
+    for (const char* zone : {"Asia/Tokyo", "America/New_York", "Asia/Kathmandu"}) {
+        const CScopedTimeZone local(zone);
+        for (std::int32_t time : times) {
+            const std::string expected = Text(FormatTime(time, "%Y/%m/%d %H:%M"));
+            node->SetAddTime(time);
+            node->SetModifyTime(time);
+            node->SetUpdateTime(time);
+            node->SetVisitTime(time);
+            for (int id = 3; id <= 6; ++id)
+                ASSERT_EQ(Text(columns.GetColumnText(node, id)), expected)
+                    << zone << ", column " << id << ", time " << time;
+        }
+    }
     DeleteDescendants(&root);
 }
 
