@@ -482,7 +482,8 @@ CListCtrl::CListCtrl()
         &CListCtrl::OnSelectionChanged);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) { OnCurrentChanged(current); });
-    ApplyStyles();    m_columnResizes = std::make_unique<CColumnResizes>(*this, [this] { updateGeometries(); });
+    ApplyStyles();
+    m_columnResizes = std::make_unique<CColumnResizes>(*this, [this] { updateGeometries(); });
 }
 
 CListCtrl::~CListCtrl()

@@ -361,7 +361,8 @@ CTreeCtrl::CTreeCtrl()
         [this](const QModelIndex& index) { OnViewExpanded(index, false); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
         [this](const QModelIndex& current) { OnViewCurrentChanged(current); });
-    ApplyStyles();    m_columnResizes = std::make_unique<CColumnResizes>(*this, [this] { updateGeometries(); });
+    ApplyStyles();
+    m_columnResizes = std::make_unique<CColumnResizes>(*this, [this] { updateGeometries(); });
 }
 
 CTreeCtrl::~CTreeCtrl()
@@ -1033,7 +1034,8 @@ void CTreeCtrl::ScheduleWidth()
     m_widthPending = true;
     // Posted, not timed: timers run after the paint already due, which
     // would paint the labels once at the old width and then again.
-    QMetaObject::invokeMethod(this, [this] { UpdateWidth(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { UpdateWidth(); }, Qt::QueuedConnection);
 }
 
 int CTreeCtrl::ColumnWidthOf(const CTreeItemData* item)

@@ -31,6 +31,7 @@ struct Cell
     Qt::Alignment alignment;
     QColor foreground; // as a foreground role sets the palette's Text
     bool icon;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
 };
 
 QStyleOptionViewItem OptionOf(const QWidget& view, const Cell& cell)
@@ -41,6 +42,7 @@ QStyleOptionViewItem OptionOf(const QWidget& view, const Cell& cell)
     option.font = view.font();
     option.rect = QRect(3, 2, cell.width, cell.height);
     option.state = cell.state;
+    option.direction = cell.direction;
     option.text = cell.text;
     option.features = QStyleOptionViewItem::HasDisplay;
     option.displayAlignment = cell.alignment | Qt::AlignVCenter;
@@ -190,7 +192,7 @@ TEST(CellTextPainterTest, CellsArePaintedAndSizedAsTheStyleDoes)
             // left as the view's.
             const QStyleOptionViewItem plain = OptionOf(view,
                 Cell {cell.name, cell.text, cell.width, cell.height, cell.state, cell.alignment, {},
-                    cell.icon});
+                    cell.icon, cell.direction});
             for (CCellTextPainter* painter : {&kept, &forgetful}) {
                 const QImage drawn = Painted(
                     cell, [&](QPainter& on) { painter->DrawItem(on, plain, cell.foreground); });
@@ -229,6 +231,45 @@ TEST(CellTextPainterTest, ALineNotElidedStaysInsideItsClip)
     }
     EXPECT_GT(inside, 0);
     EXPECT_EQ(outside, 0);
+}
+
+// A long line is elided from its part that can show: wherever the cut
+// falls (among zero-width characters, inside a surrogate pair, an emoji
+// sequence, a ligature or a run of combining marks), the cell is the one
+// the style draws from the whole line.
+TEST(CellTextPainterTest, LongLinesAreElidedAsTheWholeLineWhereverTheCutFalls)
+{
+    QTreeView view;
+    CCellTextPainter kept;
+    const QStyle::State on = QStyle::State_Enabled | QStyle::State_Active;
+    const QString tail = QStringLiteral(" and the rest of the line after it");
+    const std::vector<std::pair<QString, Qt::LayoutDirection>> lines {
+        {QString::fromUtf16(u"Example\u200B\u200B\u200B\u200B\u200B\u200B\u200B\u200B\u200B\u200B"
+                            u"\u200B\u200B\u200B\u200B\u200B\u200B\u200B\u200B\u00AD\u00AD\u00AD")
+                + tail,
+            Qt::LeftToRight},
+        {QString::fromUtf16(u"Ex \U0001F600\U0001F600\U0001F468\u200D\U0001F469\u200D\U0001F467"
+                            u"\U00020BB7\U00020BB7 a\u0301\u0301e\u0301\u0308 office waffle")
+                + tail,
+            Qt::LeftToRight},
+        {QString::fromUtf16(u"日本語のタイトル 12345 とその続き") + tail, Qt::LeftToRight},
+        {QString::fromUtf16(u"2024-01-02 12:34:56 - 12:34:56 - 12:34:56 の記録"), Qt::LeftToRight},
+        {QString::fromUtf16(u"Example (title) - 2024 and the rest \u05E9\u05DC\u05D5\u05DD"),
+            Qt::LeftToRight},
+        {QStringLiteral("http://www.example.com/a/long/address") + tail, Qt::RightToLeft},
+    };
+    for (const auto& [line, direction] : lines) {
+        for (int width = 16; width < 130; ++width) {
+            const Cell cell {"", line, width, 20, on, Qt::AlignLeft, {}, false, direction};
+            const QStyleOptionViewItem option = OptionOf(view, cell);
+            const QImage expected = Painted(cell, [&](QPainter& painter) {
+                view.style()->drawControl(QStyle::CE_ItemViewItem, &option, &painter, &view);
+            });
+            const QImage drawn = Painted(cell, [&](QPainter& on) { kept.DrawItem(on, option); });
+            EXPECT_EQ(Difference(drawn, expected), "")
+                << line.toStdString() << " at " << width << ", direction " << direction;
+        }
+    }
 }
 
 // The tree's labels: a line drawn where QPainter::drawText puts a single

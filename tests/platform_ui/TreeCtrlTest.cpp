@@ -751,9 +751,6 @@ TEST_F(TreeCtrlTest, TakingTheFocusWithNothingSelectedSelectsTheFirstVisibleItem
 
 } // namespace
 
-// Expansions lay the rows out once, later; an owner that expands or
-// collapses and at once asks where rows lie, what is under a point, or
-// scrolls an item into view, still gets the rows the change made.
 // Rows that bring a vertical scroll bar to a shown tree narrow it; the
 // column, as wide as the rows' area, is fitted to the narrowed area before
 // the tree paints, so the labels are painted once and no sideways scroll
@@ -779,6 +776,9 @@ TEST_F(TreeCtrlTest, RowsThatNarrowTheTreeArePaintedOnceWithTheColumnFitted)
     EXPECT_EQ(painted.paints, once);
 }
 
+// Expansions lay the rows out once, later; an owner that expands or
+// collapses and at once asks where rows lie, what is under a point, or
+// scrolls an item into view, still gets the rows the change made.
 TEST_F(TreeCtrlTest, TheScrollRangeHoldsExpandedRowsAtOnceAndAfterABatch)
 {
     for (int i = 0; i < 60; ++i)
