@@ -289,6 +289,31 @@ TEST_F(ListCtrlTest, SharedAndChangingDataStayFindableFromEveryStart)
     EXPECT_EQ(Find(0x7f0000001000u), 0);
 }
 
+// A few rows churned in a small table: removing a row from a run that wraps
+// past the table's end must keep every later row of the run reachable.
+TEST_F(ListCtrlTest, FewRowsChurnedWithManyDataStayFindable)
+{
+    std::vector<DWORD_PTR> expected;
+    CSeededPicks next {77u};
+    DWORD_PTR pointer = 0x7f3a00000000u;
+    for (int step = 0; step < 3000; ++step) {
+        const int count = static_cast<int>(expected.size());
+        if (count < 4 || (count < 7 && next(2) == 0)) {
+            const int index = static_cast<int>(next(static_cast<std::uint32_t>(count + 1)));
+            pointer += 16u * (1u + next(64));
+            ASSERT_EQ(list->InsertItem(index, "x"), index);
+            list->SetItemData(index, pointer);
+            expected.insert(expected.begin() + index, pointer);
+        } else {
+            const int index = static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            ASSERT_TRUE(list->DeleteItem(index));
+            expected.erase(expected.begin() + index);
+        }
+        for (std::size_t index = 0; index < expected.size(); ++index)
+            ASSERT_EQ(Find(expected[index]), static_cast<int>(index)) << step;
+    }
+}
+
 TEST_F(ListCtrlTest, AppendedRowsReachTheViewTogether)
 {
     Fill(50);
