@@ -289,6 +289,31 @@ TEST_F(ListCtrlTest, SharedAndChangingDataStayFindableFromEveryStart)
     EXPECT_EQ(Find(0x7f0000001000u), 0);
 }
 
+// A few rows churned in a small table: removing a row from a run that wraps
+// past the table's end must keep every later row of the run reachable.
+TEST_F(ListCtrlTest, FewRowsChurnedWithManyDataStayFindable)
+{
+    std::vector<DWORD_PTR> expected;
+    CSeededPicks next {77u};
+    DWORD_PTR pointer = 0x7f3a00000000u;
+    for (int step = 0; step < 3000; ++step) {
+        const int count = static_cast<int>(expected.size());
+        if (count < 4 || (count < 7 && next(2) == 0)) {
+            const int index = static_cast<int>(next(static_cast<std::uint32_t>(count + 1)));
+            pointer += 16u * (1u + next(64));
+            ASSERT_EQ(list->InsertItem(index, "x"), index);
+            list->SetItemData(index, pointer);
+            expected.insert(expected.begin() + index, pointer);
+        } else {
+            const int index = static_cast<int>(next(static_cast<std::uint32_t>(count)));
+            ASSERT_TRUE(list->DeleteItem(index));
+            expected.erase(expected.begin() + index);
+        }
+        for (std::size_t index = 0; index < expected.size(); ++index)
+            ASSERT_EQ(Find(expected[index]), static_cast<int>(index)) << step;
+    }
+}
+
 TEST_F(ListCtrlTest, AppendedRowsReachTheViewTogether)
 {
     Fill(50);
@@ -624,6 +649,48 @@ TEST_F(ListCtrlTest, RowsAddedToAShownListArePaintedOnceAtTheirWidth)
 // A column resized on a shown list reaches the sideways scroll range at
 // once, as the system's control sets it, and the columns from it on are
 // painted again.
+// Rows appended to a shown list are laid out at once: the user's place in
+// it stays as it was, the scrolled rows, the current row and an open label
+// edit, which follows its row into the viewport the new scroll bar narrows.
+TEST_F(ListCtrlTest, RowsAppendedToAShownListKeepItsScrollCurrentRowAndLabelEdit)
+{
+    Fill(100);
+    list->ModifyStyle(0, LVS_EDITLABELS);
+    RECT row;
+    ASSERT_TRUE(list->GetItemRect(0, &row));
+    list->Scroll(SIZE {0, 20 * (row.bottom - row.top)});
+    list->SetItemState(30, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(list->GetTopIndex(), 20);
+    for (int index = 100; index < 300; ++index)
+        list->InsertItem(index, "more");
+    testenv::PumpFor(50);
+    EXPECT_EQ(list->GetTopIndex(), 20);
+    EXPECT_EQ(list->selectionModel()->currentIndex().row(), 30);
+    EXPECT_EQ(ViewSelection(), std::vector<int> {30});
+
+    // A short list without a scroll bar, its label being edited.
+    list->DeleteAllItems();
+    Fill(5);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(list->verticalScrollBar()->isVisible());
+    ASSERT_TRUE(list->EditLabel(1));
+    QLineEdit* editor = OpenEditor(*list);
+    ASSERT_NE(editor, nullptr);
+    for (int index = 5; index < 200; ++index)
+        list->InsertItem(index, "more");
+    testenv::PumpFor(50);
+    ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+    ASSERT_EQ(OpenEditor(*list), editor);
+    EXPECT_EQ(editor->geometry().top(), list->visualRect(list->model()->index(1, 0)).top());
+    EXPECT_LE(editor->geometry().right(), list->viewport()->width());
+    editor->setText("renamed");
+    list->events.clear();
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list->events, (std::vector<std::string> {"end 1 renamed"}));
+}
+
 TEST_F(ListCtrlTest, AResizedColumnReachesTheScrollRangeAtOnceAndIsRepainted)
 {
     Fill(5);
