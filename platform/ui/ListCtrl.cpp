@@ -1060,10 +1060,7 @@ void CListCtrl::SettleScrollBars()
     // own Sync and the scroll area's showing of its bars.
     QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
-    for (QScrollBar* bar : {horizontalScrollBar(), verticalScrollBar()}) {
-        QCoreApplication::sendPostedEvents(bar->parentWidget(), QEvent::UpdateLater);
-        QCoreApplication::sendPostedEvents(bar, QEvent::UpdateLater);
-    }
+    RepaintShownScrollBarsNow(*this);
 }
 
 void CListCtrl::ScheduleSync() const

@@ -652,13 +652,13 @@ TEST_F(ListCtrlTest, RowsAddedToAShownListArePaintedOnceAtTheirWidth)
 // reach the screen after the window's first paint.
 TEST_F(ListCtrlTest, ScrollBarsAListIsShownWithArePaintedOnce)
 {
-    parent.hide();
+    list->hide();
     testenv::PumpFor(50);
     QScrollBar* down = list->verticalScrollBar();
     QScrollBar* across = list->horizontalScrollBar();
     testenv::CPaintRecorder<int> downPaints(down, [down] { return down->maximum(); });
     testenv::CPaintRecorder<int> acrossPaints(across, [across] { return across->maximum(); });
-    parent.show();
+    list->show();
     ASSERT_TRUE(list->SetColumnWidth(1, 600));
     Fill(200);
     ASSERT_TRUE(testenv::PumpUntil([&] { return !downPaints.paints.empty(); }));
