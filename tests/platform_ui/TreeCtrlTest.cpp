@@ -776,6 +776,23 @@ TEST_F(TreeCtrlTest, RowsThatNarrowTheTreeArePaintedOnceWithTheColumnFitted)
     EXPECT_EQ(painted.paints, once);
 }
 
+// The vertical scroll bar those rows bring, shown while the column is
+// fitted, is painted once, in the tree's paint, not again after it.
+TEST_F(TreeCtrlTest, TheScrollBarRowsBringIsPaintedOnce)
+{
+    testenv::PumpFor(100);
+    QScrollBar* bar = tree->verticalScrollBar();
+    ASSERT_FALSE(bar->isVisible());
+    testenv::CPaintRecorder<int> painted(bar, [bar] { return bar->maximum(); });
+    for (int i = 0; i < 60; ++i)
+        Insert(("b" + std::to_string(i)).c_str(), B, TVI_LAST, 100 + i);
+    ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !painted.paints.empty(); }));
+    testenv::PumpFor(100);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(painted.paints, std::vector<int> {bar->maximum()});
+}
+
 // Expansions lay the rows out once, later; an owner that expands or
 // collapses and at once asks where rows lie, what is under a point, or
 // scrolls an item into view, still gets the rows the change made.
