@@ -487,8 +487,8 @@ std::u16string Cp932ToUtf16(std::string_view text)
 std::size_t Cp932ToUtf16(std::string_view text, char16_t* out)
 {
     bool invalid = false;
-    return DecodeCp932Into(reinterpret_cast<const unsigned char*>(text.data()), text.size(), out,
-                           invalid);
+    return DecodeCp932Into(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(), out, invalid);
 }
 
 std::string Utf16ToCp932(std::u16string_view text)

@@ -8,8 +8,8 @@ QString ToQString(std::string_view text)
     // one allocation.
     QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
     if (!text.empty())
-        result.truncate(static_cast<qsizetype>(
-            Cp932ToUtf16(text, reinterpret_cast<char16_t*>(result.data()))));
+        result.truncate(
+            static_cast<qsizetype>(Cp932ToUtf16(text, reinterpret_cast<char16_t*>(result.data()))));
     return result;
 }
 

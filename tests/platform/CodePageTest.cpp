@@ -31,13 +31,12 @@ TEST(CodePageTest, Cp932TableFollowsWindows)
 TEST(CodePageTest, QtStringsDecodeAsTheWholeTextHelper)
 {
     const std::string cases[] = {
-        "",
-        "plain ASCII label",
-        "\x95\x5C\x8E\xA6\x82\xB5",    // three double-byte characters
-        "\xB1\xB2 half-width",            // single-byte katakana
-        "a\x81",                          // a lead byte at the end
-        "\x85\x40x",                      // an undefined double-byte code
-        std::string("nul\0inside", 10),   // a zero byte is a character
+        "", "plain ASCII label",
+        "\x95\x5C\x8E\xA6\x82\xB5", // three double-byte characters
+        "\xB1\xB2 half-width", // single-byte katakana
+        "a\x81", // a lead byte at the end
+        "\x85\x40x", // an undefined double-byte code
+        std::string("nul\0inside", 10), // a zero byte is a character
         std::string(300, '\x82') + "\xA0", // long, odd byte count
     };
     for (const std::string& bytes : cases) {
@@ -45,8 +44,8 @@ TEST(CodePageTest, QtStringsDecodeAsTheWholeTextHelper)
         const QString text = ToQString(std::string_view(bytes));
         EXPECT_FALSE(text.isNull());
         EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                                 static_cast<std::size_t>(text.size())),
-                  expected)
+                      static_cast<std::size_t>(text.size())),
+            expected)
             << bytes;
         EXPECT_EQ(FromQString(text), CString(Utf16ToCp932(expected))) << bytes;
     }
