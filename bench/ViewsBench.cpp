@@ -24,7 +24,8 @@
 //   that no view shows: its goal is 2 at most. "tree_ms" and "list_ms" are
 //   the views' own shares (their handling of the document's notifications;
 //   the list's also the bringing of its rows up to date), "events_ms" what
-//   the views left for the event loop (deferred updates and the paint).
+//   the views left for the event loop (deferred updates and the paints,
+//   until the window has settled as after a show).
 //
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
@@ -130,20 +131,27 @@ public:
     // window is shown or changed: a pass of it paints the views, and the
     // layouts that paint sets off (a scroll bar shown narrows a view) paint
     // them again in the passes after it. True when both views were painted
-    // and three passes in a row painted neither.
+    // and the window settled.
     bool Paint()
     {
         const CPaintCount treePaints(tree->GetTreeCtrl().viewport());
         const CPaintCount listPaints(list->GetListCtrl().viewport());
-        // A pass posts work for the next, so one quiet pass is not yet the
-        // end of it.
+        return Settle() && treePaints.count > 0 && listPaints.count > 0;
+    }
+    // The event loop until three passes in a row painted neither view (a
+    // pass posts work for the next, so one quiet pass is not yet the end of
+    // it); false when that never came.
+    bool Settle()
+    {
+        const CPaintCount treePaints(tree->GetTreeCtrl().viewport());
+        const CPaintCount listPaints(list->GetListCtrl().viewport());
         int quiet = 0;
         for (int pass = 0; pass < 100; ++pass) {
             const int before = treePaints.count + listPaints.count;
             QApplication::processEvents();
             quiet = treePaints.count + listPaints.count == before ? quiet + 1 : 0;
             if (quiet == 3)
-                return treePaints.count > 0 && listPaints.count > 0;
+                return true;
         }
         return false;
     }
@@ -310,12 +318,13 @@ void BM_DeleteUndo(benchmark::State& state)
         shown->AddDocumentListener(listener);
 
     CListCtrl& list = window.list->GetListCtrl();
+    bool settled = true;
     auto withViews = [&] {
         views::DeleteAndUndo(*shown, window.list->GetSelection());
         // Asked for its rows, the list brings them up to date now rather
         // than in the event loop.
         views::Timed(listSeconds, [&] { benchmark::DoNotOptimize(list.GetTopIndex()); });
-        views::Timed(eventSeconds, [] { QApplication::processEvents(); });
+        views::Timed(eventSeconds, [&] { settled = window.Settle() && settled; });
     };
     auto withoutViews = [&] { views::DeleteAndUndo(*alone, aloneSelected); };
     // The entries come back unselected; the user's selection again.
@@ -335,6 +344,8 @@ void BM_DeleteUndo(benchmark::State& state)
         || window.list->GetSelection().size()
             != static_cast<std::size_t>(views::kSelectedFavorites))
         state.SkipWithError("the list did not come back whole and selected");
+    if (!settled)
+        state.SkipWithError("the views never settled");
 }
 
 BENCHMARK(BM_Show)

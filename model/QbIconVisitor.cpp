@@ -23,7 +23,7 @@ constexpr std::int32_t kVirtualFolderOverlay = 6;
 
 void CQbIconVisitor::VisitURL(CQbObject& node)
 {
-    image = node.GetPath().IsEmpty() ? kPageImage : kSavedPageImage;
+    image = node.HasPropertyValue("PATH") ? kSavedPageImage : kPageImage;
     overlay = StateOverlay(node);
 }
 
@@ -39,7 +39,7 @@ void CQbIconVisitor::VisitLink(CQbObject& node)
     const CQbLink* link = dynamic_cast<const CQbLink*>(&node);
     const bool targetIsLeaf = !link || link->IsTargetLeaf();
     if (targetIsLeaf)
-        image = node.GetPath().IsEmpty() ? kAliasImage : kAliasOfSavedPageImage;
+        image = node.HasPropertyValue("PATH") ? kAliasOfSavedPageImage : kAliasImage;
     else
         image = kAliasOfFolderImage;
     overlay = StateOverlay(node);

@@ -367,6 +367,17 @@ CString CQbObject::GetPropertyString(const char* key, const char* defaultValue) 
     return defaultValue;
 }
 
+bool CQbObject::HasPropertyValue(const char* key) const
+{
+    // Most nodes have no options at all: they are answered without a parse.
+    const CString options = GetCheckOption();
+    if (options.IsEmpty())
+        return false;
+    CPropertyList::Entry entry;
+    // A raw value unescapes to an empty one only when it is empty itself.
+    return CPropertyList(options).FindEntry(key, entry) && entry.end > entry.valueStart;
+}
+
 bool CQbObject::GetPropertyBool(const char* key, bool defaultValue) const
 {
     const CString value = GetPropertyString(key, "");

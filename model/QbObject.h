@@ -176,6 +176,9 @@ public:
     // True exactly for "YES"; the default when the key is absent or empty.
     bool GetPropertyBool(const char* key, bool defaultValue) const;
     int GetPropertyInt(const char* key, int defaultValue) const;
+    // True when the key's value is not empty (GetPropertyString with an
+    // empty default would not be), without copying the value out.
+    bool HasPropertyValue(const char* key) const;
     // A value equal to its default removes the entry. False, with the list
     // unchanged, when the value cannot be stored so that it and the others
     // read back (CPropertyList::Set): the caller tells the user.

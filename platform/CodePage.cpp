@@ -119,17 +119,17 @@ UINT NormaliseCodePage(UINT codePage)
     }
 }
 
-// Decodes code page 932 into UTF-16; `invalid` is set when a byte sequence has
-// no Unicode form.
-std::u16string DecodeCp932(const unsigned char* p, std::size_t n, bool& invalid)
+// Decodes code page 932 into `out`, which has room for `n` units (a character
+// is never longer in UTF-16 than in code page 932); the number of units
+// written. `invalid` is set when a byte sequence has no Unicode form.
+std::size_t DecodeCp932Into(const unsigned char* p, std::size_t n, char16_t* out, bool& invalid)
 {
-    std::u16string out;
-    out.reserve(n);
+    char16_t* const first = out;
     for (std::size_t i = 0; i < n;) {
         unsigned char b = p[i];
         int li = LeadIndex(b);
         if (li < 0) {
-            out.push_back(SingleByteToUnicode(b));
+            *out++ = SingleByteToUnicode(b);
             ++i;
             continue;
         }
@@ -138,7 +138,7 @@ std::u16string DecodeCp932(const unsigned char* p, std::size_t n, bool& invalid)
             // A lead byte without a trail byte: the lead alone is undefined and
             // the next byte is read again as a character of its own.
             invalid = true;
-            out.push_back(kUndefinedCp932);
+            *out++ = kUndefinedCp932;
             ++i;
             continue;
         }
@@ -147,9 +147,16 @@ std::u16string DecodeCp932(const unsigned char* p, std::size_t n, bool& invalid)
             invalid = true;
             u = kUndefinedCp932;
         }
-        out.push_back(u);
+        *out++ = u;
         i += 2;
     }
+    return static_cast<std::size_t>(out - first);
+}
+
+std::u16string DecodeCp932(const unsigned char* p, std::size_t n, bool& invalid)
+{
+    std::u16string out(n, u'\0');
+    out.resize(DecodeCp932Into(p, n, out.data(), invalid));
     return out;
 }
 
@@ -475,6 +482,13 @@ std::u16string Cp932ToUtf16(std::string_view text)
 {
     bool invalid = false;
     return DecodeCp932(reinterpret_cast<const unsigned char*>(text.data()), text.size(), invalid);
+}
+
+std::size_t Cp932ToUtf16(std::string_view text, char16_t* out)
+{
+    bool invalid = false;
+    return DecodeCp932Into(
+        reinterpret_cast<const unsigned char*>(text.data()), text.size(), out, invalid);
 }
 
 std::string Utf16ToCp932(std::u16string_view text)

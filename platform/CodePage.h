@@ -27,6 +27,9 @@ char16_t Cp932ToUnicode(const unsigned char* bytes, std::size_t length);
 // U+FFFD (from UTF-8) or '?' (to code page 932), as the Windows calls do
 // without the invalid-character flags.
 std::u16string Cp932ToUtf16(std::string_view text);
+// The same into `out`, which has room for text.size() units (never too few);
+// the number of units written.
+std::size_t Cp932ToUtf16(std::string_view text, char16_t* out);
 std::string Utf16ToCp932(std::u16string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);

@@ -4,8 +4,13 @@
 
 QString ToQString(std::string_view text)
 {
-    std::u16string wide = Cp932ToUtf16(text);
-    return QString::fromUtf16(wide.data(), static_cast<qsizetype>(wide.size()));
+    // Decoded straight into the string: a label shown is converted once, with
+    // one allocation.
+    QString result(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    if (!text.empty())
+        result.truncate(
+            static_cast<qsizetype>(Cp932ToUtf16(text, reinterpret_cast<char16_t*>(result.data()))));
+    return result;
 }
 
 CString FromQString(const QString& text)

@@ -12,7 +12,14 @@
 
 #include <functional>
 
+class QAbstractScrollArea;
 class QTreeView;
+
+// Runs at once the repaint each of the view's scroll bars (and the container
+// that holds it) posted when a layout showed it. Posted, it runs after the
+// paint the event loop already has due and paints the bar a second time;
+// run now, it joins that paint.
+void RepaintShownScrollBarsNow(QAbstractScrollArea& view);
 
 class CColumnResizes : public QObject
 {
@@ -21,9 +28,14 @@ public:
     // protected updateGeometries).
     CColumnResizes(QTreeView& view, std::function<void()> layOut);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Resized(int column);
 
     QTreeView& m_view;
     std::function<void()> m_layOut;
+    // A scroll bar was shown since the last resize.
+    bool m_scrollBarShown = false;
 };

@@ -955,6 +955,7 @@ void CListCtrl::Sync() const
     m_syncing = true;
     auto* self = const_cast<CListCtrl*>(this);
     bool editEnded = false;
+    bool laidOut = false;
     if (m_rowsChanged && m_viewRows == GetItemCount() && !m_editRow && state() != EditingState) {
         // As many rows as the view has (rows deleted and put back): the view
         // keeps its layout and is told of the rows it shows. Laying the rows
@@ -1002,6 +1003,7 @@ void CListCtrl::Sync() const
             self->executeDelayedItemsLayout();
             QEvent request(QEvent::LayoutRequest);
             QCoreApplication::sendEvent(self, &request);
+            laidOut = true;
         }
     }
     if (m_selectionDirty) {
@@ -1039,9 +1041,26 @@ void CListCtrl::Sync() const
         m_focusDirty = false;
     }
     m_syncing = false;
+    if (laidOut)
+        self->SettleScrollBars();
     // The new rows closed the label editor: the edit was cancelled.
     if (editEnded)
         self->CancelLabelEdit();
+}
+
+void CListCtrl::SettleScrollBars()
+{
+    // A layout that shows a scroll bar leaves work posted for after the
+    // paint already due: the shown bar's layout asks the scroll area for
+    // another, each changed range queues one more, and the bar and its
+    // container post their own repaint. Those layouts change nothing but
+    // the stacking of the two bars, which repaints both, so a list shown
+    // with its rows painted its scroll bars twice. Run now, all of it
+    // lands in the paint that is due. The list's only queued calls are its
+    // own Sync and the scroll area's showing of its bars.
+    QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    RepaintShownScrollBarsNow(*this);
 }
 
 void CListCtrl::ScheduleSync() const

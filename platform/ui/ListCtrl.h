@@ -355,6 +355,8 @@ private:
     // A Sync when control returns to the event loop.
     void ScheduleSync() const;
     void LayOutNow() const;
+    // Runs what a layout that changed the scroll bars posted for them.
+    void SettleScrollBars();
     QRect RowRect(int index) const;
     void RepaintRow(int index) const;
     // The colours of a cell as the custom-draw handler chooses them.

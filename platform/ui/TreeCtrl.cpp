@@ -810,14 +810,18 @@ BOOL CTreeCtrl::ChangeExpansion(CTreeItemData* item, UINT code)
         // Qt lays a shown item's rows out at once only when no layout is
         // pending (the children just inserted leave one): an expansion is
         // laid out before it returns, so that the scroll bars hold its rows,
-        // except within a batch, which lays out once at its end.
-        if (m_expansionBatches > 0)
+        // except within a batch, which lays out once at its end, and in a
+        // tree not shown yet, laid out when it paints or is asked where a
+        // row is (a document's tree expands its root before it shows, and
+        // often expands more before the first paint).
+        const bool deferLayout = m_expansionBatches > 0 || !isVisible();
+        if (deferLayout)
             scheduleDelayedItemsLayout();
         if (expand)
             QTreeView::expand(IndexOf(item));
         else
             QTreeView::collapse(IndexOf(item));
-        if (m_expansionBatches == 0)
+        if (!deferLayout)
             executeDelayedItemsLayout();
     }
     FinishExpansion(item, change);

@@ -278,6 +278,37 @@ TEST_F(AliasTest, UnlinkedAliasShowsItsOwnFieldsAndIgnoresChanges)
     EXPECT_EQ(alias->GetOriginal(), favorite);
 }
 
+// Whether a value is set answers as reading the value would, through the
+// list's keys, escapes and empty values, and through an alias to its target.
+TEST_F(AliasTest, HasPropertyValueAgreesWithReadingTheValue)
+{
+    struct Case
+    {
+        const char* options;
+        bool hasPath;
+    } cases[] = {
+        {"", false},
+        {"PATH|/p", true},
+        {"PATH|", false},
+        {"PATH", false},
+        {"XPATH|/p,PATHS|/q", false},
+        {"path|/p", false},
+        {"USER|me,PATH|/p", true},
+        {"PATH|,USER|me", false},
+        {"PATH|\\,", true},
+        {"USER|a\\,PATH|/p", false},
+        {"PATH|,PATH|/p", false},
+    };
+    for (const Case& c : cases) {
+        favorite->SetCheckOption(c.options);
+        EXPECT_EQ(favorite->HasPropertyValue("PATH"), c.hasPath) << c.options;
+        EXPECT_EQ(favorite->HasPropertyValue("PATH"), !favorite->GetPath().IsEmpty()) << c.options;
+        EXPECT_EQ(alias->HasPropertyValue("PATH"), c.hasPath) << c.options;
+    }
+    alias->SetLinked(false);
+    EXPECT_FALSE(alias->HasPropertyValue("PATH"));
+}
+
 TEST_F(AliasTest, EqualsComparesTargetsWhileDeepEqualsComparesTheAliasesThemselves)
 {
     CQbLink* other = AddChild(

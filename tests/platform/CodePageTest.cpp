@@ -1,4 +1,5 @@
 #include "platform/CodePage.h"
+#include "platform/QtText.h"
 #include "platform/WinError.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,32 @@ TEST(CodePageTest, Cp932TableFollowsWindows)
         std::u16string wide = Cp932ToUtf16(c.bytes);
         ASSERT_EQ(wide.size(), 1u) << c.bytes;
         EXPECT_EQ(static_cast<int>(wide[0]), static_cast<int>(c.unicode)) << c.bytes;
+    }
+}
+
+// Qt's strings get the text decoded straight into them, sized for the bytes
+// and cut to the units written: the cut must land where the decoding ended,
+// whether double-byte characters shortened the text or not.
+TEST(CodePageTest, QtStringsDecodeAsTheWholeTextHelper)
+{
+    const std::string cases[] = {
+        "", "plain ASCII label",
+        "\x95\x5C\x8E\xA6\x82\xB5", // three double-byte characters
+        "\xB1\xB2 half-width", // single-byte katakana
+        "a\x81", // a lead byte at the end
+        "\x85\x40x", // an undefined double-byte code
+        std::string("nul\0inside", 10), // a zero byte is a character
+        std::string(300, '\x82') + "\xA0", // long, odd byte count
+    };
+    for (const std::string& bytes : cases) {
+        const std::u16string expected = Cp932ToUtf16(bytes);
+        const QString text = ToQString(std::string_view(bytes));
+        EXPECT_FALSE(text.isNull());
+        EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                      static_cast<std::size_t>(text.size())),
+            expected)
+            << bytes;
+        EXPECT_EQ(FromQString(text), CString(Utf16ToCp932(expected))) << bytes;
     }
 }
 

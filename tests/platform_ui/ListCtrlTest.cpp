@@ -646,6 +646,29 @@ TEST_F(ListCtrlTest, RowsAddedToAShownListArePaintedOnceAtTheirWidth)
     EXPECT_EQ(painted.paints, std::vector<int> {rows->width()});
 }
 
+// A list shown with rows and columns that bring both scroll bars paints
+// each bar once, at its final range: neither the repaint a shown bar posts
+// nor the layouts the new ranges queue (which stack the two bars anew) may
+// reach the screen after the window's first paint.
+TEST_F(ListCtrlTest, ScrollBarsAListIsShownWithArePaintedOnce)
+{
+    list->hide();
+    testenv::PumpFor(50);
+    QScrollBar* down = list->verticalScrollBar();
+    QScrollBar* across = list->horizontalScrollBar();
+    testenv::CPaintRecorder<int> downPaints(down, [down] { return down->maximum(); });
+    testenv::CPaintRecorder<int> acrossPaints(across, [across] { return across->maximum(); });
+    list->show();
+    ASSERT_TRUE(list->SetColumnWidth(1, 600));
+    Fill(200);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !downPaints.paints.empty(); }));
+    testenv::PumpFor(100);
+    ASSERT_TRUE(down->isVisible());
+    ASSERT_TRUE(across->isVisible());
+    EXPECT_EQ(downPaints.paints, std::vector<int> {down->maximum()});
+    EXPECT_EQ(acrossPaints.paints, std::vector<int> {across->maximum()});
+}
+
 // A column resized on a shown list reaches the sideways scroll range at
 // once, as the system's control sets it, and the columns from it on are
 // painted again.

@@ -776,6 +776,23 @@ TEST_F(TreeCtrlTest, RowsThatNarrowTheTreeArePaintedOnceWithTheColumnFitted)
     EXPECT_EQ(painted.paints, once);
 }
 
+// The vertical scroll bar those rows bring, shown while the column is
+// fitted, is painted once, in the tree's paint, not again after it.
+TEST_F(TreeCtrlTest, TheScrollBarRowsBringIsPaintedOnce)
+{
+    testenv::PumpFor(100);
+    QScrollBar* bar = tree->verticalScrollBar();
+    ASSERT_FALSE(bar->isVisible());
+    testenv::CPaintRecorder<int> painted(bar, [bar] { return bar->maximum(); });
+    for (int i = 0; i < 60; ++i)
+        Insert(("b" + std::to_string(i)).c_str(), B, TVI_LAST, 100 + i);
+    ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !painted.paints.empty(); }));
+    testenv::PumpFor(100);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(painted.paints, std::vector<int> {bar->maximum()});
+}
+
 // Expansions lay the rows out once, later; an owner that expands or
 // collapses and at once asks where rows lie, what is under a point, or
 // scrolls an item into view, still gets the rows the change made.
@@ -799,6 +816,40 @@ TEST_F(TreeCtrlTest, TheScrollRangeHoldsExpandedRowsAtOnceAndAfterABatch)
         ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
     }
     EXPECT_EQ(bar->maximum(), expanded) << "laid out when the batch ends";
+}
+
+// A tree not shown yet leaves its expansions' layout for later: the rows
+// are still where they belong when asked for, and the scroll range holds
+// them once the tree is shown.
+TEST_F(TreeCtrlTest, AnExpansionBeforeTheTreeShowsIsLaidOutWhenNeeded)
+{
+    std::vector<HTREEITEM> b;
+    for (int i = 0; i < 60; ++i)
+        b.push_back(Insert(("b" + std::to_string(i)).c_str(), B, TVI_LAST, 100 + i));
+    const QScrollBar* bar = tree->verticalScrollBar();
+    ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
+    const int expanded = bar->maximum();
+    ASSERT_TRUE(tree->Expand(B, TVE_COLLAPSE));
+    const int collapsed = bar->maximum();
+    ASSERT_GT(expanded, collapsed);
+
+    parent.hide();
+    ASSERT_FALSE(tree->isVisible());
+    ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
+    EXPECT_TRUE(tree->GetItemState(B, TVIS_EXPANDED) & TVIS_EXPANDED);
+    EXPECT_EQ(tree->GetNextVisibleItem(B), b[0]);
+    parent.show();
+    EXPECT_TRUE(testenv::PumpUntil([&] { return bar->maximum() == expanded; }));
+    const RECT first = Row(b[0]);
+    EXPECT_EQ(first.top, Row(B).bottom);
+    EXPECT_EQ(tree->HitTest(POINT {first.left + 30, (first.top + first.bottom) / 2}), b[0]);
+
+    // Hidden again, a query right after an expansion lays it out itself.
+    ASSERT_TRUE(tree->Expand(B, TVE_COLLAPSE));
+    parent.hide();
+    ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
+    EXPECT_EQ(Row(b[3]).top, Row(b[2]).bottom);
+    EXPECT_EQ(Row(b[0]).top, Row(B).bottom);
 }
 
 TEST_F(TreeCtrlTest, QueriesRightAfterAnExpansionSeeItsRows)
