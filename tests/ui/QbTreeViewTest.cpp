@@ -577,7 +577,7 @@ TEST_F(TreeViewTest, TheHistoryGoesBackAndForwardOverTenSelections)
         view->GoBack();
         ++steps;
     }
-    EXPECT_EQ(steps, CQbTreeView::kHistoryLimit);
+    EXPECT_EQ(steps, 10);
 }
 
 TEST_F(TreeViewTest, GoingBackToARemovedFolderSaysSoAndKeepsTheSelection)
