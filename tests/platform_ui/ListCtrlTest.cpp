@@ -633,7 +633,7 @@ protected:
 // row).
 TEST_F(ListCtrlTest, RowsAddedToAShownListArePaintedOnceAtTheirWidth)
 {
-    testenv::PumpFor(100);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
     ASSERT_FALSE(list->verticalScrollBar()->isVisible());
     QWidget* rows = list->viewport();
     testenv::CPaintRecorder<int> painted(rows, [rows] { return rows->width(); });
@@ -641,7 +641,7 @@ TEST_F(ListCtrlTest, RowsAddedToAShownListArePaintedOnceAtTheirWidth)
     rows->update();
     Fill(200);
     ASSERT_TRUE(testenv::PumpUntil([&] { return !painted.paints.empty(); }));
-    testenv::PumpFor(100);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
     EXPECT_TRUE(list->verticalScrollBar()->isVisible());
     EXPECT_EQ(painted.paints, std::vector<int> {rows->width()});
 }
@@ -653,7 +653,7 @@ TEST_F(ListCtrlTest, RowsAddedToAShownListArePaintedOnceAtTheirWidth)
 TEST_F(ListCtrlTest, ScrollBarsAListIsShownWithArePaintedOnce)
 {
     list->hide();
-    testenv::PumpFor(50);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
     QScrollBar* down = list->verticalScrollBar();
     QScrollBar* across = list->horizontalScrollBar();
     testenv::CPaintRecorder<int> downPaints(down, [down] { return down->maximum(); });
@@ -662,16 +662,13 @@ TEST_F(ListCtrlTest, ScrollBarsAListIsShownWithArePaintedOnce)
     ASSERT_TRUE(list->SetColumnWidth(1, 600));
     Fill(200);
     ASSERT_TRUE(testenv::PumpUntil([&] { return !downPaints.paints.empty(); }));
-    testenv::PumpFor(100);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
     ASSERT_TRUE(down->isVisible());
     ASSERT_TRUE(across->isVisible());
     EXPECT_EQ(downPaints.paints, std::vector<int> {down->maximum()});
     EXPECT_EQ(acrossPaints.paints, std::vector<int> {across->maximum()});
 }
 
-// A column resized on a shown list reaches the sideways scroll range at
-// once, as the system's control sets it, and the columns from it on are
-// painted again.
 // Rows appended to a shown list are laid out at once: the user's place in
 // it stays as it was, the scrolled rows, the current row and an open label
 // edit, which follows its row into the viewport the new scroll bar narrows.
@@ -687,7 +684,7 @@ TEST_F(ListCtrlTest, RowsAppendedToAShownListKeepItsScrollCurrentRowAndLabelEdit
     ASSERT_EQ(list->GetTopIndex(), 20);
     for (int index = 100; index < 300; ++index)
         list->InsertItem(index, "more");
-    testenv::PumpFor(50);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
     EXPECT_EQ(list->GetTopIndex(), 20);
     EXPECT_EQ(list->selectionModel()->currentIndex().row(), 30);
     EXPECT_EQ(ViewSelection(), std::vector<int> {30});
@@ -702,7 +699,7 @@ TEST_F(ListCtrlTest, RowsAppendedToAShownListKeepItsScrollCurrentRowAndLabelEdit
     ASSERT_NE(editor, nullptr);
     for (int index = 5; index < 200; ++index)
         list->InsertItem(index, "more");
-    testenv::PumpFor(50);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
     ASSERT_TRUE(list->verticalScrollBar()->isVisible());
     ASSERT_EQ(OpenEditor(*list), editor);
     EXPECT_EQ(editor->geometry().top(), list->visualRect(list->model()->index(1, 0)).top());
@@ -714,10 +711,13 @@ TEST_F(ListCtrlTest, RowsAppendedToAShownListKeepItsScrollCurrentRowAndLabelEdit
     EXPECT_EQ(list->events, (std::vector<std::string> {"end 1 renamed"}));
 }
 
+// A column resized on a shown list reaches the sideways scroll range at
+// once, as the system's control sets it, and the columns from it on are
+// painted again.
 TEST_F(ListCtrlTest, AResizedColumnReachesTheScrollRangeAtOnceAndIsRepainted)
 {
     Fill(5);
-    testenv::PumpFor(100);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
     ASSERT_EQ(list->horizontalScrollBar()->maximum(), 0);
     QWidget* rows = list->viewport();
     testenv::CPaintRecorder<int> painted(rows, [] { return 0; });

@@ -757,7 +757,7 @@ TEST_F(TreeCtrlTest, TakingTheFocusWithNothingSelectedSelectsTheFirstVisibleItem
 // bar comes and goes.
 TEST_F(TreeCtrlTest, RowsThatNarrowTheTreeArePaintedOnceWithTheColumnFitted)
 {
-    testenv::PumpFor(100);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
     ASSERT_FALSE(tree->verticalScrollBar()->isVisible());
     // The rows' width, the column's and whether a sideways scroll bar shows.
     using Look = std::tuple<int, int, bool>;
@@ -770,7 +770,7 @@ TEST_F(TreeCtrlTest, RowsThatNarrowTheTreeArePaintedOnceWithTheColumnFitted)
         Insert(("b" + std::to_string(i)).c_str(), B, TVI_LAST, 100 + i);
     ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
     ASSERT_TRUE(testenv::PumpUntil([&] { return !painted.paints.empty(); }));
-    testenv::PumpFor(100);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
     ASSERT_TRUE(tree->verticalScrollBar()->isVisible());
     const std::vector<Look> once {Look(rows->width(), rows->width(), false)};
     EXPECT_EQ(painted.paints, once);
@@ -780,7 +780,7 @@ TEST_F(TreeCtrlTest, RowsThatNarrowTheTreeArePaintedOnceWithTheColumnFitted)
 // fitted, is painted once, in the tree's paint, not again after it.
 TEST_F(TreeCtrlTest, TheScrollBarRowsBringIsPaintedOnce)
 {
-    testenv::PumpFor(100);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
     QScrollBar* bar = tree->verticalScrollBar();
     ASSERT_FALSE(bar->isVisible());
     testenv::CPaintRecorder<int> painted(bar, [bar] { return bar->maximum(); });
@@ -788,7 +788,7 @@ TEST_F(TreeCtrlTest, TheScrollBarRowsBringIsPaintedOnce)
         Insert(("b" + std::to_string(i)).c_str(), B, TVI_LAST, 100 + i);
     ASSERT_TRUE(tree->Expand(B, TVE_EXPAND));
     ASSERT_TRUE(testenv::PumpUntil([&] { return !painted.paints.empty(); }));
-    testenv::PumpFor(100);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
     ASSERT_TRUE(bar->isVisible());
     EXPECT_EQ(painted.paints, std::vector<int> {bar->maximum()});
 }

@@ -2,6 +2,7 @@
 // wait for queued messages by what happened, not by sleeping.
 #pragma once
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -35,6 +36,22 @@ inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
 inline void PumpFor(int milliseconds)
 {
     PumpUntil([] { return false; }, milliseconds);
+}
+
+// Runs the event loop until a pass of it finds nothing to do: what is
+// posted or due now is handled, and what that posts in turn (a paint a
+// layout asks for, a layout a shown scroll bar asks for). False when the loop
+// never fell idle within `timeoutMs`. Unlike waiting a while, it cannot end
+// before a slow machine has done the work, nor let it come later.
+inline bool PumpUntilIdle(int timeoutMs = 10000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    while (!deadline.hasExpired()) {
+        if (!dispatcher->processEvents(QEventLoop::AllEvents))
+            return true;
+    }
+    return false;
 }
 
 // Handles every event posted to this thread before the call, and waits for
