@@ -68,19 +68,8 @@ TVITEM CQbTreeHelper::FillFolderItem(CQbObject* node) const
 
 HTREEITEM CQbTreeHelper::InsertFolderItem(HTREEITEM parent, HTREEITEM after, CQbObject* node)
 {
-    if (!IsTreeNode(node) || FindItem(node))
-        return nullptr;
-    TVINSERTSTRUCT insert;
-    insert.hParent = parent ? parent : TVI_ROOT;
-    insert.hInsertAfter = after;
-    insert.item = FillFolderItem(node);
-    const HTREEITEM item = GetTreeCtrl().InsertItem(insert);
-    if (!item)
-        return nullptr;
-    m_items[node] = ItemEntry {item, false};
-    if (!m_fillLazily)
-        FillFolderChildren(node);
-    return item;
+    const std::vector<HTREEITEM> made = InsertFolderRun(parent ? parent : TVI_ROOT, after, {node});
+    return made.empty() ? nullptr : made.front();
 }
 
 void CQbTreeHelper::FillFolderChildren(CQbObject* node)
@@ -89,26 +78,33 @@ void CQbTreeHelper::FillFolderChildren(CQbObject* node)
     if (!entry || entry->filled)
         return;
     entry->filled = true;
-    const HTREEITEM item = entry->item;
-    // The child items go in as one insertion: the view lays its rows out
-    // once for them all.
-    std::vector<CQbObject*> nodes;
+    InsertFolderRun(entry->item, TVI_LAST, *node->GetChildren());
+}
+
+std::vector<HTREEITEM> CQbTreeHelper::InsertFolderRun(
+    HTREEITEM parent, HTREEITEM after, const CQbObjectVector& nodes)
+{
+    // The items go in as one insertion: the view lays its rows out once for
+    // them all.
+    std::vector<CQbObject*> made;
     std::vector<TVITEM> items;
-    for (CQbObject* child : *node->GetChildren()) {
-        if (IsTreeNode(child) && !FindItem(child)) {
-            nodes.push_back(child);
-            items.push_back(FillFolderItem(child));
+    for (CQbObject* node : nodes) {
+        if (IsTreeNode(node) && !FindItem(node)) {
+            made.push_back(node);
+            items.push_back(FillFolderItem(node));
         }
     }
     std::vector<HTREEITEM> inserted;
-    if (!GetTreeCtrl().InsertItems(item, TVI_LAST, items.data(), items.size(), inserted))
-        return;
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        m_items[nodes[i]] = ItemEntry {inserted[i], false};
-    if (m_fillLazily)
-        return;
-    for (CQbObject* child : nodes)
-        FillFolderChildren(child);
+    if (made.empty()
+        || !GetTreeCtrl().InsertItems(parent, after, items.data(), items.size(), inserted))
+        return {};
+    for (std::size_t i = 0; i < made.size(); ++i)
+        m_items[made[i]] = ItemEntry {inserted[i], false};
+    if (!m_fillLazily) {
+        for (CQbObject* node : made)
+            FillFolderChildren(node);
+    }
+    return inserted;
 }
 
 void CQbTreeHelper::InsertFolderItems(const CQbObjectVector& nodes)

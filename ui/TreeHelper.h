@@ -13,6 +13,7 @@
 #include "platform/ui/TreeCtrl.h"
 
 #include <unordered_map>
+#include <vector>
 
 template <typename T> class CTreeHelper;
 
@@ -80,5 +81,12 @@ public:
     void ClearItems();
 
 private:
+    // Items for those of `nodes` that get one and have none, under `parent`
+    // after `after`, in their order and told to the control as one
+    // insertion, each with its children's items unless filling is lazy; the
+    // handles made.
+    std::vector<HTREEITEM> InsertFolderRun(
+        HTREEITEM parent, HTREEITEM after, const CQbObjectVector& nodes);
+
     bool m_fillLazily;
 };
