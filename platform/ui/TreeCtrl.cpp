@@ -1056,48 +1056,45 @@ int CTreeCtrl::ColumnWidthOf(const CTreeItemData* item)
     return item->columnWidth;
 }
 
+CTreeCtrl::Widest CTreeCtrl::WidestShown()
+{
+    const int image = m_images ? kImageSize + kImageGap : 0;
+    Widest widest;
+    std::vector<std::pair<const CTreeItemData*, int>> pending;
+    for (const auto& child : m_model->Root().children)
+        pending.emplace_back(child.get(), rootIsDecorated() ? indentation() : 0);
+    while (!pending.empty()) {
+        const auto [item, indent] = pending.back();
+        pending.pop_back();
+        const int text = ColumnWidthOf(item);
+        const int width = indent + image + text + 2 * kLabelPadding;
+        if (width > widest.width)
+            widest = Widest {width, item, text};
+        if (item->state & TVIS_EXPANDED) {
+            for (const auto& child : item->children)
+                pending.emplace_back(child.get(), indent + indentation());
+        }
+    }
+    return widest;
+}
+
 void CTreeCtrl::UpdateWidth()
 {
     m_widthPending = false;
-    const int image = m_images ? kImageSize + kImageGap : 0;
-    const int first = rootIsDecorated() ? indentation() : 0;
     // Shaping a thousand folder names is what showing a large tree would
     // cost: the widths come from the characters' advances, and the widest
     // item's text is measured to confirm them for this font.
-    for (;;) {
-        int widest = 0;
-        const CTreeItemData* widestItem = nullptr;
-        int widestText = 0;
-        std::vector<std::pair<const CTreeItemData*, int>> pending;
-        for (const auto& child : m_model->Root().children)
-            pending.emplace_back(child.get(), first);
-        while (!pending.empty()) {
-            const auto [item, indent] = pending.back();
-            pending.pop_back();
-            const int text = ColumnWidthOf(item);
-            const int width = indent + image + text + 2 * kLabelPadding;
-            if (width > widest) {
-                widest = width;
-                widestItem = item;
-                widestText = text;
-            }
-            if (item->state & TVIS_EXPANDED) {
-                for (const auto& child : item->children)
-                    pending.emplace_back(child.get(), indent + indentation());
-            }
-        }
-        if (widestItem && TextWidthOf(widestItem) != widestText) {
-            // Measured whole from now on.
-            m_estimatesFail = true;
-            m_advances.reset();
-            ForgetColumnWidths(false);
-            continue;
-        }
-        const int width = std::max(widest, viewport()->width());
-        if (header()->sectionSize(0) != width)
-            header()->resizeSection(0, width);
-        return;
+    Widest widest = WidestShown();
+    if (widest.item && TextWidthOf(widest.item) != widest.text) {
+        // Measured whole from now on.
+        m_estimatesFail = true;
+        m_advances.reset();
+        ForgetColumnWidths(false);
+        widest = WidestShown();
     }
+    const int width = std::max(widest.width, viewport()->width());
+    if (header()->sectionSize(0) != width)
+        header()->resizeSection(0, width);
 }
 
 void CTreeCtrl::ForgetColumnWidths(bool measured)

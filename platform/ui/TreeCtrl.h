@@ -352,6 +352,14 @@ private:
     // client's) once the current changes are done.
     void ScheduleWidth();
     void UpdateWidth();
+    // The widest shown item: its width in the column, and its text's.
+    struct Widest
+    {
+        int width = 0;
+        const CTreeItemData* item = nullptr;
+        int text = 0;
+    };
+    Widest WidestShown();
     // The widths the column took; with `measured`, the measured ones too
     // (a new font).
     void ForgetColumnWidths(bool measured);
