@@ -164,16 +164,16 @@ void CCellTextPainter::Place(QPainter& painter, const QRect& rect, Qt::Alignment
     else if (alignment & Qt::AlignVCenter)
         y += exact ? (rect.height() - laid.lineHeight) / 2 : (rect.height() - laid.height) / 2;
     const QPointF at(x, y);
-    if (!clip.isValid() || QRectF(clip).contains(QRectF(at, QSizeF(laid.width, laid.height)))) {
-        for (const QGlyphRun& run : laid.runs)
-            painter.drawGlyphRun(at, run);
-        return;
+    const bool clipped
+        = clip.isValid() && !QRectF(clip).contains(QRectF(at, QSizeF(laid.width, laid.height)));
+    if (clipped) {
+        painter.save();
+        painter.setClipRect(clip);
     }
-    painter.save();
-    painter.setClipRect(clip);
     for (const QGlyphRun& run : laid.runs)
         painter.drawGlyphRun(at, run);
-    painter.restore();
+    if (clipped)
+        painter.restore();
 }
 
 namespace {
