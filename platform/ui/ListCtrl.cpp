@@ -955,7 +955,7 @@ void CListCtrl::Sync() const
     m_syncing = true;
     auto* self = const_cast<CListCtrl*>(this);
     bool editEnded = false;
-    bool laidOut = false;
+    bool rowsAdded = false;
     if (m_rowsChanged && m_viewRows == GetItemCount() && !m_editRow && state() != EditingState) {
         // As many rows as the view has (rows deleted and put back): the view
         // keeps its layout and is told of the rows it shows. Laying the rows
@@ -994,17 +994,7 @@ void CListCtrl::Sync() const
         self->m_model->BeginInsertRows(m_viewRows, GetItemCount() - 1);
         m_viewRows = GetItemCount();
         self->m_model->EndInsertRows();
-        // Laid out before the next paint, not inside it or after it: a
-        // scroll bar the new rows bring narrows the viewport, and a paint
-        // before that paints every row at the old width and then again. Qt
-        // shows a scroll bar its new range needs only from a queued call;
-        // the scroll area lays its scroll bars out at once on request.
-        if (isVisible()) {
-            self->executeDelayedItemsLayout();
-            QEvent request(QEvent::LayoutRequest);
-            QCoreApplication::sendEvent(self, &request);
-            laidOut = true;
-        }
+        rowsAdded = true;
     }
     if (m_selectionDirty) {
         // Runs of selected rows, each one range of the view's selection.
@@ -1041,23 +1031,30 @@ void CListCtrl::Sync() const
         m_focusDirty = false;
     }
     m_syncing = false;
-    if (laidOut)
-        self->SettleScrollBars();
+    if (rowsAdded && isVisible())
+        self->LayOutAddedRows();
     // The new rows closed the label editor: the edit was cancelled.
     if (editEnded)
         self->CancelLabelEdit();
 }
 
-void CListCtrl::SettleScrollBars()
+void CListCtrl::LayOutAddedRows()
 {
-    // A layout that shows a scroll bar leaves work posted for after the
-    // paint already due: the shown bar's layout asks the scroll area for
-    // another, each changed range queues one more, and the bar and its
+    // Laid out before the next paint, not inside it or after it: a scroll
+    // bar the new rows bring narrows the viewport, and a paint before that
+    // paints every row at the old width and then again. Qt shows a scroll
+    // bar its new range needs only from a queued call; the scroll area lays
+    // its scroll bars out at once on request.
+    executeDelayedItemsLayout();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    // What that layout posted for the scroll bars, run now so that it lands
+    // in the paint that is due: the shown bar's layout asks the scroll area
+    // for another, each changed range queues one more, and the bar and its
     // container post their own repaint. Those layouts change nothing but
     // the stacking of the two bars, which repaints both, so a list shown
-    // with its rows painted its scroll bars twice. Run now, all of it
-    // lands in the paint that is due. The list's only queued calls are its
-    // own Sync and the scroll area's showing of its bars.
+    // with its rows painted its scroll bars twice. The list's only queued
+    // calls are its own Sync and the scroll area's showing of its bars.
     QCoreApplication::sendPostedEvents(this, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     RepaintShownScrollBarsNow(*this);

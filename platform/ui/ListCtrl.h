@@ -355,8 +355,9 @@ private:
     // A Sync when control returns to the event loop.
     void ScheduleSync() const;
     void LayOutNow() const;
-    // Runs what a layout that changed the scroll bars posted for them.
-    void SettleScrollBars();
+    // Rows appended to a shown list, and their scroll bars, laid out now,
+    // with what that layout posts.
+    void LayOutAddedRows();
     QRect RowRect(int index) const;
     void RepaintRow(int index) const;
     // The colours of a cell as the custom-draw handler chooses them.
