@@ -53,12 +53,19 @@ std::string FileText(const CString& text)
 
 } // namespace
 
-BOOL WriteInternetShortcut(const CString& path, const CString& url)
+BOOL FormatInternetShortcut(const CString& url, std::string& text)
 {
+    text.clear();
     if (url.Find('\r') >= 0 || url.Find('\n') >= 0)
         return FALSE;
-    std::string text = std::string("[") + kSection + "]\r\nURL=" + FileText(url) + "\r\n";
-    return WriteFileAtomically(path, text.data(), text.size());
+    text = std::string("[") + kSection + "]\r\nURL=" + FileText(url) + "\r\n";
+    return TRUE;
+}
+
+BOOL WriteInternetShortcut(const CString& path, const CString& url)
+{
+    std::string text;
+    return FormatInternetShortcut(url, text) && WriteFileAtomically(path, text.data(), text.size());
 }
 
 BOOL ReadInternetShortcutUrl(const CString& path, CString& url)

@@ -10,7 +10,11 @@
 #include "platform/WinTypes.h"
 
 #include <cstdint>
+#include <string>
 
+// The bytes of a shortcut file to `url`; FALSE when the URL holds a line
+// break, which would write other keys.
+BOOL FormatInternetShortcut(const CString& url, std::string& text);
 // Replaces the file at `path` with a shortcut to `url` in one step; FALSE
 // when the file could not be written (the old one then stays) or the URL
 // holds a line break, which would write other keys.

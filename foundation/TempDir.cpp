@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/PathUtils.h"
+#include "platform/PrivateFolder.h"
 
 CTempDir::~CTempDir()
 {
@@ -10,22 +11,29 @@ CTempDir::~CTempDir()
 
 BOOL CTempDir::SetPath(const CString& folder)
 {
-    if (folder.IsEmpty())
+    if (folder.IsEmpty() || folder[folder.GetLength() - 1] != '/')
         return FALSE;
     CString parent = GetParentFolder(folder);
     if (parent.IsEmpty() || !EnsureDirectory(parent))
         return FALSE;
-    if (!EnsurePrivateDirectory(folder))
+    auto made = std::make_shared<CPrivateFolder>();
+    if (!made->Create(folder.Left(folder.GetLength() - 1) + "_"))
         return FALSE;
-    path = folder;
+    const std::shared_ptr<CPrivateFolder> current = GetProcessTempFolder();
+    if (!current || current == m_folder)
+        SetProcessTempFolder(made);
+    m_folder = made;
+    path = made->GetPath();
     return TRUE;
 }
 
 void CTempDir::Clear()
 {
-    if (path.IsEmpty())
+    if (!m_folder)
         return;
-    DeleteFiles(ListFiles(path, "*.*", FALSE));
-    RemoveFolderIfExists(path);
+    if (GetProcessTempFolder() == m_folder)
+        SetProcessTempFolder(nullptr);
+    m_folder->Remove();
+    m_folder.reset();
     path.Empty();
 }

@@ -1,10 +1,15 @@
 // The per-process temporary folder: created at start-up, emptied and removed
-// at exit. Only a folder that belongs to this user alone is ever held, so
-// emptying it can never delete someone else's files.
+// at exit. Its name is the process's own name for it with a random ending, so
+// no other user can have made it (or a link in it) beforehand, and only the
+// folder made here is ever written to or emptied.
 #pragma once
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
+
+#include <memory>
+
+class CPrivateFolder;
 
 class CTempDir
 {
@@ -14,17 +19,20 @@ public:
     CTempDir(const CTempDir&) = delete;
     CTempDir& operator=(const CTempDir&) = delete;
 
-    // Makes sure the folder (given with a trailing '/') exists, with mode
-    // 0700, and holds it. An existing folder is taken only when it is a real
-    // folder (not a link) owned by this user with mode 0700. FALSE keeps the
-    // folder held before.
+    // Makes a new folder named after `folder` (given with a trailing '/'):
+    // its name, "_" and six random characters, with mode 0700, its parent
+    // created when missing; then holds it. The first folder held in the
+    // process becomes the process's temporary folder, where the shortcut
+    // files of a drag are written. FALSE keeps the folder held before.
     BOOL SetPath(const CString& folder);
     // Deletes the files directly inside the folder, removes it when it is
     // then empty, and forgets it.
     void Clear();
 
+    // The folder made, with a trailing '/'; empty when none is held.
     const CString& GetPath() const { return path; }
 
 private:
     CString path;
+    std::shared_ptr<CPrivateFolder> m_folder;
 };

@@ -1,13 +1,22 @@
 #include "model/ShortcutFiles.h"
 
-#include "foundation/AppPaths.h"
-#include "foundation/FileUtils.h"
 #include "foundation/InternetShortcut.h"
 #include "foundation/PathUtils.h"
+#include "platform/PrivateFolder.h"
+
+#include <memory>
+#include <string>
 
 namespace {
 
 const char kShortcutExtension[] = ".url";
+
+// The file name of the node's shortcut, after its title.
+CString ShortcutFileName(const CQbObject* node)
+{
+    return FitFileName(SanitizeFileName(node->GetTitle(), InvalidFileNameChars), kShortcutExtension)
+        + kShortcutExtension;
+}
 
 } // namespace
 
@@ -21,9 +30,7 @@ bool WriteShortcutFile(const CString& folder, const CQbObject* node, CString& pa
     path.Empty();
     if (!HasTitleAndURL(node))
         return false;
-    CString name
-        = FitFileName(SanitizeFileName(node->GetTitle(), InvalidFileNameChars), kShortcutExtension);
-    path = folder + name + kShortcutExtension;
+    path = folder + ShortcutFileName(node);
     return WriteInternetShortcut(path, node->GetURL()) != FALSE;
 }
 
@@ -40,8 +47,20 @@ CStringVector WriteShortcutFiles(const CString& folder, const CQbObjectVector& n
 
 CStringVector WriteShortcutFilesToTemp(const CQbObjectVector& nodes)
 {
-    CString folder = GetTempFolderPath();
-    if (folder.IsEmpty() || !DirectoryExists(folder))
-        return CStringVector();
-    return WriteShortcutFiles(folder, nodes);
+    // Only into the folder this process made and holds: a folder of the
+    // expected name may have been planted by another user, with links in it
+    // that a write by path would follow.
+    CStringVector paths;
+    const std::shared_ptr<CPrivateFolder> folder = GetProcessTempFolder();
+    if (!folder)
+        return paths;
+    for (const CQbObject* node : nodes) {
+        std::string text;
+        if (!HasTitleAndURL(node) || !FormatInternetShortcut(node->GetURL(), text))
+            continue;
+        const CString name = ShortcutFileName(node);
+        if (folder->WriteFile(name, text.data(), text.size()))
+            paths.push_back(folder->GetPath() + name);
+    }
+    return paths;
 }

@@ -16,6 +16,7 @@ bool WriteShortcutFile(const CString& folder, const CQbObject* node, CString& pa
 // The paths written, in node order; nodes whose titles give one name write
 // one file in turn and list its path once per write.
 CStringVector WriteShortcutFiles(const CString& folder, const CQbObjectVector& nodes);
-// WriteShortcutFiles into the process's temporary folder; empty when that
-// folder is missing.
+// WriteShortcutFiles into the process's temporary folder (the one its
+// CTempDir made), each file created anew and never through a link; empty
+// when the process has no such folder.
 CStringVector WriteShortcutFilesToTemp(const CQbObjectVector& nodes);

@@ -49,7 +49,8 @@ BOOL CQuibelApp::InitInstance()
     CQuibelConfig& config = CQuibelConfig::Instance();
     config.Load();
 
-    // Without the temporary folder only dragging entries out as files fails.
+    // Without the temporary folder only dragging entries out as files fails:
+    // the shortcut files go only into a folder made here.
     try {
         m_tempDir.SetPath(GetTempFolderPath());
     } catch (const std::exception&) {

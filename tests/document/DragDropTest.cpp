@@ -3,6 +3,7 @@
 #include "document/ShellServices.h"
 #include "foundation/AppPaths.h"
 #include "foundation/FileUtils.h"
+#include "foundation/TempDir.h"
 #include "foundation/UrlUtils.h"
 #include "model/OpenDocuments.h"
 #include "platform/CodePage.h"
@@ -46,12 +47,11 @@ class DragDropTest : public testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CreateDirectoryTree(GetTempFolderPath()));
+        ASSERT_TRUE(temp.SetPath(GetTempFolderPath()));
         first = AddChild(document.GetRoot(), new CProbeURL("first"));
         folder = AddChild(document.GetRoot(), new CProbeFolder("folder"));
         inner = AddChild(folder, new CProbeURL("inner"));
     }
-    void TearDown() override { DeleteFolderTree(GetTempFolderPath()); }
 
     // Drops the data on `target` as a view does; the nodes made stay with
     // the test's parser.
@@ -73,6 +73,8 @@ protected:
         return result;
     }
 
+    // The process's temporary folder, where a drag writes its shortcut files.
+    CTempDir temp;
     CTestDocument document;
     CTestDocument other {"Other"};
     COpenDocumentRegistration registration {&document};
@@ -242,10 +244,10 @@ TEST_F(DragDropTest, DragOffersAddressFormatsOnlyForNodesWithTitleAndUrl)
         (QStringList {"text/plain", "text/x-moz-url", "text/uri-list", "application/x-quibel-dd",
             "application/x-quibel"}));
     EXPECT_EQ(text, "http://example.com/first");
-    const QString temp = QString::fromStdString(ToFileSystemPath(GetTempFolderPath().Str()));
+    const QString tempFolder = QString::fromStdString(ToFileSystemPath(temp.GetPath().Str()));
     EXPECT_EQ(files,
-        (QList<QUrl> {
-            QUrl::fromLocalFile(temp + "first.url"), QUrl::fromLocalFile(temp + "a_b_c.url")}));
+        (QList<QUrl> {QUrl::fromLocalFile(tempFolder + "first.url"),
+            QUrl::fromLocalFile(tempFolder + "a_b_c.url")}));
 
     RunDragSource(&document, {folder, first});
     EXPECT_EQ(formats, (QStringList {"application/x-quibel-dd", "application/x-quibel"}));

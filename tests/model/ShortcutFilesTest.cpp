@@ -2,6 +2,7 @@
 #include "foundation/AppPaths.h"
 #include "foundation/FileUtils.h"
 #include "foundation/InternetShortcut.h"
+#include "foundation/TempDir.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
 #include "platform/CodePage.h"
@@ -12,14 +13,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 class ShortcutFilesTest : public testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(CreateDirectoryTree(GetTempFolderPath())); }
-    void TearDown() override { DeleteFolderTree(GetTempFolderPath()); }
+    void SetUp() override { ASSERT_TRUE(m_temp.SetPath(GetTempFolderPath())); }
 
     static CString UrlIn(const CString& path)
     {
@@ -27,6 +29,8 @@ protected:
         ReadInternetShortcutUrl(path, url);
         return url;
     }
+
+    CTempDir m_temp;
 };
 
 TEST_F(ShortcutFilesTest, FilesAreNamedAfterTitlesWithForbiddenCharactersReplaced)
@@ -35,7 +39,7 @@ TEST_F(ShortcutFilesTest, FilesAreNamedAfterTitlesWithForbiddenCharactersReplace
     CQbObject* site = AddChild(root.get(), new CQbURL(" a/b:c ", "http://a/"));
     CQbObject* folder = AddChild(root.get(), new CQbFolder("folder"));
     CQbObject* untitled = AddChild(root.get(), new CQbURL("", "http://untitled/"));
-    const CString temp = GetTempFolderPath();
+    const CString temp = m_temp.GetPath();
 
     CStringVector paths = WriteShortcutFilesToTemp({site, folder, untitled});
     ASSERT_EQ(paths, CStringVector {temp + "a_b_c.url"});
@@ -80,23 +84,49 @@ TEST_F(ShortcutFilesTest, LongTitlesAreCutBetweenCharactersToFitTheFileSystem)
         TreePtr root {new CQbFolder("root")};
         CQbObject* node = AddChild(root.get(), new CQbURL(CString(test.title), "http://long/"));
         CString path;
-        ASSERT_TRUE(WriteShortcutFile(GetTempFolderPath(), node, path)) << test.name;
+        ASSERT_TRUE(WriteShortcutFile(m_temp.GetPath(), node, path)) << test.name;
         std::string name = ToFileSystemPath(path.Str());
         EXPECT_EQ(name.substr(name.rfind('/') + 1), test.fileName) << test.name;
         EXPECT_EQ(UrlIn(path), "http://long/") << test.name;
     }
 }
 
-TEST_F(ShortcutFilesTest, MissingTemporaryFolderWritesNothing)
+TEST_F(ShortcutFilesTest, WithoutAFolderOfItsOwnTheProcessWritesNothing)
 {
     TreePtr root {new CQbFolder("root")};
     CQbObject* site = AddChild(root.get(), new CQbURL("site", "http://a/"));
-    ASSERT_TRUE(DeleteFolderTree(GetTempFolderPath()));
+    // The folder of the process's name exists, but the process did not make
+    // it: nothing goes there.
+    m_temp.Clear();
+    ASSERT_TRUE(CreateDirectoryTree(GetTempFolderPath()));
     EXPECT_TRUE(WriteShortcutFilesToTemp({site}).empty());
+    EXPECT_TRUE(IsFolderEmpty(GetTempFolderPath()));
+    DeleteFolderTree(GetTempFolderPath());
 
     CString path;
     EXPECT_FALSE(WriteShortcutFile("/nonexistent-folder/", site, path));
     EXPECT_EQ(path, "/nonexistent-folder/site.url") << "the path is kept on failure";
+}
+
+TEST_F(ShortcutFilesTest, ALinkInTheFolderIsReplacedNeverFollowed)
+{
+    // What another user could leave where a shortcut is written: a link to
+    // one of this user's files, under the name of a dragged title.
+    const std::string victim = testenv::MakeTempFolder("victim") + "/.bashrc";
+    testenv::WriteFileBytes(victim, "keep");
+    const std::string temp = ToFileSystemPath(m_temp.GetPath().Str());
+    ASSERT_EQ(symlink(victim.c_str(), (temp + "site.url").c_str()), 0);
+
+    TreePtr root {new CQbFolder("root")};
+    CQbObject* site = AddChild(root.get(), new CQbURL("site", "http://a/"));
+    CStringVector paths = WriteShortcutFilesToTemp({site});
+    ASSERT_EQ(paths, CStringVector {m_temp.GetPath() + "site.url"});
+    EXPECT_EQ(testenv::ReadFileBytes(victim), "keep");
+    struct stat status;
+    ASSERT_EQ(lstat((temp + "site.url").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+    EXPECT_EQ(UrlIn(paths[0]), "http://a/");
 }
 
 } // namespace

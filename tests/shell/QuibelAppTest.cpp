@@ -6,12 +6,23 @@
 #include "shell/QuibelApp.h"
 
 #include "MainWindowFixture.h"
+#include "document/QbDDSource.h"
+#include "foundation/AppPaths.h"
 #include "foundation/FileUtils.h"
 #include "model/QbFolder.h"
+#include "model/QbURL.h"
 #include "platform/AppProfile.h"
+#include "platform/CodePage.h"
+#include "platform/afx/OleData.h"
 #include "support/TestEnvironment.h"
 
+#include <QMimeData>
+#include <QUrl>
+
+#include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -229,6 +240,51 @@ TEST_F(QuibelAppTest, TheShutDownSavesTheSettingsAndRemovesTheTemporaryFolder)
 
     EXPECT_FALSE(DirectoryExists(tempFolder));
     EXPECT_EQ(AfxGetAppProfile().GetProfileInt("Options", "AutoSaveTime", -1), 240000);
+}
+
+TEST_F(QuibelAppTest, AFolderPlantedUnderTheTemporaryNameGetsNoShortcutOfADrag)
+{
+    // Another user made the folder of this process's temporary name before
+    // the start, open to everyone, with a link to one of this user's files
+    // under the name a dragged entry's shortcut takes.
+    const std::string planted = ToFileSystemPath(GetTempFolderPath().Str());
+    ASSERT_EQ(mkdir(planted.c_str(), 0777), 0);
+    chmod(planted.c_str(), 0777);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(planted.c_str(), 65534, 65534), 0);
+    }
+    const std::string victim = std::string(std::getenv("HOME")) + "/.bashrc";
+    testenv::WriteFileBytes(victim, "export KEEP=1\n");
+    ASSERT_EQ(symlink(victim.c_str(), (planted + "Site.url").c_str()), 0);
+
+    ASSERT_TRUE(StartEditor());
+    auto* document = dynamic_cast<CQuibelDoc*>(MainFrame()->MDIGetActive()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    std::unique_ptr<CQbObject> site(new CQbURL("Site", "http://example.com/"));
+    QList<QUrl> offered;
+    DragDropHook previous = SetDragDropHookForTesting([&](const QMimeData& mime, DROPEFFECT) {
+        offered = mime.urls();
+        return DROPEFFECT_NONE;
+    });
+    RunDragSource(document, {site.get()});
+    SetDragDropHookForTesting(previous);
+
+    EXPECT_EQ(testenv::ReadFileBytes(victim), "export KEEP=1\n");
+    struct stat status;
+    ASSERT_EQ(lstat((planted + "Site.url").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    // The shortcut lies in the folder the editor made for itself.
+    const CString own = m_app->GetTempDir().GetPath();
+    ASSERT_FALSE(own.IsEmpty());
+    EXPECT_NE(ToFileSystemPath(own.Str()), planted);
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered[0].toLocalFile().toStdString(), ToFileSystemPath(own.Str()) + "Site.url");
+
+    EndEditor();
+    EXPECT_EQ(testenv::ReadFileBytes(victim), "export KEEP=1\n");
+    unlink((planted + "Site.url").c_str());
+    rmdir(planted.c_str());
+    unlink(victim.c_str());
 }
 
 } // namespace
