@@ -13,13 +13,26 @@
 
 namespace quibel_platform {
 
+namespace {
+
+bool GetPeerCredentials(int fd, struct ucred& credentials)
+{
+    socklen_t size = sizeof credentials;
+    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) == 0;
+}
+
+} // namespace
+
 long GetSocketPeerUid(int fd)
 {
     struct ucred credentials;
-    socklen_t size = sizeof credentials;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
-        return -1;
-    return static_cast<long>(credentials.uid);
+    return GetPeerCredentials(fd, credentials) ? static_cast<long>(credentials.uid) : -1;
+}
+
+long GetSocketPeerPid(int fd)
+{
+    struct ucred credentials;
+    return GetPeerCredentials(fd, credentials) ? static_cast<long>(credentials.pid) : -1;
 }
 
 CLocalSocket::~CLocalSocket()

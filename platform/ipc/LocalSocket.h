@@ -16,6 +16,8 @@ using Deadline = std::chrono::steady_clock::time_point;
 // The user id of the process at the other end of a connected socket; -1 when
 // unknown.
 long GetSocketPeerUid(int fd);
+// The process id of the peer of a connected socket; -1 when unknown.
+long GetSocketPeerPid(int fd);
 
 class CLocalSocket
 {

@@ -73,17 +73,139 @@ bool ParseEndpointName(const std::string& name, int* pid, std::uintptr_t* window
     return true;
 }
 
-// A connection accepted by an endpoint, closed by its destructor.
+// What the endpoints of this process hold at once, against their limits;
+// the endpoints of several threads share it.
+class CEndpointUsage
+{
+public:
+    static CEndpointUsage& Instance()
+    {
+        static auto* usage = new CEndpointUsage;
+        return *usage;
+    }
+
+    WindowEndpointLimits Limits()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_limits;
+    }
+    void SetLimits(const WindowEndpointLimits& limits)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_limits = limits;
+    }
+    bool AdmitConnection(long peer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_connections >= m_limits.connections
+            || m_perPeer[peer] >= m_limits.connectionsPerPeer) {
+            if (m_perPeer[peer] == 0)
+                m_perPeer.erase(peer);
+            return false;
+        }
+        ++m_connections;
+        ++m_perPeer[peer];
+        return true;
+    }
+    void ReleaseConnection(long peer)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --m_connections;
+        if (--m_perPeer[peer] == 0)
+            m_perPeer.erase(peer);
+    }
+    bool ReserveBytes(std::size_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (bytes > m_limits.bufferedBytes || m_buffered > m_limits.bufferedBytes - bytes)
+            return false;
+        m_buffered += bytes;
+        return true;
+    }
+    void ReleaseBytes(std::size_t bytes)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_buffered -= bytes;
+    }
+
+private:
+    std::mutex m_mutex;
+    WindowEndpointLimits m_limits;
+    int m_connections = 0;
+    std::map<long, int> m_perPeer;
+    std::size_t m_buffered = 0;
+};
+
+// A descriptor kept in reserve: at the open-file limit a pending connection
+// cannot be accepted, its listening socket stays readable and the event
+// loop would wake for it without end. Giving up the reserve lets one
+// connection be taken and closed.
+std::mutex g_spareMutex;
+int g_spareFd = -1;
+
+void KeepSpareDescriptor()
+{
+    std::lock_guard<std::mutex> lock(g_spareMutex);
+    if (g_spareFd < 0)
+        g_spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+}
+
+// Takes one pending connection of the listening socket and closes it; false
+// when none could be taken.
+bool RefusePendingConnection(int listening)
+{
+    std::lock_guard<std::mutex> lock(g_spareMutex);
+    if (g_spareFd < 0)
+        return false;
+    close(g_spareFd);
+    const int fd = accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0)
+        close(fd);
+    g_spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return fd >= 0;
+}
+
+// A connection accepted by an endpoint, closed by its destructor, which also
+// gives back what it held of the process's limits.
 struct CServedConnection
 {
-    explicit CServedConnection(int fd)
+    CServedConnection(int fd, long peer)
         : fd(fd)
+        , peer(peer)
+        , accepted(std::chrono::steady_clock::now())
+        , lastRead(accepted)
     {
     }
-    ~CServedConnection() { close(fd); }
+    ~CServedConnection()
+    {
+        close(fd);
+        if (admitted)
+            CEndpointUsage::Instance().ReleaseConnection(peer);
+        if (reserved)
+            CEndpointUsage::Instance().ReleaseBytes(reserved);
+    }
+    CServedConnection(const CServedConnection&) = delete;
+    CServedConnection& operator=(const CServedConnection&) = delete;
+
+    // The bytes of the request still to come: the header, then its block.
+    std::size_t Missing() const
+    {
+        const std::size_t whole = buffer.size() < sizeof(WindowRequestHeader)
+            ? sizeof(WindowRequestHeader)
+            : sizeof(WindowRequestHeader) + header.payloadLength;
+        return whole - buffer.size();
+    }
+
     int fd;
+    long peer;
+    bool admitted = false;
+    std::size_t reserved = 0;
+    std::chrono::steady_clock::time_point accepted;
+    std::chrono::steady_clock::time_point lastRead;
+    WindowRequestHeader header {};
     std::string buffer;
     std::unique_ptr<QSocketNotifier> notifier;
+    std::unique_ptr<QTimer> timer;
 };
 
 // One published window: a listening socket served on the window's thread.
@@ -132,6 +254,7 @@ public:
             return false;
         }
         chmod(m_path.c_str(), 0600);
+        KeepSpareDescriptor();
         m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
         connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { Accept(); });
         return true;
@@ -175,53 +298,132 @@ private:
     {
         for (;;) {
             int fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (fd < 0)
+            if (fd < 0) {
+                if (errno == EINTR)
+                    continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    if (RefusePendingConnection(m_fd))
+                        continue;
+                    PauseListening();
+                }
                 return;
-            auto connection = std::make_shared<CServedConnection>(fd);
+            }
+            auto connection = std::make_shared<CServedConnection>(fd, GetSocketPeerPid(fd));
             // A peer of another user is refused before it is read.
             if (GetSocketPeerUid(fd) != static_cast<long>(getuid()))
                 continue;
-            connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+            if (!CEndpointUsage::Instance().AdmitConnection(connection->peer)) {
+                Answer(*connection, ERROR_BUSY, 0, std::string());
+                continue;
+            }
+            connection->admitted = true;
             CServedConnection* raw = connection.get();
+            connection->notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
             connect(
                 raw->notifier.get(), &QSocketNotifier::activated, this, [this, raw] { Read(raw); });
+            connection->timer = std::make_unique<QTimer>();
+            connection->timer->setSingleShot(true);
+            connect(raw->timer.get(), &QTimer::timeout, this, [this, raw] { Expire(raw); });
             m_connections[raw] = std::move(connection);
+            ArmTimer(raw);
         }
+    }
+
+    // Neither a connection nor a descriptor to refuse it with: the socket is
+    // left alone for a moment rather than asked again at once.
+    void PauseListening()
+    {
+        if (!m_notifier)
+            return;
+        m_notifier->setEnabled(false);
+        QTimer::singleShot(100, this, [this] {
+            if (m_notifier)
+                m_notifier->setEnabled(true);
+        });
+    }
+
+    // The connection's next deadline: idle since its last byte, or its
+    // request unfinished too long.
+    void ArmTimer(CServedConnection* connection)
+    {
+        const WindowEndpointLimits limits = CEndpointUsage::Instance().Limits();
+        const auto due
+            = std::min(connection->lastRead + std::chrono::milliseconds(limits.idleTimeout),
+                connection->accepted + std::chrono::milliseconds(limits.requestTimeout));
+        const auto left
+            = std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+        connection->timer->start(static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
+    }
+
+    void Expire(CServedConnection* connection)
+    {
+        if (!m_connections.count(connection))
+            return;
+        const WindowEndpointLimits limits = CEndpointUsage::Instance().Limits();
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= connection->lastRead + std::chrono::milliseconds(limits.idleTimeout)
+            || now >= connection->accepted + std::chrono::milliseconds(limits.requestTimeout)) {
+            Drop(connection);
+            return;
+        }
+        ArmTimer(connection);
     }
 
     void Read(CServedConnection* connection)
     {
         CBusy busy(this);
+        // Never more than the request states: a peer cannot make the
+        // endpoint hold what it sends beyond it.
         char chunk[65536];
-        for (;;) {
-            ssize_t got = recv(connection->fd, chunk, sizeof chunk, 0);
+        while (std::size_t missing = connection->Missing()) {
+            ssize_t got = recv(connection->fd, chunk, std::min(sizeof chunk, missing), 0);
             if (got > 0) {
                 connection->buffer.append(chunk, static_cast<std::size_t>(got));
+                connection->lastRead = std::chrono::steady_clock::now();
+                if (connection->buffer.size() == sizeof(WindowRequestHeader)
+                    && !TakeHeader(connection))
+                    return;
                 continue;
             }
-            if (got < 0 && (errno == EAGAIN || errno == EINTR))
-                break;
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && errno == EAGAIN) {
+                ArmTimer(connection);
+                return;
+            }
             // The peer went (or failed) before a whole request arrived.
             Drop(connection);
             return;
         }
-        const std::string& buffer = connection->buffer;
-        if (buffer.size() < sizeof(WindowRequestHeader))
-            return;
-        WindowRequestHeader header;
-        std::memcpy(&header, buffer.data(), sizeof header);
+        connection->timer->stop();
+        // Only the stated length is read: the block need not end in a zero.
+        QByteArray payload(connection->buffer.data() + sizeof(WindowRequestHeader),
+            static_cast<qsizetype>(connection->header.payloadLength));
+        std::string().swap(connection->buffer);
+        connection->notifier->setEnabled(false);
+        Handle(connection, connection->header, payload);
+    }
+
+    // Checks the header that has just arrived and holds the room for its
+    // block; false when the connection has been answered and closed.
+    bool TakeHeader(CServedConnection* connection)
+    {
+        WindowRequestHeader& header = connection->header;
+        std::memcpy(&header, connection->buffer.data(), sizeof header);
         if (std::memcmp(header.magic, kWindowRequestMagic, 4) != 0
             || header.payloadLength > kMaximumCopyDataSize) {
             Finish(connection, ERROR_INVALID_DATA, 0, std::string());
-            return;
+            return false;
         }
-        if (buffer.size() < sizeof header + header.payloadLength)
-            return;
-        // Only the stated length is read: the block need not end in a zero.
-        QByteArray payload(
-            buffer.data() + sizeof header, static_cast<qsizetype>(header.payloadLength));
-        connection->notifier->setEnabled(false);
-        Handle(connection, header, payload);
+        if (header.payloadLength > 0) {
+            if (!CEndpointUsage::Instance().ReserveBytes(header.payloadLength)) {
+                Finish(connection, ERROR_BUSY, 0, std::string());
+                return false;
+            }
+            connection->reserved = header.payloadLength;
+            connection->buffer.reserve(sizeof header + header.payloadLength);
+        }
+        return true;
     }
 
     void Handle(
@@ -265,11 +467,13 @@ private:
         }
         if (header.message == WM_COPYDATA) {
             // Answered before it is handled: the handler may run a modal
-            // loop, and the sender must not wait through it.
+            // loop, and the sender must not wait through it. The block
+            // counts against the limits until it has been handled.
+            std::shared_ptr<CServedConnection> held = m_connections[connection];
+            const std::uint64_t tag = header.dataTag;
             Finish(connection, 0, TRUE, std::string());
             HWND window = m_window;
-            std::uint64_t tag = header.dataTag;
-            QTimer::singleShot(0, this, [this, window, tag, payload] {
+            QTimer::singleShot(0, this, [this, window, tag, payload, held] {
                 if (m_withdrawn)
                     return;
                 CBusy busy(this);
@@ -293,6 +497,13 @@ private:
     void Finish(
         CServedConnection* connection, DWORD status, LRESULT result, const std::string& text)
     {
+        Answer(*connection, status, result, text);
+        Drop(connection);
+    }
+
+    static void Answer(
+        const CServedConnection& connection, DWORD status, LRESULT result, const std::string& text)
+    {
         WindowReplyHeader reply {};
         std::memcpy(reply.magic, kWindowReplyMagic, 4);
         reply.status = status;
@@ -301,13 +512,13 @@ private:
         std::string bytes(reinterpret_cast<const char*>(&reply), sizeof reply);
         bytes += text;
         // The reply is small; a peer that does not read it loses it.
-        send(connection->fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-        Drop(connection);
+        send(connection.fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     }
 
     void Drop(CServedConnection* connection)
     {
         connection->notifier->setEnabled(false);
+        connection->timer->stop();
         // Not deleted inside its own notifier's signal.
         std::shared_ptr<CServedConnection> held = m_connections[connection];
         m_connections.erase(connection);
@@ -455,6 +666,16 @@ private:
 };
 
 } // namespace
+
+WindowEndpointLimits GetWindowEndpointLimits()
+{
+    return CEndpointUsage::Instance().Limits();
+}
+
+void SetWindowEndpointLimits(const WindowEndpointLimits& limits)
+{
+    CEndpointUsage::Instance().SetLimits(limits);
+}
 
 BOOL ChangeWindowMessageFilter(UINT message, DWORD flag)
 {

@@ -17,6 +17,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,24 @@ using PCOPYDATASTRUCT = COPYDATASTRUCT*;
 
 // A WM_COPYDATA block larger than this is refused by sender and receiver.
 constexpr DWORD kMaximumCopyDataSize = 64u << 20;
+
+// What the published windows of this process take from other processes at
+// once, so that a peer that connects without end, sends nothing or sends a
+// request a byte at a time cannot use up the program's descriptors, memory
+// or attention. A connection over a limit, and a request whose block would
+// pass the byte limit, is answered ERROR_BUSY and closed; one that is idle
+// or unfinished too long is closed without an answer.
+struct WindowEndpointLimits
+{
+    int connectionsPerPeer = 8; // open connections of one process
+    int connections = 64; // open connections of all processes together
+    DWORD idleTimeout = 10000; // milliseconds without a byte of the request
+    DWORD requestTimeout = 30000; // milliseconds from connecting to the whole request
+    std::size_t bufferedBytes = kMaximumCopyDataSize; // blocks being received, together
+};
+WindowEndpointLimits GetWindowEndpointLimits();
+// Tests tighten the limits.
+void SetWindowEndpointLimits(const WindowEndpointLimits& limits);
 
 constexpr DWORD MSGFLT_ADD = 1;
 constexpr DWORD MSGFLT_REMOVE = 2;

@@ -19,7 +19,9 @@
 #include <atomic>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/fsuid.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -442,3 +444,286 @@ TEST(WindowEndpointTest, ARequestFromAnotherUserIsRefused)
     EXPECT_EQ(window.Count(WM_TEST_POSTED), 0u);
     WithdrawWindow(window.GetSafeHwnd());
 }
+
+namespace {
+
+// Limits of a test's own, the earlier ones back when it ends.
+class CScopedEndpointLimits
+{
+public:
+    explicit CScopedEndpointLimits(const WindowEndpointLimits& limits)
+        : m_saved(GetWindowEndpointLimits())
+    {
+        SetWindowEndpointLimits(limits);
+    }
+    ~CScopedEndpointLimits() { SetWindowEndpointLimits(m_saved); }
+    CScopedEndpointLimits(const CScopedEndpointLimits&) = delete;
+    CScopedEndpointLimits& operator=(const CScopedEndpointLimits&) = delete;
+
+private:
+    WindowEndpointLimits m_saved;
+};
+
+// A raw connection to an endpoint of this process, which the test serves
+// by running the event loop.
+class CRawClient
+{
+public:
+    explicit CRawClient(const std::string& path, bool connectNow = true)
+        : m_path(path)
+    {
+        m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (connectNow)
+            Connect();
+    }
+    bool Connect()
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, m_path.c_str());
+        m_connected = connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        return m_connected;
+    }
+    ~CRawClient() { close(m_fd); }
+    CRawClient(const CRawClient&) = delete;
+    CRawClient& operator=(const CRawClient&) = delete;
+
+    bool Connected() const { return m_connected; }
+    bool Send(const void* data, std::size_t size)
+    {
+        return send(m_fd, data, size, MSG_NOSIGNAL) == static_cast<ssize_t>(size);
+    }
+    // Takes what has arrived; true once the endpoint has closed its end.
+    bool Closed()
+    {
+        char bytes[256];
+        for (;;) {
+            ssize_t got = recv(m_fd, bytes, sizeof bytes, MSG_DONTWAIT);
+            if (got > 0) {
+                m_answer.append(bytes, static_cast<std::size_t>(got));
+                continue;
+            }
+            return got == 0 || (errno != EAGAIN && errno != EINTR);
+        }
+    }
+    bool WaitClosed()
+    {
+        return testenv::PumpUntil([this] { return Closed(); });
+    }
+    // The status of the reply header received; -1 without one.
+    long AnswerStatus() const
+    {
+        if (m_answer.size() < sizeof(WindowReplyHeader))
+            return -1;
+        WindowReplyHeader reply;
+        std::memcpy(&reply, m_answer.data(), sizeof reply);
+        return reply.status;
+    }
+    const std::string& Answer() const { return m_answer; }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_connected = false;
+    std::string m_answer;
+};
+
+// From a forked child, another process: sends `request` and gives the
+// status of the reply, -1 when none came.
+long StatusFromAnotherProcess(const std::string& path, const WindowRequestHeader& request)
+{
+    int result[2];
+    if (pipe(result) != 0)
+        return -2;
+    pid_t child = fork();
+    if (child == 0) {
+        close(result[0]);
+        std::int64_t status = -1;
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strcpy(address.sun_path, path.c_str());
+        timeval wait {10, 0};
+        setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        WindowReplyHeader reply {};
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            send(fd, &request, sizeof request, MSG_NOSIGNAL);
+            if (recv(fd, &reply, sizeof reply, MSG_WAITALL) == static_cast<ssize_t>(sizeof reply))
+                status = reply.status;
+        }
+        _exit(write(result[1], &status, sizeof status) == sizeof status ? 0 : 1);
+    }
+    close(result[1]);
+    int exitStatus = 0;
+    const bool ended
+        = testenv::PumpUntil([&] { return waitpid(child, &exitStatus, WNOHANG) == child; });
+    std::int64_t status = -2;
+    if (!ended || read(result[0], &status, sizeof status) != sizeof status)
+        status = -2;
+    close(result[0]);
+    return static_cast<long>(status);
+}
+
+class EndpointLimitsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PublishWindow(m_window.GetSafeHwnd()));
+        m_path = EndpointOf(m_window.GetSafeHwnd());
+        ASSERT_FALSE(m_path.empty());
+    }
+    void TearDown() override
+    {
+        WithdrawWindow(m_window.GetSafeHwnd());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static WindowRequestHeader Question()
+    {
+        return MakeWindowRequest(WindowRequestKind::IsIconic, 0);
+    }
+
+    testenv::CRecordingWindow m_window;
+    std::string m_path;
+};
+
+TEST_F(EndpointLimitsTest, ConnectionsAreLimitedPerProcessAndInAll)
+{
+    struct Case
+    {
+        const char* name;
+        int perPeer;
+        int all;
+        long otherProcessStatus; // what another process gets meanwhile
+    };
+    const Case cases[] = {
+        {"per process", 2, 10, 0},
+        {"in all", 10, 2, ERROR_BUSY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WindowEndpointLimits limits;
+        limits.connectionsPerPeer = c.perPeer;
+        limits.connections = c.all;
+        CScopedEndpointLimits scoped(limits);
+        {
+            // Two connections that send nothing are held; a third is
+            // answered busy and closed at once.
+            CRawClient first(m_path), second(m_path), third(m_path);
+            ASSERT_TRUE(first.Connected() && second.Connected() && third.Connected());
+            ASSERT_TRUE(third.WaitClosed());
+            EXPECT_EQ(third.AnswerStatus(), static_cast<long>(ERROR_BUSY));
+            EXPECT_FALSE(first.Closed());
+            EXPECT_FALSE(second.Closed());
+            EXPECT_EQ(StatusFromAnotherProcess(m_path, Question()), c.otherProcessStatus);
+        }
+        // The endpoint sees them go.
+        ASSERT_TRUE(testenv::PumpUntilIdle());
+    }
+    // Closed connections count no more.
+    CRawClient again(m_path);
+    const WindowRequestHeader question = Question();
+    ASSERT_TRUE(again.Send(&question, sizeof question));
+    ASSERT_TRUE(again.WaitClosed());
+    EXPECT_EQ(again.AnswerStatus(), 0);
+}
+
+TEST_F(EndpointLimitsTest, IdleAndUnfinishedRequestsAreClosedUnanswered)
+{
+    WindowEndpointLimits limits;
+    limits.idleTimeout = 500;
+    limits.requestTimeout = 1500;
+    CScopedEndpointLimits scoped(limits);
+    WindowRequestHeader request = MakeWindowRequest(WindowRequestKind::Send, WM_COPYDATA);
+    request.payloadLength = 100;
+    std::string bytes(reinterpret_cast<const char*>(&request), sizeof request);
+    bytes += std::string(100, 'x');
+
+    CRawClient silent(m_path), halfHeader(m_path), trickle(m_path);
+    ASSERT_TRUE(halfHeader.Send(bytes.data(), 10));
+    // A byte now and then keeps a connection from being idle, not open.
+    std::size_t sent = 0;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(testenv::PumpUntil([&] {
+        if (sent < bytes.size() && timer.elapsed() >= static_cast<qint64>(sent) * 50)
+            trickle.Send(bytes.data() + sent++, 1);
+        return silent.Closed() && halfHeader.Closed() && trickle.Closed();
+    }));
+    EXPECT_LT(sent, bytes.size());
+    for (CRawClient* client : {&silent, &halfHeader, &trickle})
+        EXPECT_EQ(client->Answer(), "");
+}
+
+TEST_F(EndpointLimitsTest, BlocksBeingReceivedAreLimitedTogether)
+{
+    ChangeWindowMessageFilter(WM_COPYDATA, MSGFLT_ADD);
+    WindowEndpointLimits limits;
+    limits.bufferedBytes = 1000;
+    CScopedEndpointLimits scoped(limits);
+    WindowRequestHeader request = MakeWindowRequest(WindowRequestKind::Send, WM_COPYDATA);
+    request.payloadLength = 800;
+    const std::string block(800, 'b');
+
+    // Either of two blocks fits, not both: one of them is refused.
+    CRawClient one(m_path), other(m_path);
+    ASSERT_TRUE(one.Send(&request, sizeof request));
+    ASSERT_TRUE(other.Send(&request, sizeof request));
+    ASSERT_TRUE(testenv::PumpUntil([&] { return one.Closed() || other.Closed(); }));
+    CRawClient& refused = one.Closed() ? one : other;
+    CRawClient& taken = one.Closed() ? other : one;
+    EXPECT_EQ(refused.AnswerStatus(), static_cast<long>(ERROR_BUSY));
+    EXPECT_FALSE(taken.Closed());
+    ASSERT_TRUE(taken.Send(block.data(), block.size()));
+    ASSERT_TRUE(taken.WaitClosed());
+    EXPECT_EQ(taken.AnswerStatus(), 0);
+    EXPECT_TRUE(testenv::PumpUntil([&] { return m_window.Count(WM_COPYDATA) == 1; }));
+
+    // Once handled, the room is free again; a block over the limit never fits.
+    CRawClient next(m_path);
+    ASSERT_TRUE(next.Send(&request, sizeof request) && next.Send(block.data(), block.size()));
+    ASSERT_TRUE(next.WaitClosed());
+    EXPECT_EQ(next.AnswerStatus(), 0);
+    request.payloadLength = 1001;
+    CRawClient large(m_path);
+    ASSERT_TRUE(large.Send(&request, sizeof request));
+    ASSERT_TRUE(large.WaitClosed());
+    EXPECT_EQ(large.AnswerStatus(), static_cast<long>(ERROR_BUSY));
+    ChangeWindowMessageFilter(WM_COPYDATA, MSGFLT_REMOVE);
+}
+
+TEST_F(EndpointLimitsTest, AtTheOpenFileLimitAPendingConnectionIsRefused)
+{
+    // Sockets need descriptors of their own, taken before they run out.
+    CRawClient pending(m_path, false), client(m_path, false);
+    rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 1024);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> filler;
+    for (int fd = open("/dev/null", O_RDONLY); fd >= 0; fd = open("/dev/null", O_RDONLY))
+        filler.push_back(fd);
+    const int exhausted = errno;
+    // The endpoint cannot accept a descriptor; it must still take the
+    // connection off its queue rather than be woken for it again and again.
+    const bool connected = pending.Connect();
+    const bool closed = connected && pending.WaitClosed();
+    for (int fd : filler)
+        close(fd);
+    setrlimit(RLIMIT_NOFILE, &saved);
+    ASSERT_EQ(exhausted, EMFILE);
+    ASSERT_TRUE(connected);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(pending.Answer(), "");
+
+    // With descriptors back, requests are served again.
+    const WindowRequestHeader question = Question();
+    ASSERT_TRUE(client.Connect());
+    ASSERT_TRUE(client.Send(&question, sizeof question));
+    ASSERT_TRUE(client.WaitClosed());
+    EXPECT_EQ(client.AnswerStatus(), 0);
+}
+
+} // namespace
