@@ -8,6 +8,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/QuibelConfig.h"
 #include "platform/AppProfile.h"
+#include "platform/MessageBox.h"
 #include "platform/WinError.h"
 #include "platform/WinSync.h"
 #include "platform/ui/WindowFunctions.h"
@@ -21,6 +22,13 @@
 #include "ui/PropertyDlg.h"
 
 #include <exception>
+
+namespace {
+
+const char kNoInstanceLock[]
+    = "多重起動を確認するためのロックを作成できないため、Quibel を起動できません。";
+
+} // namespace
 
 CQuibelApp::CQuibelApp(FrameFactory documentFrame)
     : CWinApp("Quibel")
@@ -59,7 +67,13 @@ BOOL CQuibelApp::InitInstance()
     m_hMutex = nullptr;
     if (!config.AllowMultipleInstance) {
         m_hMutex = CreateMutex(nullptr, TRUE, "Quibel");
-        if (m_hMutex && GetLastError() == ERROR_ALREADY_EXISTS) {
+        // Without the lock a second editor could not be told from the first,
+        // and two editors would write one data file.
+        if (!m_hMutex) {
+            AfxMessageBox(kNoInstanceLock, MB_OK | MB_ICONSTOP);
+            return FALSE;
+        }
+        if (GetLastError() == ERROR_ALREADY_EXISTS) {
             ActivateRunningEditor();
             CloseHandle(m_hMutex);
             m_hMutex = nullptr;

@@ -1,10 +1,9 @@
 // Windows that other processes of the same user can reach: the program's
 // top-level windows publish a local socket each in the per-user folder
-// ($XDG_RUNTIME_DIR/Dorvane, else /tmp/Dorvane-<uid>), through which other
-// processes send them messages, raise and restore them and ask whether they
-// are minimised. Both ends check that the peer runs as the same user
-// (SO_PEERCRED); the folder is made 0700 and used only when it is a real
-// folder of this user that nobody else may enter.
+// (GetIpcFolder), through which other processes send them messages, raise
+// and restore them and ask whether they are minimised. Both ends check that
+// the peer runs as the same user (SO_PEERCRED); the folder is made 0700 and
+// used only when it is a real folder of this user that nobody else may enter.
 //
 // Only the messages a process admits (ChangeWindowMessageFilter) cross from
 // another process, since a number sent from outside must never be taken
@@ -55,8 +54,10 @@ constexpr DWORD MSGFLT_REMOVE = 2;
 // Admits (or no longer admits) a message from other processes.
 BOOL ChangeWindowMessageFilter(UINT message, DWORD flag);
 
-// The per-user folder in the file system's form; empty when it cannot be
-// made or is not safe to use.
+// The per-user folder in the file system's form: $XDG_RUNTIME_DIR/Dorvane,
+// else /tmp/Dorvane-<uid>; when another user holds that name, the user's own
+// $XDG_CACHE_HOME/Dorvane/ipc-<host>. Empty when neither can be made or is
+// safe to use.
 std::string GetIpcFolder();
 
 // Publishes a window of this process, served on the calling thread, which

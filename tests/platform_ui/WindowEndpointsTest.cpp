@@ -8,6 +8,7 @@
 #include "platform/ipc/WindowWire.h"
 #include "platform/ui/WindowFunctions.h"
 #include "support/EventPump.h"
+#include "support/PlantedIpcFolder.h"
 #include "support/RecordingWindow.h"
 
 #include <QElapsedTimer>
@@ -218,6 +219,30 @@ TEST(NamedMutexTest, OneOwnerAcrossProcesses)
     EXPECT_EQ(result, WAIT_OBJECT_0);
     EXPECT_TRUE(ReleaseMutex(waiting));
     CloseHandle(waiting);
+}
+
+TEST(NamedMutexTest, AFolderTakenByAnotherUserLeavesTheLockInAPrivateOne)
+{
+    testenv::CPlantedIpcFolder planted;
+    ASSERT_TRUE(planted.Planted());
+    EXPECT_EQ(GetIpcFolder(), planted.Fallback());
+    const char* name = "Quibel/Planted";
+    HANDLE mine = CreateMutexA(nullptr, TRUE, name);
+    ASSERT_NE(mine, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    {
+        // Another process of the user finds it there.
+        CPeer peer({QStringLiteral("mutex"), QString::fromLatin1(name)});
+        EXPECT_EQ(peer.ReadLine(), "owned 0 error 183");
+        EXPECT_TRUE(peer.Ready());
+    }
+    EXPECT_TRUE(ReleaseMutex(mine));
+    EXPECT_TRUE(CloseHandle(mine));
+
+    // With the fallback taken too, there is no lock to be had.
+    ASSERT_TRUE(planted.PlantFallback());
+    EXPECT_EQ(GetIpcFolder(), "");
+    EXPECT_EQ(CreateMutexA(nullptr, TRUE, "Quibel/Nowhere"), nullptr);
 }
 
 TEST(WindowEndpointTest, ASecondProcessIsFoundAndGetsItsRequests)

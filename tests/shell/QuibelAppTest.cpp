@@ -14,6 +14,8 @@
 #include "platform/AppProfile.h"
 #include "platform/CodePage.h"
 #include "platform/afx/OleData.h"
+#include "support/MessageBoxScript.h"
+#include "support/PlantedIpcFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <QMimeData>
@@ -285,6 +287,31 @@ TEST_F(QuibelAppTest, AFolderPlantedUnderTheTemporaryNameGetsNoShortcutOfADrag)
     unlink((planted + "Site.url").c_str());
     rmdir(planted.c_str());
     unlink(victim.c_str());
+}
+
+TEST_F(QuibelAppTest, WithoutASingleInstanceLockTheEditorSaysSoAndEnds)
+{
+    // Another user holds the shared folder of the lock, and the private
+    // fallback cannot be used either.
+    testenv::CPlantedIpcFolder planted;
+    ASSERT_TRUE(planted.Planted());
+    ASSERT_TRUE(planted.PlantFallback());
+    StoreSettings([](CQuibelConfig& config) { config.AllowMultipleInstance = 0; });
+    {
+        CMessageBoxScript boxes;
+        EXPECT_FALSE(StartEditor());
+        EXPECT_EQ(MainFrame(), nullptr);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text,
+            "多重起動を確認するためのロックを作成できないため、Quibel を起動できません。");
+    }
+    EndEditor();
+
+    // An editor that may run beside others needs no lock.
+    StoreSettings([](CQuibelConfig& config) { config.AllowMultipleInstance = 1; });
+    CMessageBoxScript boxes;
+    EXPECT_TRUE(StartEditor());
+    EXPECT_EQ(boxes.Count(), 0u);
 }
 
 } // namespace
