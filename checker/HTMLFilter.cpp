@@ -146,29 +146,13 @@ std::vector<TagRule> GetStyleSheetRules()
 
 CString RemoveUrlCredentials(const CString& url)
 {
+    // Read as the cracker reads it, so that no user or password it would
+    // find stays.
+    UrlUserInfo info;
+    if (!FindUrlUserInfo(url, info))
+        return url;
     const std::string& text = url.Str();
-    const std::size_t separator = text.find("://");
-    if (separator == std::string::npos || separator == 0 || !IsAsciiAlpha(text[0]))
-        return url;
-    for (std::size_t i = 1; i < separator; ++i) {
-        const char c = text[i];
-        if (!IsAsciiAlpha(c) && !IsAsciiDigit(c) && c != '+' && c != '-' && c != '.')
-            return url;
-    }
-    // The server part ends where the path, query or fragment begins; a
-    // double-byte character may hide an "@" as its second byte.
-    const std::size_t start = separator + 3;
-    std::size_t at = std::string::npos;
-    for (std::size_t i = start; i < text.size(); i += Cp932CharLength(text, i)) {
-        const char c = text[i];
-        if (c == '/' || c == '\\' || c == '?' || c == '#')
-            break;
-        if (c == '@')
-            at = i;
-    }
-    if (at == std::string::npos)
-        return url;
-    return CString(text.substr(0, start) + text.substr(at + 1));
+    return CString(text.substr(0, info.begin) + text.substr(info.atSign + 1));
 }
 
 std::int32_t ClassifyContent(std::int32_t linkKind, const CCheckRequest& request,

@@ -1,11 +1,13 @@
 #include "foundation/UrlUtils.h"
 
 #include "foundation/PathUtils.h"
+#include "platform/Ascii.h"
 #include "platform/Mbcs.h"
 #include "platform/Numbers.h"
 #include "platform/WinInetUrl.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -18,7 +20,91 @@ bool IsAsciiAlnum(unsigned char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+bool IsSchemeChar(char c)
+{
+    return IsAsciiAlnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+}
+
+// The schemes whose backslashes the cracker reads as slashes.
+bool EndsWithWebScheme(std::string_view scheme)
+{
+    for (std::string_view web : {"ftp", "gopher", "http", "https"}) {
+        if (scheme.size() >= web.size()
+            && AsciiEqualNoCase(scheme.substr(scheme.size() - web.size()), web))
+            return true;
+    }
+    return false;
+}
+
+bool EndsHostPart(char c)
+{
+    return c == '/' || c == '?' || c == '#' || c == '\r' || c == '\n';
+}
+
+// The user information of the URL whose scheme's ":" stands at `colon`, read
+// as the cracker reads it: a web scheme's backslashes are slashes (those
+// that start a character, up to the query), the host part runs to the first
+// "/", "?" or "#", and its user information ends at its last "@" byte and
+// its user name at the first ":", whatever characters the bytes belong to.
+// A line break ends the host part too: a URL never holds one.
+bool ScanUserInfo(std::string_view text, std::size_t colon, bool web, UrlUserInfo& info)
+{
+    const std::size_t query = std::min(text.find_first_of("?#", colon), text.size());
+    auto isSlash = [&](std::size_t at) {
+        return at < text.size() && (text[at] == '/' || (web && text[at] == '\\' && at < query));
+    };
+    if (!isSlash(colon + 1) || !isSlash(colon + 2))
+        return false;
+    const std::size_t begin = colon + 3;
+    std::size_t atSign = std::string_view::npos;
+    for (std::size_t at = begin; at < text.size();) {
+        if (EndsHostPart(text[at]) || (web && text[at] == '\\' && at < query))
+            break;
+        if (text[at] == '@')
+            atSign = at;
+        const std::size_t limit = at < query ? query : text.size();
+        if (Cp932CharLength(text.data() + at, limit - at) == 2) {
+            // The second byte of a character: never a backslash, but an
+            // "@" for all that, and a "/" still ends the host part.
+            if (EndsHostPart(text[at + 1]))
+                break;
+            if (text[at + 1] == '@')
+                atSign = at + 1;
+            at += 2;
+        } else {
+            ++at;
+        }
+    }
+    if (atSign == std::string_view::npos)
+        return false;
+    info.begin = begin;
+    info.atSign = atSign;
+    const std::size_t userColon = text.substr(begin, atSign - begin).find(':');
+    info.password
+        = userColon == std::string_view::npos ? std::string_view::npos : begin + userColon + 1;
+    return true;
+}
+
 } // namespace
+
+bool FindUrlUserInfo(const CString& url, UrlUserInfo& info)
+{
+    const std::string_view text(url.Str());
+    // The cracker skips blanks and control bytes before the scheme.
+    std::size_t start = 0;
+    while (start < text.size() && static_cast<unsigned char>(text[start]) <= 0x20)
+        ++start;
+    std::size_t colon = start;
+    while (colon < text.size() && IsSchemeChar(text[colon]))
+        ++colon;
+    if (colon == start || colon >= text.size() || text[colon] != ':' || !IsAsciiAlpha(text[start]))
+        return false;
+    const std::string_view scheme = text.substr(start, colon - start);
+    bool web = false;
+    for (std::string_view name : {"ftp", "gopher", "http", "https"})
+        web = web || AsciiEqualNoCase(scheme, name);
+    return ScanUserInfo(text, colon, web, info);
+}
 
 CString CanonicalizeUrl(const CString& url, DWORD flags)
 {
@@ -121,47 +207,50 @@ CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl)
 
 CString MaskUrlPasswords(const CString& text)
 {
-    const std::string source = text.Str();
+    const std::string_view source(text.Str());
     std::string masked;
     masked.reserve(source.size());
-    // Whole characters only: a double-byte character's second byte may be
-    // an "@".
-    auto next = [&source](std::size_t at) { return at + Cp932CharLength(source, at); };
     std::size_t done = 0;
-    std::size_t at = 0;
-    while (at < source.size()) {
-        if (source.compare(at, 3, "://") != 0) {
-            at = next(at);
-            continue;
-        }
-        // The host part as the URL is cracked: up to "/", "?" or "#", with
-        // the user information before its last "@" and the password after
-        // the first ":" of that. A blank or a quote is part of it, and so is
-        // an "@" of the user name.
-        const std::size_t authority = at + 3;
-        std::size_t end = authority;
-        std::size_t atSign = std::string::npos;
-        while (end < source.size() && !std::strchr("/?#\r\n", source[end])) {
-            if (source[end] == '@')
-                atSign = end;
-            end = next(end);
-        }
-        std::size_t colon = std::string::npos;
-        for (std::size_t p = authority; atSign != std::string::npos && p < atSign; p = next(p)) {
-            if (source[p] == ':') {
-                colon = p;
-                break;
+    // The scheme's letters before the ":" (at character starts: the second
+    // byte of "「" is a "u").
+    std::size_t schemeStart = 0;
+    for (std::size_t at = 0; at < source.size();) {
+        const char c = source[at];
+        if (c == ':') {
+            // A "://" is taken for a URL's whatever comes before it; a URL
+            // written with backslashes only after a scheme that has them
+            // read as slashes, as the cracker does.
+            const bool web = EndsWithWebScheme(source.substr(schemeStart, at - schemeStart));
+            UrlUserInfo info;
+            bool found = ScanUserInfo(source, at, web, info);
+            // A backslash that the cracker takes for a slash may have been
+            // meant as part of a password: read literally too, whichever
+            // reading hides more.
+            UrlUserInfo literal;
+            if (web && ScanUserInfo(source, at, false, literal)
+                && (!found || literal.atSign > info.atSign)) {
+                info = literal;
+                found = true;
+            }
+            if (found) {
+                if (info.password != std::string_view::npos && info.password >= done
+                    && info.password < info.atSign) {
+                    masked.append(source.substr(done, info.password - done));
+                    masked += "****";
+                    done = info.atSign;
+                }
+                // A URL may follow at once: its "://" may start at the "/"
+                // that ended this one's host part.
+                at = info.begin;
+                schemeStart = at;
+                continue;
             }
         }
-        if (colon != std::string::npos && colon + 1 < atSign) {
-            masked.append(source, done, colon + 1 - done);
-            masked += "****";
-            done = atSign;
-        }
-        // A URL may follow at once: its "://" may start at the "/" that
-        // ended this one's host part.
-        at = authority;
+        const std::size_t length = Cp932CharLength(source.data() + at, source.size() - at);
+        at += length;
+        if (length != 1 || !IsSchemeChar(c))
+            schemeStart = at;
     }
-    masked.append(source, done, std::string::npos);
+    masked.append(source.substr(done));
     return CString(masked);
 }

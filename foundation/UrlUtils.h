@@ -7,6 +7,8 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <cstddef>
+
 // Through WinINet's rules (ICU_* flags) into 2084 bytes; empty when that
 // fails or the result is longer.
 CString CanonicalizeUrl(const CString& url, DWORD flags);
@@ -31,7 +33,19 @@ BOOL IsHttpUrl(const CString& url, CString& rest);
 // http(s), with ".." steps where needed; a target ending in "/" means its
 // "index.html". Empty when either URL does not qualify.
 CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl);
+// Where the user information of a URL lies, as the URL cracker reads it:
+// `begin` is the first byte after "scheme://" (or a web scheme's ":\\"),
+// `atSign` the "@" that ends it, `password` the first byte after the ":"
+// of "user:password" (npos without one).
+struct UrlUserInfo
+{
+    std::size_t begin = 0;
+    std::size_t password = 0;
+    std::size_t atSign = 0;
+};
+// FALSE when the URL holds no user information for the cracker.
+bool FindUrlUserInfo(const CString& url, UrlUserInfo& info);
 // The text with the password of every URL in it ("scheme://user:password@")
 // replaced by "****", for texts that are shown or logged: a bookmark's URL
-// may carry its credentials.
+// may carry its credentials. Each URL is read as the cracker reads it.
 CString MaskUrlPasswords(const CString& text);

@@ -5,6 +5,8 @@
 
 #include "checker/LogRecorder.h"
 #include "foundation/TextEncoding.h"
+#include "foundation/UrlParts.h"
+#include "foundation/UrlUtils.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +171,43 @@ TEST(PageFilter, PageUrlCredentialsReachNoLinkAndNoDownload)
     EXPECT_EQ(FetchedUrls(run), Strings {"http://site.test/dir/i.gif"});
     EXPECT_EQ(RemoveUrlCredentials("https://a:b@h:8/p@q?x@y"), "https://h:8/p@q?x@y");
     EXPECT_EQ(RemoveUrlCredentials("mailto:a@b"), "mailto:a@b");
+}
+
+TEST(PageFilter, CredentialsGoWhereverTheCrackerFindsThem)
+{
+    struct Case
+    {
+        const char* url;
+        const char* stripped;
+    };
+    const Case cases[] = {
+        // A web scheme's backslashes are slashes to the cracker.
+        {"http:\\\\u:secret@h\\p", "http:\\\\h\\p"},
+        {"HTTPS:/\\u:s@h/", "HTTPS:/\\h/"},
+        // It reads "@" bytes, also the second byte of a character: UTF-8's
+        // "日本語" ends in a byte that leads one in code page 932.
+        {"http://u:\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E@h/p", "http://h/p"},
+        {"http://u:x　y/", "http://y/"},
+        {"  http://u:p@h/", "  http://h/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const CCheckRequest before(c.url);
+        ASSERT_TRUE(before.valid);
+        ASSERT_FALSE(before.password.IsEmpty());
+        EXPECT_EQ(RemoveUrlCredentials(c.url), c.stripped);
+        const CCheckRequest after(RemoveUrlCredentials(c.url));
+        EXPECT_TRUE(after.valid);
+        EXPECT_EQ(after.userName, "");
+        EXPECT_EQ(after.password, "");
+        EXPECT_EQ(after.hostName, before.hostName);
+        const CCheckRequest masked(MaskUrlPasswords(c.url));
+        EXPECT_EQ(masked.password, "****");
+        EXPECT_EQ(masked.hostName, before.hostName);
+    }
+    // No user information for the cracker: nothing to remove.
+    for (const char* url : {"http:\\\\h\\p@x", "news:\\\\u:p@h", "mailto:a@b"})
+        EXPECT_EQ(RemoveUrlCredentials(url), url);
 }
 
 TEST(PageFilter, StyleSheetsImportAndBackgroundImagesOnly)

@@ -205,10 +205,20 @@ TEST(UrlUtilsTest, PasswordsOfUrlsInATextAreMasked)
         {"「本」 http://u:p@h/?q=a:b@c", "「本」 http://u:****@h/?q=a:b@c"},
         {"no URL: a:b@c", "no URL: a:b@c"},
         {"http://", "http://"},
-        // Characters stay whole: the second byte of "ソ" is a backslash and
-        // that of the full-width blank "　" an "@".
+        // The cracker reads bytes: the second byte of "ソ" is no backslash,
+        // but that of the full-width blank "　" is an "@", and so is the
+        // byte after UTF-8's "語", whose last byte leads a character.
         {"http://u:ソ@h/", "http://u:****@h/"},
-        {"http://u:x　y/", "http://u:x　y/"},
+        {"http://u:x　y/", "http://u:****@y/"},
+        {"http://u:\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E@h/", "http://u:****@h/"},
+        // Backslashes are slashes to a web scheme: "http:\\u:p@h\p" has a
+        // user and a password; "\" ends the host part, not one that
+        // a character's second byte ends in.
+        {"http:\\\\u:secret@h\\p", "http:\\\\u:****@h\\p"},
+        {"「HTTPS:/\\u:secret@h」", "「HTTPS:/\\u:****@h」"},
+        {"ftp:\\\\u:ソ@h\\x@y", "ftp:\\\\u:****@h\\x@y"},
+        {"http:\\\\h\\p@x", "http:\\\\h\\p@x"},
+        {"news:\\\\u:p@h", "news:\\\\u:p@h"},
         // "ァ" ends in an "@" just before the scheme's "://".
         {"ァ://x:y@z", "ァ://x:****@z"},
         // The host part runs, as the URL is cracked, to "/", "?" or "#":
