@@ -67,10 +67,18 @@ CAtomicFile::~CAtomicFile()
     Abort();
 }
 
+BOOL CAtomicFile::OpenPrivate(const char* path)
+{
+    const BOOL opened = Open(path);
+    m_private = true;
+    return opened;
+}
+
 BOOL CAtomicFile::Open(const char* path)
 {
     Abort();
     m_errno = 0;
+    m_private = false;
     m_path = path ? path : "";
     if (m_path.IsEmpty()) {
         m_errno = ENOENT;
@@ -140,8 +148,10 @@ BOOL CAtomicFile::Commit()
         return FALSE;
     };
     struct stat st;
-    mode_t mode
-        = (stat(m_target.c_str(), &st) == 0) ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const bool exists = stat(m_target.c_str(), &st) == 0;
+    mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (m_private)
+        mode = exists ? (mode & 0700) : 0600;
     if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0)
         return failed(errno);
     int fd = m_fd;

@@ -24,6 +24,10 @@ public:
 
     // Starts replacing the file at `path` (code page 932).
     BOOL Open(const char* path);
+    // The same for a file that holds secrets (settings with passwords): it
+    // is written with mode 0600, and an existing one loses the permissions
+    // it gave its group and others.
+    BOOL OpenPrivate(const char* path);
     BOOL Write(const void* data, std::size_t size);
     // Flushes and renames over the target; FALSE when anything failed since Open.
     BOOL Commit();
@@ -42,6 +46,7 @@ private:
     std::string m_temporary; // the file being written
     int m_fd = -1;
     int m_errno = 0;
+    bool m_private = false;
 };
 
 // Replaces the file's whole contents in one step.

@@ -519,7 +519,7 @@ LONG KeepUnreadableCopy(const std::string& file, const std::string& bytes)
 {
     const CString copy = FromFileSystemPath(file + kUnreadableCopySuffix);
     CAtomicFile out;
-    if (!out.Open(copy) || !out.Write(bytes.data(), bytes.size()) || !out.Commit())
+    if (!out.OpenPrivate(copy) || !out.Write(bytes.data(), bytes.size()) || !out.Commit())
         return ErrorFromErrno(out.GetErrno());
     CString text;
     text.Format("設定ファイル %s に読めない行があったため、書き換える前の内容を %s に残しました",
@@ -578,8 +578,10 @@ LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& 
             return kept;
     }
     std::string text = registry.Serialize();
+    // The registry holds passwords (the password key, a proxy's user and
+    // password): only the user may read it, whatever its folder allows.
     CAtomicFile out;
-    if (!out.Open(FromFileSystemPath(file)) || !out.Write(text.data(), text.size()))
+    if (!out.OpenPrivate(FromFileSystemPath(file)) || !out.Write(text.data(), text.size()))
         return ErrorFromErrno(out.GetErrno());
     for (const auto& write : transaction.m_impl->writes) {
         if (InjectedFailure(write.first, write.second)) {

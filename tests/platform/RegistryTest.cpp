@@ -412,6 +412,40 @@ TEST_F(RegistryTest, ARegistryThatDidNotReadCleanlyIsKeptBeforeItsFirstRewrite)
     SetRegistryNoticeHook(previous);
 }
 
+TEST_F(RegistryTest, OnlyTheUserMayReadTheRegistry)
+{
+    // It holds passwords; neither a permissive umask nor a folder that
+    // others may enter lets them read it.
+    struct CScopedUmask
+    {
+        mode_t saved = umask(022);
+        ~CScopedUmask() { umask(saved); }
+    } mask;
+    ASSERT_EQ(mkdir((m_config + "/Dorvane").c_str(), 0755), 0);
+    const std::string file = CRegistryStore::GetFilePath();
+    auto modeOf = [](const std::string& path) {
+        struct stat status;
+        return stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 07777u;
+    };
+    ASSERT_EQ(CRegistryStore::SetValue("Software\\Dorvane", Text("PasswordKey", "k"), TRUE),
+        ERROR_SUCCESS);
+    EXPECT_EQ(modeOf(file), 0600u);
+
+    // A registry made readable before is closed at its next write; so is the
+    // copy kept of one that did not read cleanly.
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    ASSERT_EQ(
+        CRegistryStore::SetValue("Software\\Dorvane", Text("Proxy", "u:p@h"), TRUE), ERROR_SUCCESS);
+    EXPECT_EQ(modeOf(file), 0600u);
+    testenv::WriteFileBytes(file, "garbage line\n");
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+    RegistryNoticeHook previous = SetRegistryNoticeHook([](const CString&) {});
+    ASSERT_EQ(CRegistryStore::SetValue("Software\\Dorvane", Text("x", "y"), TRUE), ERROR_SUCCESS);
+    SetRegistryNoticeHook(previous);
+    EXPECT_EQ(modeOf(file + ".unreadable"), 0600u);
+    EXPECT_EQ(modeOf(file), 0600u);
+}
+
 TEST_F(RegistryTest, AKeyWrittenOnlyThroughItsSubKeysKeepsTheCaseOfItsName)
 {
     RegCloseKey(Create("Software\\Dorvane"));
