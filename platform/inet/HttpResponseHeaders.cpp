@@ -127,7 +127,9 @@ BOOL GiveText(std::string_view text, LPVOID buffer, LPDWORD bufferLength)
         *bufferLength = needed;
         return Fail(ERROR_INSUFFICIENT_BUFFER);
     }
-    std::memcpy(buffer, text.data(), text.size());
+    // An empty part (a status line without a reason) may have no data at all.
+    if (!text.empty())
+        std::memcpy(buffer, text.data(), text.size());
     static_cast<char*>(buffer)[text.size()] = '\0';
     *bufferLength = static_cast<DWORD>(text.size());
     return TRUE;

@@ -74,6 +74,29 @@ TEST(HeaderQuery, TextQueries)
     }
 }
 
+TEST(HeaderQuery, StatusLinesWithPartsMissing)
+{
+    const struct
+    {
+        const char* statusLine;
+        DWORD level;
+        const char* text;
+    } cases[] = {
+        {"HTTP/1.1 200", HTTP_QUERY_STATUS_TEXT, ""},
+        {"HTTP/1.1 200", HTTP_QUERY_STATUS_CODE, "200"},
+        {"HTTP/1.1 200 ", HTTP_QUERY_STATUS_TEXT, ""},
+        {"HTTP/1.1", HTTP_QUERY_STATUS_CODE, ""},
+        {"", HTTP_QUERY_VERSION, ""},
+    };
+    for (const auto& c : cases) {
+        CHttpResponseHeaders headers;
+        headers.Begin(c.statusLine);
+        const TextQuery result = QueryText(headers, c.level);
+        EXPECT_TRUE(result.ok) << c.statusLine << " " << c.level;
+        EXPECT_EQ(result.text, c.text) << c.statusLine << " " << c.level;
+    }
+}
+
 TEST(HeaderQuery, RawHeadersKeepEveryLineAndJoinContinuations)
 {
     const CHttpResponseHeaders headers = SampleHeaders();
