@@ -49,6 +49,17 @@ CString DecodeForName(const CString& url)
     return UrlDecode(text);
 }
 
+// A name cut short may end in a "." or ".." that the cut made of a longer
+// segment: it gets its "_" too, and is cut again to stay within the length.
+CString GuardLastSegment(const CString& name, int maxLength)
+{
+    const int slash = name.ReverseFind('/');
+    const CString last = name.Mid(slash + 1);
+    if (last != "." && last != "..")
+        return name;
+    return MbcsLeft(name.Left(slash + 1) + "_" + last, maxLength);
+}
+
 } // namespace
 
 CString MakeLocalFileName(
@@ -56,6 +67,10 @@ CString MakeLocalFileName(
 {
     CUrlParts request(DecodeForName(url));
     if (!request.valid)
+        return CString();
+    // Only these lose their "scheme://" on the way to a path; any other
+    // would put it into the path, beyond the length allowed for.
+    if (request.scheme != "http" && request.scheme != "https" && request.scheme != "ftp")
         return CString();
 
     CString host = SanitizeFileName(request.hostName, kReplacedInName);
@@ -79,12 +94,15 @@ CString MakeLocalFileName(
     }
 
     path += suffix;
-    CString name = MbcsLeft(host + path + query, maxLength - folder.GetLength());
+    // Guarded before the cut, so that the "_"s count against the length.
+    const int room = maxLength - folder.GetLength();
+    CString name = MbcsLeft(GuardDotSegments(host + path + query), room);
     if (name.IsEmpty())
         return CString();
+    name = GuardLastSegment(name, room);
     if (indexName && EndsWithBackslash(name))
         name.Delete(name.GetLength() - 1);
-    return request.scheme + "://" + GuardDotSegments(name);
+    return request.scheme + "://" + name;
 }
 
 CString MakePageFileName(const CString& url, const CString& folder, BOOL hasContent)

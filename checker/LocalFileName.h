@@ -19,7 +19,8 @@ constexpr int kMaxSavedPathLength = 259;
 // indexName is on), the suffix, then the query with "?" made "_"; characters
 // that a file name cannot hold become "_". The name is cut to maxLength less
 // the folder's length without splitting a double-byte character. Empty when
-// the URL does not crack, leaves no host or path, or no room is left.
+// the URL does not crack, is not http, https or ftp, leaves no host or path,
+// or no room is left.
 CString MakeLocalFileName(const CString& url, const CString& folder, const CString& suffix,
     int maxLength, BOOL indexName);
 

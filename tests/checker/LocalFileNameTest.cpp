@@ -110,10 +110,32 @@ TEST(LocalFileNameTest, NamesNeverClimbOutOfTheSaveFolder)
         EXPECT_FALSE(HasDotSegment(path));
     }
 
-    // A segment that only the cut makes "..".
+    // A segment that only the cut makes ".." is guarded within the room.
     const CString folder(' ', kMaxSavedPathLength - 4);
     EXPECT_EQ(
-        MakeLocalFileName("http://S/..abc", folder, "", kMaxSavedPathLength, TRUE), "http://S/_..");
+        MakeLocalFileName("http://S/..abc", folder, "", kMaxSavedPathLength, TRUE), "http://S/_.");
+}
+
+TEST(LocalFileNameTest, GuardedNamesStayWithinTheLimit)
+{
+    std::string climbing = "http://S/";
+    for (int i = 0; i < 80; ++i)
+        climbing += "../";
+    std::string dots = "http://S/";
+    for (int i = 0; i < 120; ++i)
+        dots += "./";
+    const std::string cases[] = {climbing + "x", dots + "x", climbing + "..", dots + ".",
+        "http://S/" + std::string(300, '.'), climbing + "%2e%2e/%2E./..\\..\\x"};
+    for (const std::string& url : cases) {
+        SCOPED_TRACE(url);
+        for (int room : {30, 64, 200}) {
+            const CString folder(' ', kMaxSavedPathLength - room);
+            const CString path = MakePageFileName(url.c_str(), folder, FALSE);
+            ASSERT_FALSE(path.IsEmpty()) << room;
+            EXPECT_LE(folder.GetLength() + path.GetLength(), kMaxSavedPathLength) << room;
+            EXPECT_FALSE(HasDotSegment(path)) << room << " " << path.GetString();
+        }
+    }
 }
 
 TEST(LocalFileNameTest, LongNamesAreCutToWholeCharacters)
@@ -142,8 +164,9 @@ TEST(LocalFileNameTest, FolderNamesKeepTheirSlash)
 
 TEST(LocalFileNameTest, NoNameWhenNoneCanBeMade)
 {
-    const char* urls[]
-        = {"", "not a url", "file:///tmp/x.html", "about:blank", "http://S/a%0Ab", "http:// /x"};
+    // Only http, https and ftp names lose their scheme on the way to a path.
+    const char* urls[] = {"", "not a url", "file:///tmp/x.html", "about:blank", "http://S/a%0Ab",
+        "http:// /x", "gopher://S/x", "news://S/x", "file://S/x", "x-app://S/x"};
     for (const char* url : urls) {
         SCOPED_TRACE(url);
         EXPECT_EQ(MakePageFileName(url, kFolder, FALSE), "");
