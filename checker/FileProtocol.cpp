@@ -5,6 +5,9 @@
 void CFILEProtocol::Perform(const CCheckRequest& request, std::int32_t, CCheckResult& result)
 {
     result.resultCode = RESULT_ERRORUNKNOWN;
+    // "file://host/path" names a file of that host, not the local one.
+    if (!request.hostName.IsEmpty() && request.hostName.CompareNoCase("localhost") != 0)
+        return;
     WinStatRecord status;
     if (WinStatPath(request.GetObjectPath(), &status) != 0)
         return;

@@ -4,7 +4,9 @@
 #include "checker/CheckProtocol.h"
 
 // The file is the one that the URL's path (with its query, if any) names; a
-// check never opens it. Settings and Abort have nothing to act on.
+// check never opens it. Only local files are checked: a URL whose host is
+// neither empty nor "localhost" gives RESULT_ERRORUNKNOWN. Settings and
+// Abort have nothing to act on.
 class CFILEProtocol : public CCheckProtocol
 {
 public:

@@ -79,6 +79,29 @@ TEST_F(FileProtocolTest, QueryIsPartOfTheFileName)
     EXPECT_EQ(result.size, 3);
 }
 
+TEST_F(FileProtocolTest, OnlyTheLocalHostsFilesAreChecked)
+{
+    testenv::WriteFileBytes(m_folder + "/here.txt", "abc");
+    const struct
+    {
+        const char* host;
+        std::int32_t code;
+    } cases[] = {
+        {"", RESULT_OK},
+        {"localhost", RESULT_OK},
+        {"LocalHost", RESULT_OK},
+        {"server.example", RESULT_ERRORUNKNOWN},
+        {"localhost.example", RESULT_ERRORUNKNOWN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        const CString url = CString("file://") + c.host + m_folder.c_str() + "/here.txt";
+        CCheckResult result = m_protocol.Check(url, REQUEST_LOCAL);
+        EXPECT_EQ(result.resultCode, c.code);
+        EXPECT_EQ(result.size, c.code == RESULT_OK ? 3 : 0);
+    }
+}
+
 TEST_F(FileProtocolTest, MissingFileIsUnknownWithoutStatus)
 {
     const CString url = CString("file://") + m_folder.c_str() + "/missing.html";
