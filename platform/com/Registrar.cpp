@@ -12,6 +12,9 @@
 
 namespace {
 
+// The deepest key below a root that a script may name.
+constexpr int kMaxKeyDepth = 32;
+
 struct Token
 {
     std::string text;
@@ -182,9 +185,14 @@ public:
         return Fail(CString("unknown value type ") + type.text);
     }
 
-    // The keys and values up to the closing brace.
-    bool ReadBody(std::vector<ScriptKey>& keys, std::vector<RegistryValue>* values)
+    // The keys and values up to the closing brace, `depth` levels below a
+    // root.
+    bool ReadBody(std::vector<ScriptKey>& keys, std::vector<RegistryValue>* values, int depth)
     {
+        // Real scripts nest a handful of keys; a script nested without end
+        // would take the stack, and every key's path grows with its depth.
+        if (depth > kMaxKeyDepth)
+            return Fail("keys nested too deep");
         for (;;) {
             if (Peek("}")) {
                 ++m_next;
@@ -227,7 +235,7 @@ public:
             }
             if (Peek("{")) {
                 ++m_next;
-                if (!ReadBody(key.keys, &key.values))
+                if (!ReadBody(key.keys, &key.values, depth + 1))
                     return false;
             }
             keys.push_back(std::move(key));
@@ -353,7 +361,7 @@ bool CRegistryScript::Parse(
             root.path = "";
         else
             return parser.Fail(CString("no such registry root: ") + name.text);
-        if (!parser.Expect("{") || !parser.ReadBody(root.keys, nullptr))
+        if (!parser.Expect("{") || !parser.ReadBody(root.keys, nullptr, 1))
             return false;
         roots.push_back(std::move(root));
     }

@@ -26,7 +26,7 @@
 // key's named values and then the key itself when no sub-key is left in it.
 // "%NAME%" in a token is replaced by the replacement's text after the script
 // is read, so a replacement can never change the script's structure; "%%" is
-// a percent sign.
+// a percent sign. Keys nest at most 32 levels below their root.
 #pragma once
 
 #include "platform/CString.h"

@@ -284,16 +284,31 @@ TEST_F(RegistryScriptTest, AScriptThatDoesNotReadOrAWriteThatFailsChangesNothing
 {
     ASSERT_EQ(CRegistryStore::SetValue("Software\\Kept", TextValue("", "x"), TRUE), ERROR_SUCCESS);
     const std::string before = testenv::ReadFileBytes(CRegistryStore::GetFilePath());
+    // Keys nested without end: deeper than any script needs, or than a
+    // stack holds.
+    auto nested = [](int depth) {
+        std::string script = "HKCR";
+        for (int i = 0; i < depth; ++i)
+            script += " { K";
+        script += " = s 'x'";
+        for (int i = 0; i < depth; ++i)
+            script += " }";
+        return script;
+    };
+    const std::string deep = nested(33);
+    const std::string bottomless = nested(10000);
     for (const char* bad : {"HKCR { A = s 'open }", "HKLM { A = s 'x' }", "HKCR { A = s '%NOPE%' }",
              "HKCR { A = d 4294967296 }", "HKCR { A = x 'y' }", "HKCR { A = s 'x'",
-             "HKCR { val A = s 'x' }"}) {
+             "HKCR { val A = s 'x' }", deep.c_str(), bottomless.c_str()}) {
+        const std::string shown = std::string(bad).substr(0, 40);
         CRegistryScript script;
         CString error;
-        EXPECT_FALSE(script.Parse(bad, m_replacements, &error)) << bad;
-        EXPECT_FALSE(error.IsEmpty()) << bad;
+        EXPECT_FALSE(script.Parse(bad, m_replacements, &error)) << shown;
+        EXPECT_FALSE(error.IsEmpty()) << shown;
         // The valid script goes with it: either all are written or none.
         EXPECT_EQ(UpdateRegistryFromScripts({kScript, bad}, m_replacements, true), E_INVALIDARG);
     }
+
     EXPECT_EQ(testenv::ReadFileBytes(CRegistryStore::GetFilePath()), before);
 
     RegistryWriteFailureHook previous = SetRegistryWriteFailureHook(
@@ -302,6 +317,9 @@ TEST_F(RegistryScriptTest, AScriptThatDoesNotReadOrAWriteThatFailsChangesNothing
         HRESULT_FROM_WIN32(ERROR_DISK_FULL));
     SetRegistryWriteFailureHook(previous);
     EXPECT_EQ(testenv::ReadFileBytes(CRegistryStore::GetFilePath()), before);
+
+    // The deepest a script may go still registers.
+    EXPECT_EQ(UpdateRegistryFromScripts({nested(32).c_str()}, m_replacements, true), S_OK);
 }
 
 TEST_F(RegistryScriptTest, ATypeLibraryIsRecordedWithItsInterfacesAndRemovedByVersion)
