@@ -720,8 +720,18 @@ TEST_F(EndpointLimitsTest, BlocksBeingReceivedAreLimitedTogether)
 
 TEST_F(EndpointLimitsTest, AtTheOpenFileLimitAPendingConnectionIsRefused)
 {
-    // Sockets need descriptors of their own, taken before they run out.
-    CRawClient pending(m_path, false), client(m_path, false);
+    // A request served first: every step of serving has run once, so none
+    // needs a descriptor of the test's tools (the sanitizers take one when
+    // they first check a type) while there is none.
+    const WindowRequestHeader question = Question();
+    {
+        CRawClient first(m_path);
+        ASSERT_TRUE(first.Send(&question, sizeof question));
+        ASSERT_TRUE(first.WaitClosed());
+        ASSERT_EQ(first.AnswerStatus(), 0);
+    }
+    // A socket needs a descriptor of its own, taken before they run out.
+    CRawClient pending(m_path, false);
     rlimit saved {};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit low = saved;
@@ -744,11 +754,10 @@ TEST_F(EndpointLimitsTest, AtTheOpenFileLimitAPendingConnectionIsRefused)
     EXPECT_EQ(pending.Answer(), "");
 
     // With descriptors back, requests are served again.
-    const WindowRequestHeader question = Question();
-    ASSERT_TRUE(client.Connect());
-    ASSERT_TRUE(client.Send(&question, sizeof question));
-    ASSERT_TRUE(client.WaitClosed());
-    EXPECT_EQ(client.AnswerStatus(), 0);
+    CRawClient after(m_path);
+    ASSERT_TRUE(after.Send(&question, sizeof question));
+    ASSERT_TRUE(after.WaitClosed());
+    EXPECT_EQ(after.AnswerStatus(), 0);
 }
 
 } // namespace
