@@ -179,10 +179,16 @@ struct CServedConnection
     ~CServedConnection()
     {
         close(fd);
-        if (admitted)
-            CEndpointUsage::Instance().ReleaseConnection(peer);
+        Leave();
         if (reserved)
             CEndpointUsage::Instance().ReleaseBytes(reserved);
+    }
+    // The connection counts no more against the connection limits.
+    void Leave()
+    {
+        if (admitted)
+            CEndpointUsage::Instance().ReleaseConnection(peer);
+        admitted = false;
     }
     CServedConnection(const CServedConnection&) = delete;
     CServedConnection& operator=(const CServedConnection&) = delete;
@@ -326,6 +332,11 @@ private:
             connect(raw->timer.get(), &QTimer::timeout, this, [this, raw] { Expire(raw); });
             m_connections[raw] = std::move(connection);
             ArmTimer(raw);
+            // What has come already is taken at once: a request sent whole
+            // is answered, and a peer that only looked whether anyone
+            // listens (connected and closed) counts no more, before the
+            // next pending connection is weighed against the limits.
+            Read(raw);
         }
     }
 
@@ -519,6 +530,7 @@ private:
     {
         connection->notifier->setEnabled(false);
         connection->timer->stop();
+        connection->Leave();
         // Not deleted inside its own notifier's signal.
         std::shared_ptr<CServedConnection> held = m_connections[connection];
         m_connections.erase(connection);

@@ -39,7 +39,7 @@ constexpr DWORD kMaximumCopyDataSize = 64u << 20;
 // or unfinished too long is closed without an answer.
 struct WindowEndpointLimits
 {
-    int connectionsPerPeer = 8; // open connections of one process
+    int connectionsPerPeer = 16; // open connections of one process
     int connections = 64; // open connections of all processes together
     DWORD idleTimeout = 10000; // milliseconds without a byte of the request
     DWORD requestTimeout = 30000; // milliseconds from connecting to the whole request

@@ -654,6 +654,25 @@ TEST_F(EndpointLimitsTest, ConnectionsAreLimitedPerProcessAndInAll)
     EXPECT_EQ(again.AnswerStatus(), 0);
 }
 
+TEST_F(EndpointLimitsTest, LookingWhetherAWindowIsThereTakesNoPlaceFromARequest)
+{
+    // Listing windows connects to each and closes at once; a process that
+    // lists them again and again, faster than the endpoint is served, must
+    // still get its requests through.
+    WindowEndpointLimits limits;
+    limits.connectionsPerPeer = 2;
+    CScopedEndpointLimits scoped(limits);
+    std::vector<std::unique_ptr<CRawClient>> looks;
+    for (int i = 0; i < 10; ++i)
+        looks.push_back(std::make_unique<CRawClient>(m_path));
+    looks.clear();
+    CRawClient request(m_path);
+    const WindowRequestHeader question = Question();
+    ASSERT_TRUE(request.Send(&question, sizeof question));
+    ASSERT_TRUE(request.WaitClosed());
+    EXPECT_EQ(request.AnswerStatus(), 0);
+}
+
 TEST_F(EndpointLimitsTest, IdleAndUnfinishedRequestsAreClosedUnanswered)
 {
     WindowEndpointLimits limits;
