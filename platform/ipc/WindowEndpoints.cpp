@@ -478,8 +478,8 @@ private:
         }
         if (header.message == WM_COPYDATA) {
             // Answered before it is handled: the handler may run a modal
-            // loop, and the sender must not wait through it. The block
-            // counts against the limits until it has been handled.
+            // loop, and the sender must not wait through it. The block's
+            // bytes count against their limit until it has been handled.
             std::shared_ptr<CServedConnection> held = m_connections[connection];
             const std::uint64_t tag = header.dataTag;
             Finish(connection, 0, TRUE, std::string());
