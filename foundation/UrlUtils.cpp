@@ -25,7 +25,9 @@ bool IsSchemeChar(char c)
     return IsAsciiAlnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
 }
 
-// The schemes whose backslashes the cracker reads as slashes.
+// Whether letters before a ":" in a text end with a scheme whose backslashes
+// the cracker reads as slashes; a word run into the scheme is taken for text
+// before the URL, so that a password is masked rather than missed.
 bool EndsWithWebScheme(std::string_view scheme)
 {
     for (std::string_view web : {"ftp", "gopher", "http", "https"}) {
