@@ -39,7 +39,8 @@ RegexpSearchSettings GetEarlyStopSettings(const CQbObject& node);
 CString GetConditionalHeader(const CQbObject& node, std::int32_t method);
 // The node's user and plain password (its stored password passed back
 // through the password transform with `passwordKey`) when it asks for
-// authentication; two empty texts otherwise.
+// authentication and its check URL has the scheme, host and port of its URL;
+// two empty texts otherwise.
 void GetLinkCheckCredentials(
     const CQbObject& node, const CString& passwordKey, CString& user, CString& password);
 // Decides from the answer to one request whether the node's page was

@@ -231,6 +231,23 @@ TEST_F(EditorSaveTest, APrivatePageInsideAnotherStartPagesFolderKeepsItsCredenti
     EXPECT_EQ(Saved("/site/private/c.html"), "<html>inner</html>");
 }
 
+// A check that was sent on by the site for good made another server the
+// entry's check URL: the page is saved from there without the credentials.
+TEST_F(EditorSaveTest, AStartPageOnAnotherServerThanTheEntrysGetsNoCredentials)
+{
+    HttpTestServer elsewhere;
+    elsewhere.Route(
+        "/moved.html", testnet::RequireBasicAuth("me", "secret", Html("<html>moved</html>")));
+    a3->SetCheckURL(elsewhere.Url("/moved.html").c_str());
+    ASSERT_TRUE(editor->SavePages(0, {a1, a3}, "", nullptr));
+    EXPECT_EQ(
+        listener.started, Strings({server.Url("/site/a.html"), elsewhere.Url("/moved.html")}));
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_FALSE(elsewhere.Requests().empty());
+    for (const testnet::RecordedRequest& request : elsewhere.Requests())
+        EXPECT_FALSE(request.HasHeader("Authorization"));
+}
+
 TEST_F(EditorSaveTest, DefaultSettingsSaveThePageAloneWithFewWorkers)
 {
     const std::unique_ptr<CDownloaderConfig> config = CQbEditor::CreateDownloaderConfig();
