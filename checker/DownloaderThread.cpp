@@ -142,6 +142,7 @@ CCheckerThread<CWebPage>* CDownloaderThread::Clone()
     clone->m_http.SetProxyAddress(m_http.GetProxyAddress());
     clone->m_http.SetProxyPort(m_http.GetProxyPort());
     clone->m_http.SetUserAgent(m_http.GetUserAgent());
+    clone->m_http.SetTransferTimeLimit(m_http.GetTransferTimeLimit());
     if (m_filter)
         clone->SetFilter(m_filter->Clone());
     return clone;

@@ -100,6 +100,10 @@ public:
     void SetTimeout(int milliseconds) override { m_http.SetTimeout(milliseconds); }
     void SetStopEvent(CEvent* stopEvent) override;
     void SetUserAgent(const CString& userAgent) override { m_http.SetUserAgent(userAgent); }
+    void SetTransferTimeLimit(int milliseconds) override
+    {
+        m_http.SetTransferTimeLimit(milliseconds);
+    }
 
     CHTTPProtocol m_http;
     // The request of the job being saved.

@@ -96,6 +96,7 @@ public:
     void SetTimeout(int milliseconds) override;
     void SetStopEvent(CEvent* stopEvent) override;
     void SetUserAgent(const CString& userAgent) override;
+    void SetTransferTimeLimit(int milliseconds) override;
 
     // The request of the node being checked.
     CCheckRequest m_request;
@@ -118,6 +119,7 @@ private:
     std::optional<CString> m_proxyAddress;
     std::optional<int> m_proxyPort;
     std::optional<CString> m_userAgent;
+    std::optional<int> m_transferTimeLimit;
     CString m_passwordKey;
 };
 
@@ -137,6 +139,8 @@ CCheckerThread<CQbObject>* CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Clone()
         clone->SetProxyPort(*m_proxyPort);
     if (m_userAgent)
         clone->SetUserAgent(*m_userAgent);
+    if (m_transferTimeLimit)
+        clone->SetTransferTimeLimit(*m_transferTimeLimit);
     return clone;
 }
 
@@ -274,4 +278,11 @@ void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetUserAgent(const CString& u
 {
     m_userAgent = userAgent;
     ForEachProtocol([&](auto& protocol) { protocol.SetUserAgent(userAgent); });
+}
+
+template <typename HttpProtocol, typename FtpProtocol>
+void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetTransferTimeLimit(int milliseconds)
+{
+    m_transferTimeLimit = milliseconds;
+    ForEachProtocol([&](auto& protocol) { protocol.SetTransferTimeLimit(milliseconds); });
 }

@@ -166,6 +166,7 @@ BOOL StartOwnedRun(Driver& driver, CQbEditor*& owner, CQbEditor* editor,
     prototype->SetUseProxy(settings.UseProxy);
     prototype->SetProxyAddress(settings.ProxyAddress);
     prototype->SetProxyPort(settings.PorxyPort);
+    prototype->SetTransferTimeLimit(settings.TransferTimeLimit);
     // Twice the longest time-out a worker may wait for one answer.
     config->stopTimeout = static_cast<DWORD>(2 * GetTimeoutRange().second);
 

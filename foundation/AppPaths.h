@@ -34,6 +34,7 @@ std::pair<int, int> GetTimeoutRange();
 std::pair<int, int> GetCommandLimitRange();
 std::pair<int, int> GetImportanceRange();
 std::pair<int, int> GetSaveWaitRange();
+std::pair<int, int> GetTransferTimeLimitRange();
 
 // Bitmap resource numbers of the 16 x 16 images, in image-list order.
 std::vector<UINT> GetObjectBitmapIDs();

@@ -41,6 +41,9 @@ void WriteWidths(CIniFile& ini, const char* listName, const CQuibelConfig::Width
         ini.SaveInt(FormatListWidthKey(listName, id), width);
 }
 
+// Ten minutes: a slow steady page of many megabytes still arrives whole.
+constexpr int kDefaultTransferTimeLimit = 600000;
+
 void Clamp(int& value, std::pair<int, int> range, int repaired)
 {
     if (value < range.first || value > range.second)
@@ -90,6 +93,7 @@ CQuibelConfig::CQuibelConfig()
     , SaveSelKey(0x00320006)
     , SaveURLKey(0x00310006)
     , PasswordKey(kDefaultPasswordKey)
+    , TransferTimeLimit(kDefaultTransferTimeLimit)
     , m_bLoaded(FALSE)
 {
 }
@@ -170,6 +174,7 @@ void CQuibelConfig::Load()
     SaveSelKey = ini.ReadInt("SaveSelKey", SaveSelKey);
     SaveURLKey = ini.ReadInt("SaveURLKey", SaveURLKey);
     PasswordKey = ini.ReadString("PasswordKey", PasswordKey);
+    TransferTimeLimit = ini.ReadInt("TransferTimeLimit", TransferTimeLimit);
 
     m_bLoaded = TRUE;
     Validate();
@@ -239,6 +244,7 @@ void CQuibelConfig::Save()
         ini.SaveInt("SaveSelKey", SaveSelKey);
         ini.SaveInt("SaveURLKey", SaveURLKey);
         ini.SaveString("PasswordKey", PasswordKey);
+        ini.SaveInt("TransferTimeLimit", TransferTimeLimit);
     } catch (const CSystemError& error) {
         error.Show();
     }
@@ -257,6 +263,7 @@ void CQuibelConfig::Validate()
     Clamp(SaveThreadCount, GetSaveThreadCountRange(), 1);
     Clamp(Timeout, GetTimeoutRange(), 30000);
     Clamp(CommandLimit, GetCommandLimitRange(), 10);
+    Clamp(TransferTimeLimit, GetTransferTimeLimitRange(), kDefaultTransferTimeLimit);
     // An empty key would switch the obfuscation to another keystream, and
     // every stored password would read back wrong.
     if (PasswordKey.IsEmpty())
