@@ -543,8 +543,12 @@ BOOL CQbEditor::StartPageSaveRun(const CQbObjectVector& objects,
     CString folder = CQuibelConfig::Instance().GetSaveFolder();
     AddTrailingChar(folder, kPathSeparator);
     config->SetFolder(folder);
-    // The run grows while it goes on: idle workers wait for linked pages.
+    // The run grows while it goes on: idle workers wait for linked pages,
+    // up to the bounds of the settings.
     config->SetKeepAlive(TRUE);
+    const CQuibelConfig& settings = CQuibelConfig::Instance();
+    config->jobLimit = settings.SaveJobLimit;
+    config->byteLimit = static_cast<std::uint64_t>(settings.SaveSizeLimit) * 1024 * 1024;
 
     std::vector<std::unique_ptr<CWebPage>> jobs = MakePageJobs(objects);
     if (jobs.size() == 1 && !content.IsEmpty()) {

@@ -43,6 +43,10 @@ void WriteWidths(CIniFile& ini, const char* listName, const CQuibelConfig::Width
 
 // Ten minutes: a slow steady page of many megabytes still arrives whole.
 constexpr int kDefaultTransferTimeLimit = 600000;
+// Far more than the pages and resources of any site one means to keep, and
+// a gibibyte on disk.
+constexpr int kDefaultSaveJobLimit = 10000;
+constexpr int kDefaultSaveSizeLimit = 1024;
 
 void Clamp(int& value, std::pair<int, int> range, int repaired)
 {
@@ -94,6 +98,8 @@ CQuibelConfig::CQuibelConfig()
     , SaveURLKey(0x00310006)
     , PasswordKey(kDefaultPasswordKey)
     , TransferTimeLimit(kDefaultTransferTimeLimit)
+    , SaveJobLimit(kDefaultSaveJobLimit)
+    , SaveSizeLimit(kDefaultSaveSizeLimit)
     , m_bLoaded(FALSE)
 {
 }
@@ -175,6 +181,8 @@ void CQuibelConfig::Load()
     SaveURLKey = ini.ReadInt("SaveURLKey", SaveURLKey);
     PasswordKey = ini.ReadString("PasswordKey", PasswordKey);
     TransferTimeLimit = ini.ReadInt("TransferTimeLimit", TransferTimeLimit);
+    SaveJobLimit = ini.ReadInt("SaveJobLimit", SaveJobLimit);
+    SaveSizeLimit = ini.ReadInt("SaveSizeLimit", SaveSizeLimit);
 
     m_bLoaded = TRUE;
     Validate();
@@ -245,6 +253,8 @@ void CQuibelConfig::Save()
         ini.SaveInt("SaveURLKey", SaveURLKey);
         ini.SaveString("PasswordKey", PasswordKey);
         ini.SaveInt("TransferTimeLimit", TransferTimeLimit);
+        ini.SaveInt("SaveJobLimit", SaveJobLimit);
+        ini.SaveInt("SaveSizeLimit", SaveSizeLimit);
     } catch (const CSystemError& error) {
         error.Show();
     }
@@ -264,6 +274,8 @@ void CQuibelConfig::Validate()
     Clamp(Timeout, GetTimeoutRange(), 30000);
     Clamp(CommandLimit, GetCommandLimitRange(), 10);
     Clamp(TransferTimeLimit, GetTransferTimeLimitRange(), kDefaultTransferTimeLimit);
+    Clamp(SaveJobLimit, GetSaveJobLimitRange(), kDefaultSaveJobLimit);
+    Clamp(SaveSizeLimit, GetSaveSizeLimitRange(), kDefaultSaveSizeLimit);
     // An empty key would switch the obfuscation to another keystream, and
     // every stored password would read back wrong.
     if (PasswordKey.IsEmpty())

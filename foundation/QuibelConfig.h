@@ -119,6 +119,11 @@ public:
     // in milliseconds: a server that sends a byte now and then never meets
     // the idle time-out (Timeout).
     int TransferTimeLimit;
+    // The most jobs (pages and resources) one page-save run queues, and the
+    // most it writes to disk in all, in mebibytes: a page that frames new
+    // pages on every level would otherwise queue without end.
+    int SaveJobLimit;
+    int SaveSizeLimit;
 
 private:
     BOOL m_bLoaded;
