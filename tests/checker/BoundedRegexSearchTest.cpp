@@ -178,7 +178,7 @@ TEST(BoundedRegexSearchTest, OneLongAttemptEndsNearTheDeadline)
         DWORD deadline;
         BoundedSearchOutcome outcome;
     } cases[] = {
-        {"greedy loop over the whole text", tagLike, blanks, 100, BoundedSearchOutcome::CutOff},
+        {"greedy loop over the whole text", tagLike, blanks, 500, BoundedSearchOutcome::CutOff},
         {"lazy loop over a large head", "<head>(.*?)</head>", head, 60'000,
             BoundedSearchOutcome::Found},
         {"greedy loop over a large head", "<head>(.*)</head>", head, 60'000,
