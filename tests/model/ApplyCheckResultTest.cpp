@@ -118,6 +118,8 @@ TEST(ApplyCheckResultTest, ANodeWithCredentialsTakesAFinalUrlOnlyOnItsOwnServer)
         {"http://elsewhere/page", false, "http://elsewhere/page"},
         {"http://elsewhere/page", true, "http://old/"},
         {"https://a/page", true, "http://old/"},
+        // The same host and port over the other scheme is another server.
+        {"https://a:80/page", true, "http://old/"},
         {"http://a:8080/page", true, "http://old/"},
         {"http://A:80/moved", true, "http://A:80/moved"},
         {"http://a/moved#top", true, "http://a/moved#top"},
