@@ -150,7 +150,7 @@ TEST(ProtocolTiming, HostileServersMeetTheTransferTimeLimit)
     for (CInternetProtocol* protocol :
         {static_cast<CInternetProtocol*>(&http), static_cast<CInternetProtocol*>(&ftp)}) {
         protocol->SetTimeout(60000);
-        protocol->SetTransferTimeLimit(2500);
+        protocol->SetTransferTimeLimit(1500);
     }
     const struct
     {
