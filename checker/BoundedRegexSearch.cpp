@@ -12,8 +12,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Backtracking steps allowed for one match attempt, as CRegManager allows.
+// Backtracking steps allowed for one match attempt: at first, and at most,
+// as CRegManager allows.
+constexpr unsigned long kFirstRetryLimit = 100'000;
 constexpr unsigned long kRetryLimitInMatch = 10'000'000;
+// Entries of the engine's stack for one match attempt (a greedy loop takes
+// one per character): at first, and at most, enough for a loop over the
+// whole of the largest page a check reads.
+constexpr unsigned int kFirstStackLimit = 100'000;
+constexpr unsigned int kLargestStackLimit = 16 * 1024 * 1024;
 
 // Oniguruma may read a few bytes past a character cut off at the end of the
 // text, so it gets the text followed by zero bytes (as in CRegManager).
@@ -103,6 +110,44 @@ int CheckClock(OnigCalloutArgs*, void* userData)
     return Clock::now() > *deadline ? ONIG_ABORT : ONIG_CALLOUT_SUCCESS;
 }
 
+// The limits of one match attempt, raised while the deadline allows.
+class CAttemptLimits
+{
+public:
+    explicit CAttemptLimits(OnigMatchParam* param)
+        : m_param(param)
+    {
+        onig_set_retry_limit_in_match_of_match_param(m_param, m_retries);
+        onig_set_match_stack_limit_size_of_match_param(m_param, m_stack);
+    }
+
+    // After a search that began at `began` ended at the limit `result`
+    // names: doubles that limit when a search twice as long, with as much
+    // again to spare, still ends before the deadline. FALSE when it cannot.
+    bool Raise(int result, Clock::time_point began, SearchDeadline deadline)
+    {
+        const Clock::time_point now = Clock::now();
+        if (now + (now - began) * 3 > deadline)
+            return false;
+        if (result == ONIGERR_RETRY_LIMIT_IN_MATCH_OVER && m_retries < kRetryLimitInMatch) {
+            m_retries = std::min(m_retries * 2, kRetryLimitInMatch);
+            onig_set_retry_limit_in_match_of_match_param(m_param, m_retries);
+            return true;
+        }
+        if (result == ONIGERR_MATCH_STACK_LIMIT_OVER && m_stack < kLargestStackLimit) {
+            m_stack = std::min(m_stack * 2, kLargestStackLimit);
+            onig_set_match_stack_limit_size_of_match_param(m_param, m_stack);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    OnigMatchParam* m_param;
+    unsigned long m_retries = kFirstRetryLimit;
+    unsigned int m_stack = kFirstStackLimit;
+};
+
 // Runs the search from the start of the subject and hands each match to
 // `found`, which says whether to look for the next one. Matches follow each
 // other as CRegManager finds them with "g": the next search starts where a
@@ -127,7 +172,7 @@ BoundedSearchOutcome SearchMatches(const std::string& subject, const std::string
     if (!param || !region)
         throw std::bad_alloc();
     onig_initialize_match_param(param.get());
-    onig_set_retry_limit_in_match_of_match_param(param.get(), kRetryLimitInMatch);
+    CAttemptLimits limits(param.get());
     onig_set_progress_callout_of_match_param(param.get(), CheckClock);
     onig_set_callout_user_data_of_match_param(param.get(), &deadline);
 
@@ -141,11 +186,17 @@ BoundedSearchOutcome SearchMatches(const std::string& subject, const std::string
     const OnigUChar* start = begin;
     bool any = false;
     for (;;) {
+        const Clock::time_point began = Clock::now();
         int result = onig_search_with_param(
             regex.get(), begin, end, start, end, region.get(), ONIG_OPTION_NONE, param.get());
         if (result == ONIG_MISMATCH)
             break;
-        // The clock, the retry limit or the engine ended the search.
+        // Searched again from the same start with more room.
+        if ((result == ONIGERR_RETRY_LIMIT_IN_MATCH_OVER
+                || result == ONIGERR_MATCH_STACK_LIMIT_OVER)
+            && limits.Raise(result, began, deadline))
+            continue;
+        // The clock, a limit or the engine ended the search.
         if (result < 0)
             return BoundedSearchOutcome::CutOff;
         any = true;

@@ -5,7 +5,16 @@
 // megabyte of "<a href=x" without a ">" scans to the end of the text from
 // each of a hundred thousand starts and takes minutes. Here the engine looks
 // at the clock before each match attempt and gives up once the deadline has
-// passed. Within one attempt the retry limit still ends runaway backtracking.
+// passed.
+//
+// One attempt alone can take seconds too: a greedy loop that runs over
+// megabytes, then backtracks through them. So an attempt starts with small
+// limits on its backtracking and on the engine's stack; one that reaches a
+// limit is run again with it doubled, as long as the clock says a run twice
+// as long still ends before the deadline, up to CRegManager's retry limit.
+// A long but ordinary match still succeeds; a hostile one is given up near
+// the deadline instead of seconds after it.
+//
 // The callers decide what a search given up means and log it in their terms.
 #pragma once
 

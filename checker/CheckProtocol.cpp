@@ -32,6 +32,8 @@ void CCheckProtocol::NotifyEnd(const CCheckRequest& request)
 
 void CCheckProtocol::Perform(const CCheckRequest&, std::int32_t, CCheckResult&) { }
 
+void CCheckProtocol::SetTransferTimeLimit(int) { }
+
 CCheckResult CCheckProtocol::Check(const CCheckRequest& request, std::int32_t method)
 {
     CCheckResult result;

@@ -60,6 +60,9 @@ public:
     // The run's stop event, not owned.
     virtual void SetStopEvent(CEvent* stopEvent) = 0;
     virtual void SetUserAgent(const CString& userAgent) = 0;
+    // The longest one network transfer may take in all, however steadily
+    // its bytes come; a protocol without a network has none to limit.
+    virtual void SetTransferTimeLimit(int milliseconds);
 
     // Listeners are told in the order they were added; whoever adds one
     // removes it before it goes away.

@@ -1,5 +1,7 @@
 #include "checker/DownloaderConfig.h"
 
+#include "checker/WebPage.h"
+
 #include <algorithm>
 
 namespace {
@@ -103,4 +105,39 @@ std::size_t CDownloaderConfig::GetFileSizeLimit() const
     if (fileSizeLimit < 0)
         return 0;
     return std::min(static_cast<std::size_t>(fileSizeLimit), kMaxFileSize);
+}
+
+std::uint64_t CDownloaderConfig::GetBytesLeft()
+{
+    CSingleLock guard(&lock);
+    if (!guard.Lock() || m_bytesTaken >= byteLimit)
+        return 0;
+    return byteLimit - m_bytesTaken;
+}
+
+BOOL CDownloaderConfig::TakeBytes(std::uint64_t bytes)
+{
+    CSingleLock guard(&lock);
+    if (!guard.Lock() || m_bytesTaken > byteLimit || bytes > byteLimit - m_bytesTaken)
+        return FALSE;
+    m_bytesTaken += bytes;
+    return TRUE;
+}
+
+BOOL CDownloaderConfig::NoteBoundReached(RunBound bound)
+{
+    CSingleLock guard(&lock);
+    if (!guard.Lock())
+        return FALSE;
+    BOOL& reached = bound == RunBound::Jobs ? m_jobBoundReached : m_byteBoundReached;
+    const BOOL first = !reached;
+    reached = TRUE;
+    return first;
+}
+
+BOOL CQueuedUrls::IsQueued(const std::vector<CWebPage*>& jobs, const CString& url)
+{
+    for (; m_seen < jobs.size(); ++m_seen)
+        m_urls.insert(jobs[m_seen]->url.Str());
+    return m_urls.count(url.Str()) != 0;
 }

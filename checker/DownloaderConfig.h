@@ -12,7 +12,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <vector>
+
+class CWebPage;
 
 // What becomes of a link that is not downloaded.
 enum LinkConversion : std::int32_t
@@ -32,12 +36,36 @@ struct SiteEntry
     CString password;
 };
 
+// The URLs of a run's jobs, so that a linked page already queued is found
+// at once however long the run. It is kept beside the run's queue and used
+// only under the queue's lock: before it answers it takes in the jobs
+// queued since it last looked, start pages included.
+class CQueuedUrls
+{
+public:
+    BOOL IsQueued(const std::vector<CWebPage*>& jobs, const CString& url);
+
+private:
+    std::unordered_set<std::string> m_urls;
+    std::size_t m_seen = 0;
+};
+
+// What a run stops at.
+enum class RunBound
+{
+    Jobs,
+    Bytes,
+};
+
 class CDownloaderConfig : public CCheckerConfig
 {
 public:
     // No page or resource is saved whole beyond this size, whatever the
     // settings allow: every worker holds a whole file in memory.
     static constexpr std::size_t kMaxFileSize = 64 * 1024 * 1024;
+    // The bounds of a run unless the settings give others.
+    static constexpr std::int32_t kDefaultJobLimit = 10000;
+    static constexpr std::uint64_t kDefaultByteLimit = 1024ull * 1024 * 1024;
 
     CDownloaderConfig() = default;
     ~CDownloaderConfig() override;
@@ -65,11 +93,28 @@ public:
     // kMaxFileSize.
     std::size_t GetFileSizeLimit() const;
 
+    // What the run may still write to disk (0 once byteLimit is reached).
+    std::uint64_t GetBytesLeft();
+    // Counts bytes about to be written against byteLimit; FALSE, with
+    // nothing counted, when they do not fit in what is left.
+    BOOL TakeBytes(std::uint64_t bytes);
+    // TRUE only the first time a bound is reached in the run, so that the
+    // log tells it once.
+    BOOL NoteBoundReached(RunBound bound);
+
+    // Used under the queue's lock, not this settings lock.
+    CQueuedUrls queuedUrls;
+
     // Set before the run.
     std::int32_t linkConversion = LINKCONVERSION_ABSOLUTE;
     BOOL useBrowserCache = TRUE;
     // Bytes; 0x7FFFFFFF by default, so kMaxFileSize rules.
     std::int32_t fileSizeLimit = 0x7FFFFFFF;
+    // The most jobs the run holds, start pages included, and the most bytes
+    // it writes in all: a page that links to new pages on every level
+    // would otherwise fill the queue, the memory and the disk.
+    std::int32_t jobLimit = kDefaultJobLimit;
+    std::uint64_t byteLimit = kDefaultByteLimit;
 
 private:
     // Under the lock of the run settings.
@@ -77,4 +122,7 @@ private:
     std::int32_t m_level = 0;
     BOOL m_followOffsiteLinks = FALSE;
     std::vector<SiteEntry> m_sites;
+    std::uint64_t m_bytesTaken = 0;
+    BOOL m_jobBoundReached = FALSE;
+    BOOL m_byteBoundReached = FALSE;
 };

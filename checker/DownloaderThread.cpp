@@ -142,6 +142,7 @@ CCheckerThread<CWebPage>* CDownloaderThread::Clone()
     clone->m_http.SetProxyAddress(m_http.GetProxyAddress());
     clone->m_http.SetProxyPort(m_http.GetProxyPort());
     clone->m_http.SetUserAgent(m_http.GetUserAgent());
+    clone->m_http.SetTransferTimeLimit(m_http.GetTransferTimeLimit());
     if (m_filter)
         clone->SetFilter(m_filter->Clone());
     return clone;
@@ -204,7 +205,15 @@ CCheckResult CDownloaderThread::Check(CWebPage* job)
     SetUser(user);
     SetPassword(password);
 
-    const std::size_t limit = settings->GetFileSizeLimit();
+    const std::size_t fileLimit = settings->GetFileSizeLimit();
+    const std::uint64_t bytesLeft = settings->GetBytesLeft();
+    if (bytesLeft == 0) {
+        ReportByteBound(result);
+        return result;
+    }
+    // Nothing is read beyond what the run may still write.
+    const std::size_t limit
+        = static_cast<std::size_t>(std::min<std::uint64_t>(fileLimit, bytesLeft));
     // One byte past the limit tells a file of exactly the limit from a
     // larger one.
     m_http.SetBodyLimit(limit + 1);
@@ -213,7 +222,9 @@ CCheckResult CDownloaderThread::Check(CWebPage* job)
         // Nothing of it is kept, and it need not travel to the listeners.
         result.body.clear();
         result.body.shrink_to_fit();
-        if (result.resultCode == RESULT_OK) {
+        if (result.resultCode == RESULT_OK && limit < fileLimit) {
+            ReportByteBound(result);
+        } else if (result.resultCode == RESULT_OK) {
             CString line;
             line.Format("%uバイトを超えるため保存しません: %s", static_cast<unsigned>(limit),
                 RemoveUrlCredentials(m_baseRequest.url).GetString());
@@ -230,8 +241,14 @@ CCheckResult CDownloaderThread::Check(CWebPage* job)
     const std::string body(result.body.begin(), result.body.end());
     if (m_filter->Filter(job->linkKind, result.headers, body, output, links))
         result.body.assign(output.begin(), output.end());
+    // Other workers may have written meanwhile.
+    if (!settings->TakeBytes(result.body.size())) {
+        result.body.clear();
+        ReportByteBound(result);
+        return result;
+    }
     if (SavePage(*job, result))
-        QueueLinkedJobs(*job, links);
+        QueueLinkedJobs(*job, links, result);
     return result;
 }
 
@@ -282,10 +299,26 @@ BOOL CDownloaderThread::SavePage(CWebPage& job, CCheckResult& result)
     return FALSE;
 }
 
-void CDownloaderThread::QueueLinkedJobs(const CWebPage& job, const std::vector<LinkRecord>& links)
+void CDownloaderThread::ReportByteBound(CCheckResult& result)
 {
+    CDownloaderConfig* settings = GetSettings();
+    CString line;
+    line.Format("保存するデータ量が上限(%lluバイト)に達したため保存しません: %s",
+        static_cast<unsigned long long>(settings->byteLimit),
+        RemoveUrlCredentials(m_baseRequest.url).GetString());
+    result.resultCode = RESULT_ERRORSAVE;
+    result.message = line;
+    if (settings->NoteBoundReached(RunBound::Bytes))
+        WriteCheckerLog(line);
+}
+
+void CDownloaderThread::QueueLinkedJobs(
+    const CWebPage& job, const std::vector<LinkRecord>& links, CCheckResult& result)
+{
+    CDownloaderConfig* settings = GetSettings();
     // Read before the queue lock: the two locks are never held together.
-    const std::int32_t deepest = GetSettings()->GetLevel() + kMaxNesting;
+    const std::int32_t deepest = settings->GetLevel() + kMaxNesting;
+    const std::size_t jobLimit = static_cast<std::size_t>(std::max(settings->jobLimit, 0));
     std::vector<std::unique_ptr<CWebPage>> jobs;
     for (const LinkRecord& link : links) {
         if (!link.fetch)
@@ -305,18 +338,32 @@ void CDownloaderThread::QueueLinkedJobs(const CWebPage& job, const std::vector<L
     }
     if (jobs.empty() || !m_queue)
         return;
-    CSingleLock guard(&m_queue->lock);
-    if (!guard.Lock())
-        return;
-    // The whole queue, jobs already saved included: each URL once per run.
-    for (std::unique_ptr<CWebPage>& linked : jobs) {
-        const bool queued = std::any_of(m_queue->items.begin(), m_queue->items.end(),
-            [&linked](const CWebPage* other) { return other->url == linked->url; });
-        if (queued)
-            continue;
-        m_queue->items.push_back(linked.get());
-        linked.release();
+    std::size_t left = 0;
+    {
+        CSingleLock guard(&m_queue->lock);
+        if (!guard.Lock())
+            return;
+        // The whole queue, jobs already saved included: each URL once per run.
+        for (std::unique_ptr<CWebPage>& linked : jobs) {
+            if (settings->queuedUrls.IsQueued(m_queue->items, linked->url))
+                continue;
+            if (m_queue->items.size() >= jobLimit) {
+                ++left;
+                continue;
+            }
+            m_queue->items.push_back(linked.get());
+            linked.release();
+        }
     }
+    if (left == 0)
+        return;
+    CString line;
+    line.Format("ジョブ数が上限(%d件)に達したため、%u件のリンク先をダウンロードしません: %s",
+        static_cast<int>(settings->jobLimit), static_cast<unsigned>(left),
+        RemoveUrlCredentials(job.url).GetString());
+    result.message = line;
+    if (settings->NoteBoundReached(RunBound::Jobs))
+        WriteCheckerLog(line);
 }
 
 void CDownloaderThread::PushJob(CWebPage* job)

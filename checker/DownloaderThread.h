@@ -15,7 +15,11 @@
 //   is not saved and is reported;
 // - run without end: each URL is fetched once per run, and a chain of
 //   frames, style sheets or pages read as HTML ends a few steps below the
-//   save level.
+//   save level;
+// - grow without bound: a run holds at most its bound of jobs and writes at
+//   most its bound of bytes. The first time a bound is reached the log says
+//   so; a page whose links were left for it, and each job not saved for it,
+//   say so in their results.
 #pragma once
 
 #include "checker/CheckerThread.h"
@@ -100,6 +104,10 @@ public:
     void SetTimeout(int milliseconds) override { m_http.SetTimeout(milliseconds); }
     void SetStopEvent(CEvent* stopEvent) override;
     void SetUserAgent(const CString& userAgent) override { m_http.SetUserAgent(userAgent); }
+    void SetTransferTimeLimit(int milliseconds) override
+    {
+        m_http.SetTransferTimeLimit(milliseconds);
+    }
 
     CHTTPProtocol m_http;
     // The request of the job being saved.
@@ -109,8 +117,13 @@ private:
     CDownloaderConfig* GetSettings() const;
     // Saves the fetched page; TRUE when its file was written.
     BOOL SavePage(CWebPage& job, CCheckResult& result);
-    // Queues a job for each link to download that no job of the run has yet.
-    void QueueLinkedJobs(const CWebPage& job, const std::vector<LinkRecord>& links);
+    // Queues a job for each link to download that no job of the run has
+    // yet, while the run's bound of jobs leaves room; the result says when
+    // it did not.
+    void QueueLinkedJobs(
+        const CWebPage& job, const std::vector<LinkRecord>& links, CCheckResult& result);
+    // The job is not saved because the run has written all it may.
+    void ReportByteBound(CCheckResult& result);
 
     std::unique_ptr<CHTMLFilter> m_filter;
 };

@@ -2,7 +2,6 @@
 
 #include "checker/RegexpTemplate.h"
 #include "foundation/UrlUtils.h"
-#include "platform/Ascii.h"
 
 #include <vector>
 
@@ -16,12 +15,6 @@ bool IsRedirectStatus(std::int32_t status)
 bool IsWebScheme(INTERNET_SCHEME scheme)
 {
     return scheme == INTERNET_SCHEME_HTTP || scheme == INTERNET_SCHEME_HTTPS;
-}
-
-bool IsSameOrigin(const CCheckRequest& a, const CCheckRequest& b)
-{
-    return a.schemeNumber == b.schemeNumber && a.port == b.port
-        && AsciiEqualNoCase(a.hostName.Str(), b.hostName.Str());
 }
 
 // Clears the chain's start when Trace ends, however it ends.

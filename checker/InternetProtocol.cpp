@@ -41,8 +41,8 @@ BOOL CInternetProtocol::Attempt(
             result.resultCode = RESULT_ERRORUNKNOWN;
             return FALSE;
         }
-        HINTERNET session
-            = m_proxy->Open(m_timeout, m_userAgent, m_useProxy, m_proxyAddress, m_proxyPort);
+        HINTERNET session = m_proxy->Open(
+            m_timeout, m_transferTimeLimit, m_userAgent, m_useProxy, m_proxyAddress, m_proxyPort);
         if (!session)
             AfxThrowInternetException(0);
         m_session = session;

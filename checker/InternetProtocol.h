@@ -16,6 +16,9 @@ class CInternetProtocol : public CCheckProtocol
 {
 public:
     static constexpr int kDefaultTimeout = 20000;
+    // Ten minutes: a page of the largest size a check reads still arrives
+    // whole at a few tens of kilobytes a second.
+    static constexpr int kDefaultTransferTimeLimit = 600000;
     // Attempts are this far apart.
     static constexpr DWORD kRetryPause = 1000;
 
@@ -40,12 +43,14 @@ public:
     void SetTimeout(int milliseconds) override { m_timeout = milliseconds; }
     void SetStopEvent(CEvent* stopEvent) override { m_stopEvent = stopEvent; }
     void SetUserAgent(const CString& userAgent) override { m_userAgent = userAgent; }
+    void SetTransferTimeLimit(int milliseconds) override { m_transferTimeLimit = milliseconds; }
     // The settings a worker passes on to the workers it is cloned into.
     int GetTimeout() const { return m_timeout; }
     BOOL GetUseProxy() const { return m_useProxy; }
     const CString& GetProxyAddress() const { return m_proxyAddress; }
     int GetProxyPort() const { return m_proxyPort; }
     const CString& GetUserAgent() const { return m_userAgent; }
+    int GetTransferTimeLimit() const { return m_transferTimeLimit; }
 
     // The connection for the request on the session; null with the last
     // error set when it fails.
@@ -93,5 +98,6 @@ private:
     int m_proxyPort = 0;
     CString m_userAgent;
     int m_timeout = kDefaultTimeout;
+    int m_transferTimeLimit = kDefaultTransferTimeLimit;
     const std::unique_ptr<CWinInetProxy> m_proxy;
 };

@@ -63,7 +63,10 @@ void GetLinkCheckCredentials(
 {
     user.Empty();
     password.Empty();
-    if (!node.IsNeedAuthentication())
+    // The check URL may be where an earlier check was sent on by another
+    // server: the credentials are for the server the user named.
+    if (!node.IsNeedAuthentication()
+        || !IsSameOrigin(RemoveUrlFragment(node.GetCheckURLOrURL()), node.GetURL()))
         return;
     user = node.GetUser();
     password = node.GetPassword();

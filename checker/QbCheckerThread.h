@@ -39,7 +39,8 @@ RegexpSearchSettings GetEarlyStopSettings(const CQbObject& node);
 CString GetConditionalHeader(const CQbObject& node, std::int32_t method);
 // The node's user and plain password (its stored password passed back
 // through the password transform with `passwordKey`) when it asks for
-// authentication; two empty texts otherwise.
+// authentication and its check URL has the scheme, host and port of its URL;
+// two empty texts otherwise.
 void GetLinkCheckCredentials(
     const CQbObject& node, const CString& passwordKey, CString& user, CString& password);
 // Decides from the answer to one request whether the node's page was
@@ -95,6 +96,7 @@ public:
     void SetTimeout(int milliseconds) override;
     void SetStopEvent(CEvent* stopEvent) override;
     void SetUserAgent(const CString& userAgent) override;
+    void SetTransferTimeLimit(int milliseconds) override;
 
     // The request of the node being checked.
     CCheckRequest m_request;
@@ -117,6 +119,7 @@ private:
     std::optional<CString> m_proxyAddress;
     std::optional<int> m_proxyPort;
     std::optional<CString> m_userAgent;
+    std::optional<int> m_transferTimeLimit;
     CString m_passwordKey;
 };
 
@@ -136,6 +139,8 @@ CCheckerThread<CQbObject>* CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Clone()
         clone->SetProxyPort(*m_proxyPort);
     if (m_userAgent)
         clone->SetUserAgent(*m_userAgent);
+    if (m_transferTimeLimit)
+        clone->SetTransferTimeLimit(*m_transferTimeLimit);
     return clone;
 }
 
@@ -273,4 +278,11 @@ void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetUserAgent(const CString& u
 {
     m_userAgent = userAgent;
     ForEachProtocol([&](auto& protocol) { protocol.SetUserAgent(userAgent); });
+}
+
+template <typename HttpProtocol, typename FtpProtocol>
+void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetTransferTimeLimit(int milliseconds)
+{
+    m_transferTimeLimit = milliseconds;
+    ForEachProtocol([&](auto& protocol) { protocol.SetTransferTimeLimit(milliseconds); });
 }

@@ -86,8 +86,8 @@ std::size_t CTracePolicy::GetBodyLimit()
     return CWinInetProxy::kMaxBodySize;
 }
 
-HINTERNET CWinInetProxy::Open(int timeout, const CString& userAgent, BOOL useProxy,
-    const CString& proxyAddress, int proxyPort)
+HINTERNET CWinInetProxy::Open(int timeout, int transferTimeLimit, const CString& userAgent,
+    BOOL useProxy, const CString& proxyAddress, int proxyPort)
 {
     constexpr DWORD kFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
     HINTERNET session;
@@ -106,6 +106,8 @@ HINTERNET CWinInetProxy::Open(int timeout, const CString& userAgent, BOOL usePro
         DWORD value = static_cast<DWORD>(timeout);
         InternetSetOptionA(session, option, &value, sizeof value);
     }
+    DWORD limit = static_cast<DWORD>(transferTimeLimit);
+    InternetSetOptionA(session, INTERNET_OPTION_TRANSFER_TIME_LIMIT, &limit, sizeof limit);
     return session;
 }
 

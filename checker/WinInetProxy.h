@@ -63,10 +63,11 @@ public:
 
     virtual ~CWinInetProxy() = default;
 
-    // A session with every time-out set to `timeout` milliseconds; with a
+    // A session with every time-out set to `timeout` milliseconds and each
+    // transfer limited to `transferTimeLimit` milliseconds in all; with a
     // proxy, hosts without a dot go direct. Null on failure.
-    virtual HINTERNET Open(int timeout, const CString& userAgent, BOOL useProxy,
-        const CString& proxyAddress, int proxyPort);
+    virtual HINTERNET Open(int timeout, int transferTimeLimit, const CString& userAgent,
+        BOOL useProxy, const CString& proxyAddress, int proxyPort);
     // Closes the handles in the order given, skipping null ones.
     virtual void CloseAll(std::initializer_list<HINTERNET> handles);
     // Keeps the request's host and port (HTTPS for scheme number 4); no I/O.

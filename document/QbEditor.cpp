@@ -24,6 +24,7 @@
 #include "foundation/PathUtils.h"
 #include "foundation/QuibelConfig.h"
 #include "foundation/TextEncoding.h"
+#include "foundation/UrlParts.h"
 #include "foundation/UrlUtils.h"
 #include "model/ChangeStateOptions.h"
 #include "model/NodeFactory.h"
@@ -124,7 +125,8 @@ void EndOwnedRun(Driver* driver, const CQbEditor* owner, const CQbEditor* editor
 }
 
 // One job per address without its fragment, the first node's, with the
-// node's credentials (the password in plain text).
+// node's credentials (the password in plain text) when that address is on
+// the server of the node's own URL.
 std::vector<std::unique_ptr<CWebPage>> MakePageJobs(const CQbObjectVector& nodes)
 {
     std::vector<std::unique_ptr<CWebPage>> jobs;
@@ -135,7 +137,9 @@ std::vector<std::unique_ptr<CWebPage>> MakePageJobs(const CQbObjectVector& nodes
         if (known)
             continue;
         auto job = std::make_unique<CWebPage>(url, std::vector<BYTE>());
-        job->needAuthentication = node->GetPropertyBool("NEEDAUTHENTICATION", false);
+        // A check URL may be where another server sent an earlier check.
+        job->needAuthentication = node->GetPropertyBool("NEEDAUTHENTICATION", false)
+            && IsSameOrigin(url, node->GetURL());
         job->user = node->GetPropertyString("USER", "");
         job->password = TransformPassword(node->GetPropertyString("PASSWORD", ""));
         jobs.push_back(std::move(job));
@@ -162,6 +166,7 @@ BOOL StartOwnedRun(Driver& driver, CQbEditor*& owner, CQbEditor* editor,
     prototype->SetUseProxy(settings.UseProxy);
     prototype->SetProxyAddress(settings.ProxyAddress);
     prototype->SetProxyPort(settings.PorxyPort);
+    prototype->SetTransferTimeLimit(settings.TransferTimeLimit);
     // Twice the longest time-out a worker may wait for one answer.
     config->stopTimeout = static_cast<DWORD>(2 * GetTimeoutRange().second);
 
@@ -538,8 +543,12 @@ BOOL CQbEditor::StartPageSaveRun(const CQbObjectVector& objects,
     CString folder = CQuibelConfig::Instance().GetSaveFolder();
     AddTrailingChar(folder, kPathSeparator);
     config->SetFolder(folder);
-    // The run grows while it goes on: idle workers wait for linked pages.
+    // The run grows while it goes on: idle workers wait for linked pages,
+    // up to the bounds of the settings.
     config->SetKeepAlive(TRUE);
+    const CQuibelConfig& settings = CQuibelConfig::Instance();
+    config->jobLimit = settings.SaveJobLimit;
+    config->byteLimit = static_cast<std::uint64_t>(settings.SaveSizeLimit) * 1024 * 1024;
 
     std::vector<std::unique_ptr<CWebPage>> jobs = MakePageJobs(objects);
     if (jobs.size() == 1 && !content.IsEmpty()) {

@@ -98,6 +98,23 @@ std::pair<int, int> GetSaveWaitRange()
     return {100, 5000};
 }
 
+std::pair<int, int> GetTransferTimeLimitRange()
+{
+    // From ten seconds to a day.
+    return {10000, 86400000};
+}
+
+std::pair<int, int> GetSaveJobLimitRange()
+{
+    return {1, 1000000};
+}
+
+std::pair<int, int> GetSaveSizeLimitRange()
+{
+    // Mebibytes: up to a tebibyte.
+    return {1, 1048576};
+}
+
 std::vector<UINT> GetObjectBitmapIDs()
 {
     return {135, 205, 146, 206};

@@ -34,6 +34,9 @@ std::pair<int, int> GetTimeoutRange();
 std::pair<int, int> GetCommandLimitRange();
 std::pair<int, int> GetImportanceRange();
 std::pair<int, int> GetSaveWaitRange();
+std::pair<int, int> GetTransferTimeLimitRange();
+std::pair<int, int> GetSaveJobLimitRange();
+std::pair<int, int> GetSaveSizeLimitRange();
 
 // Bitmap resource numbers of the 16 x 16 images, in image-list order.
 std::vector<UINT> GetObjectBitmapIDs();

@@ -41,6 +41,13 @@ void WriteWidths(CIniFile& ini, const char* listName, const CQuibelConfig::Width
         ini.SaveInt(FormatListWidthKey(listName, id), width);
 }
 
+// Ten minutes: a slow steady page of many megabytes still arrives whole.
+constexpr int kDefaultTransferTimeLimit = 600000;
+// Far more than the pages and resources of any site one means to keep, and
+// a gibibyte on disk.
+constexpr int kDefaultSaveJobLimit = 10000;
+constexpr int kDefaultSaveSizeLimit = 1024;
+
 void Clamp(int& value, std::pair<int, int> range, int repaired)
 {
     if (value < range.first || value > range.second)
@@ -90,6 +97,9 @@ CQuibelConfig::CQuibelConfig()
     , SaveSelKey(0x00320006)
     , SaveURLKey(0x00310006)
     , PasswordKey(kDefaultPasswordKey)
+    , TransferTimeLimit(kDefaultTransferTimeLimit)
+    , SaveJobLimit(kDefaultSaveJobLimit)
+    , SaveSizeLimit(kDefaultSaveSizeLimit)
     , m_bLoaded(FALSE)
 {
 }
@@ -170,6 +180,9 @@ void CQuibelConfig::Load()
     SaveSelKey = ini.ReadInt("SaveSelKey", SaveSelKey);
     SaveURLKey = ini.ReadInt("SaveURLKey", SaveURLKey);
     PasswordKey = ini.ReadString("PasswordKey", PasswordKey);
+    TransferTimeLimit = ini.ReadInt("TransferTimeLimit", TransferTimeLimit);
+    SaveJobLimit = ini.ReadInt("SaveJobLimit", SaveJobLimit);
+    SaveSizeLimit = ini.ReadInt("SaveSizeLimit", SaveSizeLimit);
 
     m_bLoaded = TRUE;
     Validate();
@@ -239,6 +252,9 @@ void CQuibelConfig::Save()
         ini.SaveInt("SaveSelKey", SaveSelKey);
         ini.SaveInt("SaveURLKey", SaveURLKey);
         ini.SaveString("PasswordKey", PasswordKey);
+        ini.SaveInt("TransferTimeLimit", TransferTimeLimit);
+        ini.SaveInt("SaveJobLimit", SaveJobLimit);
+        ini.SaveInt("SaveSizeLimit", SaveSizeLimit);
     } catch (const CSystemError& error) {
         error.Show();
     }
@@ -257,6 +273,9 @@ void CQuibelConfig::Validate()
     Clamp(SaveThreadCount, GetSaveThreadCountRange(), 1);
     Clamp(Timeout, GetTimeoutRange(), 30000);
     Clamp(CommandLimit, GetCommandLimitRange(), 10);
+    Clamp(TransferTimeLimit, GetTransferTimeLimitRange(), kDefaultTransferTimeLimit);
+    Clamp(SaveJobLimit, GetSaveJobLimitRange(), kDefaultSaveJobLimit);
+    Clamp(SaveSizeLimit, GetSaveSizeLimitRange(), kDefaultSaveSizeLimit);
     // An empty key would switch the obfuscation to another keystream, and
     // every stored password would read back wrong.
     if (PasswordKey.IsEmpty())

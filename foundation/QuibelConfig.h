@@ -115,6 +115,15 @@ public:
     // Key of the obfuscation of stored passwords (not a secret: it only keeps
     // passwords from being readable at a glance in the data files).
     CString PasswordKey;
+    // The longest one transfer of a check or a page save may take in all,
+    // in milliseconds: a server that sends a byte now and then never meets
+    // the idle time-out (Timeout).
+    int TransferTimeLimit;
+    // The most jobs (pages and resources) one page-save run queues, and the
+    // most it writes to disk in all, in mebibytes: a page that frames new
+    // pages on every level would otherwise queue without end.
+    int SaveJobLimit;
+    int SaveSizeLimit;
 
 private:
     BOOL m_bLoaded;

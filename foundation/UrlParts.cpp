@@ -1,6 +1,7 @@
 #include "foundation/UrlParts.h"
 
 #include "foundation/UrlUtils.h"
+#include "platform/Ascii.h"
 
 #include <vector>
 
@@ -86,4 +87,16 @@ CString CUrlParts::Build() const
     if (!InternetCreateUrlA(&components, 0, buffer.data(), &capacity))
         return CString();
     return CString(buffer.data());
+}
+
+BOOL IsSameOrigin(const CUrlParts& a, const CUrlParts& b)
+{
+    return a.valid && b.valid && a.schemeNumber == b.schemeNumber
+        && AsciiEqualNoCase(a.scheme.Str(), b.scheme.Str()) && a.port == b.port
+        && AsciiEqualNoCase(a.hostName.Str(), b.hostName.Str());
+}
+
+BOOL IsSameOrigin(const CString& a, const CString& b)
+{
+    return IsSameOrigin(CUrlParts(a), CUrlParts(b));
 }

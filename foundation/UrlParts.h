@@ -41,3 +41,9 @@ public:
 };
 
 using CCheckRequest = CUrlParts;
+
+// Both cracked, with the same scheme, host (ASCII letters in either case)
+// and port: what is meant for the one, such as a site's password, may go to
+// the other.
+BOOL IsSameOrigin(const CUrlParts& a, const CUrlParts& b);
+BOOL IsSameOrigin(const CString& a, const CString& b);

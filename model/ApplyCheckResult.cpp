@@ -1,5 +1,6 @@
 #include "model/ApplyCheckResult.h"
 
+#include "foundation/UrlParts.h"
 #include "model/CheckResult.h"
 #include "model/QbObject.h"
 
@@ -26,7 +27,11 @@ void ApplyCheckResult(CQbObject* node, const CCheckResult& result)
     node->SetCheckCode(result.httpStatus);
     if (IsNormalOrUpdated(state) && result.time > 0) {
         node->SetUpdateTime(result.time);
-        if (!result.finalUrl.IsEmpty())
+        // A page behind a login that moved to another server is still
+        // checked at the address the user gave: its credentials must not
+        // follow it there.
+        if (!result.finalUrl.IsEmpty()
+            && (!node->IsNeedAuthentication() || IsSameOrigin(result.finalUrl, node->GetURL())))
             node->SetCheckURL(result.finalUrl);
         // A matched text that cannot stand beside the node's other settings
         // (it and one of them end in a backslash) is still the check message;

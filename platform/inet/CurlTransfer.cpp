@@ -116,6 +116,11 @@ void CCurlTransfer::Cancel()
     curl_multi_wakeup(m_multi);
 }
 
+void CCurlTransfer::Wake()
+{
+    curl_multi_wakeup(m_multi);
+}
+
 void CCurlTransfer::Resume()
 {
     if (m_added && !m_finished)
@@ -204,6 +209,12 @@ bool CCurlTransfer::MakeUrl(const char* scheme, const std::string& host, unsigne
     }
     url = std::string(scheme) + "://" + authority + ":" + std::to_string(port) + target;
     return true;
+}
+
+void LimitTransferTime(CURL* easy, DWORD milliseconds)
+{
+    const bool limited = milliseconds != 0 && milliseconds != 0xFFFFFFFF;
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limited ? static_cast<long>(milliseconds) : 0L);
 }
 
 } // namespace quibel_inet

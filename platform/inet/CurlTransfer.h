@@ -34,6 +34,8 @@ public:
     // From any thread: the running or next Drive returns with
     // ERROR_INTERNET_OPERATION_CANCELLED, now and for good.
     void Cancel();
+    // From any thread: the running Drive looks at its `ready` again.
+    void Wake();
 
     // Runs the transfer until `ready` holds or it ends. 0 when so (the
     // transfer's own result is Result()), else ERROR_INTERNET_OPERATION_CANCELLED
@@ -72,5 +74,11 @@ private:
     curl_off_t m_uploaded = 0;
     std::chrono::steady_clock::time_point m_lastActivity;
 };
+
+// Ends the transfer of `easy` with ERROR_INTERNET_TIMEOUT once it has taken
+// `milliseconds` in all (0 or 0xFFFFFFFF: no limit), however steadily bytes
+// arrive: the idle time-outs alone let a server that sends a byte now and
+// then hold a transfer for ever.
+void LimitTransferTime(CURL* easy, DWORD milliseconds);
 
 } // namespace quibel_inet

@@ -1,6 +1,8 @@
 // FTP connections and folder searches. A connection logs in when it is made
 // and keeps its control connection in its own transfer, so a search reuses
-// the login; a search lists the folder and keeps the entries it asked for.
+// the login. A search reads the folder's listing only as far as its caller
+// asks: the listing stands still once an entry it wants is found, so a
+// server that lists without end holds neither memory nor the caller.
 #include "platform/Ascii.h"
 #include "platform/FileApi.h"
 #include "platform/FileFind.h"
@@ -12,9 +14,12 @@
 #include "platform/inet/InternetErrors.h"
 #include "platform/inet/InternetSession.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <new>
-#include <vector>
 
 namespace quibel_inet {
 
@@ -23,6 +28,11 @@ namespace {
 // A listing line longer than this is no entry anyone asked for; it is
 // skipped rather than held in memory.
 constexpr std::size_t kLongestListingLine = 64 * 1024;
+
+// A listing longer than this is given up: a real folder that large is far
+// beyond anything a search here is for, and a hostile server could send
+// lines that never name the entry sought for as long as it is let.
+std::atomic<std::size_t> g_listingLimit {16 * 1024 * 1024};
 
 bool IsUnreserved(char c)
 {
@@ -59,28 +69,26 @@ WIN32_FIND_DATAA FindDataOf(const FtpListingEntry& entry)
     return data;
 }
 
+class CFtpConnectionObject;
+
+// A search: the listing it reads belongs to its connection, which reads
+// on for it.
 class CFtpFindObject : public CInternetObject
 {
 public:
-    CFtpFindObject(InternetSettings settings, std::vector<WIN32_FIND_DATAA> entries)
+    CFtpFindObject(InternetSettings settings, std::shared_ptr<CFtpConnectionObject> connection)
         : CInternetObject(InternetKind::FtpFind, std::move(settings))
-        , m_entries(std::move(entries))
+        , m_connection(std::move(connection))
     {
     }
 
-    BOOL Next(WIN32_FIND_DATAA& data)
-    {
-        if (m_next >= m_entries.size()) {
-            SetLastError(ERROR_NO_MORE_FILES);
-            return FALSE;
-        }
-        data = m_entries[m_next++];
-        return TRUE;
-    }
+    CFtpConnectionObject& Connection() const { return *m_connection; }
+
+protected:
+    void WakeBlockedCall() override;
 
 private:
-    std::vector<WIN32_FIND_DATAA> m_entries;
-    std::size_t m_next = 0;
+    const std::shared_ptr<CFtpConnectionObject> m_connection;
 };
 
 class CFtpConnectionObject : public CInternetObject
@@ -98,8 +106,15 @@ public:
 
     // 0 or the error that made the login fail.
     DWORD LogIn();
-    // The entries of the listing that `searchFile` names; 0 or the error.
-    DWORD Find(const char* searchFile, std::vector<WIN32_FIND_DATAA>& found);
+    // Starts listing the folder of `searchFile` for `find`; 0 or the error.
+    // A listing of another search that is still open refuses it.
+    DWORD StartFind(const char* searchFile, const std::shared_ptr<CFtpFindObject>& find);
+    // The next entry of `find`'s listing that its name asks for; 0,
+    // ERROR_NO_MORE_FILES at the end, or the error that ended the listing.
+    DWORD NextEntry(const CFtpFindObject& find, WIN32_FIND_DATAA& data);
+    // Wakes a search blocked on the listing, so that it sees its handle
+    // closed; the connection stays usable.
+    void WakeSearch() { m_transfer.Wake(); }
 
 protected:
     void WakeBlockedCall() override { m_transfer.Cancel(); }
@@ -107,7 +122,11 @@ protected:
 private:
     static size_t OnListing(char* data, size_t size, size_t count, void* self);
     void TakeLine(std::string_view line);
-    DWORD Run(const std::string& urlPath, bool listing);
+    // Sets up a transfer of the URL path (a listing, or the login alone)
+    // and starts it; 0 or the error.
+    DWORD Begin(const std::string& urlPath, bool listing);
+    // The listing is over, with `error` (0 when it simply ended).
+    void EndListing(DWORD error);
 
     const std::string m_host;
     const INTERNET_PORT m_port;
@@ -115,19 +134,45 @@ private:
     const std::string m_password;
     CCurlTransfer m_transfer;
 
-    // The search under way.
+    // The search whose listing the transfer reads, if any.
+    std::weak_ptr<CFtpFindObject> m_search;
     std::string m_pattern;
     std::string m_line;
     bool m_lineTooLong = false;
     std::int64_t m_now = 0;
-    std::vector<WIN32_FIND_DATAA>* m_found = nullptr;
+    std::size_t m_listedBytes = 0;
+    // Entries found and not yet handed out: the transfer pauses while there
+    // are any.
+    std::deque<WIN32_FIND_DATAA> m_found;
+    bool m_paused = false;
+    bool m_tooLong = false;
+    bool m_ended = false;
+    DWORD m_error = 0;
 };
+
+void CFtpFindObject::WakeBlockedCall()
+{
+    m_connection->WakeSearch();
+}
 
 size_t CFtpConnectionObject::OnListing(char* data, size_t size, size_t count, void* self)
 {
     auto* connection = static_cast<CFtpConnectionObject*>(self);
     const size_t length = size * count;
     connection->m_transfer.NoteActivity();
+    // Left unread until the entries found so far are taken: libcurl hands
+    // the same bytes again when the transfer goes on.
+    if (!connection->m_found.empty()) {
+        connection->m_paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    if (length
+        > g_listingLimit.load() - std::min(connection->m_listedBytes, g_listingLimit.load())) {
+        connection->m_tooLong = true;
+        connection->m_paused = true;
+        return CURL_WRITEFUNC_PAUSE;
+    }
+    connection->m_listedBytes += length;
     for (size_t i = 0; i < length; ++i) {
         if (data[i] == '\n') {
             if (!connection->m_lineTooLong)
@@ -146,7 +191,7 @@ size_t CFtpConnectionObject::OnListing(char* data, size_t size, size_t count, vo
 void CFtpConnectionObject::TakeLine(std::string_view line)
 {
     FtpListingEntry entry;
-    if (!m_found || !ParseFtpListLine(line, m_now, entry))
+    if (!ParseFtpListLine(line, m_now, entry))
         return;
     if (m_pattern.empty()) {
         if (entry.name == "." || entry.name == "..")
@@ -156,10 +201,10 @@ void CFtpConnectionObject::TakeLine(std::string_view line)
             : entry.name != m_pattern) {
         return;
     }
-    m_found->push_back(FindDataOf(entry));
+    m_found.push_back(FindDataOf(entry));
 }
 
-DWORD CFtpConnectionObject::Run(const std::string& urlPath, bool listing)
+DWORD CFtpConnectionObject::Begin(const std::string& urlPath, bool listing)
 {
     const InternetSettings settings = Settings();
     std::string url;
@@ -186,22 +231,31 @@ DWORD CFtpConnectionObject::Run(const std::string& urlPath, bool listing)
     if (receiveTimeout != 0 && receiveTimeout != 0xFFFFFFFF)
         curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
             static_cast<long>((receiveTimeout + 999) / 1000));
+    LimitTransferTime(easy, settings.transferTimeLimit);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CFtpConnectionObject::OnListing);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     m_transfer.Start();
-    const DWORD error = m_transfer.Drive([] { return false; }, settings.dataReceiveTimeout);
-    if (error)
-        return error;
-    return InternetErrorFromCurl(m_transfer.Result(), easy);
+    return 0;
 }
 
 DWORD CFtpConnectionObject::LogIn()
 {
-    return Run("/", false);
+    m_search.reset();
+    DWORD error = Begin("/", false);
+    if (!error)
+        error = m_transfer.Drive([] { return false; }, Settings().dataReceiveTimeout);
+    if (!error)
+        error = InternetErrorFromCurl(m_transfer.Result(), m_transfer.Easy());
+    return error;
 }
 
-DWORD CFtpConnectionObject::Find(const char* searchFile, std::vector<WIN32_FIND_DATAA>& found)
+DWORD CFtpConnectionObject::StartFind(
+    const char* searchFile, const std::shared_ptr<CFtpFindObject>& find)
 {
+    // One listing at a time on a connection, as long as its search is open.
+    const std::shared_ptr<CFtpFindObject> open = m_search.lock();
+    if (open && !open->IsClosed() && !m_ended)
+        return ERROR_INTERNET_INCORRECT_HANDLE_STATE;
     const std::string path = searchFile ? searchFile : "";
     const std::size_t slash = path.rfind('/');
     const std::string folder
@@ -212,14 +266,69 @@ DWORD CFtpConnectionObject::Find(const char* searchFile, std::vector<WIN32_FIND_
     m_line.clear();
     m_lineTooLong = false;
     m_now = Time64();
-    m_found = &found;
-    DWORD error = Run(FolderUrlPath(folder), true);
-    if (!error && !m_line.empty() && !m_lineTooLong)
-        TakeLine(m_line); // a last line without a line end
-    m_found = nullptr;
-    if (!error && found.empty())
-        error = ERROR_NO_MORE_FILES;
+    m_listedBytes = 0;
+    m_found.clear();
+    m_paused = false;
+    m_tooLong = false;
+    m_ended = false;
+    m_error = 0;
+    m_search = find;
+    const DWORD error = Begin(FolderUrlPath(folder), true);
+    if (error)
+        EndListing(error);
     return error;
+}
+
+void CFtpConnectionObject::EndListing(DWORD error)
+{
+    if (!m_ended) {
+        m_ended = true;
+        m_error = error;
+    }
+    // A listing cut short leaves its transfer: libcurl gives up the control
+    // connection of a transfer taken away unfinished, and the next search
+    // logs in afresh.
+    if (!m_transfer.IsFinished())
+        m_transfer.Reset();
+}
+
+DWORD CFtpConnectionObject::NextEntry(const CFtpFindObject& find, WIN32_FIND_DATAA& data)
+{
+    if (m_search.lock().get() != &find)
+        return ERROR_NO_MORE_FILES;
+    const DWORD idleTimeout = Settings().dataReceiveTimeout;
+    for (;;) {
+        if (!m_found.empty()) {
+            data = m_found.front();
+            m_found.pop_front();
+            return 0;
+        }
+        if (m_ended)
+            return m_error ? m_error : ERROR_NO_MORE_FILES;
+        if (m_tooLong) {
+            EndListing(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+            continue;
+        }
+        if (m_transfer.IsFinished()) {
+            DWORD error = InternetErrorFromCurl(m_transfer.Result(), m_transfer.Easy());
+            if (!error && !m_line.empty() && !m_lineTooLong) {
+                TakeLine(m_line); // a last line without a line end
+                m_line.clear();
+            }
+            EndListing(error);
+            continue;
+        }
+        if (m_paused) {
+            m_paused = false;
+            m_transfer.Resume();
+        }
+        const DWORD error = m_transfer.Drive(
+            [this, &find] { return !m_found.empty() || m_paused || find.IsClosed(); }, idleTimeout);
+        if (find.IsClosed())
+            return ERROR_INTERNET_OPERATION_CANCELLED;
+        if (error)
+            EndListing(error);
+    }
 }
 
 } // namespace
@@ -265,12 +374,21 @@ HINTERNET FtpFindFirstFileA(HINTERNET connection, LPCSTR searchFile, LPWIN32_FIN
     auto object = LookupInternet<CFtpConnectionObject>(connection, {InternetKind::FtpConnection});
     if (!object)
         return nullptr;
-    std::vector<WIN32_FIND_DATAA> found;
+    std::shared_ptr<CFtpFindObject> find;
+    try {
+        find = std::make_shared<CFtpFindObject>(object->Settings(), object);
+    } catch (const std::bad_alloc&) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    WIN32_FIND_DATAA first;
     DWORD error;
     {
         std::lock_guard<std::mutex> lock(object->CallMutex());
         try {
-            error = object->Find(searchFile, found);
+            error = object->StartFind(searchFile, find);
+            if (!error)
+                error = object->NextEntry(*find, first);
         } catch (const std::bad_alloc&) {
             error = ERROR_NOT_ENOUGH_MEMORY;
         }
@@ -279,22 +397,14 @@ HINTERNET FtpFindFirstFileA(HINTERNET connection, LPCSTR searchFile, LPWIN32_FIN
         SetLastError(error);
         return nullptr;
     }
-    try {
-        auto find = std::make_shared<CFtpFindObject>(object->Settings(), std::move(found));
-        WIN32_FIND_DATAA first;
-        find->Next(first);
-        HINTERNET handle = InsertInternetObject(std::move(find), connection);
-        if (!handle) {
-            SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
-            return nullptr;
-        }
-        if (findData)
-            *findData = first;
-        return handle;
-    } catch (const std::bad_alloc&) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    HINTERNET handle = InsertInternetObject(find, connection);
+    if (!handle) {
+        SetLastError(ERROR_INTERNET_OPERATION_CANCELLED);
         return nullptr;
     }
+    if (findData)
+        *findData = first;
+    return handle;
 }
 
 BOOL InternetFindNextFileA(HINTERNET find, LPVOID findData)
@@ -306,6 +416,24 @@ BOOL InternetFindNextFileA(HINTERNET find, LPVOID findData)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    std::lock_guard<std::mutex> lock(object->CallMutex());
-    return object->Next(*static_cast<LPWIN32_FIND_DATAA>(findData));
+    CFtpConnectionObject& connection = object->Connection();
+    DWORD error;
+    {
+        std::lock_guard<std::mutex> lock(connection.CallMutex());
+        try {
+            error = connection.NextEntry(*object, *static_cast<LPWIN32_FIND_DATAA>(findData));
+        } catch (const std::bad_alloc&) {
+            error = ERROR_NOT_ENOUGH_MEMORY;
+        }
+    }
+    if (error) {
+        SetLastError(error);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void SetFtpListingLimitForTesting(std::size_t bytes)
+{
+    g_listingLimit.store(bytes);
 }

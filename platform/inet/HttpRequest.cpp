@@ -319,6 +319,7 @@ bool CHttpRequestObject::Configure(const char* headers, DWORD headersLength, con
     const DWORD connectTimeout
         = settings.connectTimeout == 0xFFFFFFFF ? 0 : settings.connectTimeout;
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout));
+    LimitTransferTime(easy, settings.transferTimeLimit);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CHttpRequestObject::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CHttpRequestObject::OnBody);

@@ -75,6 +75,9 @@ bool TimeoutOption(DWORD option, DWORD InternetSettings::*& field)
     case INTERNET_OPTION_DATA_RECEIVE_TIMEOUT:
         field = &InternetSettings::dataReceiveTimeout;
         return true;
+    case INTERNET_OPTION_TRANSFER_TIME_LIMIT:
+        field = &InternetSettings::transferTimeLimit;
+        return true;
     default:
         return false;
     }

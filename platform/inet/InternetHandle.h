@@ -32,6 +32,8 @@ struct InternetSettings
     DWORD receiveTimeout = 30000;
     DWORD dataSendTimeout = 30000;
     DWORD dataReceiveTimeout = 30000;
+    // The longest a whole transfer may take; none unless set.
+    DWORD transferTimeLimit = 0;
     std::string userName;
     std::string password;
 };

@@ -18,7 +18,12 @@
 //   INTERNET_OPTION_PASSWORD) go out only in answer to the server's 401
 //   (Basic or Digest), never with the first request.
 // - Receive time-outs count from the last byte that arrived: a slow but
-//   steady transfer never times out; there is no limit on the whole.
+//   steady transfer does not time out by them. A transfer (a request with
+//   its body, a login, a listing) may be given a limit on its whole time
+//   besides (INTERNET_OPTION_TRANSFER_TIME_LIMIT), which a slow steady
+//   transfer ends within as long as the limit leaves it time enough.
+// - An FTP listing is read only as far as the search asks, and given up
+//   past 16 MiB.
 // - Proxies serve HTTP and HTTPS; "<local>" in the bypass list sends hosts
 //   without a dot direct. The environment's proxy variables are ignored.
 //   FTP always goes direct, in passive mode.
@@ -36,6 +41,7 @@
 #include "platform/WinInetUrl.h"
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <string>
 
 // Access types of InternetOpen. PRECONFIG has no system setting to read here
@@ -74,6 +80,10 @@ constexpr DWORD INTERNET_OPTION_DATA_SEND_TIMEOUT = 7;
 constexpr DWORD INTERNET_OPTION_DATA_RECEIVE_TIMEOUT = 8;
 constexpr DWORD INTERNET_OPTION_USERNAME = 28;
 constexpr DWORD INTERNET_OPTION_PASSWORD = 29;
+// Not one of WinINet's: the longest a whole transfer of the handle may take,
+// in milliseconds like the time-outs (0 and 0xFFFFFFFF: no limit, the
+// default); reached, the call fails with ERROR_INTERNET_TIMEOUT.
+constexpr DWORD INTERNET_OPTION_TRANSFER_TIME_LIMIT = 0x10000;
 
 // Header queries of HttpQueryInfo: a level in the low 16 bits, modifiers in
 // the high ones.
@@ -242,7 +252,12 @@ using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
 // it are wildcards, an empty last component takes every entry. A path
 // starting with '/' is absolute on the server, any other is relative to the
 // login folder. Nothing found: ERROR_NO_MORE_FILES; a folder the server
-// refuses: ERROR_INTERNET_EXTENDED_ERROR.
+// refuses: ERROR_INTERNET_EXTENDED_ERROR; a listing longer than 16 MiB:
+// ERROR_HTTP_INVALID_SERVER_RESPONSE. The listing is read as the entries
+// are asked for: each call returns once the next entry wanted has come. A
+// connection reads one listing at a time: while the search handle of an
+// unfinished listing is open, another search fails with
+// ERROR_INTERNET_INCORRECT_HANDLE_STATE.
 HINTERNET FtpFindFirstFileA(HINTERNET connection, LPCSTR searchFile, LPWIN32_FIND_DATAA findData,
     DWORD flags, DWORD_PTR context);
 BOOL InternetFindNextFileA(HINTERNET find, LPVOID findData);
@@ -329,3 +344,5 @@ void SetTrustedCertificatesForTesting(const std::string& pemFile);
 // for the URL (exactly as written) until it is cleared.
 void SetUrlCacheEntryForTesting(const std::string& url, const std::string& bytes);
 void ClearUrlCacheForTesting();
+// Tests: FTP listings are given up past this many bytes instead of 16 MiB.
+void SetFtpListingLimitForTesting(std::size_t bytes);

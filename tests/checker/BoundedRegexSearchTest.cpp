@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
 
 namespace {
@@ -141,6 +142,63 @@ TEST(BoundedRegexSearchTest, ScanFromEveryStartIsCutOff)
         SearchFirstMatch(page, "<a[^>]*>", "i", match, Generous()), BoundedSearchOutcome::Found);
     EXPECT_EQ(match.region.start[0], 0);
     EXPECT_EQ(match.region.end[0], static_cast<int>(page.size()));
+}
+
+// The processor time the calling thread spends in `search`, in
+// milliseconds: unlike the wall clock, a loaded machine does not add to it.
+template <typename Search> double ThreadMilliseconds(Search search)
+{
+    timespec before;
+    timespec after;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    search();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    return (after.tv_sec - before.tv_sec) * 1e3 + (after.tv_nsec - before.tv_nsec) / 1e6;
+}
+
+// One match attempt that runs for seconds: a greedy loop over megabytes,
+// then backtracking through them. A clock looked at only before each
+// attempt would let it overrun the deadline by all its length; it is given
+// up near the deadline, while long ordinary matches still succeed.
+TEST(BoundedRegexSearchTest, OneLongAttemptEndsNearTheDeadline)
+{
+    const std::string tagLike = R"re(<a[^"'<>]*(?<=[\s"'/])(href|src)\s*=)re";
+    std::string blanks = "<a";
+    while (blanks.size() < 7 * 1024 * 1024)
+        blanks += " x";
+    std::string head = "<head>";
+    while (head.size() < 2 * 1024 * 1024)
+        head += "<p>text";
+    head += "</head>";
+    const struct
+    {
+        const char* what;
+        std::string pattern;
+        const std::string& subject;
+        DWORD deadline;
+        BoundedSearchOutcome outcome;
+    } cases[] = {
+        {"greedy loop over the whole text", tagLike, blanks, 500, BoundedSearchOutcome::CutOff},
+        {"lazy loop over a large head", "<head>(.*?)</head>", head, 60'000,
+            BoundedSearchOutcome::Found},
+        {"greedy loop over a large head", "<head>(.*)</head>", head, 60'000,
+            BoundedSearchOutcome::Found},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CBoundedMatch match;
+        BoundedSearchOutcome outcome = BoundedSearchOutcome::NotFound;
+        const double spent = ThreadMilliseconds([&] {
+            outcome = SearchFirstMatch(c.subject, c.pattern, "i", match, DeadlineAfter(c.deadline));
+        });
+        EXPECT_EQ(outcome, c.outcome);
+        if (outcome == BoundedSearchOutcome::Found) {
+            EXPECT_EQ(match.region.end[0], static_cast<int>(c.subject.size()));
+        } else {
+            // Seconds when the attempt ran to its end.
+            EXPECT_LT(spent, c.deadline + 900.0);
+        }
+    }
 }
 
 TEST(BoundedRegexSearchTest, BacktrackingWithoutEndIsCutOff)

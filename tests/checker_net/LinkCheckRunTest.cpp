@@ -238,6 +238,58 @@ TEST_F(LinkCheckRun, EveryResultReachesItsNode)
     }));
 }
 
+// A page behind a login moved for good to another server, which answers the
+// first check and then asks for a login too; and an entry whose check URL
+// already names that server. Over two runs the other server never hears the
+// user's name and password.
+TEST_F(LinkCheckRun, CredentialsNeverFollowAPageToAnotherServer)
+{
+    HttpTestServer site;
+    HttpTestServer elsewhere;
+    site.Route("/private",
+        testnet::RequireBasicAuth(
+            "alice", "secret", HttpResponse::Redirect(301, elsewhere.Url("/landing"))));
+    const HttpResponse challenge
+        = HttpResponse::Text(401, "login").With("WWW-Authenticate", "Basic realm=\"other\"");
+    elsewhere.Route("/landing",
+        {HttpResponse::Text(200, "moved").With("Last-Modified", testnet::HttpDate(kLastModified)),
+            challenge});
+    elsewhere.Route("/stored", challenge);
+
+    CString password = "secret";
+    ARACrypt().TransformString(CQuibelConfig::Instance().PasswordKey, password);
+    auto withLogin = [&](std::unique_ptr<CQbURL> node) {
+        node->SetPropertyBool("NEEDAUTHENTICATION", true, false);
+        node->SetPropertyString("USER", "alice", "");
+        node->SetPropertyString("PASSWORD", password, "");
+        return node;
+    };
+    auto moved = withLogin(Node(site.Url("/private"), METHOD_HEAD | METHOD_DATE));
+    auto stored = withLogin(Node(site.Url("/private"), METHOD_HEAD | METHOD_DATE));
+    stored->SetCheckURL(elsewhere.Url("/stored").c_str());
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        CApplyingListener listener;
+        Start({moved.get(), stored.get()}, listener, 5000);
+        ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }, 30000));
+        EXPECT_EQ(listener.finished[moved.get()], 1);
+        EXPECT_EQ(listener.finished[stored.get()], 1);
+        if (run == 0) {
+            EXPECT_EQ(moved->GetState(), STATE_UPDATED) << moved->GetCheckMessage().Str();
+            EXPECT_EQ(moved->GetCheckURL(), "") << "the login page stays the one checked";
+        }
+    }
+
+    const auto requests = site.Requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+        [](const auto& request) { return request.HasHeader("Authorization"); }));
+    const auto elsewhereRequests = elsewhere.Requests();
+    EXPECT_GE(elsewhereRequests.size(), 4u);
+    for (const auto& request : elsewhereRequests)
+        EXPECT_FALSE(request.HasHeader("Authorization")) << request.target;
+}
+
 TEST_F(LinkCheckRun, StopEndsARunBlockedOnASlowServerAtOnce)
 {
     HttpTestServer http;

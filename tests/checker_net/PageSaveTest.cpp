@@ -1,7 +1,8 @@
 // Page-save runs against scripted servers on loopback: what each save level
 // fetches and writes, links made local, each URL fetched once, credentials
 // kept to their site, a saved copy that survives a failed fetch, size
-// limits, runs that must end, the browser cache and captured pages.
+// limits, runs that must end (the run's bounds on jobs and bytes among
+// them), the browser cache and captured pages.
 #include "checker/Downloader.h"
 #include "checker/DownloaderThread.h"
 
@@ -101,6 +102,8 @@ struct CRunOptions
     BOOL useCache = TRUE;
     std::int32_t fileSizeLimit = 0x7FFFFFFF;
     std::int32_t threads = 3;
+    std::int32_t jobLimit = CDownloaderConfig::kDefaultJobLimit;
+    std::uint64_t byteLimit = CDownloaderConfig::kDefaultByteLimit;
 };
 
 // One run of a fresh driver over the jobs; false when it did not start or
@@ -115,6 +118,8 @@ bool RunSave(const std::string& folder, std::vector<CWebPage*> jobs, CRecordingL
     config->useBrowserCache = options.useCache;
     config->fileSizeLimit = options.fileSizeLimit;
     config->threadCount = options.threads;
+    config->jobLimit = options.jobLimit;
+    config->byteLimit = options.byteLimit;
     config->SetKeepAlive(TRUE);
     CDownloader downloader;
     return testenv::RunPageSave(
@@ -366,6 +371,83 @@ TEST(PageSave, ACycleOfPagesAndAnEndlessChainOfFramesEnd)
     for (const CString& line : log.Lines())
         logged = logged || line.Find("入れ子が深すぎる") >= 0;
     EXPECT_TRUE(logged);
+}
+
+// Page n frames pages 5n+1 to 5n+5 and the first page again: five new pages
+// on every level, as far as frames nest.
+void ServeFanOut(HttpTestServer& server)
+{
+    for (int n = 1; n <= 400; ++n) {
+        std::string body = "<html><body><iframe src=\"p1.html\"></iframe>";
+        for (int child = 5 * n + 1; child <= 5 * n + 5; ++child)
+            body += "<iframe src=\"p" + std::to_string(child) + ".html\"></iframe>";
+        server.Route("/p" + std::to_string(n) + ".html", Html(body + "</body></html>"));
+    }
+}
+
+std::size_t LogLinesWith(const CLogRecorder& log, const char* text)
+{
+    const std::vector<CString> lines = log.Lines();
+    return static_cast<std::size_t>(std::count_if(
+        lines.begin(), lines.end(), [text](const CString& line) { return line.Find(text) >= 0; }));
+}
+
+TEST(PageSave, AFanOutPageStopsAtTheRunsBoundOfJobs)
+{
+    HttpTestServer server;
+    ServeFanOut(server);
+    CLogRecorder log;
+    CRunOptions options;
+    options.jobLimit = 30;
+    const std::string folder = testenv::MakeTempFolder("fan-jobs") + "/";
+    CRecordingListener listener;
+    ASSERT_TRUE(RunSave(folder, {Job(server.Url("/p1.html"))}, listener, options));
+
+    EXPECT_EQ(listener.jobCount, 30u);
+    EXPECT_EQ(listener.finished.size(), 30u);
+    // Each page once, the first one too though every page frames it.
+    const std::map<std::string, int> counts = RequestCounts(server);
+    EXPECT_EQ(counts.size(), 30u);
+    for (const auto& [target, count] : counts)
+        EXPECT_EQ(count, 1) << target;
+    EXPECT_EQ(SavedFiles(folder).size(), 30u);
+    // The log says it once; each page whose frames were left says so.
+    EXPECT_EQ(LogLinesWith(log, "ジョブ数が上限(30件)に達した"), 1u);
+    const std::size_t told = static_cast<std::size_t>(std::count_if(listener.finished.begin(),
+        listener.finished.end(), [](const CRecordingListener::Finished& item) {
+            return item.code == RESULT_OK
+                && item.message.find("ジョブ数が上限") != std::string::npos;
+        }));
+    EXPECT_GE(told, 1u);
+}
+
+TEST(PageSave, AFanOutPageStopsAtTheRunsBoundOfBytes)
+{
+    HttpTestServer server;
+    ServeFanOut(server);
+    CLogRecorder log;
+    CRunOptions options;
+    options.byteLimit = 2000;
+    const std::string folder = testenv::MakeTempFolder("fan-bytes") + "/";
+    CRecordingListener listener;
+    ASSERT_TRUE(RunSave(folder, {Job(server.Url("/p1.html"))}, listener, options));
+
+    std::uintmax_t written = 0;
+    for (const std::string& file : SavedFiles(folder))
+        written += fs::file_size(folder + file);
+    EXPECT_GT(written, 0u);
+    EXPECT_LE(written, 2000u);
+    std::size_t unsaved = 0;
+    for (const CRecordingListener::Finished& item : listener.finished) {
+        if (item.code != RESULT_ERRORSAVE)
+            continue;
+        ++unsaved;
+        EXPECT_EQ(item.localName, "");
+        EXPECT_NE(item.message.find("データ量が上限(2000バイト)"), std::string::npos)
+            << item.message;
+    }
+    EXPECT_GE(unsaved, 1u);
+    EXPECT_EQ(LogLinesWith(log, "データ量が上限"), 1u);
 }
 
 TEST(PageSave, AFailedFetchKeepsTheSavedCopyAndItsName)

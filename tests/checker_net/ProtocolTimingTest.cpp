@@ -1,5 +1,6 @@
 // Time-outs, repeats and stopping: a silent server times out while a slow
-// steady one completes, Abort from another thread ends a check at once
+// steady one completes, servers that trickle or list without end meet the
+// limit on a whole transfer, Abort from another thread ends a check at once
 // wherever it is and leaves the protocol ready for the next one, the run's
 // stop event keeps requests from starting, and a host name that cannot be
 // resolved is tried six times a second apart.
@@ -11,6 +12,7 @@
 #include "platform/inet/WinInet.h"
 #include "support/EventPump.h"
 #include "support/HttpTestServer.h"
+#include "support/ServerProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +126,55 @@ TEST(ProtocolTiming, SilentServerTimesOutWhileSteadyTrickleCompletes)
     EXPECT_GE(Milliseconds(Clock::now() - start), 1600);
     EXPECT_EQ(result.resultCode, RESULT_OK);
     EXPECT_EQ(result.body.size(), 16u);
+}
+
+// Hostile servers against checks whose idle time-out never comes: a page
+// and a listing sent a byte a second, and a listing without end that never
+// names the file. Each check ends at its transfer time limit with an error;
+// a folder on the endless listing is found at once.
+TEST(ProtocolTiming, HostileServersMeetTheTransferTimeLimit)
+{
+    HttpTestServer web;
+    HttpResponse trickle = HttpResponse::Text(200, std::string(300, 't'));
+    trickle.trickleBytes = 1;
+    trickle.trickleInterval = milliseconds(1000);
+    web.Route("/trickle", trickle);
+    testnet::HostileFtpServer flood(testnet::HostileFtpServer::Listing::Flood);
+    testnet::HostileFtpServer trickling(testnet::HostileFtpServer::Listing::Trickle);
+    auto ftpUrl = [](const testnet::HostileFtpServer& server, const char* path) {
+        return "ftp://127.0.0.1:" + std::to_string(server.Port()) + path;
+    };
+
+    CHTTPProtocol http;
+    CFTPProtocol ftp;
+    for (CInternetProtocol* protocol :
+        {static_cast<CInternetProtocol*>(&http), static_cast<CInternetProtocol*>(&ftp)}) {
+        protocol->SetTimeout(60000);
+        protocol->SetTransferTimeLimit(1500);
+    }
+    const struct
+    {
+        const char* what;
+        CCheckProtocol& protocol;
+        std::string url;
+        std::int32_t method;
+        std::int32_t code;
+    } cases[] = {
+        {"page a byte a second", http, web.Url("/trickle"), REQUEST_GET, RESULT_ERRORUNKNOWN},
+        {"listing a byte a second", ftp, ftpUrl(trickling, "/pub/file.txt"), REQUEST_FTP,
+            RESULT_ERRORUNKNOWN},
+        {"file missing from an endless listing", ftp, ftpUrl(flood, "/pub/file.txt"), REQUEST_FTP,
+            RESULT_ERRORUNKNOWN},
+        {"folder of an endless listing", ftp, ftpUrl(flood, "/pub/"), REQUEST_FTP, RESULT_OK},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto start = Clock::now();
+        const CCheckResult result = c.protocol.Check(c.url.c_str(), c.method);
+        EXPECT_EQ(result.resultCode, c.code);
+        // Far below what the servers would take, with room for a busy machine.
+        EXPECT_LT(Milliseconds(Clock::now() - start), 30000);
+    }
 }
 
 TEST(ProtocolTiming, AbortEndsTheCheckWhereverItIs)

@@ -14,6 +14,7 @@
 #include "support/ServerProcess.h"
 #include "support/TestEnvironment.h"
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -197,6 +198,9 @@ TEST_F(EditorSaveTest, ASaveTakesOneJobPerPageAndSavesItWithItsResources)
 
 TEST_F(EditorSaveTest, GivenSettingsAreCompletedAndKeepTheirOwnValues)
 {
+    CQuibelConfig& settings = CQuibelConfig::Instance();
+    settings.SaveJobLimit = 50;
+    settings.SaveSizeLimit = 3;
     auto config = std::make_unique<CDownloaderConfig>();
     config->SetLevel(1);
     config->linkConversion = LINKCONVERSION_RELATIVE;
@@ -207,6 +211,8 @@ TEST_F(EditorSaveTest, GivenSettingsAreCompletedAndKeepTheirOwnValues)
     EXPECT_TRUE(run->IsKeepAlive());
     EXPECT_EQ(run->stopTimeout, 720000u);
     EXPECT_EQ(run->GetLevel(), 1);
+    EXPECT_EQ(run->jobLimit, 50);
+    EXPECT_EQ(run->byteLimit, 3u * 1024 * 1024);
 
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Saved("/site/b.html"), "<html>b</html>") << "level 1 follows the page link";
@@ -229,6 +235,23 @@ TEST_F(EditorSaveTest, APrivatePageInsideAnotherStartPagesFolderKeepsItsCredenti
     ASSERT_TRUE(editor->SavePages(0, {a1, u}, "", std::move(config)));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Saved("/site/private/c.html"), "<html>inner</html>");
+}
+
+// A check that was sent on by the site for good made another server the
+// entry's check URL: the page is saved from there without the credentials.
+TEST_F(EditorSaveTest, AStartPageOnAnotherServerThanTheEntrysGetsNoCredentials)
+{
+    HttpTestServer elsewhere;
+    elsewhere.Route(
+        "/moved.html", testnet::RequireBasicAuth("me", "secret", Html("<html>moved</html>")));
+    a3->SetCheckURL(elsewhere.Url("/moved.html").c_str());
+    ASSERT_TRUE(editor->SavePages(0, {a1, a3}, "", nullptr));
+    EXPECT_EQ(
+        listener.started, Strings({server.Url("/site/a.html"), elsewhere.Url("/moved.html")}));
+    ASSERT_TRUE(WaitForEnd());
+    ASSERT_FALSE(elsewhere.Requests().empty());
+    for (const testnet::RecordedRequest& request : elsewhere.Requests())
+        EXPECT_FALSE(request.HasHeader("Authorization"));
 }
 
 TEST_F(EditorSaveTest, DefaultSettingsSaveThePageAloneWithFewWorkers)
@@ -269,6 +292,33 @@ TEST_F(EditorSaveTest, BothRunsGoThroughTheProxyAndOnlyChecksSendTheUserAgent)
     ASSERT_EQ(seen.size(), 2u) << testing::PrintToString(seen);
     EXPECT_EQ(seen.front().substr(seen.front().find(' ')), " proxied QuibelTest/1.0");
     EXPECT_EQ(seen.back(), "GET proxied ");
+}
+
+// A page sent a few bytes a second never meets the idle time-out: the
+// setting on a whole transfer ends it in every worker of either run.
+TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
+{
+    HttpResponse trickle = Html(std::string(600, 't'));
+    trickle.trickleBytes = 1;
+    trickle.trickleInterval = std::chrono::milliseconds(500);
+    server.Route("/trickle.html", trickle);
+    server.Route("/trickle2.html", trickle);
+    CQuibelConfig& settings = CQuibelConfig::Instance();
+    settings.TransferTimeLimit = 1500;
+    // Two nodes give a run two workers, a copy of the first among them.
+    a1->SetURL(server.Url("/trickle.html").c_str());
+    a2->SetURL(server.Url("/trickle2.html").c_str());
+    SelectInList({a1, a2});
+    // The whole page would take five minutes.
+    constexpr int kEndsWithin = 20000;
+
+    ASSERT_TRUE(editor->StartCheck(RUN_FETCH_COMMENT, 0, {}, {}));
+    EXPECT_TRUE(testenv::PumpUntil([this] { return !editor->IsBusy(); }, kEndsWithin));
+    ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
+    EXPECT_TRUE(testenv::PumpUntil([this] { return !editor->IsBusy(); }, kEndsWithin));
+    EXPECT_EQ(listener.saved, Strings());
+    EXPECT_EQ(Requests("/trickle.html"), 2);
+    EXPECT_EQ(Requests("/trickle2.html"), 2);
 }
 
 TEST_F(EditorSaveTest, ACapturedPageIsSavedFromItsTextWithoutAFetch)

@@ -68,6 +68,9 @@ void ExpectSameSettings(const CQuibelConfig& a, const CQuibelConfig& b)
     EXPECT_SAME(SaveSelKey);
     EXPECT_SAME(SaveURLKey);
     EXPECT_SAME(PasswordKey);
+    EXPECT_SAME(TransferTimeLimit);
+    EXPECT_SAME(SaveJobLimit);
+    EXPECT_SAME(SaveSizeLimit);
 #undef EXPECT_SAME
 }
 
@@ -187,6 +190,9 @@ TEST_F(QuibelConfigTest, SavedSettingsLoadBackUnchanged)
     saved.SaveSelKey = 0;
     saved.SaveURLKey = -1;
     saved.PasswordKey = "another key";
+    saved.TransferTimeLimit = 45000;
+    saved.SaveJobLimit = 20;
+    saved.SaveSizeLimit = 3;
     CMessageBoxScript noBox;
     saved.Save();
     EXPECT_EQ(noBox.Count(), 0u);
@@ -220,7 +226,7 @@ TEST_F(QuibelConfigTest, SavingAFreshProfileWritesTheStoredNamesInOrder)
         "MainListWidth0", "MainListWidth1", "MainListWidth2", "MainListWidth5", "MainListWidth9",
         "ToolBarIndexes", "SaveTreeState", "ConvertDrop", "CommandLimit", "SearchTargetColumnIDs",
         "SearchStates", "SearchOptions", "RenumberID", "SaveDirPath", "SaveKey", "SaveSelKey",
-        "SaveURLKey", "PasswordKey"};
+        "SaveURLKey", "PasswordKey", "TransferTimeLimit", "SaveJobLimit", "SaveSizeLimit"};
     EXPECT_EQ(names, expected);
 }
 
@@ -238,6 +244,9 @@ TEST_F(QuibelConfigTest, ValidationRepairsOnlyItsOwnValues)
     auto timeout = [](const CQuibelConfig& c) { return c.Timeout; };
     auto limit = [](const CQuibelConfig& c) { return c.CommandLimit; };
     auto autoSave = [](const CQuibelConfig& c) { return c.AutoSaveTime; };
+    auto transfer = [](const CQuibelConfig& c) { return c.TransferTimeLimit; };
+    auto jobs = [](const CQuibelConfig& c) { return c.SaveJobLimit; };
+    auto size = [](const CQuibelConfig& c) { return c.SaveSizeLimit; };
     const Case cases[] = {
         {"CheckThreadCount", 0, checkThreads, 5},
         {"CheckThreadCount", 11, checkThreads, 5},
@@ -253,6 +262,15 @@ TEST_F(QuibelConfigTest, ValidationRepairsOnlyItsOwnValues)
         {"CommandLimit", 0, limit, 10},
         {"CommandLimit", 99, limit, 99},
         {"AutoSaveTime", -5, autoSave, -5},
+        {"TransferTimeLimit", 9999, transfer, 600000},
+        {"TransferTimeLimit", 10000, transfer, 10000},
+        {"TransferTimeLimit", 86400001, transfer, 600000},
+        {"SaveJobLimit", 0, jobs, 10000},
+        {"SaveJobLimit", 1, jobs, 1},
+        {"SaveJobLimit", 1000001, jobs, 10000},
+        {"SaveSizeLimit", 0, size, 1024},
+        {"SaveSizeLimit", 1048576, size, 1048576},
+        {"SaveSizeLimit", -1, size, 1024},
     };
     for (const Case& c : cases) {
         Store(c.key, c.stored);

@@ -105,6 +105,38 @@ TEST(ApplyCheckResultTest, AnEmptyFinalUrlKeepsTheCheckUrl)
     EXPECT_EQ(node.GetUpdateTime(), 300);
 }
 
+// A login page that answered "moved for good" to another server must not
+// make that server the place the node's credentials go to next time.
+TEST(ApplyCheckResultTest, ANodeWithCredentialsTakesAFinalUrlOnlyOnItsOwnServer)
+{
+    const struct
+    {
+        const char* finalUrl;
+        bool credentials;
+        const char* checkUrl;
+    } cases[] = {
+        {"http://elsewhere/page", false, "http://elsewhere/page"},
+        {"http://elsewhere/page", true, "http://old/"},
+        {"https://a/page", true, "http://old/"},
+        // The same host and port over the other scheme is another server.
+        {"https://a:80/page", true, "http://old/"},
+        {"http://a:8080/page", true, "http://old/"},
+        {"http://A:80/moved", true, "http://A:80/moved"},
+        {"http://a/moved#top", true, "http://a/moved#top"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.finalUrl);
+        CQbURL node("t", "http://a/login");
+        Prepare(node, METHOD_DEFAULT);
+        node.SetPropertyBool("NEEDAUTHENTICATION", c.credentials, false);
+        CCheckResult result = Result(REQUEST_GET, RESULT_OK, 200, 300, "");
+        result.finalUrl = c.finalUrl;
+        ApplyCheckResult(&node, result);
+        EXPECT_EQ(node.GetCheckURL(), c.checkUrl);
+        EXPECT_EQ(node.GetUpdateTime(), 300);
+    }
+}
+
 TEST(ApplyCheckResultTest, AMatchThatCannotBeStoredLeavesNoOlderMatch)
 {
     // The search text ends in a backslash, so a matched text that does too

@@ -241,3 +241,89 @@ TEST_F(FtpTest, ServerThatNeverGreetsTimesOutOrIsCancelled)
     EXPECT_LT(std::chrono::steady_clock::now() - closedAt, std::chrono::seconds(10));
     EXPECT_EQ(error, ERROR_INTERNET_OPERATION_CANCELLED);
 }
+
+namespace {
+
+// A session with the idle time-outs far off and each transfer limited to
+// `timeLimit` ms, and a connection to the server on it.
+struct HostileConnection
+{
+    HostileConnection(int port, DWORD timeLimit)
+    {
+        session = InternetOpenA("", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        DWORD timeout = 60000;
+        for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
+                 INTERNET_OPTION_DATA_RECEIVE_TIMEOUT})
+            InternetSetOptionA(session, option, &timeout, sizeof timeout);
+        InternetSetOptionA(
+            session, INTERNET_OPTION_TRANSFER_TIME_LIMIT, &timeLimit, sizeof timeLimit);
+        connection = InternetConnectA(session, "127.0.0.1", static_cast<INTERNET_PORT>(port),
+            "user", "pass", INTERNET_SERVICE_FTP, 0, 0);
+    }
+
+    CHandle session;
+    CHandle connection;
+};
+
+// Puts the listing limit back however the test ends.
+class CListingLimit
+{
+public:
+    explicit CListingLimit(std::size_t bytes) { SetFtpListingLimitForTesting(bytes); }
+    ~CListingLimit() { SetFtpListingLimitForTesting(16 * 1024 * 1024); }
+    CListingLimit(const CListingLimit&) = delete;
+    CListingLimit& operator=(const CListingLimit&) = delete;
+};
+
+} // namespace
+
+// A server that lists without end: a search gets each entry it asks for as
+// soon as it has come, holds none it did not ask for, and a name the listing
+// never shows ends at the listing's byte limit.
+TEST(FtpHostileTest, EndlessListingIsReadOnlyAsFarAsAsked)
+{
+    testnet::HostileFtpServer server(testnet::HostileFtpServer::Listing::Flood);
+    HostileConnection hostile(server.Port(), 60000);
+    ASSERT_TRUE(hostile.connection) << GetLastError();
+
+    for (const char* folder : {"/pub/", "/pub/*.txt", "/pub/*.*"}) {
+        SCOPED_TRACE(folder);
+        WIN32_FIND_DATAA data = {};
+        CHandle find(FtpFindFirstFileA(hostile.connection, folder, &data, 0, 0));
+        ASSERT_TRUE(find) << GetLastError();
+        EXPECT_STREQ(data.cFileName, "entry1.txt");
+        EXPECT_EQ(SizeOf(data), 5u);
+        for (const char* next : {"entry2.txt", "entry3.txt"}) {
+            ASSERT_TRUE(InternetFindNextFileA(find, &data)) << GetLastError();
+            EXPECT_STREQ(data.cFileName, next);
+        }
+        // One listing at a time on a connection while its search is open.
+        WIN32_FIND_DATAA other;
+        EXPECT_FALSE(FtpFindFirstFileA(hostile.connection, "/pub/", &other, 0, 0));
+        EXPECT_EQ(GetLastError(), ERROR_INTERNET_INCORRECT_HANDLE_STATE);
+    }
+
+    const CListingLimit limit(256 * 1024);
+    WIN32_FIND_DATAA data;
+    EXPECT_FALSE(FtpFindFirstFileA(hostile.connection, "/pub/file.txt", &data, 0, 0));
+    EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    // The connection serves the next search.
+    CHandle find(FtpFindFirstFileA(hostile.connection, "/pub/entry7.txt", &data, 0, 0));
+    ASSERT_TRUE(find) << GetLastError();
+    EXPECT_STREQ(data.cFileName, "entry7.txt");
+}
+
+// One byte a second never meets the idle time-outs: the limit on the whole
+// transfer ends the listing with a time-out.
+TEST(FtpHostileTest, TrickledListingEndsAtTheTransferTimeLimit)
+{
+    testnet::HostileFtpServer server(testnet::HostileFtpServer::Listing::Trickle);
+    HostileConnection hostile(server.Port(), 2500);
+    ASSERT_TRUE(hostile.connection) << GetLastError();
+    const auto start = std::chrono::steady_clock::now();
+    WIN32_FIND_DATAA data;
+    EXPECT_FALSE(FtpFindFirstFileA(hostile.connection, "/pub/", &data, 0, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+    // The first entry alone would take most of a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}

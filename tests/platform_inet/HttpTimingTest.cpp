@@ -1,5 +1,6 @@
 // Time-outs, cancellation and early stops: a silent server times out, a slow
-// steady one does not, closing a handle from another thread wakes the call
+// steady one does not, one that trickles for ever meets the limit on the
+// whole transfer, closing a handle from another thread wakes the call
 // blocked on it, and a request closed early stops its download.
 #include "platform/WinThread.h"
 #include "support/HttpTestServer.h"
@@ -20,10 +21,10 @@ using std::chrono::milliseconds;
 namespace {
 
 // A session, connection and request to the server, with every time-out set
-// to `timeout` ms.
+// to `timeout` ms and the whole transfer limited to `timeLimit` ms (0: none).
 struct Request
 {
-    Request(const HttpTestServer& server, const char* target, DWORD timeout)
+    Request(const HttpTestServer& server, const char* target, DWORD timeout, DWORD timeLimit = 0)
     {
         session = InternetOpenA("", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
         for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT,
@@ -31,6 +32,8 @@ struct Request
             DWORD value = timeout;
             InternetSetOptionA(session, option, &value, sizeof value);
         }
+        InternetSetOptionA(
+            session, INTERNET_OPTION_TRANSFER_TIME_LIMIT, &timeLimit, sizeof timeLimit);
         connection
             = InternetConnectA(session, "127.0.0.1", static_cast<INTERNET_PORT>(server.Port()),
                 nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
@@ -77,7 +80,8 @@ TEST(HttpTiming, SlowSteadyBodyFinishesWellPastTheTimeout)
     slow.trickleBytes = 1;
     slow.trickleInterval = milliseconds(100);
     server.Route("/", slow);
-    Request r(server, "/", 1000);
+    // A limit on the whole transfer that leaves it time enough.
+    Request r(server, "/", 1000, 20000);
     const auto start = Clock::now();
     ASSERT_TRUE(HttpSendRequestA(r.request, nullptr, 0, nullptr, 0));
     std::string body;
@@ -91,6 +95,31 @@ TEST(HttpTiming, SlowSteadyBodyFinishesWellPastTheTimeout)
     // Longer than the time-out in all: the limit is on silence, not on the
     // whole.
     EXPECT_GE(MillisecondsSince(start), 1500);
+}
+
+// One byte a second never meets a time-out on silence; the limit on the
+// whole transfer ends it, with what came before.
+TEST(HttpTiming, ByteEverySecondEndsAtTheTransferTimeLimit)
+{
+    HttpTestServer server;
+    HttpResponse trickle = HttpResponse::Text(200, std::string(120, 't'));
+    trickle.trickleBytes = 1;
+    trickle.trickleInterval = milliseconds(1000);
+    server.Route("/", trickle);
+    Request r(server, "/", 10000, 2500);
+    const auto start = Clock::now();
+    ASSERT_TRUE(HttpSendRequestA(r.request, nullptr, 0, nullptr, 0));
+    std::string body;
+    char buffer[64];
+    DWORD read = 0;
+    while (InternetReadFile(r.request, buffer, sizeof buffer, &read) && read > 0)
+        body.append(buffer, read);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+    EXPECT_LT(body.size(), 120u);
+    EXPECT_EQ(body, std::string(body.size(), 't'));
+    // The whole body would take two minutes; the idle time-out never comes.
+    EXPECT_GE(MillisecondsSince(start), 2500);
+    EXPECT_LT(MillisecondsSince(start), 30000);
 }
 
 TEST(HttpTiming, BodyThatStallsGivesWhatCameThenTimesOut)

@@ -166,6 +166,22 @@ FtpTestServer::FtpTestServer(const std::string& root, const Options& options)
     m_port = std::atoi(testenv::ReadFileBytes(portFile).c_str());
 }
 
+HostileFtpServer::HostileFtpServer(Listing listing)
+{
+    const std::string portFile = testenv::MakeTempFolder("ftp-port") + "/port";
+    const std::string log = ServerLog("hostile-ftp");
+    if (!m_process.Start({"/usr/bin/python3", QUIBEL_HOSTILE_FTP_SERVER_SCRIPT, portFile,
+                             listing == Listing::Flood ? "flood" : "trickle"},
+            log))
+        throw std::runtime_error("cannot start the hostile FTP server");
+    if (!testenv::PumpUntil(
+            [&] { return FileExists(portFile) || !m_process.IsRunning(); }, kStartMilliseconds)
+        || !FileExists(portFile))
+        throw std::runtime_error(
+            "the hostile FTP server did not start: " + testenv::ReadFileBytes(log));
+    m_port = std::atoi(testenv::ReadFileBytes(portFile).c_str());
+}
+
 ProxyTestServer::ProxyTestServer()
 {
     const std::string folder = testenv::MakeTempFolder("proxy");

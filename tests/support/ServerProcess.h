@@ -59,6 +59,26 @@ private:
     int m_port = 0;
 };
 
+// An FTP server whose every folder listing goes on without end, naming
+// entry1.txt, entry2.txt, ...: as fast as the client reads (Flood) or one
+// byte a second (Trickle). Any user and password log in.
+class HostileFtpServer
+{
+public:
+    enum class Listing
+    {
+        Flood,
+        Trickle,
+    };
+
+    explicit HostileFtpServer(Listing listing);
+    int Port() const { return m_port; }
+
+private:
+    CServerProcess m_process;
+    int m_port = 0;
+};
+
 // tinyproxy accepting clients from 127.0.0.1.
 class ProxyTestServer
 {
