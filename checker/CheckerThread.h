@@ -15,6 +15,7 @@
 #include "platform/AfxSync.h"
 #include "platform/WinSync.h"
 #include "platform/Wnd.h"
+#include "platform/inet/WinInet.h"
 
 #include <cstdint>
 
@@ -73,6 +74,10 @@ private:
 
 template <typename T> UINT CCheckerThread<T>::Main()
 {
+    // The worker's requests to a server it met before go over the
+    // connection it left open then; all of them are closed when the worker
+    // ends with its run.
+    CInternetConnectionCache connections;
     m_item = nullptr;
     for (;;) {
         // What the lock refused was not counted and is not taken back.
