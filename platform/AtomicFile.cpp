@@ -41,7 +41,8 @@ std::string ResolveTarget(const std::string& path)
             current = link;
         } else {
             std::size_t slash = current.rfind('/');
-            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1))
+                + link;
         }
     }
     return current;
@@ -126,7 +127,7 @@ BOOL CAtomicFile::Write(const void* data, std::size_t size)
     return TRUE;
 }
 
-BOOL CAtomicFile::Commit()
+BOOL CAtomicFile::Commit(AtomicFlush flush)
 {
     if (m_fd < 0)
         return FALSE;
@@ -140,9 +141,11 @@ BOOL CAtomicFile::Commit()
         return FALSE;
     };
     struct stat st;
-    mode_t mode
-        = (stat(m_target.c_str(), &st) == 0) ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
-    if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0)
+    const bool replacing = stat(m_target.c_str(), &st) == 0;
+    const mode_t mode = replacing ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    if (fchmod(m_fd, mode) != 0)
+        return failed(errno);
+    if ((flush == AtomicFlush::Always || replacing) && fsync(m_fd) != 0)
         return failed(errno);
     int fd = m_fd;
     m_fd = -1;
@@ -174,10 +177,10 @@ void CAtomicFile::Fail(int error)
         m_errno = error;
 }
 
-BOOL WriteFileAtomically(const char* path, const void* data, std::size_t size)
+BOOL WriteFileAtomically(const char* path, const void* data, std::size_t size, AtomicFlush flush)
 {
     CAtomicFile file;
-    return file.Open(path) && file.Write(data, size) && file.Commit();
+    return file.Open(path) && file.Write(data, size) && file.Commit(flush);
 }
 
 AtomicWriteFailureHook SetAtomicWriteFailureHook(AtomicWriteFailureHook hook)
