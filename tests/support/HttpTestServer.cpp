@@ -10,6 +10,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -399,6 +400,11 @@ void HttpTestServer::AcceptLoop()
         if (fd < 0)
             continue;
         ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
+        // The head and the body of an answer go in separate writes: held back
+        // until the client acknowledges the head (which it delays), the body
+        // would come some 40 ms late, as no real server lets it.
+        const int noDelay = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         auto connection = std::make_shared<ServerConnection>();
         connection->fd = fd;
         connection->id = nextId++;
