@@ -48,11 +48,19 @@ int DeclaredEncoding(const std::string& text)
     return ENCODING_UNKNOWN;
 }
 
-// Strict UTF-8 (no overlong forms, no surrogates, nothing past U+10FFFF)
-// holding at least one character of three bytes or more. Japanese text in
-// Shift_JIS or EUC-JP practically never reads so; two-byte sequences alone
-// prove little, since a pair of Shift_JIS half-width katakana can form one.
-bool IsUtf8WithWideCharacters(const std::string& text)
+// How far the bytes are UTF-8: strict UTF-8 (no overlong forms, no
+// surrogates, nothing past U+10FFFF) or not, and whether they hold a
+// character of three bytes or more. Japanese text in Shift_JIS or EUC-JP
+// practically never reads so; two-byte sequences alone prove little, since
+// a pair of Shift_JIS half-width katakana can form one.
+enum class Utf8Form
+{
+    No,
+    Yes,
+    WithWideCharacters,
+};
+
+Utf8Form FormOfUtf8(const std::string& text)
 {
     bool wide = false;
     const auto* b = reinterpret_cast<const unsigned char*>(text.data());
@@ -77,18 +85,18 @@ bool IsUtf8WithWideCharacters(const std::string& text)
             low = c == 0xF0 ? 0x90 : 0x80;
             high = c == 0xF4 ? 0x8F : 0xBF;
         } else {
-            return false;
+            return Utf8Form::No;
         }
         if (n - i < length || b[i + 1] < low || b[i + 1] > high)
-            return false;
+            return Utf8Form::No;
         for (std::size_t k = 2; k < length; ++k) {
             if (b[i + k] < 0x80 || b[i + k] > 0xBF)
-                return false;
+                return Utf8Form::No;
         }
         wide = wide || length >= 3;
         i += length;
     }
-    return wide;
+    return wide ? Utf8Form::WithWideCharacters : Utf8Form::Yes;
 }
 
 } // namespace
@@ -97,12 +105,15 @@ int PageEncoding(const std::string& text)
 {
     // The detector alone weighs UTF-8 hiragana as Shift_JIS pairs, EUC-JP
     // half-width katakana as Shift_JIS kanji and the reverse, and gives up
-    // on a UTF-8 character beyond U+FFFF.
+    // on a UTF-8 character beyond U+FFFF. A page that names UTF-8 is taken
+    // at its word whenever its bytes are UTF-8, even with two-byte
+    // characters alone (accented letters, signs), which would not tell an
+    // undeclared page from Shift_JIS katakana.
     const int declared = DeclaredEncoding(text);
-    const bool utf8 = IsUtf8WithWideCharacters(text);
-    if (declared != ENCODING_UNKNOWN && (declared != ENCODING_UTF8 || utf8))
+    const Utf8Form utf8 = FormOfUtf8(text);
+    if (declared != ENCODING_UNKNOWN && (declared != ENCODING_UTF8 || utf8 != Utf8Form::No))
         return declared;
-    if (utf8)
+    if (utf8 == Utf8Form::WithWideCharacters)
         return ENCODING_UTF8;
     return DetectEncodingKind(text);
 }

@@ -10,5 +10,6 @@
 // 1024 bytes: a meta element of a page, the @charset rule of a style sheet)
 // when that is Shift_JIS, EUC-JP, ISO-2022-JP or UTF-8 (UTF-8 only when the
 // bytes are UTF-8); otherwise UTF-8 when the bytes are UTF-8 through and
-// through; otherwise the detected one. ENCODING_UNKNOWN when nothing tells.
+// through with a character of three bytes or more; otherwise the detected
+// one. ENCODING_UNKNOWN when nothing tells.
 int PageEncoding(const std::string& text);

@@ -286,6 +286,20 @@ TEST(PageFilter, UTF8PagesAreShiftJisAfterwardsWithReferencesForWhatItCannotHold
         EXPECT_EQ(run.output, expected);
     }
 
+    // A declared UTF-8 page whose characters all take two bytes, which a
+    // guess at the bytes reads as pairs of Shift_JIS half-width katakana.
+    {
+        CSettings settings;
+        const CFilterRun run = FilterPage(settings,
+            u8"<html><head><meta charset=\"utf-8\"><title>Café</title></head>"
+            u8"<body><p>Crème brûlée ±2° §1</p><img src=\"/dir/i.gif\"></body></html>");
+        EXPECT_TRUE(run.rewritten);
+        EXPECT_EQ(run.output,
+            "<html><head>" + declaration
+                + "<title>Caf&#xE9;</title></head><body><p>Cr&#xE8;me br&#xFB;l&#xE9;e ±2° "
+                  "§1</p><img src=\"i.gif\"></body></html>");
+    }
+
     // A style sheet escapes as style sheets do, and names its new encoding.
     CSettings settings;
     const CFilterRun sheet = FilterPage(settings,
