@@ -411,6 +411,36 @@ std::string CMetaEraser::Format(const CRegMatch& match)
     return value.CompareNoCase("content-type") == 0 ? std::string() : match.GetGroupText(0);
 }
 
+namespace {
+
+// Drops the encoding declarations that CMetaEraser drops, or with
+// `everyMatch` every match (the short form names nothing but the encoding),
+// except that the first one dropped leaves `replacement` in its place.
+class CDeclarationReplacer : public CMetaEraser
+{
+public:
+    CDeclarationReplacer(std::string& replacement, bool everyMatch)
+        : m_replacement(replacement)
+        , m_everyMatch(everyMatch)
+    {
+    }
+    std::string Format(const CRegMatch& match) override
+    {
+        if (!m_everyMatch) {
+            std::string kept = CMetaEraser::Format(match);
+            if (!kept.empty())
+                return kept;
+        }
+        return std::exchange(m_replacement, std::string());
+    }
+
+private:
+    std::string& m_replacement;
+    bool m_everyMatch;
+};
+
+} // namespace
+
 CHTMLFilter::CHTMLFilter(CDownloaderConfig* settings)
     : m_settings(settings)
 {
@@ -487,6 +517,10 @@ std::string CQbHTMLFilter::FilterHtml(std::string text, std::vector<LinkRecord>&
         const std::size_t start = static_cast<std::size_t>(head.region.start[1]);
         const std::size_t length = static_cast<std::size_t>(head.region.end[1]) - start;
         text.replace(start, length, RewriteHead(text.substr(start, length), links));
+    } else {
+        // With no head to put it in, the Shift_JIS declaration goes where
+        // the page's own stood, which would misname the converted bytes.
+        ReplaceDeclarations(text, kShiftJisDeclaration);
     }
     return RewriteLinks(std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links);
 }
@@ -521,12 +555,16 @@ std::string CQbHTMLFilter::RewriteHead(std::string head, std::vector<LinkRecord>
         if (links.size() > before)
             head.replace(start, length, element);
     }
-    CMetaEraser eraser;
-    ReplaceAll(head, TagPattern("meta", "http-equiv"), eraser);
-    // The short form of the same declaration names nothing but the encoding.
-    CRegFormatCallback remover("");
-    ReplaceAll(head, TagPattern("meta", "charset"), remover);
+    ReplaceDeclarations(head, std::string());
     return kShiftJisDeclaration + head;
+}
+
+void CQbHTMLFilter::ReplaceDeclarations(std::string& text, std::string replacement)
+{
+    CDeclarationReplacer eraser(replacement, false);
+    ReplaceAll(text, TagPattern("meta", "http-equiv"), eraser);
+    CDeclarationReplacer remover(replacement, true);
+    ReplaceAll(text, TagPattern("meta", "charset"), remover);
 }
 
 std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagRule>& table,

@@ -300,6 +300,22 @@ TEST(PageFilter, UTF8PagesAreShiftJisAfterwardsWithReferencesForWhatItCannotHold
                   "§1</p><img src=\"i.gif\"></body></html>");
     }
 
+    // A page with no head element keeps no declaration of what its bytes
+    // were: the Shift_JIS one takes the place of the first.
+    for (const std::string& own : {std::string("<meta charset=\"utf-8\">"),
+             std::string("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">"
+                         "<meta charset=utf-8>")}) {
+        SCOPED_TRACE(own);
+        CSettings settings;
+        const CFilterRun run = FilterPage(settings,
+            "<!DOCTYPE html>" + own
+                + u8"<title>こんにちは</title><p>せかい😀</p><img src=\"/dir/i.gif\">");
+        EXPECT_TRUE(run.rewritten);
+        EXPECT_EQ(run.output,
+            "<!DOCTYPE html>" + declaration
+                + "<title>こんにちは</title><p>せかい&#x1F600;</p><img src=\"i.gif\">");
+    }
+
     // A style sheet escapes as style sheets do, and names its new encoding.
     CSettings settings;
     const CFilterRun sheet = FilterPage(settings,
