@@ -151,12 +151,25 @@ void CCurlTransfer::ShareConnectionsOfThisThread()
     std::shared_ptr<CCurlShare> share = CCurlShare::OfThisThread();
     if (!share)
         return;
+    if (m_ranAlone) {
+        // An easy handle that ran a transfer of its own keeps its own TLS
+        // session store, which libcurl would drop unfreed for the share's:
+        // the share goes to a handle that never had one.
+        CURL* fresh = curl_easy_init();
+        if (!fresh)
+            return;
+        curl_easy_cleanup(m_easy);
+        m_easy = fresh;
+        m_ranAlone = false;
+        SetOwnOptions();
+    }
     if (curl_easy_setopt(m_easy, CURLOPT_SHARE, share->Handle()) == CURLE_OK)
         m_share = std::move(share);
 }
 
 void CCurlTransfer::Start()
 {
+    m_ranAlone = m_ranAlone || !m_share;
     if (curl_multi_add_handle(m_multi, m_easy) == CURLM_OK) {
         m_added = true;
     } else {

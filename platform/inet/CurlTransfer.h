@@ -62,9 +62,10 @@ public:
     // then sets the options of the next transfer and calls Start. The layer's
     // own options (no signals, activity tracking) are set again here.
     void Reset();
-    // For the next transfer: its connection comes from, and goes back to,
-    // the calling thread's connection cache, when it has one; otherwise it
-    // ends with the transfer.
+    // For the next transfer, after Reset and before its options are set
+    // (it may replace the easy handle): its connection comes from, and goes
+    // back to, the calling thread's connection cache, when it has one;
+    // otherwise it ends with the transfer.
     void ShareConnectionsOfThisThread();
     void Start();
     // From any thread: the running or next Drive returns with
@@ -102,6 +103,8 @@ private:
     CURL* m_easy = nullptr;
     CURLM* m_multi = nullptr;
     bool m_added = false;
+    // The easy handle has run a transfer without a share.
+    bool m_ranAlone = false;
     bool m_finished = false;
     CURLcode m_result = CURLE_OK;
     std::atomic<bool> m_cancelled {false};

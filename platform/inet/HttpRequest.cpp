@@ -222,13 +222,13 @@ bool CHttpRequestObject::Configure(const char* headers, DWORD headersLength, con
 {
     const InternetSettings settings = Settings();
     const CHttpConnectionObject& connection = *m_connection;
-    CURL* easy = m_transfer.Easy();
 
     // Keep-alive within the sending thread's connection cache; libcurl
     // matches a kept connection by scheme, host, port, proxy and TLS
     // settings, so another origin or another way through a proxy opens its
     // own.
     m_transfer.ShareConnectionsOfThisThread();
+    CURL* easy = m_transfer.Easy();
     std::string url;
     const bool secure = (m_flags & INTERNET_FLAG_SECURE) != 0;
     if (!CCurlTransfer::MakeUrl(

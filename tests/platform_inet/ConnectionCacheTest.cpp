@@ -168,3 +168,36 @@ TEST(ConnectionCache, AnotherOriginOrAnotherWayThroughAProxyOpensItsOwnConnectio
     EXPECT_NE(requests[before + 1].connection, requests[before].connection);
     EXPECT_EQ(requests[before + 2].connection, requests[before + 1].connection);
 }
+
+TEST(ConnectionCache, ARequestSentAgainUnderAnotherCacheKeepsNothingOfItsOwn)
+{
+    // libcurl drops a transfer's own session store unfreed when a cache
+    // takes its place; the leak check at the end of the program tells.
+    HttpTestServer server;
+    server.Route("/page", HttpResponse::Text(200, "page"));
+    CHandle session(InternetOpenA("", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0));
+    CHandle connection(InternetConnectA(session, "127.0.0.1",
+        static_cast<INTERNET_PORT>(server.Port()), nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
+    CHandle request(HttpOpenRequestA(connection, "GET", "/page", nullptr, nullptr, nullptr, 0, 0));
+    auto send = [&] {
+        ASSERT_TRUE(HttpSendRequestA(request, nullptr, 0, nullptr, 0)) << GetLastError();
+        std::string body;
+        char buffer[256];
+        DWORD read = 0;
+        while (InternetReadFile(request, buffer, sizeof buffer, &read) && read > 0)
+            body.append(buffer, read);
+        EXPECT_EQ(body, "page");
+    };
+    send();
+    {
+        CInternetConnectionCache cache;
+        send();
+        send();
+        EXPECT_EQ(Perform(To(server, "GET", "/page")).body, "page");
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), 4u);
+        // The handle's first answer came before the cache; the rest share it.
+        EXPECT_EQ(ConnectionsOf({requests.begin() + 1, requests.end()}).size(), 1u);
+    }
+    send();
+}
