@@ -1,27 +1,35 @@
-// A link-check run of 2,000 favorites on the scripted HTTP server on
-// loopback, which answers every request after 50 ms, with 16 workers: the
-// run is to take at most 1.2 × 2,000 × 50 ms / 16 = 7.5 s from its start to
-// the end of its report. The run is the program's own: the run driver, the
-// link-check workers over WinINet, and a listener on the user-interface
-// thread that applies every result to its node as the document does.
+// A link-check run of 2,000 favorites with 16 workers against a site served
+// by another process (bench_site_server), as a real server is: every answer
+// comes after 50 ms, and a new connection waits 50 ms more before its first
+// request is read, as a TCP and TLS handshake costs over a real network. Of
+// every ten addresses seven answer 200, one 404, one 500 and one 301 to a
+// page answering 200, so a run asks a HEAD of every address, then a GET
+// where the HEAD did not settle the check and a HEAD of every redirect's
+// target. The run is the program's own: the run driver, the link-check
+// workers over WinINet, and a listener on the user-interface thread that
+// applies every result to its node as the document does.
 //
-// "Run/10" uses the workers' pause before each item as the program has it
-// (10 ms); "Run/0" drops the pause, to show what it costs. Counters:
-// "seconds" the wall time of the run, "times_target" that over 7.5 s (to
-// stay at 1 or below), "times_floor" that over the 6.25 s that 16 workers
-// need when nothing but the server's 50 ms counts, "failed" the nodes that
-// did not check OK (to be 0). Build with -DCMAKE_BUILD_TYPE=Release and run
+// The floor is what the run cannot do without: its requests at 50 ms each,
+// and the workers' pauses before their items, spread over the 16 workers,
+// with one handshake for each worker's one connection. The goal is 1.2 times
+// that floor. "Run/10" pauses 10 ms before each item as the program does;
+// "Run/0" does not pause. Counters: "seconds" the run's wall time,
+// "floor_s" the floor, "times_floor" their ratio (goal: at most 1.2),
+// "requests" and "connections" what the server had of the run, "failed"
+// the nodes whose result was not what their address answers (to be 0).
+// Build with -DCMAKE_BUILD_TYPE=Release and run
 //
 //   bench_link_check
 //
-// on a machine that is otherwise idle: the server's threads, the workers
-// and the user-interface thread all want a processor now and then.
+// on a machine that is otherwise idle: the workers and the user-interface
+// thread all want a processor now and then.
+#include "BenchSites.h"
 #include "BenchSupport.h"
+#include "SiteServerProcess.h"
 #include "checker/QbChecker.h"
 #include "checker/QbLinkChecker.h"
 #include "model/ApplyCheckResult.h"
 #include "model/QbURL.h"
-#include "support/HttpTestServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,6 +37,7 @@
 #include <QEventLoop>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,53 +46,73 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kUrls = 2000;
 constexpr int kWorkers = 16;
-constexpr auto kAnswerDelay = std::chrono::milliseconds(50);
-constexpr double kFloorSeconds = kUrls * 0.050 / kWorkers;
-constexpr double kTargetSeconds = 1.2 * kFloorSeconds;
+constexpr int kLatencyMs = 50;
+constexpr int kHandshakeMs = 50;
 
 // What the document does with the messages of a run.
 class CApplyingListener : public CQbCheckerListener
 {
 public:
+    explicit CApplyingListener(const std::map<CQbObject*, std::int32_t>& expected)
+        : m_expected(expected)
+    {
+    }
     void OnRunStarted(const CQbObjectVector&) override { }
     void OnItemStarted(CQbObject* item) override { item->SetState(STATE_CHECKING); }
     void OnItemProgress(CQbObject*, std::int32_t) override { }
     void OnItemFinished(CQbObject* item, const CCheckResult& result) override
     {
         ApplyCheckResult(item, result);
-        if (result.resultCode != RESULT_OK)
+        if (item->GetCheckCode() != m_expected.at(item))
             ++failed;
     }
     void OnRunEnded(const CQbObjectVector&, BOOL) override { ended = true; }
 
     int failed = 0;
     bool ended = false;
+
+private:
+    const std::map<CQbObject*, std::int32_t>& m_expected;
 };
 
 void Run(benchmark::State& state)
 {
-    testnet::HttpTestServer server;
+    bench::CSiteServerProcess server;
+    if (!server.Start("links", kLatencyMs, kHandshakeMs)) {
+        state.SkipWithError("the site server did not start");
+        return;
+    }
     std::vector<std::unique_ptr<CQbURL>> favorites;
     CQbObjectVector nodes;
-    for (int i = 0; i < kUrls; ++i) {
-        const std::string target = "/page/" + std::to_string(i);
-        testnet::HttpResponse answer = testnet::HttpResponse::Text(200, "<p>page</p>");
-        answer.delay = kAnswerDelay;
-        server.Route(target, answer);
-        favorites.push_back(
-            std::make_unique<CQbURL>("page", server.Url(target).c_str(), "", 0, 0, 0, 0, 0));
+    std::map<CQbObject*, std::int32_t> expected;
+    int requests = 0;
+    for (int i = 0; i < benchsite::kLinkAddresses; ++i) {
+        favorites.push_back(std::make_unique<CQbURL>(
+            "page", server.Url(benchsite::LinkPath(i)).c_str(), "", 0, 0, 0, 0, 0));
         nodes.push_back(favorites.back().get());
+        const benchsite::LinkKind kind = benchsite::KindOfLink(i);
+        expected[nodes.back()] = kind == benchsite::LinkKind::Missing ? 404
+            : kind == benchsite::LinkKind::Broken                     ? 500
+                                                                      : 200;
+        requests += benchsite::RequestsOfLink(i);
     }
+    const DWORD pause = static_cast<DWORD>(state.range(0));
+    const double floorSeconds
+        = (requests * kLatencyMs + benchsite::kLinkAddresses * static_cast<double>(pause)) / 1000.0
+            / kWorkers
+        + kHandshakeMs / 1000.0;
 
     for (auto _ : state) {
+        long requestsBefore = 0;
+        long connectionsBefore = 0;
+        server.Stats(requestsBefore, connectionsBefore);
         CQbChecker checker;
-        CApplyingListener listener;
+        CApplyingListener listener(expected);
         auto* config = new CCheckerConfig;
         config->threadCount = kWorkers;
         config->stopTimeout = 720000;
-        config->pause = static_cast<DWORD>(state.range(0));
+        config->pause = pause;
         checker.AddListener(&listener);
         const auto start = Clock::now();
         if (!checker.Start(nodes, new CQbCheckerThread, config)) {
@@ -94,9 +123,14 @@ void Run(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
         state.SetIterationTime(seconds);
+        long requestsAfter = 0;
+        long connectionsAfter = 0;
+        server.Stats(requestsAfter, connectionsAfter);
         state.counters["seconds"] = seconds;
-        state.counters["times_target"] = seconds / kTargetSeconds;
-        state.counters["times_floor"] = seconds / kFloorSeconds;
+        state.counters["floor_s"] = floorSeconds;
+        state.counters["times_floor"] = seconds / floorSeconds;
+        state.counters["requests"] = static_cast<double>(requestsAfter - requestsBefore);
+        state.counters["connections"] = static_cast<double>(connectionsAfter - connectionsBefore);
         state.counters["failed"] = listener.failed;
     }
 }

@@ -1,100 +1,51 @@
-// Saving a site of 200 pages with their resources from a server on loopback,
-// at save level 2 (the start page, its ten section pages and every page they
-// link), with three workers as the save command runs them. Every page has
-// its own image and shares a style sheet (which imports another and names a
-// background image), a script and a logo with the others; every page links
-// back to the start page and to its neighbours, so most page links are met
-// again and again. Each iteration saves into a fresh folder. The argument is
-// the pause before each item in milliseconds: 0 measures the work alone, 100
-// is what the save command uses. After the runs the bench lists the files of
-// the last save. Build with -DCMAKE_BUILD_TYPE=Release and run
+// Saving a site of 200 pages with their resources (bench/BenchSites.h) at
+// save level 2, with three workers as the save command runs them, from a
+// site served by another process (bench_site_server), as a real server is:
+// its pages are UTF-8, and a new connection waits 50 ms before its first
+// request is read, as a TCP and TLS handshake costs over a real network.
+// Each iteration saves into a fresh folder. The argument is the pause before
+// each item in milliseconds: 0 measures the work alone, 100 is what the save
+// command uses.
+//
+// Where wget is installed, an iteration with pause 0 also has `wget -p -k`
+// fetch the same 200 pages with their requisites from the same server, one
+// after the other as wget does, and the ratio is taken in that iteration
+// (goal: at most 1.5). Counters: "files" and "wget_files" the files each
+// saved, "same_files" 1 when both saved the same paths below the server's
+// folder, "requests" and "connections" (and "wget_...") what the server had
+// of each, "times_wget" the ratio of the two times. After the runs the bench
+// lists the files of the last save. Build with -DCMAKE_BUILD_TYPE=Release
+// and run
 //
 //   bench_page_save
+#include "BenchSites.h"
+#include "SiteServerProcess.h"
 #include "checker/Downloader.h"
 #include "checker/DownloaderThread.h"
-#include "support/HttpTestServer.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
-using testnet::HttpResponse;
-using testnet::HttpTestServer;
 
 namespace {
 
-constexpr int kSections = 10;
-constexpr int kLeaves = 189; // with the start page and the sections: 200 pages
+using Clock = std::chrono::steady_clock;
 
-std::string SectionPath(int section)
-{
-    return "/s" + std::to_string(section) + "/index.html";
-}
-
-std::string LeafPath(int leaf)
-{
-    return "/s" + std::to_string(leaf % kSections) + "/p" + std::to_string(leaf) + ".html";
-}
-
-std::string Page(const std::string& title, const std::string& image, const std::string& links)
-{
-    std::string text;
-    for (int i = 0; i < 20; ++i)
-        text += "<p>" + title + " の本文です。保存の速さを測るための文章。</p>\n";
-    return "<html><head><title>" + title
-        + "</title><link rel=\"stylesheet\" href=\"/css/site.css\">"
-          "<script src=\"/js/app.js\"></script></head><body>"
-          "<img src=\"/img/logo.png\"><img src=\""
-        + image + "\">\n" + text + links + "<a href=\"/index.html\">top</a></body></html>";
-}
-
-void ServeSite(HttpTestServer& server)
-{
-    auto html = [](const std::string& body) {
-        return HttpResponse::Text(200, body).With("Content-Type", "text/html");
-    };
-    auto typed = [](const std::string& body, const std::string& type) {
-        return HttpResponse::Text(200, body).With("Content-Type", type);
-    };
-    std::string sections;
-    for (int s = 0; s < kSections; ++s)
-        sections += "<a href=\"" + SectionPath(s) + "\">section</a>\n";
-    server.Route("/index.html", html(Page("start", "/img/start.png", sections)));
-    for (int s = 0; s < kSections; ++s) {
-        std::string leaves;
-        for (int leaf = s; leaf < kLeaves; leaf += kSections)
-            leaves += "<a href=\"p" + std::to_string(leaf) + ".html\">page</a>\n";
-        server.Route(SectionPath(s),
-            html(Page(
-                "section " + std::to_string(s), "/img/s" + std::to_string(s) + ".png", leaves)));
-        server.Route(
-            "/img/s" + std::to_string(s) + ".png", typed(std::string(2048, 's'), "image/png"));
-    }
-    for (int leaf = 0; leaf < kLeaves; ++leaf) {
-        const std::string image = "/img/p" + std::to_string(leaf) + ".png";
-        const std::string neighbours = "<a href=\"" + LeafPath((leaf + 1) % kLeaves)
-            + "\">next</a><a href=\"" + LeafPath((leaf + kLeaves - 1) % kLeaves) + "\">back</a>";
-        server.Route(LeafPath(leaf), html(Page("page " + std::to_string(leaf), image, neighbours)));
-        server.Route(image, typed(std::string(2048, 'p'), "image/png"));
-    }
-    server.Route("/img/start.png", typed(std::string(2048, 'i'), "image/png"));
-    server.Route("/img/logo.png", typed(std::string(4096, 'l'), "image/png"));
-    server.Route("/css/site.css",
-        typed("@import url(base.css);\nbody { background-image: url(/img/bg.png) }\n", "text/css"));
-    server.Route("/css/base.css", typed("p { margin: 0 }\n", "text/css"));
-    server.Route("/img/bg.png", typed(std::string(1024, 'b'), "image/png"));
-    server.Route("/js/app.js", typed("var app = {};\n", "application/javascript"));
-}
+constexpr int kHandshakeMs = 50;
 
 class CEndListener : public CDownloaderListener
 {
@@ -119,12 +70,67 @@ public:
 
 std::set<std::string> g_lastFiles;
 
+// The files below the folder, by their paths below it.
+std::set<std::string> FilesBelow(const fs::path& folder)
+{
+    std::set<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file())
+            files.insert(fs::relative(entry.path(), folder).generic_string());
+    }
+    return files;
+}
+
+std::string FindProgram(const char* name)
+{
+    for (const char* folder : {"/usr/bin/", "/usr/local/bin/", "/bin/"}) {
+        const std::string path = std::string(folder) + name;
+        if (::access(path.c_str(), X_OK) == 0)
+            return path;
+    }
+    return std::string();
+}
+
+// wget's time for the pages with their requisites, links converted, or a
+// negative value when it did not run to a good end.
+double RunWget(const std::string& wget, const fs::path& folder, const std::string& urlList)
+{
+    std::vector<std::string> arguments
+        = {wget, "-q", "-p", "-k", "-e", "robots=off", "-P", folder.string(), "-i", urlList};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, wget.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+}
+
 void BM_SaveSite(benchmark::State& state)
 {
-    HttpTestServer server;
-    ServeSite(server);
+    bench::CSiteServerProcess server;
+    if (!server.Start("pages", 0, kHandshakeMs)) {
+        state.SkipWithError("the site server did not start");
+        return;
+    }
     const fs::path root
         = fs::temp_directory_path() / ("quibel_page_save_" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    const std::string urlList = (root / "pages.txt").string();
+    {
+        std::ofstream list(urlList);
+        for (const std::string& page : benchsite::SitePages())
+            list << server.Url(page) << "\n";
+    }
+    const std::string hostFolder = "127.0.0.1_" + std::to_string(server.Port());
+    const std::string wgetHostFolder = "127.0.0.1:" + std::to_string(server.Port());
+    const DWORD pause = static_cast<DWORD>(state.range(0));
+    const std::string wget = pause == 0 ? FindProgram("wget") : std::string();
     int run = 0;
     for (auto _ : state) {
         const fs::path folder = root / std::to_string(run++);
@@ -132,7 +138,7 @@ void BM_SaveSite(benchmark::State& state)
         config->SetFolder((folder.string() + "/").c_str());
         config->SetLevel(2);
         config->threadCount = 3;
-        config->pause = static_cast<DWORD>(state.range(0));
+        config->pause = pause;
         config->SetKeepAlive(TRUE);
         config->stopTimeout = 720000;
         auto* prototype = new CDownloaderThread;
@@ -140,8 +146,12 @@ void BM_SaveSite(benchmark::State& state)
         CDownloader downloader;
         CEndListener listener;
         downloader.AddListener(&listener);
+        long requestsBefore = 0;
+        long connectionsBefore = 0;
+        server.Stats(requestsBefore, connectionsBefore);
+        const auto start = Clock::now();
         if (!downloader.Start(
-                {new CWebPage(server.Url("/index.html").c_str(), {})}, prototype, config)) {
+                {new CWebPage(server.Url(benchsite::kStartPath).c_str(), {})}, prototype, config)) {
             state.SkipWithError("the run did not start");
             break;
         }
@@ -149,22 +159,48 @@ void BM_SaveSite(benchmark::State& state)
         // would keep a core busy beside the workers.
         while (!listener.ended)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        state.SetIterationTime(seconds);
         if (listener.failed) {
             state.SkipWithError("a page or resource was not saved");
             break;
         }
-        state.PauseTiming();
-        g_lastFiles.clear();
-        for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-            if (entry.is_regular_file())
-                g_lastFiles.insert(fs::relative(entry.path(), folder).generic_string());
-        }
+        long requestsAfter = 0;
+        long connectionsAfter = 0;
+        server.Stats(requestsAfter, connectionsAfter);
+        g_lastFiles = FilesBelow(folder);
         state.counters["files"] = static_cast<double>(g_lastFiles.size());
-        state.ResumeTiming();
+        state.counters["requests"] = static_cast<double>(requestsAfter - requestsBefore);
+        state.counters["connections"] = static_cast<double>(connectionsAfter - connectionsBefore);
+        if (wget.empty())
+            continue;
+
+        const fs::path wgetFolder = root / ("wget" + std::to_string(run));
+        const double wgetSeconds = RunWget(wget, wgetFolder, urlList);
+        if (wgetSeconds <= 0) {
+            state.SkipWithError("wget failed");
+            break;
+        }
+        long requestsAfterWget = 0;
+        long connectionsAfterWget = 0;
+        server.Stats(requestsAfterWget, connectionsAfterWget);
+        const std::set<std::string> wgetFiles = FilesBelow(wgetFolder / wgetHostFolder);
+        std::set<std::string> ours;
+        for (const std::string& file : g_lastFiles) {
+            if (file.rfind(hostFolder + "/", 0) == 0)
+                ours.insert(file.substr(hostFolder.size() + 1));
+        }
+        state.counters["wget_seconds"] = wgetSeconds;
+        state.counters["times_wget"] = seconds / wgetSeconds;
+        state.counters["wget_files"] = static_cast<double>(wgetFiles.size());
+        state.counters["same_files"] = ours == wgetFiles && ours.size() == g_lastFiles.size();
+        state.counters["wget_requests"] = static_cast<double>(requestsAfterWget - requestsAfter);
+        state.counters["wget_connections"]
+            = static_cast<double>(connectionsAfterWget - connectionsAfter);
     }
     fs::remove_all(root);
 }
-BENCHMARK(BM_SaveSite)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveSite)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 

@@ -87,6 +87,21 @@ public:
         return TRUE;
     }
 
+    // Whether an item is waiting to be handed out.
+    BOOL HasWaitingItems()
+    {
+        CSingleLock guard(&lock);
+        if (!guard.Lock())
+            return FALSE;
+        return next >= 0 && static_cast<std::size_t>(next) < items.size();
+    }
+
+    // Set when a worker that waits for items (page saving appends them while
+    // the run goes on) has something to look at: waiting items, or no worker
+    // left that could add one. A worker resets it before it looks at the
+    // queue, so a signal given after that look is never lost.
+    CEvent workChanged {FALSE, TRUE};
+
     // Read and written only under the lock.
     std::vector<T*> items;
     CMutex lock;

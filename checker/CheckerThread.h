@@ -15,8 +15,10 @@
 #include "platform/AfxSync.h"
 #include "platform/WinSync.h"
 #include "platform/Wnd.h"
+#include "platform/inet/WinInet.h"
 
 #include <cstdint>
+#include <vector>
 
 template <typename T> class CCheckerThread : public CThread, public CCheckProtocol
 {
@@ -65,6 +67,10 @@ protected:
 private:
     // Waits the given time, less when the run is stopped meanwhile.
     void Pause(DWORD milliseconds) const;
+    // An idle worker of a run that keeps its workers: waits 100 ms for
+    // another worker to queue items, less when items come, the last busy
+    // worker ends or the run is stopped.
+    void WaitForWork();
     // Bounded by the run's message time-out; a message not taken by then is
     // withdrawn for good.
     void Report(UINT message, T* item, LPARAM lParam) const;
@@ -73,8 +79,13 @@ private:
 
 template <typename T> UINT CCheckerThread<T>::Main()
 {
+    // The worker's requests to a server it met before go over the
+    // connection it left open then; all of them are closed when the worker
+    // ends with its run.
+    CInternetConnectionCache connections;
     m_item = nullptr;
     for (;;) {
+        m_queue->workChanged.ResetEvent();
         // What the lock refused was not counted and is not taken back.
         const BOOL counted = m_queue->AddActive(1);
         for (;;) {
@@ -92,6 +103,8 @@ template <typename T> UINT CCheckerThread<T>::Main()
                 break;
             Report(CCheckerConfig::WM_CHECKFINISHED, item, reinterpret_cast<LPARAM>(&result));
             m_item = nullptr;
+            if (m_queue->HasWaitingItems())
+                m_queue->workChanged.SetEvent();
             if (!IsRunning())
                 break;
         }
@@ -101,9 +114,12 @@ template <typename T> UINT CCheckerThread<T>::Main()
         if (!IsRunning())
             break;
         std::int32_t active = 0;
-        if (!m_queue->GetActive(active) || active < 1 || !m_config->IsKeepAlive())
+        const BOOL known = m_queue->GetActive(active);
+        if (known && active < 1)
+            m_queue->workChanged.SetEvent();
+        if (!known || active < 1 || !m_config->IsKeepAlive())
             break;
-        Pause(100);
+        WaitForWork();
     }
     ::PostMessage(m_receiver, CCheckerConfig::WM_CHECKERTHREADFINISHED, 0, 0);
     return 0;
@@ -152,6 +168,14 @@ template <typename T> void CCheckerThread<T>::Pause(DWORD milliseconds) const
         WaitForSingleObject(*m_stopEvent, milliseconds);
     else
         Sleep(milliseconds);
+}
+
+template <typename T> void CCheckerThread<T>::WaitForWork()
+{
+    std::vector<HANDLE> events = {m_queue->workChanged.m_hObject};
+    if (m_stopEvent)
+        events.push_back(m_stopEvent->m_hObject);
+    WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, 100);
 }
 
 template <typename T> void CCheckerThread<T>::Report(UINT message, T* item, LPARAM lParam) const

@@ -124,7 +124,10 @@ PageWriteOutcome WritePageFile(
     // The replacement follows a link to the file it leads to.
     if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && !ResolvesInside(path, realFolder))
         return PageWriteOutcome::OutsideFolder;
-    if (!WriteFileAtomically(path, body.data(), body.size()))
+    // A site saves hundreds of new files: waiting for the disk after each
+    // would take longer than fetching them. A saved copy that replaces an
+    // earlier one still waits.
+    if (!WriteFileAtomically(path, body.data(), body.size(), AtomicFlush::WhenReplacing))
         return PageWriteOutcome::WriteFailed;
     return PageWriteOutcome::Written;
 }

@@ -2,12 +2,15 @@
 
 #include "checker/CheckerLog.h"
 #include "checker/LocalFileName.h"
+#include "checker/PageEncoding.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/UrlUtils.h"
 #include "platform/Ascii.h"
+#include "platform/CodePage.h"
 #include "platform/Mbcs.h"
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -114,6 +117,92 @@ std::string LowerExtension(const std::string& text)
 bool BeginsWith(const CString& text, const char* prefix)
 {
     return text.Str().rfind(prefix, 0) == 0;
+}
+
+// A character of a UTF-8 page that Shift_JIS cannot hold, written so that
+// the saved page still shows it.
+std::string CharacterReference(char32_t character, bool styleSheet)
+{
+    char text[16];
+    if (styleSheet)
+        std::snprintf(text, sizeof text, "\\%X ", static_cast<unsigned>(character));
+    else
+        std::snprintf(text, sizeof text, "&#x%X;", static_cast<unsigned>(character));
+    return text;
+}
+
+// Shift_JIS through the platform's conversion; `lost` tells whether a
+// character had no form there.
+std::string WideToCodePage932(const std::u16string& text, bool& lost)
+{
+    lost = false;
+    if (text.empty())
+        return std::string();
+    std::string out(text.size() * 2, '\0');
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(CP_SHIFTJIS, WC_COMPOSITECHECK | WC_DEFAULTCHAR,
+        text.data(), static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()), "?",
+        &usedDefault);
+    lost = usedDefault != FALSE;
+    out.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return out;
+}
+
+// The Shift_JIS form of a UTF-8 page, with a character reference for each
+// character that has none. The text is converted whole; only a text that
+// lost a character is gone through one character at a time.
+std::string Utf8PageToShiftJIS(const std::string& text, bool styleSheet)
+{
+    std::u16string wide = Utf8ToUtf16(text);
+    // A byte-order mark says only what the conversion has undone.
+    if (!wide.empty() && wide[0] == 0xFEFF)
+        wide.erase(0, 1);
+    bool lost = false;
+    std::string whole = WideToCodePage932(wide, lost);
+    if (!lost)
+        return whole;
+    std::string out;
+    std::u16string run;
+    for (std::size_t i = 0; i < wide.size();) {
+        const char16_t unit = wide[i];
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size()
+            && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF;
+        bool fits = false;
+        if (!pair) {
+            bool lostHere = false;
+            WideToCodePage932(std::u16string(1, unit), lostHere);
+            fits = !lostHere;
+        }
+        if (fits) {
+            run += unit;
+            ++i;
+            continue;
+        }
+        bool ignored = false;
+        out += WideToCodePage932(run, ignored);
+        run.clear();
+        const char32_t character = pair
+            ? 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (wide[i + 1] - 0xDC00)
+            : unit;
+        out += CharacterReference(character, styleSheet);
+        i += pair ? 2 : 1;
+    }
+    bool ignored = false;
+    out += WideToCodePage932(run, ignored);
+    return out;
+}
+
+// The page in Shift_JIS, from the encoding it names or, failing that, the
+// one its bytes show.
+std::string PageToShiftJIS(const std::string& text, bool styleSheet)
+{
+    const int encoding = PageEncoding(text);
+    if (encoding == ENCODING_UTF8)
+        return Utf8PageToShiftJIS(text, styleSheet);
+    std::string converted = text;
+    if (encoding == ENCODING_EUCJP || encoding == ENCODING_JIS)
+        ConvertEncoding(converted, ENCODING_SHIFTJIS, encoding);
+    return converted;
 }
 
 } // namespace
@@ -306,6 +395,36 @@ std::string CMetaEraser::Format(const CRegMatch& match)
     return value.CompareNoCase("content-type") == 0 ? std::string() : match.GetGroupText(0);
 }
 
+namespace {
+
+// Drops the encoding declarations that CMetaEraser drops, or with
+// `everyMatch` every match (the short form names nothing but the encoding),
+// except that the first one dropped leaves `replacement` in its place.
+class CDeclarationReplacer : public CMetaEraser
+{
+public:
+    CDeclarationReplacer(std::string& replacement, bool everyMatch)
+        : m_replacement(replacement)
+        , m_everyMatch(everyMatch)
+    {
+    }
+    std::string Format(const CRegMatch& match) override
+    {
+        if (!m_everyMatch) {
+            std::string kept = CMetaEraser::Format(match);
+            if (!kept.empty())
+                return kept;
+        }
+        return std::exchange(m_replacement, std::string());
+    }
+
+private:
+    std::string& m_replacement;
+    bool m_everyMatch;
+};
+
+} // namespace
+
 CHTMLFilter::CHTMLFilter(CDownloaderConfig* settings)
     : m_settings(settings)
 {
@@ -376,13 +495,16 @@ std::string CQbHTMLFilter::FilterHtml(std::string text, std::vector<LinkRecord>&
     links.clear();
     if (text.empty())
         return text;
-    if (DetectEncodingKind(text) != ENCODING_SHIFTJIS)
-        text = ToShiftJIS(text);
+    text = PageToShiftJIS(text, false);
     CBoundedMatch head;
     if (SearchFirst(text, HeadElementPattern(), head)) {
         const std::size_t start = static_cast<std::size_t>(head.region.start[1]);
         const std::size_t length = static_cast<std::size_t>(head.region.end[1]) - start;
         text.replace(start, length, RewriteHead(text.substr(start, length), links));
+    } else {
+        // With no head to put it in, the Shift_JIS declaration goes where
+        // the page's own stood, which would misname the converted bytes.
+        ReplaceDeclarations(text, kShiftJisDeclaration);
     }
     return RewriteLinks(std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links);
 }
@@ -392,8 +514,16 @@ std::string CQbHTMLFilter::FilterCss(std::string text, std::vector<LinkRecord>& 
     links.clear();
     if (text.empty())
         return text;
-    if (DetectEncodingKind(text) != ENCODING_SHIFTJIS)
-        text = ToShiftJIS(text);
+    const std::string converted = PageToShiftJIS(text, true);
+    if (converted != text) {
+        text = converted;
+        // A style sheet's own declaration would have its reader take the
+        // Shift_JIS bytes for what they were before.
+        const std::string rule = "@charset \"";
+        const std::size_t end = text.find('"', rule.size());
+        if (text.compare(0, rule.size(), rule) == 0 && end != std::string::npos)
+            text.replace(rule.size(), end - rule.size(), "Shift_JIS");
+    }
     return RewriteLinks(std::move(text), GetStyleSheetRules(), StylePattern(), 1, 1, 2, links);
 }
 
@@ -409,12 +539,16 @@ std::string CQbHTMLFilter::RewriteHead(std::string head, std::vector<LinkRecord>
         if (links.size() > before)
             head.replace(start, length, element);
     }
-    CMetaEraser eraser;
-    ReplaceAll(head, TagPattern("meta", "http-equiv"), eraser);
-    // The short form of the same declaration names nothing but the encoding.
-    CRegFormatCallback remover("");
-    ReplaceAll(head, TagPattern("meta", "charset"), remover);
+    ReplaceDeclarations(head, std::string());
     return kShiftJisDeclaration + head;
+}
+
+void CQbHTMLFilter::ReplaceDeclarations(std::string& text, std::string replacement)
+{
+    CDeclarationReplacer eraser(replacement, false);
+    ReplaceAll(text, TagPattern("meta", "http-equiv"), eraser);
+    CDeclarationReplacer remover(replacement, true);
+    ReplaceAll(text, TagPattern("meta", "charset"), remover);
 }
 
 std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagRule>& table,

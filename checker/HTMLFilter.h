@@ -212,6 +212,9 @@ private:
     // Replaces every match; false when nothing matched or time ran out.
     bool ReplaceAll(std::string& text, const std::string& pattern, CRegCallback& callback);
     bool SearchFirst(const std::string& text, const std::string& pattern, CBoundedMatch& match);
+    // Drops the text's content-type declarations, in both their forms; the
+    // first one dropped leaves `replacement` in its place.
+    void ReplaceDeclarations(std::string& text, std::string replacement);
 
     SearchDeadline m_deadline = SearchDeadline::max();
     bool m_cutOff = false;

@@ -2,9 +2,11 @@
 
 #include "checker/BoundedRegexSearch.h"
 #include "checker/CheckerLog.h"
+#include "checker/PageEncoding.h"
 #include "foundation/RegManager.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TextEncoding.h"
+#include "platform/Mbcs.h"
 
 #include <string>
 
@@ -96,6 +98,22 @@ private:
     CDigestSteps& m_steps;
 };
 
+// At most `count` bytes and whole characters only: a page cut inside a
+// double-byte character leaves its first byte at the end, which would take
+// the first byte of whatever text follows the digest as its second.
+std::string WholeCharactersLeft(const std::string& text, std::size_t count)
+{
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t next
+            = end + (IsCp932LeadByte(static_cast<unsigned char>(text[end])) ? 2 : 1);
+        if (next > text.size() || next > count)
+            break;
+        end = next;
+    }
+    return text.substr(0, end);
+}
+
 void LogCutOff(const char* what)
 {
     CString line;
@@ -107,7 +125,8 @@ void LogCutOff(const char* what)
 
 CString ExtractTitle(const CString& html)
 {
-    const std::string text = ToShiftJIS(std::string(static_cast<const char*>(html)));
+    std::string text(static_cast<const char*>(html));
+    ConvertEncoding(text, ENCODING_SHIFTJIS, PageEncoding(text));
     CBoundedMatch match;
     BoundedSearchOutcome outcome
         = SearchFirstMatch(text, "<title>(.*?)</title>", "i", match, DeadlineForPage(text.size()));
@@ -123,7 +142,13 @@ CString ExtractTitle(const CString& html)
 
 CString HtmlToText(const CString& html)
 {
-    std::string text = ToEucJP(html.Str());
+    std::string text = html.Str();
+    // The digest goes back from EUC-JP because that is what the text was
+    // made, never by a guess: EUC-JP's half-width katakana read as Shift_JIS
+    // kanji. A page whose encoding is not known stays as it came.
+    const int encoding = PageEncoding(text);
+    const bool madeEucJP
+        = encoding != ENCODING_UNKNOWN && ConvertEncoding(text, ENCODING_EUCJP, encoding) != FALSE;
     CDigestSteps steps(text.size());
 
     // A lone angle bracket between blanks is text, not a tag; the second
@@ -154,7 +179,9 @@ CString HtmlToText(const CString& html)
     steps.ReplaceAll(text, R"re(&gt[;\s])re", ">");
     steps.ReplaceAll(text, R"re(&nbsp[;\s])re", " ");
 
-    std::string digest = ToShiftJIS(headings + " " + text);
+    std::string digest = headings + " " + text;
+    if (madeEucJP)
+        ConvertEncoding(digest, ENCODING_SHIFTJIS, ENCODING_EUCJP);
     steps.ReplaceAll(digest, R"re(^\s+)re", "", "g");
     steps.ReplaceAll(digest, R"re(\s+$)re", "", "g");
     steps.ReplaceAll(digest, R"re(\s+)re", " ", "g");
@@ -162,5 +189,5 @@ CString HtmlToText(const CString& html)
         LogCutOff("本文");
         return CString();
     }
-    return MbcsLeft(CString(digest), kDigestLength);
+    return CString(WholeCharactersLeft(digest, kDigestLength));
 }

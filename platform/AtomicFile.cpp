@@ -41,7 +41,8 @@ std::string ResolveTarget(const std::string& path)
             current = link;
         } else {
             std::size_t slash = current.rfind('/');
-            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1))
+                + link;
         }
     }
     return current;
@@ -134,7 +135,7 @@ BOOL CAtomicFile::Write(const void* data, std::size_t size)
     return TRUE;
 }
 
-BOOL CAtomicFile::Commit()
+BOOL CAtomicFile::Commit(AtomicFlush flush)
 {
     if (m_fd < 0)
         return FALSE;
@@ -148,11 +149,13 @@ BOOL CAtomicFile::Commit()
         return FALSE;
     };
     struct stat st;
-    const bool exists = stat(m_target.c_str(), &st) == 0;
-    mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const bool replacing = stat(m_target.c_str(), &st) == 0;
+    mode_t mode = replacing ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (m_private)
-        mode = exists ? (mode & 0700) : 0600;
-    if (fchmod(m_fd, mode) != 0 || fsync(m_fd) != 0)
+        mode = replacing ? (mode & 0700) : 0600;
+    if (fchmod(m_fd, mode) != 0)
+        return failed(errno);
+    if ((flush == AtomicFlush::Always || replacing) && fsync(m_fd) != 0)
         return failed(errno);
     int fd = m_fd;
     m_fd = -1;
@@ -184,10 +187,10 @@ void CAtomicFile::Fail(int error)
         m_errno = error;
 }
 
-BOOL WriteFileAtomically(const char* path, const void* data, std::size_t size)
+BOOL WriteFileAtomically(const char* path, const void* data, std::size_t size, AtomicFlush flush)
 {
     CAtomicFile file;
-    return file.Open(path) && file.Write(data, size) && file.Commit();
+    return file.Open(path) && file.Write(data, size) && file.Commit(flush);
 }
 
 AtomicWriteFailureHook SetAtomicWriteFailureHook(AtomicWriteFailureHook hook)

@@ -13,6 +13,17 @@
 #include <functional>
 #include <string>
 
+// Whether Commit waits for the new contents to reach the disk before the
+// rename. A file that replaces another must: otherwise a crash could leave
+// the name with neither the old contents nor the new. A new file replaces
+// nothing, so where many new files are written (a saved site) the wait may
+// be left to the system.
+enum class AtomicFlush
+{
+    Always,
+    WhenReplacing,
+};
+
 class CAtomicFile
 {
 public:
@@ -30,7 +41,7 @@ public:
     BOOL OpenPrivate(const char* path);
     BOOL Write(const void* data, std::size_t size);
     // Flushes and renames over the target; FALSE when anything failed since Open.
-    BOOL Commit();
+    BOOL Commit(AtomicFlush flush = AtomicFlush::Always);
     void Abort();
 
     BOOL IsOpen() const { return m_fd >= 0; }
@@ -42,7 +53,7 @@ private:
     void Fail(int error);
 
     CString m_path;
-    std::string m_target;    // the real file on disk (a link resolved)
+    std::string m_target; // the real file on disk (a link resolved)
     std::string m_temporary; // the file being written
     int m_fd = -1;
     int m_errno = 0;
@@ -50,7 +61,8 @@ private:
 };
 
 // Replaces the file's whole contents in one step.
-BOOL WriteFileAtomically(const char* path, const void* data, std::size_t size);
+BOOL WriteFileAtomically(
+    const char* path, const void* data, std::size_t size, AtomicFlush flush = AtomicFlush::Always);
 
 // Tests make chosen replacements fail (running as root, file modes never do):
 // while the hook returns true for a path, committing it fails with ENOSPC.

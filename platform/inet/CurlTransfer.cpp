@@ -50,7 +50,50 @@ void InitCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The share of the calling thread's connection cache, set while one lives.
+thread_local std::shared_ptr<CCurlShare> t_threadShare;
+
 } // namespace
+
+CCurlShare::CCurlShare()
+{
+    InitCurl();
+    m_share = curl_share_init();
+    if (!m_share)
+        throw std::bad_alloc();
+    curl_share_setopt(m_share, CURLSHOPT_LOCKFUNC, &CCurlShare::Lock);
+    curl_share_setopt(m_share, CURLSHOPT_UNLOCKFUNC, &CCurlShare::Unlock);
+    curl_share_setopt(m_share, CURLSHOPT_USERDATA, this);
+    for (curl_lock_data data :
+        {CURL_LOCK_DATA_CONNECT, CURL_LOCK_DATA_DNS, CURL_LOCK_DATA_SSL_SESSION}) {
+        if (curl_share_setopt(m_share, CURLSHOPT_SHARE, data) != CURLSHE_OK) {
+            curl_share_cleanup(m_share);
+            throw std::bad_alloc();
+        }
+    }
+}
+
+CCurlShare::~CCurlShare()
+{
+    // Every transfer that used the share has left it (each holds the share
+    // until its easy handle is gone): this closes the idle connections.
+    curl_share_cleanup(m_share);
+}
+
+std::shared_ptr<CCurlShare> CCurlShare::OfThisThread()
+{
+    return t_threadShare;
+}
+
+void CCurlShare::Lock(CURL*, curl_lock_data data, curl_lock_access, void* self)
+{
+    static_cast<CCurlShare*>(self)->m_locks[static_cast<std::size_t>(data)].lock();
+}
+
+void CCurlShare::Unlock(CURL*, curl_lock_data data, void* self)
+{
+    static_cast<CCurlShare*>(self)->m_locks[static_cast<std::size_t>(data)].unlock();
+}
 
 CCurlTransfer::CCurlTransfer()
 {
@@ -92,6 +135,9 @@ void CCurlTransfer::Reset()
         m_added = false;
     }
     curl_easy_reset(m_easy);
+    // A reset keeps the share; the next transfer chooses again.
+    curl_easy_setopt(m_easy, CURLOPT_SHARE, nullptr);
+    m_share.reset();
     SetOwnOptions();
     m_finished = false;
     m_result = CURLE_OK;
@@ -100,8 +146,30 @@ void CCurlTransfer::Reset()
     m_uploaded = 0;
 }
 
+void CCurlTransfer::ShareConnectionsOfThisThread()
+{
+    std::shared_ptr<CCurlShare> share = CCurlShare::OfThisThread();
+    if (!share)
+        return;
+    if (m_ranAlone) {
+        // An easy handle that ran a transfer of its own keeps its own TLS
+        // session store, which libcurl would drop unfreed for the share's:
+        // the share goes to a handle that never had one.
+        CURL* fresh = curl_easy_init();
+        if (!fresh)
+            return;
+        curl_easy_cleanup(m_easy);
+        m_easy = fresh;
+        m_ranAlone = false;
+        SetOwnOptions();
+    }
+    if (curl_easy_setopt(m_easy, CURLOPT_SHARE, share->Handle()) == CURLE_OK)
+        m_share = std::move(share);
+}
+
 void CCurlTransfer::Start()
 {
+    m_ranAlone = m_ranAlone || !m_share;
     if (curl_multi_add_handle(m_multi, m_easy) == CURLM_OK) {
         m_added = true;
     } else {
@@ -218,3 +286,25 @@ void LimitTransferTime(CURL* easy, DWORD milliseconds)
 }
 
 } // namespace quibel_inet
+
+using namespace quibel_inet;
+
+CInternetConnectionCache::CInternetConnectionCache()
+{
+    // An inner cache leaves the outer one in charge.
+    if (t_threadShare)
+        return;
+    try {
+        t_threadShare = std::make_shared<CCurlShare>();
+        m_owner = true;
+    } catch (const std::bad_alloc&) {
+        // Without a cache every request makes its own connection, as
+        // before: slower, never wrong.
+    }
+}
+
+CInternetConnectionCache::~CInternetConnectionCache()
+{
+    if (m_owner)
+        t_threadShare.reset();
+}

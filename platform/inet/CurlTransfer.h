@@ -8,12 +8,44 @@
 
 #include <curl/curl.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace quibel_inet {
+
+// What the HTTP transfers of one thread keep for that thread's next
+// transfers: idle connections, DNS answers and TLS sessions. libcurl does not
+// support a connection cache shared by threads that run at once, so each
+// thread that wants reuse has its own (CInternetConnectionCache); the locks
+// only guard against a request that is driven on another thread than the one
+// that sent it.
+class CCurlShare
+{
+public:
+    // Throws std::bad_alloc when libcurl cannot make the share.
+    CCurlShare();
+    ~CCurlShare();
+    CCurlShare(const CCurlShare&) = delete;
+    CCurlShare& operator=(const CCurlShare&) = delete;
+
+    CURLSH* Handle() const { return m_share; }
+
+    // The share of the calling thread's CInternetConnectionCache; null
+    // when it has none.
+    static std::shared_ptr<CCurlShare> OfThisThread();
+
+private:
+    static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self);
+    static void Unlock(CURL*, curl_lock_data data, void* self);
+
+    CURLSH* m_share = nullptr;
+    std::array<std::mutex, CURL_LOCK_DATA_LAST> m_locks;
+};
 
 class CCurlTransfer
 {
@@ -30,6 +62,11 @@ public:
     // then sets the options of the next transfer and calls Start. The layer's
     // own options (no signals, activity tracking) are set again here.
     void Reset();
+    // For the next transfer, after Reset and before its options are set
+    // (it may replace the easy handle): its connection comes from, and goes
+    // back to, the calling thread's connection cache, when it has one;
+    // otherwise it ends with the transfer.
+    void ShareConnectionsOfThisThread();
     void Start();
     // From any thread: the running or next Drive returns with
     // ERROR_INTERNET_OPERATION_CANCELLED, now and for good.
@@ -63,9 +100,13 @@ private:
         void* self, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded);
     void SetOwnOptions();
 
+    // Released only after the easy handle is cleaned up, which leaves it.
+    std::shared_ptr<CCurlShare> m_share;
     CURL* m_easy = nullptr;
     CURLM* m_multi = nullptr;
     bool m_added = false;
+    // The easy handle has run a transfer without a share.
+    bool m_ranAlone = false;
     bool m_finished = false;
     CURLcode m_result = CURLE_OK;
     std::atomic<bool> m_cancelled {false};

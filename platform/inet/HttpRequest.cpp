@@ -222,8 +222,13 @@ bool CHttpRequestObject::Configure(const char* headers, DWORD headersLength, con
 {
     const InternetSettings settings = Settings();
     const CHttpConnectionObject& connection = *m_connection;
-    CURL* easy = m_transfer.Easy();
 
+    // Keep-alive within the sending thread's connection cache; libcurl
+    // matches a kept connection by scheme, host, port, proxy and TLS
+    // settings, so another origin or another way through a proxy opens its
+    // own.
+    m_transfer.ShareConnectionsOfThisThread();
+    CURL* easy = m_transfer.Easy();
     std::string url;
     const bool secure = (m_flags & INTERNET_FLAG_SECURE) != 0;
     if (!CCurlTransfer::MakeUrl(
@@ -309,6 +314,14 @@ bool CHttpRequestObject::Configure(const char* headers, DWORD headersLength, con
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, forgiveName ? 0L : 2L);
         if (forgiveDate)
             curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &ForgiveCertificateDate);
+        if (forgiveName || forgiveDate) {
+            // libcurl does not tell a connection or TLS session made with
+            // the date forgiven from a checked one: such a connection ends
+            // with its request, and its session is neither resumed nor kept.
+            curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+            curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+            curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+        }
         const std::string trusted = TrustedCertificatesFile();
         if (!trusted.empty()) {
             curl_easy_setopt(easy, CURLOPT_CAINFO, trusted.c_str());

@@ -207,6 +207,31 @@ BOOL InternetSetOptionA(HINTERNET handle, DWORD option, LPVOID buffer, DWORD buf
 // Closes the handle and every handle made from it.
 BOOL InternetCloseHandle(HINTERNET handle);
 
+// Not a WinINet call (WinINet keeps its connections in a pool of the
+// process): while an object of this class lives on a thread, the HTTP and
+// HTTPS requests sent on that thread leave their connection open when they
+// end, with its DNS answer and TLS session, and that thread's next requests
+// to the same server (scheme, host and port, through the same proxy or none)
+// go over it. Credentials, proxies and time-outs stay the request's own. A
+// request that forgives a certificate fault neither leaves its connection nor
+// resumes or keeps a TLS session, so a request that checks never rides on a
+// check that was skipped. Requests of other threads never use the
+// connections; they are closed when the object goes (or when the last
+// request that used them is closed, if that comes later). Without one, a
+// request's connection ends with the request. Objects on one thread nest: the
+// outermost holds the connections.
+class CInternetConnectionCache
+{
+public:
+    CInternetConnectionCache();
+    ~CInternetConnectionCache();
+    CInternetConnectionCache(const CInternetConnectionCache&) = delete;
+    CInternetConnectionCache& operator=(const CInternetConnectionCache&) = delete;
+
+private:
+    bool m_owner = false;
+};
+
 // `objectName` is the request target (path and query); a byte that cannot
 // stand in a request line (control bytes, blanks, non-ASCII, '#') is sent
 // %-escaped, so nothing in it can split the request. A null or empty verb is

@@ -67,6 +67,12 @@ std::vector<std::string> FetchedUrls(const CFilterRun& run)
 
 using Strings = std::vector<std::string>;
 
+std::string ToEucJPFromShiftJis(std::string text)
+{
+    EXPECT_TRUE(ConvertEncoding(text, ENCODING_EUCJP, ENCODING_SHIFTJIS));
+    return text;
+}
+
 } // namespace
 
 TEST(PageFilter, EachRuleDownloadsConvertsOrKeepsItsLinks)
@@ -269,6 +275,15 @@ TEST(PageFilter, PagesInEveryJapaneseEncodingAreSavedAsShiftJis)
                 + "</title></head><body>" + sjisBody),
             "<html><head lang=\"ja\">" + declaration + "<title>" + text + "</title></head><body><p>"
                 + text + "</p><img src=\"i.gif\"></body></html>"},
+        // Half-width katakana alone read as Shift_JIS kanji: the page's
+        // own declaration tells.
+        {"EUC-JP of half-width katakana",
+            ToEucJPFromShiftJis("<html><head><meta http-equiv='content-type' content='text/html; "
+                                "charset=EUC-JP'><title>ｶﾀｶﾅ</title></head><body><p>ﾃｽﾄ ﾍﾟｰｼﾞ</p>"
+                                "<img src=\"/dir/i.gif\"></body></html>"),
+            "<html><head>" + declaration
+                + "<title>ｶﾀｶﾅ</title></head><body><p>ﾃｽﾄ ﾍﾟｰｼﾞ</p><img "
+                  "src=\"i.gif\"></body></html>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -277,6 +292,79 @@ TEST(PageFilter, PagesInEveryJapaneseEncodingAreSavedAsShiftJis)
         EXPECT_TRUE(run.rewritten);
         EXPECT_EQ(run.output, c.expected);
     }
+}
+
+TEST(PageFilter, UTF8PagesAreShiftJisAfterwardsWithReferencesForWhatItCannotHold)
+{
+    const std::string declaration
+        = "<meta http-equiv=\"content-type\" content=\"text/html; charset=Shift_JIS\">";
+    // Mostly hiragana, which a guess at the bytes takes for Shift_JIS; an
+    // emoji and a Hangul syllable, which Shift_JIS has no form for.
+    const std::string page = u8"<html><head><meta charset=\"utf-8\"><title>こんにちは</title>"
+                             u8"</head><body><p>こんにちは、せかい😀한</p><img src=\"/dir/i.gif\">"
+                             u8"</body></html>";
+    const std::string expected = "<html><head>" + declaration
+        + "<title>こんにちは</title></head><body><p>こんにちは、せかい&#x1F600;&#xD55C;</p>"
+          "<img src=\"i.gif\"></body></html>";
+    const struct
+    {
+        const char* name;
+        std::string page;
+    } cases[] = {
+        {"declared", page},
+        {"with a byte-order mark", "\xEF\xBB\xBF" + page},
+        {"undeclared",
+            u8"<html><head><title>こんにちは</title></head><body><p>こんにちは、せかい"
+            u8"😀한</p><img src=\"/dir/i.gif\"></body></html>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettings settings;
+        const CFilterRun run = FilterPage(settings, c.page);
+        EXPECT_TRUE(run.rewritten);
+        EXPECT_EQ(run.output, expected);
+    }
+
+    // A declared UTF-8 page whose characters all take two bytes, which a
+    // guess at the bytes reads as pairs of Shift_JIS half-width katakana.
+    {
+        CSettings settings;
+        const CFilterRun run = FilterPage(settings,
+            u8"<html><head><meta charset=\"utf-8\"><title>Café</title></head>"
+            u8"<body><p>Crème brûlée ±2° §1</p><img src=\"/dir/i.gif\"></body></html>");
+        EXPECT_TRUE(run.rewritten);
+        EXPECT_EQ(run.output,
+            "<html><head>" + declaration
+                + "<title>Caf&#xE9;</title></head><body><p>Cr&#xE8;me br&#xFB;l&#xE9;e ±2° "
+                  "§1</p><img src=\"i.gif\"></body></html>");
+    }
+
+    // A page with no head element keeps no declaration of what its bytes
+    // were: the Shift_JIS one takes the place of the first.
+    for (const std::string& own : {std::string("<meta charset=\"utf-8\">"),
+             std::string("<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">"
+                         "<meta charset=utf-8>")}) {
+        SCOPED_TRACE(own);
+        CSettings settings;
+        const CFilterRun run = FilterPage(settings,
+            "<!DOCTYPE html>" + own
+                + u8"<title>こんにちは</title><p>せかい😀</p><img src=\"/dir/i.gif\">");
+        EXPECT_TRUE(run.rewritten);
+        EXPECT_EQ(run.output,
+            "<!DOCTYPE html>" + declaration
+                + "<title>こんにちは</title><p>せかい&#x1F600;</p><img src=\"i.gif\">");
+    }
+
+    // A style sheet escapes as style sheets do, and names its new encoding.
+    CSettings settings;
+    const CFilterRun sheet = FilterPage(settings,
+        u8"@charset \"utf-8\";\nbody { background-image: url(bg.png) }\n"
+        u8"p:before { content: \"ほし😀\" }\n",
+        "http://site.test/dir/site.css", 0, "");
+    EXPECT_TRUE(sheet.rewritten);
+    EXPECT_EQ(sheet.output,
+        "@charset \"Shift_JIS\";\nbody { background-image: url(bg.png) }\n"
+        "p:before { content: \"ほし\\1F600 \" }\n");
 }
 
 TEST(PageFilter, ContentIsToldByPathHeadersAndBody)

@@ -1,6 +1,7 @@
 #include "checker/PageText.h"
 
 #include "checker/LogRecorder.h"
+#include "foundation/TextEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -126,6 +127,47 @@ TEST(PageTextTest, DigestIsCutToWholeCharacters)
     CString odd = HtmlToText(CString("<body>a" + kanji + "</body>"));
     EXPECT_EQ(odd.GetLength(), 199);
     EXPECT_EQ(odd, CString("a" + kanji.substr(0, 198)));
+
+    // A page cut short inside a character ends in that character's first
+    // byte; the digest stops before it.
+    for (const std::string& text : {std::string("本文の漢字"), std::string("ｶﾅ の漢字")}) {
+        SCOPED_TRACE(text);
+        const std::string cut = "<body>" + text.substr(0, text.size() - 1);
+        EXPECT_EQ(HtmlToText(CString(cut)), CString(text.substr(0, text.size() - 2)));
+    }
+}
+
+TEST(PageTextTest, DigestGoesBackFromTheEncodingItWasReadIn)
+{
+    // Half-width katakana, which EUC-JP writes with 0x8E before each: a
+    // guess at the digest's encoding reads such pairs as Shift_JIS kanji.
+    const std::string body = "<body><h1>ﾃｽﾄ</h1>ｶﾀｶﾅ の説明</body></html>";
+    const std::string shiftJis = "<html><head><title>ｶﾀｶﾅ</title></head>" + body;
+    std::string eucJp = "<html><head><meta http-equiv=\"Content-Type\" "
+                        "content=\"text/html; charset=EUC-JP\"></head>"
+        + body;
+    ASSERT_TRUE(ConvertEncoding(eucJp, ENCODING_EUCJP, ENCODING_SHIFTJIS));
+    const std::string utf8 = u8"<html><head><title>ｶﾀｶﾅ</title></head><body><h1>ﾃｽﾄ</h1>"
+                             u8"ｶﾀｶﾅ の説明</body></html>";
+    // Pages of half-width katakana alone, which the bytes cannot tell
+    // apart from EUC-JP kanji, say what they are.
+    const std::string declared = "<html><head><meta charset=\"Shift_JIS\"></head>";
+    const struct
+    {
+        const char* name;
+        std::string page;
+        const char* digest;
+    } cases[] = {
+        {"Shift_JIS", shiftJis, "ﾃｽﾄ ｶﾀｶﾅ の説明"},
+        {"EUC-JP", eucJp, "ﾃｽﾄ ｶﾀｶﾅ の説明"},
+        {"UTF-8", utf8, "ﾃｽﾄ ｶﾀｶﾅ の説明"},
+        {"katakana alone", declared + "<body>ｶﾀｶﾅ</body>", "ｶﾀｶﾅ"},
+        {"katakana and ASCII", declared + "<body>Menu ﾒﾆｭｰ ﾄｯﾌﾟ</body>", "Menu ﾒﾆｭｰ ﾄｯﾌﾟ"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HtmlToText(CString(c.page)), c.digest);
+    }
 }
 
 } // namespace

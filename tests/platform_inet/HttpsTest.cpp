@@ -101,6 +101,49 @@ TEST_F(HttpsTest, TheHostNameIsCheckedAgainstTheCertificate)
     }
 }
 
+TEST_F(HttpsTest, AConnectionKeptAliveIsCheckedAsEveryRequestAsks)
+{
+    const DWORD date = INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
+    const DWORD name = INTERNET_FLAG_IGNORE_CERT_CN_INVALID;
+    // Each pair runs in one connection cache: the second request must meet
+    // the certificate check it asks for, whatever the first was forgiven.
+    const struct
+    {
+        Server server;
+        DWORD firstForgives;
+        DWORD secondForgives;
+        DWORD secondError;
+        int connections;
+    } cases[] = {
+        {Valid, 0, 0, 0, 1},
+        {Expired, date, 0, ERROR_INTERNET_SEC_CERT_DATE_INVALID, 2},
+        {Expired, date, date, 0, 2},
+        {WrongName, name, 0, ERROR_INTERNET_SEC_CERT_CN_INVALID, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "server " << c.server << " flags " << std::hex
+                                          << c.firstForgives << ", " << c.secondForgives);
+        HttpTestServer& server = *m_servers[c.server];
+        const std::size_t before = server.Requests().size();
+        CInternetConnectionCache cache;
+        Exchange exchange;
+        exchange.port = server.Port();
+        exchange.secure = true;
+        exchange.flags |= c.firstForgives;
+        EXPECT_EQ(Perform(exchange).error, 0u);
+        exchange.flags = (exchange.flags & ~(date | name)) | c.secondForgives;
+        const Answer answer = Perform(exchange);
+        EXPECT_EQ(answer.error, c.secondError) << answer.failedCall;
+        if (c.secondError == 0) {
+            EXPECT_EQ(answer.body, "secret page");
+            const auto requests = server.Requests();
+            ASSERT_EQ(requests.size(), before + 2);
+            EXPECT_EQ(
+                requests[before + 1].connection - requests[before].connection + 1, c.connections);
+        }
+    }
+}
+
 TEST(HttpsSystemStore, TheTestAuthorityIsUnknownToTheSystem)
 {
     const testnet::TestCertificates& certificates = testnet::GetTestCertificates();

@@ -10,9 +10,11 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -349,6 +351,23 @@ bool HttpTestServer::WaitForConnections(std::size_t count, std::chrono::millisec
     return m_changed.wait_for(lock, timeout, [&] { return m_connections.size() >= count; });
 }
 
+bool HttpTestServer::WaitForOpenConnections(
+    std::size_t count, std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, timeout, [&] {
+        return static_cast<std::size_t>(std::count_if(m_connections.begin(), m_connections.end(),
+                   [](const auto& connection) { return connection->open; }))
+            == count;
+    });
+}
+
+void HttpTestServer::SetNewConnectionDelay(std::chrono::milliseconds delay)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_newConnectionDelay = delay;
+}
+
 bool HttpTestServer::Pause(std::chrono::milliseconds duration)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
@@ -381,6 +400,11 @@ void HttpTestServer::AcceptLoop()
         if (fd < 0)
             continue;
         ::setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kSendBuffer, sizeof kSendBuffer);
+        // The head and the body of an answer go in separate writes: held back
+        // until the client acknowledges the head (which it delays), the body
+        // would come some 40 ms late, as no real server lets it.
+        const int noDelay = 1;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         auto connection = std::make_shared<ServerConnection>();
         connection->fd = fd;
         connection->id = nextId++;
@@ -411,12 +435,17 @@ HttpResponse HttpTestServer::Answer(const RecordedRequest& request)
 
 void HttpTestServer::Serve(std::shared_ptr<ServerConnection> connection)
 {
-    bool handshaken = true;
+    std::chrono::milliseconds handshake;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        handshake = m_newConnectionDelay;
+    }
+    bool handshaken = handshake.count() == 0 || Pause(handshake);
     if (m_tls) {
         connection->ssl = SSL_new(m_tls->context);
         SSL_set_fd(connection->ssl, connection->fd);
         // A client that refuses the certificate ends the handshake here.
-        handshaken = SSL_accept(connection->ssl) == 1;
+        handshaken = handshaken && SSL_accept(connection->ssl) == 1;
     }
     std::string pending;
     char buffer[16384];
@@ -548,6 +577,7 @@ void HttpTestServer::Serve(std::shared_ptr<ServerConnection> connection)
         std::lock_guard<std::mutex> lock(m_mutex);
         connection->open = false;
     }
+    m_changed.notify_all();
     if (connection->ssl) {
         if (keepAlive || handshaken)
             SSL_shutdown(connection->ssl);

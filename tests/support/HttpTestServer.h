@@ -115,6 +115,15 @@ public:
     bool WaitForConnections(
         std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
 
+    // Waits until exactly `count` of the accepted connections are still
+    // open (neither side has closed them); false after `timeout`.
+    bool WaitForOpenConnections(
+        std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
+
+    // Waits this long after accepting a connection before reading its first
+    // request, as a TCP and TLS handshake over a real network costs.
+    void SetNewConnectionDelay(std::chrono::milliseconds delay);
+
 private:
     void Listen();
     void AcceptLoop();
@@ -132,6 +141,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     bool m_stopping = false;
+    std::chrono::milliseconds m_newConnectionDelay {0};
     std::map<std::string, std::shared_ptr<RouteScript>> m_routes;
     std::vector<RecordedRequest> m_requests;
     std::vector<std::shared_ptr<ServerConnection>> m_connections;
