@@ -90,8 +90,9 @@ public:
 
 protected:
     // What a worker checks in place of the item, taken here on the
-    // user-interface thread when the run starts; null when the worker reads
-    // the item itself (no other thread changes it during the run).
+    // user-interface thread when the run starts and freed once the run's
+    // workers have ended; null when the worker reads the item itself (no
+    // other thread changes it during the run).
     virtual std::unique_ptr<T> CopyForWorker(T&) const { return nullptr; }
     // The items of a run whose workers were terminated: its listeners are
     // never told of its end, and no worker touches the items any more.
@@ -263,6 +264,7 @@ template <typename T> BOOL CChecker<T>::Stop(BOOL aborted, BOOL terminate)
         return FALSE;
 
     m_workers.clear();
+    m_queue->ReleaseWorkCopies();
     m_waiter.reset();
     m_receiver.reset();
     m_config.reset();

@@ -50,6 +50,14 @@ public:
         active = 0;
     }
 
+    // The run's workers have ended: nothing reads the copies any more.
+    void ReleaseWorkCopies()
+    {
+        CSingleLock guard(&lock);
+        if (guard.Lock())
+            workCopies.clear();
+    }
+
     // A copy of every item of the run.
     std::vector<T*> GetItems()
     {
@@ -104,8 +112,9 @@ public:
 
     // Read and written only under the lock.
     std::vector<T*> items;
-    // Owned; as many as the run started with at most: the items appended
-    // during the run belong to its workers and have none.
+    // Owned, until the run's workers have ended; as many as the run started
+    // with at most: the items appended during the run belong to its workers
+    // and have none.
     std::vector<std::unique_ptr<T>> workCopies;
     CMutex lock;
     std::int32_t next = 0;
