@@ -89,6 +89,11 @@ public:
     const std::vector<Listener*>& GetListeners() const { return m_listeners.Get(); }
 
 protected:
+    // What a worker checks in place of the item, taken here on the
+    // user-interface thread when the run starts and freed once the run's
+    // workers have ended; null when the worker reads the item itself (no
+    // other thread changes it during the run).
+    virtual std::unique_ptr<T> CopyForWorker(T&) const { return nullptr; }
     // The items of a run whose workers were terminated: its listeners are
     // never told of its end, and no worker touches the items any more.
     virtual void OnRunTerminated(const std::vector<T*>&) { }
@@ -181,7 +186,11 @@ BOOL CChecker<T>::Start(const std::vector<T*>& items, Worker* prototype, CChecke
     CSingleLock lock(&m_startStopLock, TRUE);
     if (!Stop(FALSE, FALSE) || !prototype || !config)
         return FALSE;
-    m_queue->SetItems(items);
+    std::vector<std::unique_ptr<T>> copies;
+    copies.reserve(items.size());
+    for (T* item : items)
+        copies.push_back(item ? CopyForWorker(*item) : nullptr);
+    m_queue->SetItems(items, std::move(copies));
     auto receiver = std::make_unique<CCheckerMessageReceiver>(this);
     prototype->m_receiver = receiver->GetSafeHwnd();
     prototype->m_queue = m_queue.get();
@@ -255,6 +264,7 @@ template <typename T> BOOL CChecker<T>::Stop(BOOL aborted, BOOL terminate)
         return FALSE;
 
     m_workers.clear();
+    m_queue->ReleaseWorkCopies();
     m_waiter.reset();
     m_receiver.reset();
     m_config.reset();

@@ -6,6 +6,11 @@
 // every item of the run; page-save workers append linked pages under the
 // lock while the run goes on.
 //
+// The user-interface thread may change an item while a worker checks it (a
+// bookmark edited during a link check). Such an item is queued with a copy
+// of what its worker reads, taken on that thread when the run starts; the
+// worker reads only the copy, and the run's listeners get the item itself.
+//
 // A thread marked terminated fails its waits at once and may then go on
 // without the lock: the worker operations report that and touch nothing.
 #pragma once
@@ -14,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 template <typename T> class CCheckerQueue
@@ -29,15 +36,26 @@ public:
             items.clear();
     }
 
-    // The items of a new run; both counters start at 0.
-    void SetItems(const std::vector<T*>& runItems)
+    // The items of a new run; both counters start at 0. `copies[i]`, where
+    // there is one, is what a worker checks in place of `runItems[i]`. The
+    // previous run's copies go, so no worker of it may still run.
+    void SetItems(const std::vector<T*>& runItems, std::vector<std::unique_ptr<T>> copies = {})
     {
         CSingleLock guard(&lock);
         if (!guard.Lock())
             return;
         items = runItems;
+        workCopies = std::move(copies);
         next = 0;
         active = 0;
+    }
+
+    // The run's workers have ended: nothing reads the copies any more.
+    void ReleaseWorkCopies()
+    {
+        CSingleLock guard(&lock);
+        if (guard.Lock())
+            workCopies.clear();
     }
 
     // A copy of every item of the run.
@@ -57,15 +75,20 @@ public:
         return static_cast<std::int32_t>(items.size());
     }
 
-    // The next item, or null when every item was handed out.
-    BOOL TakeNext(T*& item)
+    // The next item and what its worker checks (its copy, or the item
+    // itself), or two nulls when every item was handed out.
+    BOOL TakeNext(T*& item, T*& checked)
     {
         item = nullptr;
+        checked = nullptr;
         CSingleLock guard(&lock);
         if (!guard.Lock())
             return FALSE;
-        if (next >= 0 && static_cast<std::size_t>(next) < items.size())
-            item = items[static_cast<std::size_t>(next++)];
+        if (next < 0 || static_cast<std::size_t>(next) >= items.size())
+            return TRUE;
+        const auto index = static_cast<std::size_t>(next++);
+        item = items[index];
+        checked = index < workCopies.size() && workCopies[index] ? workCopies[index].get() : item;
         return TRUE;
     }
 
@@ -104,6 +127,10 @@ public:
 
     // Read and written only under the lock.
     std::vector<T*> items;
+    // Owned, until the run's workers have ended; as many as the run started
+    // with at most: the items appended during the run belong to its workers
+    // and have none.
+    std::vector<std::unique_ptr<T>> workCopies;
     CMutex lock;
     std::int32_t next = 0;
     std::int32_t active = 0;

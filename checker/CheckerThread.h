@@ -38,7 +38,9 @@ public:
     // the driver gives, are not copied.
     virtual CCheckerThread* Clone() = 0;
 
-    // Checks one item of the run; the base gives a new result.
+    // Checks one item of the run; the base gives a new result. In a run the
+    // item is what the queue hands out to be checked: for an item that the
+    // user-interface thread may change, its copy (see CCheckerQueue).
     virtual CCheckResult Check(T* item);
     // Tells the protocol listeners, then, while the worker runs, the run's
     // listeners through WM_CHECKPROGRESSED.
@@ -51,7 +53,8 @@ public:
     HWND m_receiver = nullptr;
     // The run's queue and settings, owned by the driver.
     CCheckerQueue<T>* m_queue = nullptr;
-    // The item being checked; null between items.
+    // The item being checked, as the run's listeners know it; null between
+    // items. A worker whose item is queued with a copy never reads it.
     T* m_item = nullptr;
     CCheckerConfig* m_config = nullptr;
 
@@ -90,7 +93,8 @@ template <typename T> UINT CCheckerThread<T>::Main()
         const BOOL counted = m_queue->AddActive(1);
         for (;;) {
             T* item = nullptr;
-            if (!m_queue->TakeNext(item) || !item || !IsRunning())
+            T* checked = nullptr;
+            if (!m_queue->TakeNext(item, checked) || !item || !IsRunning())
                 break;
             m_item = item;
             Pause(m_config->pause);
@@ -98,7 +102,7 @@ template <typename T> UINT CCheckerThread<T>::Main()
                 Report(CCheckerConfig::WM_CHECKSTARTED, item, 0);
             if (!IsRunning())
                 break;
-            CCheckResult result = CheckGuarded(item);
+            CCheckResult result = CheckGuarded(checked);
             if (!IsRunning())
                 break;
             Report(CCheckerConfig::WM_CHECKFINISHED, item, reinterpret_cast<LPARAM>(&result));

@@ -15,3 +15,11 @@ BOOL CQbChecker::Start(const CQbObjectVector& items, Worker* prototype, CChecker
     }
     return CChecker<CQbObject>::Start(targets, prototype, config);
 }
+
+std::unique_ptr<CQbObject> CQbChecker::CopyForWorker(CQbObject& node) const
+{
+    std::unique_ptr<CQbObject> copy(node.CloneShallow());
+    if (copy)
+        copy->SetParent(nullptr);
+    return copy;
+}

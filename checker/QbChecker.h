@@ -15,4 +15,10 @@ public:
     // has nothing to check. Two workers never check one node at the same
     // time, and the results reach the node that keeps them.
     BOOL Start(const CQbObjectVector& items, Worker* prototype, CCheckerConfig* config) override;
+
+protected:
+    // The user-interface thread edits nodes during a check (importance, the
+    // property dialog, a label), which replaces their texts: a worker reads
+    // a copy of the node of its own, outside every tree.
+    std::unique_ptr<CQbObject> CopyForWorker(CQbObject& node) const override;
 };

@@ -82,7 +82,8 @@ public:
     BOOL IsRunning() override { return !IsStopSignalled(); }
 
     using CCheckerThread<CQbObject>::Check;
-    // The link check of one node.
+    // The link check of one node. In a run the node is the worker's own copy
+    // of the run's item (CQbChecker); the result goes to the item.
     CCheckResult Check(CQbObject* node) override;
     BOOL IsActive() override { return !IsStopSignalled(); }
     // The settings and Abort go to the HTTP, the FTP and the file protocol in
@@ -100,6 +101,9 @@ public:
 
     // The request of the node being checked.
     CCheckRequest m_request;
+    // The node of the check in progress, whose settings the requests and the
+    // judgement read.
+    const CQbObject* m_checked = nullptr;
     HttpProtocol m_http;
     FtpProtocol m_ftp;
     CFILEProtocol m_file;
@@ -147,7 +151,9 @@ CCheckerThread<CQbObject>* CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Clone()
 template <typename HttpProtocol, typename FtpProtocol>
 CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node)
 {
-    m_item = node;
+    // Not the item the listeners know (m_item): in a run, that is never read
+    // here.
+    m_checked = node;
     CCheckResult result;
     m_request = CCheckRequest(RemoveUrlFragment(node->GetCheckURLOrURL()));
     if (!m_request.valid) {
@@ -178,7 +184,7 @@ CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node
 template <typename HttpProtocol, typename FtpProtocol>
 CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::CheckHttp()
 {
-    const CQbObject& node = *m_item;
+    const CQbObject& node = *m_checked;
     CCheckResult result;
     for (std::int32_t method : GetLinkCheckMethods(m_config ? m_config->forcedMethod : 0, node)) {
         if (!IsRunning())
@@ -207,8 +213,8 @@ template <typename HttpProtocol, typename FtpProtocol>
 CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::CheckWithMethod(std::int32_t method)
 {
     if (!m_config || !m_config->ignoreItemSettings) {
-        m_http.SetMatchSettings(GetEarlyStopSettings(*m_item));
-        m_http.SetExtraHeader(GetConditionalHeader(*m_item, method));
+        m_http.SetMatchSettings(GetEarlyStopSettings(*m_checked));
+        m_http.SetExtraHeader(GetConditionalHeader(*m_checked, method));
     }
     return m_http.Trace(m_request, method);
 }

@@ -21,7 +21,8 @@ CObjectClipboard::~CObjectClipboard()
 
 BOOL CObjectClipboard::HasContent() const
 {
-    return mode != MODE_EMPTY && sourceEditable && !nodes.empty();
+    const bool sourced = sourceEditable || (mode == MODE_COPY && document);
+    return mode != MODE_EMPTY && sourced && !nodes.empty();
 }
 
 void CObjectClipboard::Cut(CQbEditable* source, const CQbObjectVector& newNodes)
@@ -60,6 +61,16 @@ void CObjectClipboard::Clear()
     document = nullptr;
     nodes.clear();
     held.clear();
+}
+
+void CObjectClipboard::ReleaseSource(const CQbEditable* view)
+{
+    if (!view || view != sourceEditable)
+        return;
+    if (mode == MODE_CUT)
+        Clear();
+    else
+        sourceEditable = nullptr;
 }
 
 CQbObjectVector CObjectClipboard::MakeAliases() const

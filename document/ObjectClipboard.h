@@ -29,7 +29,8 @@ public:
     CObjectClipboard(const CObjectClipboard&) = delete;
     CObjectClipboard& operator=(const CObjectClipboard&) = delete;
 
-    // A source and at least one node in cut or copy mode.
+    // At least one node in cut or copy mode, and the view it came from; a
+    // copy keeps its content without the view once the view has gone.
     BOOL HasContent() const;
     // The nodes of the view, marked as cut there (an earlier cut loses its mark).
     void Cut(CQbEditable* source, const CQbObjectVector& nodes);
@@ -39,6 +40,10 @@ public:
     // The source view removes the cut mark of a cut; the buffer keeps its content.
     void ClearCutMark();
     void Clear();
+    // The view is going away. A cut goes with it, since its cut look was
+    // shown there; a copy needs no view and stays until its nodes or its
+    // document go.
+    void ReleaseSource(const CQbEditable* view);
     // One new alias per node, standing for the node's target.
     CQbObjectVector MakeAliases() const;
     // New copies of the nodes for the document; copies for another document

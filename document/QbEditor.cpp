@@ -124,6 +124,24 @@ void EndOwnedRun(Driver* driver, const CQbEditor* owner, const CQbEditor* editor
         driver->Stop(TRUE, TRUE);
 }
 
+// The save folder for a page save: the default one is missing until the
+// first save, which makes it, for this user only. A folder the user chose
+// and that is gone stays missing: it is the user's to mend.
+BOOL IsSaveFolderReady(const CQuibelConfig& config, const CString& folder)
+{
+    if (DirectoryExists(folder))
+        return TRUE;
+    CString chosen = config.SaveDirPath;
+    if (!chosen.IsEmpty()) {
+        CString standard = GetDefaultSaveFolder();
+        AddTrailingChar(chosen, kPathSeparator);
+        AddTrailingChar(standard, kPathSeparator);
+        if (chosen != standard)
+            return FALSE;
+    }
+    return CreatePrivateDirectoryTree(folder);
+}
+
 // One job per address without its fragment, the first node's, with the
 // node's credentials (the password in plain text) when that address is on
 // the server of the node's own URL.
@@ -507,8 +525,9 @@ BOOL CQbEditor::CanSavePages(int scope)
 BOOL CQbEditor::SavePages(int scope, const CQbObjectVector& objects, const CString& content,
     std::unique_ptr<CDownloaderConfig> config)
 {
-    const CString folder = CQuibelConfig::Instance().GetSaveFolder();
-    if (!DirectoryExists(folder)) {
+    const CQuibelConfig& settings = CQuibelConfig::Instance();
+    const CString folder = settings.GetSaveFolder();
+    if (!IsSaveFolderReady(settings, folder)) {
         CString text;
         text.Format("保存先フォルダが存在しません %s", folder.GetString());
         AfxMessageBox(text, MB_OK);

@@ -18,6 +18,28 @@ namespace {
 // ended by a zero and the list by a second one.
 constexpr int kDeleteListBuffer = 512;
 
+// Makes the folders of the path that are missing, from the root down, with
+// `make`.
+template <typename MakeFolder> BOOL CreateMissingFolders(const CString& folder, MakeFolder make)
+{
+    if (FileExists(folder))
+        return FALSE;
+    CString path = folder;
+    AddTrailingChar(path, kPathSeparator);
+    std::vector<CString> chain = ListPathAndParents(path);
+    if (chain.size() < 2)
+        return FALSE;
+    if (!IsDriveAvailable(chain.back()))
+        return FALSE;
+    for (std::size_t i = chain.size() - 1; i-- > 0;) {
+        if (DirectoryExists(chain[i]))
+            continue;
+        if (!make(chain[i]))
+            return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace
 
 BOOL GetPathStatus(const CString& path, BOOL& isDriveRoot, WinStatRecord& status)
@@ -91,22 +113,14 @@ BOOL EnsureDirectory(const CString& folder)
 
 BOOL CreateDirectoryTree(const CString& folder)
 {
-    if (FileExists(folder))
-        return FALSE;
-    CString path = folder;
-    AddTrailingChar(path, kPathSeparator);
-    std::vector<CString> chain = ListPathAndParents(path);
-    if (chain.size() < 2)
-        return FALSE;
-    if (!IsDriveAvailable(chain.back()))
-        return FALSE;
-    for (std::size_t i = chain.size() - 1; i-- > 0;) {
-        if (DirectoryExists(chain[i]))
-            continue;
-        if (!CreateDirectoryA(chain[i], nullptr))
-            return FALSE;
-    }
-    return TRUE;
+    return CreateMissingFolders(
+        folder, [](const CString& path) { return CreateDirectoryA(path, nullptr); });
+}
+
+BOOL CreatePrivateDirectoryTree(const CString& folder)
+{
+    return CreateMissingFolders(
+        folder, [](const CString& path) { return EnsurePrivateDirectory(path); });
 }
 
 BOOL RemoveFolder(const CString& folder)

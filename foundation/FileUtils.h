@@ -21,6 +21,8 @@ BOOL EnsureDirectory(const CString& folder);
 // Creates the missing folders from the root down; the folders made before a
 // failure stay.
 BOOL CreateDirectoryTree(const CString& folder);
+// The same, each folder made for this user only (mode 0700).
+BOOL CreatePrivateDirectoryTree(const CString& folder);
 BOOL RemoveFolder(const CString& folder);
 BOOL RemoveFolderIfExists(const CString& folder);
 // Deletes the folder with everything inside it, never following a symbolic

@@ -108,9 +108,7 @@ void CQbListView::Detach()
     m_listened = nullptr;
     // The buffer names its source view; a cut mark is never cleared on a
     // view that is gone.
-    CObjectClipboard& buffer = CObjectClipboard::Instance();
-    if (buffer.GetSourceEditable() == static_cast<CQbEditable*>(this))
-        buffer.Clear();
+    CObjectClipboard::Instance().ReleaseSource(this);
 }
 
 LRESULT CQbListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

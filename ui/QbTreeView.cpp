@@ -34,9 +34,7 @@ CQbTreeView::~CQbTreeView()
 {
     Detach();
     // The buffer keeps its source view to clear the cut look later.
-    CObjectClipboard& buffer = CObjectClipboard::Instance();
-    if (buffer.GetSourceEditable() == static_cast<CQbEditable*>(this))
-        buffer.Clear();
+    CObjectClipboard::Instance().ReleaseSource(this);
 }
 
 void CQbTreeView::Detach()

@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QMenu>
+#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -445,7 +446,11 @@ BOOL CFrameWnd::DestroyFrame()
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
-        QCoreApplication::exit(0);
+        // Only a running loop is asked to end: Qt keeps a request made
+        // outside every loop, and each later one, a modal dialog's or a
+        // menu's, would return at once.
+        if (QThread::currentThread()->loopLevel() > 0)
+            QCoreApplication::exit(0);
     }
     if (QWidget* widget = GetWindowWidget())
         widget->hide();

@@ -60,6 +60,17 @@ HRESULT LoadServer(const CString& path, HMODULE& module)
     return S_OK;
 }
 
+// A library that serves no class is not kept: nothing would ever free it.
+void DropServer(const CString& path, HMODULE module)
+{
+    std::lock_guard<std::mutex> lock(g_librariesMutex);
+    auto found = g_libraries.find(path.Str());
+    if (found == g_libraries.end() || found->second != module)
+        return;
+    g_libraries.erase(found);
+    FreeLibrary(module);
+}
+
 } // namespace
 
 HRESULT CoInitializeEx(void* /*reserved*/, DWORD /*flags*/)
@@ -145,8 +156,10 @@ HRESULT CoGetClassObject(
         return loaded;
     auto getClassObject
         = reinterpret_cast<DllGetClassObjectFunction>(GetProcAddress(module, "DllGetClassObject"));
-    if (!getClassObject)
+    if (!getClassObject) {
+        DropServer(path, module);
         return CO_E_ERRORINDLL;
+    }
     return getClassObject(clsid, iid, object);
 }
 

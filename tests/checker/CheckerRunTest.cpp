@@ -50,9 +50,18 @@ struct CTestItem
     {
     }
 
+    ~CTestItem()
+    {
+        if (liveCopies)
+            --*liveCopies;
+    }
+
     int id;
     Action action;
     CTestItem* appended = nullptr;
+    // Set on a driver's copy for the workers: the number of such copies
+    // still alive.
+    std::atomic<int>* liveCopies = nullptr;
 };
 
 using CItems = std::vector<CTestItem*>;
@@ -79,6 +88,8 @@ struct CWorkerRecord
     std::atomic<int> checksTimedOut {0};
     std::atomic<bool> releaseSpin {false};
     std::atomic<bool> sawOtherWorkerEnd {false};
+    // The copies of items that a driver made for the workers, still alive.
+    std::atomic<int> liveCopies {0};
 
     std::mutex mutex;
     // (item id, index of the worker that checked it), in check order.
@@ -620,6 +631,60 @@ TEST_F(CheckerRunTest, AListenerLeavesTheListWhenItIsDestroyed)
     CRecordingListener survivor;
     m_driver->AddListener(&survivor);
     m_driver.reset();
+}
+
+// A driver whose workers check copies of the items, taken when the run
+// starts, with ids 100 above the items'.
+class CCopyingDriver : public CChecker<CTestItem>
+{
+public:
+    // Counts the copies alive; it outlives the driver.
+    explicit CCopyingDriver(std::atomic<int>& liveCopies)
+        : m_liveCopies(liveCopies)
+    {
+    }
+
+protected:
+    std::unique_ptr<CTestItem> CopyForWorker(CTestItem& item) const override
+    {
+        auto copy = std::make_unique<CTestItem>(item);
+        copy->id = item.id + 100;
+        copy->liveCopies = &m_liveCopies;
+        ++m_liveCopies;
+        return copy;
+    }
+
+private:
+    std::atomic<int>& m_liveCopies;
+};
+
+TEST_F(CheckerRunTest, WorkersCheckTheDriversCopiesWhichGoWhenTheRunEnds)
+{
+    std::atomic<int>& liveCopies = m_record.liveCopies;
+    m_driver = std::make_unique<CCopyingDriver>(liveCopies);
+    std::vector<CTestItem> storage {CTestItem(1), CTestItem(2)};
+    int copiesWhenTold = -1;
+    m_listener.onRunEnded = [&] { copiesWhenTold = liveCopies; };
+    StartRun(Items(storage), 2);
+    EXPECT_EQ(liveCopies, 2);
+    ASSERT_TRUE(PumpUntilEnded(m_listener));
+    // The workers read the copies; the listeners hear of the items.
+    EXPECT_GE(m_record.CheckedBy(101), 0);
+    EXPECT_GE(m_record.CheckedBy(102), 0);
+    EXPECT_EQ(m_record.CheckedBy(1), -1);
+    EXPECT_TRUE(m_listener.Saw("finished 1 code 0 count 2"));
+    EXPECT_TRUE(m_listener.Saw("finished 2 code 0 count 2"));
+    // The copies are not kept for the next run: a check of a large tree
+    // would hold a second tree's texts meanwhile.
+    EXPECT_EQ(copiesWhenTold, 0);
+
+    // Nor when the run is ended by force.
+    std::vector<CTestItem> stubborn {CTestItem(3, CTestItem::Action::IgnoreStop)};
+    StartRun(Items(stubborn), 1)->stopTimeout = 100;
+    ASSERT_TRUE(testenv::PumpUntil([&] { return m_record.checksBegun == 1; }));
+    EXPECT_EQ(liveCopies, 1);
+    ASSERT_TRUE(m_driver->Stop(FALSE, TRUE));
+    EXPECT_EQ(liveCopies, 0);
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <chrono>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -461,6 +464,122 @@ public:
     CQbObjectVector finished;
     bool ended = false;
 };
+
+// Runs `edit` on the user-interface thread as each node's check starts, and
+// keeps each result's message by its node.
+class CEditingListener : public CQbCheckerListener
+{
+public:
+    void OnRunStarted(const CQbObjectVector&) override { }
+    void OnItemStarted(CQbObject* item) override
+    {
+        current = item;
+        if (edit)
+            edit(*item);
+    }
+    void OnItemProgress(CQbObject*, std::int32_t) override { }
+    void OnItemFinished(CQbObject* item, const CCheckResult& result) override
+    {
+        current = nullptr;
+        messages[item] = result.message;
+    }
+    void OnRunEnded(const CQbObjectVector&, BOOL) override { ended = true; }
+
+    std::function<void(CQbObject&)> edit;
+    CQbObject* current = nullptr;
+    std::map<CQbObject*, CString> messages;
+    bool ended = false;
+};
+
+// A favorite judged by an expression over its page, with a long kept match so
+// that reading its properties takes a while.
+std::unique_ptr<CQbURL> ExpressionNode(const CString& url)
+{
+    auto node = std::make_unique<CQbURL>("a", url, "", 0, 0, kUpdateTime, 0, 0);
+    node->SetMethod(METHOD_GET | METHOD_REGEX);
+    node->SetPropertyString("SEARCH", "Updated: (\\d+)", "");
+    node->SetPropertyString("REPLACE", "$1", "");
+    node->SetPropertyBool("CONVERTTIME", false, true);
+    node->SetPropertyString("MATCH", CString(std::string(4000, 'm').c_str()), "");
+    return node;
+}
+
+CTestLinkWorker* ExpressionWorker()
+{
+    auto* worker = new CTestLinkWorker;
+    worker->m_http.answers[REQUEST_GET] = Answer(RESULT_OK, 0, 10, "<p>Updated: 42</p>");
+    return worker;
+}
+
+// The property dialog's way: every attribute taken from an edited copy,
+// which replaces each text of the node.
+void EditAsTheDialogDoes(CQbObject& node, const CString& url, const char* search, int rank)
+{
+    std::unique_ptr<CQbObject> edited(node.Clone());
+    edited->SetURL(url);
+    edited->SetTitle(url);
+    edited->SetRank(rank);
+    edited->SetPropertyString("SEARCH", search, "");
+    node.CopyAttributes(edited.get());
+}
+
+TEST_F(LinkCheckWorkerTest, ANodeEditedDuringItsCheckIsCheckedAsItWasQueued)
+{
+    auto node = ExpressionNode("http://example.com/queued");
+    CStandInHttp::s_traced.clear();
+    CEditingListener listener;
+    listener.edit = [](CQbObject& item) {
+        EditAsTheDialogDoes(item, "http://example.com/edited", "nothing", 5);
+    };
+    CQbChecker checker;
+    checker.AddListener(&listener);
+    ASSERT_TRUE(checker.Start({node.get()}, ExpressionWorker(), new CCheckerConfig));
+    ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }));
+
+    // The request and the judgement used the node as it was queued; the
+    // result reached the node itself, which keeps its edit.
+    EXPECT_EQ(CStandInHttp::s_traced, std::vector<CString> {"http://example.com/queued"});
+    ASSERT_EQ(listener.messages.size(), 1u);
+    EXPECT_EQ(listener.messages[node.get()], "42");
+    EXPECT_EQ(node->GetURL(), "http://example.com/edited");
+    EXPECT_EQ(node->GetRank(), 5);
+}
+
+// Under the sanitizers: a worker that read the node itself would read texts
+// that the edits free.
+TEST_F(LinkCheckWorkerTest, EditsRacingARunningCheckTouchNothingTheWorkerReads)
+{
+    std::vector<std::unique_ptr<CQbURL>> nodes;
+    CQbObjectVector items;
+    for (int i = 0; i < 60; ++i) {
+        nodes.push_back(ExpressionNode(CString("http://example.com/") + std::to_string(i).c_str()));
+        items.push_back(nodes.back().get());
+    }
+    CEditingListener listener;
+    CQbChecker checker;
+    checker.AddListener(&listener);
+    // One worker: only the prototype has the scripted answers.
+    auto* config = new CCheckerConfig;
+    config->threadCount = 1;
+    config->pause = 0;
+    ASSERT_TRUE(checker.Start(items, ExpressionWorker(), config));
+    int edits = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!listener.ended && std::chrono::steady_clock::now() < deadline) {
+        if (CQbObject* node = listener.current) {
+            ++edits;
+            EditAsTheDialogDoes(*node,
+                edits % 2 ? "http://example.com/odd" : "http://example.com/even", "Updated: (\\d+)",
+                edits % 5);
+        }
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(listener.ended);
+    EXPECT_GT(edits, 0);
+    ASSERT_EQ(listener.messages.size(), items.size());
+    for (const auto& [node, message] : listener.messages)
+        EXPECT_EQ(message, "42") << node->GetURL();
+}
 
 TEST_F(LinkCheckWorkerTest, TwoAliasesOfOneFavoriteAreCheckedOnce)
 {

@@ -57,6 +57,48 @@ TEST_F(ObjectClipboardTest, ContentNeedsASourceAndANode)
     EXPECT_EQ(buffer.GetDocument(), nullptr);
 }
 
+TEST_F(ObjectClipboardTest, AViewThatGoesTakesItsCutAlongButLeavesACopy)
+{
+    // Another view going changes nothing.
+    buffer.Copy(&tree, {a});
+    buffer.ReleaseSource(&list);
+    EXPECT_EQ(buffer.GetSourceEditable(), &tree);
+
+    buffer.ReleaseSource(&tree);
+    EXPECT_TRUE(buffer.HasContent());
+    EXPECT_EQ(buffer.GetMode(), CObjectClipboard::MODE_COPY);
+    EXPECT_EQ(buffer.GetSourceEditable(), nullptr);
+    EXPECT_EQ(buffer.GetDocument(), &doc);
+    const CQbObjectVector copies = buffer.CopyFor(&doc);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0]->GetTitle(), "a");
+    DeleteObjects(copies);
+    // The next cut has no earlier mark to take away from the gone view.
+    buffer.Cut(&list, {b});
+    EXPECT_TRUE(tree.calls.empty());
+
+    // A cut's look was on the view: the cut goes with it, and nothing is
+    // asked of the view any more.
+    buffer.ReleaseSource(&list);
+    EXPECT_FALSE(buffer.HasContent());
+    EXPECT_EQ(buffer.GetMode(), CObjectClipboard::MODE_EMPTY);
+    EXPECT_FALSE(IsObjectHeld(b));
+    EXPECT_EQ((Strings {"mark(b,)"}), list.calls);
+
+    // A copy without its view still goes with its document.
+    {
+        CTestDocument other;
+        CQbObject* c = AddChild(other.GetRoot(), new CQbURL("c"));
+        other.InsertObjects({c});
+        CFakeEditable view {&other};
+        buffer.Copy(&view, {c});
+        buffer.ReleaseSource(&view);
+        ASSERT_TRUE(buffer.HasContent());
+    }
+    EXPECT_FALSE(buffer.HasContent());
+    EXPECT_EQ(buffer.GetDocument(), nullptr);
+}
+
 TEST_F(ObjectClipboardTest, EachPasteGetsCopiesOfItsOwn)
 {
     CQbObject* folder = AddChild(doc.GetRoot(), new CQbFolder("folder"));

@@ -341,27 +341,53 @@ TEST_F(EditorSaveTest, ACapturedPageIsSavedFromItsTextWithoutAFetch)
 
 TEST_F(EditorSaveTest, AMissingSaveFolderIsShownAndNothingStarts)
 {
-    struct Case
-    {
-        std::string setting;
-        std::string shown;
-    };
+    // A folder the user chose is never made; the default one, when a file
+    // stands in its place, cannot be.
+    const std::string standard = Text(GetDefaultSaveFolder());
+    const std::string parent = std::filesystem::path(standard).parent_path().parent_path();
+    std::filesystem::create_directories(std::filesystem::path(parent).parent_path());
+    testenv::WriteFileBytes(parent, "a file");
     const std::string missing = saveFolder + "/missing";
-    const Case cases[] = {{missing, missing}, {"", Text(GetDefaultSaveFolder())}};
-    ASSERT_FALSE(std::filesystem::exists(Text(GetDefaultSaveFolder())));
-    for (const Case& c : cases) {
-        CQuibelConfig::Instance().SaveDirPath = c.setting.c_str();
+    for (const std::string& setting : {missing, std::string()}) {
+        CQuibelConfig::Instance().SaveDirPath = setting.c_str();
         CMessageBoxScript boxes;
         boxes.Answer(IDOK);
         EXPECT_FALSE(editor->SavePages(0, {a1}, "", nullptr));
-        ASSERT_EQ(boxes.Count(), 1u) << c.setting;
-        EXPECT_EQ(Text(boxes.Shown()[0].text), "保存先フォルダが存在しません " + c.shown);
+        ASSERT_EQ(boxes.Count(), 1u) << setting;
+        EXPECT_EQ(Text(boxes.Shown()[0].text),
+            "保存先フォルダが存在しません " + (setting.empty() ? standard : setting));
         EXPECT_EQ(boxes.Shown()[0].type & 0xF, static_cast<UINT>(MB_OK));
         EXPECT_FALSE(editor->IsBusy());
         EXPECT_EQ(services.saveRunOwner, nullptr);
     }
+    EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_TRUE(listener.started.empty());
     EXPECT_EQ(Requests("/site/a.html"), 0);
+    std::filesystem::remove(parent);
+}
+
+TEST_F(EditorSaveTest, TheFirstSaveMakesTheDefaultFolderForTheUserAlone)
+{
+    namespace fs = std::filesystem;
+    const std::string standard = Text(GetDefaultSaveFolder());
+    // The program's own folder inside the documents folder.
+    const fs::path own = fs::path(standard).parent_path().parent_path();
+    // Left empty, and given as the default folder itself.
+    for (const std::string& setting : {std::string(), standard}) {
+        SCOPED_TRACE(setting);
+        ASSERT_FALSE(fs::exists(own));
+        CQuibelConfig::Instance().SaveDirPath = setting.c_str();
+        ASSERT_TRUE(editor->SavePages(0, {a1}, "", nullptr));
+        ASSERT_TRUE(WaitForEnd());
+        for (const fs::path& folder : {own, own / "save"}) {
+            EXPECT_TRUE(fs::is_directory(folder)) << folder;
+            EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all)
+                << folder;
+        }
+        EXPECT_TRUE(
+            fs::exists(standard + "127.0.0.1_" + std::to_string(server.Port()) + "/site/a.html"));
+        fs::remove_all(own);
+    }
 }
 
 TEST_F(EditorSaveTest, NothingStartsWithoutNodesTheWindowsListenerOrADocument)

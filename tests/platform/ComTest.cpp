@@ -2,6 +2,7 @@
 // description that dispatch calls go through, registration scripts applied
 // to the registry, and finding and loading a registered class.
 #include "platform/CodePage.h"
+#include "platform/Module.h"
 #include "platform/RegistryStore.h"
 #include "platform/WinError.h"
 #include "platform/WinReg.h"
@@ -437,6 +438,8 @@ TEST_F(ComRuntimeTest, AClassWhoseLibraryIsMissingOrUnusableIsReportedAsSuch)
             << test.path;
         EXPECT_EQ(object, nullptr);
     }
+    // The library that serves no class is not kept loaded.
+    EXPECT_EQ(GetModuleHandleA(QUIBEL_TEST_MODULE), nullptr);
 
     // Nothing is created on a thread that did not initialise COM.
     CoUninitialize();

@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <thread>
@@ -149,4 +150,20 @@ TEST(ApplicationTest, RunEndsWhenTheMainWindowCloses)
     EXPECT_EQ(running.m_exits, 1);
     EXPECT_EQ(running.m_pMainWnd, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(ApplicationTest, AMainWindowDestroyedWhileNoLoopRunsEndsNoLaterLoop)
+{
+    RegisterQuibelResources();
+    // A modal dialog's loop, for one, still runs until it is ended.
+    CCountingApp idle(true);
+    auto* frame = new CTestMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    idle.m_pMainWnd = frame;
+    frame->DestroyFrame();
+    EXPECT_EQ(idle.m_pMainWnd, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QEventLoop later;
+    QTimer::singleShot(0, &later, [&later] { later.exit(5); });
+    EXPECT_EQ(later.exec(), 5);
 }

@@ -474,6 +474,37 @@ TEST_F(DocumentWindowTest, SplitViewShowsTheDocumentInASecondWindowSideBySide)
     EXPECT_FALSE(windows[1]->GetSubWindow()->isMaximized());
 }
 
+TEST_F(DocumentWindowTest, ACopyInASplitWindowStillPastesAfterThatWindowCloses)
+{
+    FillDocument();
+    ExecuteCommand(MainFrame(), ID_WINDOW_SPLIT_VIEW);
+    testui::Settle();
+    std::vector<CMDIChildWnd*> windows = MainFrame()->GetMDIChildren();
+    ASSERT_EQ(windows.size(), 2u);
+    auto* split = dynamic_cast<CChildFrame*>(windows[1]);
+    ASSERT_NE(split, nullptr);
+    ASSERT_EQ(MainFrame()->MDIGetActive(), split);
+    split->SetActiveView(split->GetTreeView());
+    static_cast<CQbEditable*>(split->GetTreeView())->Select(B, TRUE);
+    ExecuteCommand(MainFrame(), ID_EDIT_COPY);
+
+    split->SendMessage(WM_CLOSE);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    testui::Settle();
+    ASSERT_EQ(MainFrame()->GetMDIChildren().size(), 1u);
+    ChooseFolder(A);
+    EXPECT_TRUE(Enabled(ID_EDIT_PASTE));
+    EXPECT_TRUE(Enabled(ID_BUTTON_PASTE));
+    ExecuteCommand(MainFrame(), ID_EDIT_PASTE);
+    const CQbObjectVector& inA = *A->GetChildren();
+    ASSERT_EQ(inA.size(), 4u);
+    EXPECT_EQ(std::count_if(inA.begin(), inA.end(),
+                  [](const CQbObject* node) { return node->GetTitle() == "B"; }),
+        1);
+    EXPECT_EQ(B->GetParent(), m_document->GetRoot());
+    m_document->SetModifiedFlag(FALSE);
+}
+
 TEST_F(DocumentWindowTest, AnEntryFromOutsideGoesFirstIntoTheTreesFolder)
 {
     FillDocument();

@@ -33,6 +33,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -727,9 +728,26 @@ TEST_F(TreeViewTest, ACutFolderLooksCutUntilItIsPasted)
     Tree().Expand(Item(A), TVE_EXPAND);
     EXPECT_FALSE(Tree().GetItemState(Item(B), TVIS_CUT) & TVIS_CUT);
 
-    // A buffer filled from this view is emptied when the view goes.
-    Tree().SelectItem(Item(V));
+    // A copy from this view outlives the view and pastes in the next; a cut
+    // goes with the view that showed its look.
+    Tree().SelectItem(Item(A1));
     frame->editor->Copy();
+    ASSERT_TRUE(CObjectClipboard::Instance().HasContent());
+    frame.reset();
+    ASSERT_TRUE(CObjectClipboard::Instance().HasContent());
+    Open();
+    Tree().SelectItem(Item(A));
+    frame->active = view;
+    ASSERT_TRUE(frame->editor->CanPaste());
+    frame->editor->Paste();
+    const CQbObjectVector& inA = *A->GetChildren();
+    EXPECT_EQ(std::count_if(inA.begin(), inA.end(),
+                  [](const CQbObject* node) { return node->GetTitle() == "A1"; }),
+        2);
+    EXPECT_EQ(A1->GetParent(), A);
+
+    Tree().SelectItem(Item(A));
+    frame->editor->Cut();
     ASSERT_TRUE(CObjectClipboard::Instance().HasContent());
     frame.reset();
     EXPECT_FALSE(CObjectClipboard::Instance().HasContent());
