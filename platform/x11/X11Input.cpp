@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +127,10 @@ private:
         auto* connection = new CX11Connection;
         connection->m_display = display;
         connection->m_numLockMask = NumLockMask(display);
+        // A held hot key repeats as presses alone, so that its one release
+        // tells when the user let go.
+        Bool detectable = False;
+        XkbSetDetectableAutoRepeat(display, True, &detectable);
         if (QCoreApplication::instance()) {
             connection->m_notifier = new QSocketNotifier(
                 ConnectionNumber(display), QSocketNotifier::Read, QCoreApplication::instance());
@@ -150,29 +156,102 @@ private:
         return mask;
     }
 
+    // A hot key acts when it is let go, not when it is pressed: from the
+    // press until the release the server keeps the whole keyboard for this
+    // program (the passive grab turned active), so keys synthesised for the
+    // window with the focus would come back here. The release ends that grab
+    // before the window learns of the hot key.
     void ReadEvents()
     {
         while (XPending(m_display) > 0) {
             XEvent event;
             XNextEvent(m_display, &event);
-            if (event.type != KeyPress)
-                continue;
-            unsigned int state = event.xkey.state & RelevantModifiers();
-            for (const HotKey& hotKey : m_hotKeys) {
-                if (hotKey.keyCode == event.xkey.keycode && hotKey.mask == state) {
-                    PostMessage(hotKey.window, WM_HOTKEY, static_cast<WPARAM>(hotKey.id),
-                        static_cast<LPARAM>(MAKELONG(static_cast<WORD>(hotKey.modifiers),
-                            static_cast<WORD>(hotKey.virtualKey))));
-                }
+            if (event.type == KeyPress)
+                OnKeyPress(event.xkey);
+            else if (event.type == KeyRelease)
+                OnKeyRelease(event.xkey);
+        }
+    }
+
+    void OnKeyPress(const XKeyEvent& key)
+    {
+        // A key that repeats while held is still the one press.
+        if (m_held && m_held->keyCode == key.keycode)
+            return;
+        const unsigned int state = key.state & RelevantModifiers();
+        for (const HotKey& hotKey : m_hotKeys) {
+            if (hotKey.keyCode == key.keycode && hotKey.mask == state) {
+                m_held = hotKey;
+                return;
             }
         }
     }
+
+    void OnKeyRelease(const XKeyEvent& key)
+    {
+        if (!m_held || m_held->keyCode != key.keycode)
+            return;
+        const HotKey held = *m_held;
+        m_held.reset();
+        // Where the server cannot tell repeats, a repeat is a release and a
+        // press at the same time: the key is still held.
+        if (XPending(m_display) > 0) {
+            XEvent next;
+            XPeekEvent(m_display, &next);
+            if (next.type == KeyPress && next.xkey.keycode == key.keycode
+                && next.xkey.time == key.time) {
+                m_held = held;
+                return;
+            }
+        }
+        // Unregistered while it was held: it is no hot key any more.
+        for (const HotKey& hotKey : m_hotKeys) {
+            if (hotKey.window == held.window && hotKey.id == held.id
+                && hotKey.keyCode == held.keyCode) {
+                m_released = held;
+                m_releaseDeadline = QDeadlineTimer(kModifierWaitMilliseconds);
+                PostWhenModifiersAreUp();
+                return;
+            }
+        }
+    }
+
+    // The window learns of the hot key once the user has let go of its
+    // modifiers too, or after a second: the keys it then synthesises must
+    // not meet a Ctrl or Shift still held on the user's keyboard, which a
+    // synthesised release does not lift there.
+    void PostWhenModifiersAreUp()
+    {
+        if (!m_released)
+            return;
+        XkbStateRec state {};
+        const bool held = XkbGetState(m_display, XkbUseCoreKbd, &state) == Success
+            && (state.base_mods & RelevantModifiers()) != 0;
+        if (held && !m_releaseDeadline.hasExpired() && m_notifier) {
+            QTimer::singleShot(
+                kModifierPollMilliseconds, m_notifier, [this] { PostWhenModifiersAreUp(); });
+            return;
+        }
+        const HotKey released = *m_released;
+        m_released.reset();
+        PostMessage(released.window, WM_HOTKEY, static_cast<WPARAM>(released.id),
+            static_cast<LPARAM>(MAKELONG(
+                static_cast<WORD>(released.modifiers), static_cast<WORD>(released.virtualKey))));
+    }
+
+    static constexpr int kModifierWaitMilliseconds = 1000;
+    static constexpr int kModifierPollMilliseconds = 10;
 
     Display* m_display = nullptr;
     unsigned int m_numLockMask = 0;
     QSocketNotifier* m_notifier = nullptr;
     bool m_drainScheduled = false;
     std::vector<HotKey> m_hotKeys;
+    // The hot key pressed and not yet let go.
+    std::optional<HotKey> m_held;
+    // The hot key let go while its modifiers may still be held.
+    std::optional<HotKey> m_released;
+    QDeadlineTimer m_releaseDeadline;
 };
 
 CErrorTrap::~CErrorTrap()

@@ -8,7 +8,10 @@
 
 // A hot key reaches the window as WM_HOTKEY (wParam the id, lParam the MOD_*
 // flags in the low word and the virtual key in the high word) while the
-// window exists, whichever program has the focus. FALSE
+// window exists, whichever program has the focus. It comes once the key is
+// let go and its modifiers are up (or a second later), not at the press:
+// until the key is released X gives the whole keyboard to this program, so
+// keys synthesised for the focused window would not reach it. FALSE
 // (ERROR_HOTKEY_ALREADY_REGISTERED) when another program holds the key, and
 // without an X server.
 BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey);
