@@ -8,6 +8,7 @@
 #include "platform/ipc/ForeignWindow.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowClasses.h"
+#include "platform/x11/KeySyms.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -261,73 +263,6 @@ CErrorTrap::~CErrorTrap()
         connection->ScheduleDrain();
 }
 
-KeySym VirtualKeyToKeySym(UINT virtualKey)
-{
-    if (virtualKey >= 'A' && virtualKey <= 'Z')
-        return XK_a + (virtualKey - 'A');
-    if (virtualKey >= '0' && virtualKey <= '9')
-        return XK_0 + (virtualKey - '0');
-    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9)
-        return XK_KP_0 + (virtualKey - VK_NUMPAD0);
-    if (virtualKey >= VK_F1 && virtualKey <= VK_F24)
-        return XK_F1 + (virtualKey - VK_F1);
-    static const std::pair<UINT, KeySym> keys[] = {
-        {VK_BACK, XK_BackSpace},
-        {VK_TAB, XK_Tab},
-        {VK_RETURN, XK_Return},
-        {VK_SHIFT, XK_Shift_L},
-        {VK_CONTROL, XK_Control_L},
-        {VK_MENU, XK_Alt_L},
-        {VK_PAUSE, XK_Pause},
-        {VK_CAPITAL, XK_Caps_Lock},
-        {VK_ESCAPE, XK_Escape},
-        {VK_SPACE, XK_space},
-        {VK_PRIOR, XK_Prior},
-        {VK_NEXT, XK_Next},
-        {VK_END, XK_End},
-        {VK_HOME, XK_Home},
-        {VK_LEFT, XK_Left},
-        {VK_UP, XK_Up},
-        {VK_RIGHT, XK_Right},
-        {VK_DOWN, XK_Down},
-        {VK_SNAPSHOT, XK_Print},
-        {VK_INSERT, XK_Insert},
-        {VK_DELETE, XK_Delete},
-        {VK_LWIN, XK_Super_L},
-        {VK_RWIN, XK_Super_R},
-        {VK_APPS, XK_Menu},
-        {VK_MULTIPLY, XK_KP_Multiply},
-        {VK_ADD, XK_KP_Add},
-        {VK_SUBTRACT, XK_KP_Subtract},
-        {VK_DECIMAL, XK_KP_Decimal},
-        {VK_DIVIDE, XK_KP_Divide},
-        {VK_NUMLOCK, XK_Num_Lock},
-        {VK_SCROLL, XK_Scroll_Lock},
-        {VK_LSHIFT, XK_Shift_L},
-        {VK_RSHIFT, XK_Shift_R},
-        {VK_LCONTROL, XK_Control_L},
-        {VK_RCONTROL, XK_Control_R},
-        {VK_LMENU, XK_Alt_L},
-        {VK_RMENU, XK_Alt_R},
-        {VK_OEM_1, XK_semicolon},
-        {VK_OEM_PLUS, XK_equal},
-        {VK_OEM_COMMA, XK_comma},
-        {VK_OEM_MINUS, XK_minus},
-        {VK_OEM_PERIOD, XK_period},
-        {VK_OEM_2, XK_slash},
-        {VK_OEM_3, XK_grave},
-        {VK_OEM_4, XK_bracketleft},
-        {VK_OEM_5, XK_backslash},
-        {VK_OEM_6, XK_bracketright},
-        {VK_OEM_7, XK_apostrophe},
-    };
-    for (const auto& key : keys) {
-        if (key.first == virtualKey)
-            return key.second;
-    }
-    return NoSymbol;
-}
-
 unsigned int ModifierMask(UINT modifiers)
 {
     unsigned int mask = 0;
@@ -341,6 +276,89 @@ unsigned int ModifierMask(UINT modifiers)
         mask |= Mod4Mask;
     return mask;
 }
+
+// The keyboard's layout as the server holds it at the moment: read afresh for
+// each look-up, since the user may switch layouts while the program runs and
+// look-ups are few (a key typed into a hot-key control, a key registered or
+// synthesised). A key is known by what it types without Shift in the layout
+// in use, else in the first layout (a Latin one beside a Cyrillic one).
+class CKeyboardLayout
+{
+public:
+    explicit CKeyboardLayout(Display* display)
+        : m_display(display)
+        , m_xkb(XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd))
+    {
+        XkbStateRec state {};
+        if (XkbGetState(display, XkbUseCoreKbd, &state) == Success)
+            m_groups = {state.group, 0};
+    }
+    ~CKeyboardLayout()
+    {
+        if (m_xkb)
+            XkbFreeKeyboard(m_xkb, 0, True);
+    }
+    CKeyboardLayout(const CKeyboardLayout&) = delete;
+    CKeyboardLayout& operator=(const CKeyboardLayout&) = delete;
+
+    UINT VirtualKeyOf(KeyCode code) const
+    {
+        for (int group : Groups()) {
+            if (UINT virtualKey = KeySymToVirtualKey(Unshifted(code, group)))
+                return virtualKey;
+        }
+        return 0;
+    }
+
+    // The key that gives the virtual key; a numeric-pad digit, which its key
+    // types only with Num Lock, is looked up among every key's symbols.
+    KeyCode KeyCodeOf(UINT virtualKey) const
+    {
+        if (m_xkb) {
+            for (int group : Groups()) {
+                for (int code = m_xkb->min_key_code; code <= m_xkb->max_key_code; ++code) {
+                    if (KeySymToVirtualKey(Unshifted(static_cast<KeyCode>(code), group))
+                        == virtualKey)
+                        return static_cast<KeyCode>(code);
+                }
+            }
+        }
+        const KeySym symbol = VirtualKeyToKeySym(virtualKey);
+        return symbol == NoSymbol ? 0 : XKeysymToKeycode(m_display, symbol);
+    }
+
+    KeySym UnshiftedOf(UINT virtualKey) const
+    {
+        const KeyCode code = KeyCodeOf(virtualKey);
+        for (int group : Groups()) {
+            const KeySym symbol = Unshifted(code, group);
+            if (KeySymToVirtualKey(symbol) == virtualKey)
+                return symbol;
+        }
+        return NoSymbol;
+    }
+
+private:
+    std::vector<int> Groups() const
+    {
+        if (m_groups[0] == m_groups[1])
+            return {m_groups[0]};
+        return {m_groups[0], m_groups[1]};
+    }
+
+    KeySym Unshifted(KeyCode code, int group) const
+    {
+        if (!m_xkb || code < m_xkb->min_key_code || code > m_xkb->max_key_code)
+            return NoSymbol;
+        if (group >= XkbKeyNumGroups(m_xkb, code))
+            return NoSymbol;
+        return XkbKeySymEntry(m_xkb, code, 0, group);
+    }
+
+    Display* m_display;
+    XkbDescPtr m_xkb;
+    std::array<int, 2> m_groups {0, 0};
+};
 
 // A property of the window as text (STRING or UTF8_STRING); empty for none.
 std::string TextProperty(Display* display, Window window, Atom property)
@@ -565,8 +583,7 @@ BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
         return FALSE;
     }
     Display* display = connection->display();
-    KeySym symbol = VirtualKeyToKeySym(virtualKey);
-    KeyCode keyCode = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    const KeyCode keyCode = CKeyboardLayout(display).KeyCodeOf(virtualKey);
     unsigned int mask = ModifierMask(modifiers);
     for (const HotKey& existing : connection->HotKeys()) {
         if (existing.keyCode == keyCode && existing.mask == mask) {
@@ -623,8 +640,7 @@ void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR)
     if (!connection)
         return;
     Display* display = connection->display();
-    KeySym symbol = VirtualKeyToKeySym(virtualKey);
-    KeyCode keyCode = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    const KeyCode keyCode = CKeyboardLayout(display).KeyCodeOf(virtualKey);
     if (keyCode == 0)
         return;
     XTestFakeKeyEvent(display, keyCode, (flags & KEYEVENTF_KEYUP) ? False : True, CurrentTime);
@@ -716,4 +732,27 @@ HWND GetKeyboardFocusWindow()
             return GetWidgetHandle(widget->window());
     }
     return ForeignWindowHandle(std::make_shared<CX11Window>(client));
+}
+
+UINT VirtualKeyOfKeyCode(UINT keyCode)
+{
+    CX11Connection* connection = CX11Connection::Instance();
+    if (!connection || keyCode > 255)
+        return 0;
+    return CKeyboardLayout(connection->display()).VirtualKeyOf(static_cast<KeyCode>(keyCode));
+}
+
+char32_t LayoutCharacterOfVirtualKey(UINT virtualKey)
+{
+    CX11Connection* connection = CX11Connection::Instance();
+    if (!connection)
+        return 0;
+    const KeySym symbol = CKeyboardLayout(connection->display()).UnshiftedOf(virtualKey);
+    // Latin-1 keysyms are their characters; others carry the character above
+    // 0x1000000.
+    if ((symbol >= 0x21 && symbol <= 0x7E) || (symbol >= 0xA1 && symbol <= 0xFF))
+        return static_cast<char32_t>(symbol);
+    if (symbol > 0x1000020 && symbol <= 0x110FFFF)
+        return static_cast<char32_t>(symbol - 0x1000000);
+    return 0;
 }
