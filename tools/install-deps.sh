@@ -11,6 +11,8 @@ packages=(
     # Keyboard layouts on the virtual X server (setxkbmap), for the hot-key tests.
     x11-xkb-utils
     fonts-noto-cjk
+    # Qt's own dialogs in Japanese.
+    qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils locales
     # The network tests' certificates, FTP server and proxy.
