@@ -113,3 +113,10 @@ UINT KeySymToVirtualKey(unsigned long keySym)
     }
     return 0;
 }
+
+UINT KeyToVirtualKey(unsigned long unshifted, unsigned long shifted)
+{
+    if (unshifted == XK_backslash && shifted == XK_underscore)
+        return VK_OEM_102;
+    return KeySymToVirtualKey(unshifted);
+}

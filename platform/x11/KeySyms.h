@@ -16,3 +16,8 @@ unsigned long VirtualKeyToKeySym(UINT virtualKey);
 // US grave's, its ":" the US "="'s), so that no two keys of one layout share
 // a code.
 UINT KeySymToVirtualKey(unsigned long keySym);
+// The virtual key of a key by what it types without and with Shift; 0 for
+// none. A Japanese keyboard has two keys that type a backslash: the one
+// whose Shift gives "_" (beside the right Shift) is VK_OEM_102, the other
+// keeps VK_OEM_5, so that each key has a code of its own.
+UINT KeyToVirtualKey(unsigned long unshifted, unsigned long shifted);

@@ -304,7 +304,7 @@ public:
     UINT VirtualKeyOf(KeyCode code) const
     {
         for (int group : Groups()) {
-            if (UINT virtualKey = KeySymToVirtualKey(Unshifted(code, group)))
+            if (UINT virtualKey = VirtualKeyAt(code, group))
                 return virtualKey;
         }
         return 0;
@@ -317,8 +317,7 @@ public:
         if (m_xkb) {
             for (int group : Groups()) {
                 for (int code = m_xkb->min_key_code; code <= m_xkb->max_key_code; ++code) {
-                    if (KeySymToVirtualKey(Unshifted(static_cast<KeyCode>(code), group))
-                        == virtualKey)
+                    if (VirtualKeyAt(static_cast<KeyCode>(code), group) == virtualKey)
                         return static_cast<KeyCode>(code);
                 }
             }
@@ -331,9 +330,8 @@ public:
     {
         const KeyCode code = KeyCodeOf(virtualKey);
         for (int group : Groups()) {
-            const KeySym symbol = Unshifted(code, group);
-            if (KeySymToVirtualKey(symbol) == virtualKey)
-                return symbol;
+            if (VirtualKeyAt(code, group) == virtualKey)
+                return Symbol(code, group, 0);
         }
         return NoSymbol;
     }
@@ -346,13 +344,19 @@ private:
         return {m_groups[0], m_groups[1]};
     }
 
-    KeySym Unshifted(KeyCode code, int group) const
+    UINT VirtualKeyAt(KeyCode code, int group) const
+    {
+        return KeyToVirtualKey(Symbol(code, group, 0), Symbol(code, group, 1));
+    }
+
+    // What the key types at the shift level (0 without Shift, 1 with it).
+    KeySym Symbol(KeyCode code, int group, int level) const
     {
         if (!m_xkb || code < m_xkb->min_key_code || code > m_xkb->max_key_code)
             return NoSymbol;
-        if (group >= XkbKeyNumGroups(m_xkb, code))
+        if (group >= XkbKeyNumGroups(m_xkb, code) || level >= XkbKeyGroupWidth(m_xkb, code, group))
             return NoSymbol;
-        return XkbKeySymEntry(m_xkb, code, 0, group);
+        return XkbKeySymEntry(m_xkb, code, level, group);
     }
 
     Display* m_display;

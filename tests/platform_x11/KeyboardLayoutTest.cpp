@@ -139,6 +139,9 @@ constexpr KeyCode kKeyCaret = 21; // "=" on a US keyboard
 constexpr KeyCode kKeyAt = 34; // "[" on a US keyboard
 constexpr KeyCode kKeyColon = 48; // the apostrophe on a US keyboard
 constexpr KeyCode kKeySemicolon = 47;
+constexpr KeyCode kKeyBackslash = 51; // "]" on a Japanese keyboard
+constexpr KeyCode kKeyRo = 97; // beside the right Shift on a Japanese keyboard
+constexpr KeyCode kKeyYen = 132; // beside Backspace on a Japanese keyboard
 
 TEST_F(KeyboardLayoutTest, AJapaneseKeyboardsKeysAreKnownByWhatTheyTypeUnshifted)
 {
@@ -162,6 +165,10 @@ TEST_F(KeyboardLayoutTest, AJapaneseKeyboardsKeysAreKnownByWhatTheyTypeUnshifted
         {"@", kKeyAt, Qt::Key_QuoteLeft, VK_OEM_3, "Ctrl+Shift+@"},
         {":", kKeyColon, Qt::Key_Asterisk, VK_OEM_PLUS, "Ctrl+Shift+:"},
         {";", kKeySemicolon, Qt::Key_Plus, VK_OEM_1, "Ctrl+Shift+;"},
+        // Two keys type a backslash: each keeps a code of its own, so that
+        // the one chosen is the one grabbed.
+        {"ro", kKeyRo, Qt::Key_Underscore, VK_OEM_102, "Ctrl+Shift+\\"},
+        {"yen", kKeyYen, Qt::Key_Bar, VK_OEM_5, "Ctrl+Shift+\\"},
     };
     for (const Key& key : keys) {
         SCOPED_TRACE(key.name);
@@ -177,9 +184,12 @@ TEST_F(KeyboardLayoutTest, AJapaneseKeyboardsKeysAreKnownByWhatTheyTypeUnshifted
     testenv::CRecordingWindow window;
     ASSERT_TRUE(RegisterHotKey(window.GetSafeHwnd(), 0x0632, MOD_CONTROL | MOD_SHIFT, '2'));
     ASSERT_TRUE(RegisterHotKey(window.GetSafeHwnd(), 0x06DE, MOD_CONTROL | MOD_SHIFT, VK_OEM_7));
+    ASSERT_TRUE(RegisterHotKey(window.GetSafeHwnd(), 0x06DC, MOD_CONTROL | MOD_SHIFT, VK_OEM_5));
     EXPECT_TRUE(HeldElsewhere(kKey2));
     EXPECT_TRUE(HeldElsewhere(kKeyCaret));
+    EXPECT_TRUE(HeldElsewhere(kKeyYen));
     EXPECT_FALSE(HeldElsewhere(kKey7));
+    EXPECT_FALSE(HeldElsewhere(kKeyRo));
     for (UINT key : {VK_CONTROL, VK_SHIFT, static_cast<UINT>('2')})
         keybd_event(static_cast<BYTE>(key), 0, 0, 0);
     for (UINT key : {static_cast<UINT>('2'), VK_SHIFT, VK_CONTROL})
@@ -188,6 +198,7 @@ TEST_F(KeyboardLayoutTest, AJapaneseKeyboardsKeysAreKnownByWhatTheyTypeUnshifted
     EXPECT_EQ(window.Messages(WM_HOTKEY)[0].wParam, 0x0632u);
     EXPECT_TRUE(UnregisterHotKey(window.GetSafeHwnd(), 0x0632));
     EXPECT_TRUE(UnregisterHotKey(window.GetSafeHwnd(), 0x06DE));
+    EXPECT_TRUE(UnregisterHotKey(window.GetSafeHwnd(), 0x06DC));
 }
 
 TEST_F(KeyboardLayoutTest, AUsKeyboardKeepsItsOwnKeys)
@@ -198,6 +209,7 @@ TEST_F(KeyboardLayoutTest, AUsKeyboardKeepsItsOwnKeys)
     EXPECT_EQ(VirtualKeyOfKeyCode(kKeyAt), VK_OEM_4);
     EXPECT_EQ(VirtualKeyOfKeyCode(kKeyColon), VK_OEM_7);
     EXPECT_EQ(VirtualKeyOfKeyCode(kKeySemicolon), VK_OEM_1);
+    EXPECT_EQ(VirtualKeyOfKeyCode(kKeyBackslash), VK_OEM_5);
     CHotKeyCtrl control;
     EXPECT_EQ(TypeIntoHotKeyControl(control, Qt::Key_At, kKey2),
         '2' | ((HOTKEYF_CONTROL | HOTKEYF_SHIFT) << 8));
