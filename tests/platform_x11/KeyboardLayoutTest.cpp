@@ -38,6 +38,8 @@ DWORD TypeIntoHotKeyControl(CHotKeyCtrl& control, int shiftedQtKey, quint32 keyC
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "support/XKeyGrab.h"
+
 namespace {
 
 // Runs setxkbmap with the arguments; its output, or a failure of the test.
@@ -91,7 +93,7 @@ protected:
         if (!m_display)
             GTEST_SKIP() << "no X server: DISPLAY is not set or cannot be opened (ctest runs "
                             "this program under xvfb-run, which tools/install-deps.sh installs)";
-        m_previousHandler = XSetErrorHandler(&KeyboardLayoutTest::RecordError);
+        m_previousHandler = XSetErrorHandler(x11test::RecordXError);
     }
     void TearDown() override
     {
@@ -103,33 +105,11 @@ protected:
 
     // Whether another client holds the key with Ctrl and Shift: our own grab
     // of it is refused then.
-    bool HeldElsewhere(KeyCode code)
-    {
-        const Window root = DefaultRootWindow(m_display);
-        s_refused = false;
-        XGrabKey(
-            m_display, code, ControlMask | ShiftMask, root, False, GrabModeAsync, GrabModeAsync);
-        XSync(m_display, False);
-        const bool refused = s_refused;
-        if (!refused)
-            XUngrabKey(m_display, code, ControlMask | ShiftMask, root);
-        XSync(m_display, False);
-        return refused;
-    }
-
-    static int RecordError(Display*, XErrorEvent* error)
-    {
-        if (error->error_code == BadAccess)
-            s_refused = true;
-        return 0;
-    }
+    bool HeldElsewhere(KeyCode code) { return x11test::CodeHeldElsewhere(m_display, code); }
 
     Display* m_display = nullptr;
     XErrorHandler m_previousHandler = nullptr;
-    static bool s_refused;
 };
-
-bool KeyboardLayoutTest::s_refused = false;
 
 // The keys of the evdev keycodes, the same on every layout of a PC keyboard.
 constexpr KeyCode kKey2 = 11;
