@@ -14,8 +14,12 @@ build: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Starts the editor from the program folder the build lays out.
-run: build
+# Starts the editor from the program folder the build lays out. Only that
+# folder is built (the editor with its libraries, plug-in, server, registrar,
+# conf and help), not the benchmarks.
+run: deps
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target Quibel QuibelServer QuibelReg
 	$(BUILD_DIR)/bin/Quibel
 
 build-test: deps

@@ -1,4 +1,5 @@
 // The editor program: the application object over Qt's event loop.
+#include "platform/QtTranslations.h"
 #include "platform/afx/App.h"
 #include "resources/QuibelResources.h"
 #include "shell/ChildFrame.h"
@@ -57,6 +58,8 @@ int main(int argc, char** argv)
     qInstallMessageHandler(g_previousHandler);
     // Qt adopts the user's locale; the program's C library never does.
     std::setlocale(LC_ALL, "C");
+    // Qt's own dialogs speak the program's language.
+    InstallQtTranslations();
     RegisterQuibelResources();
     CQuibelApp app(RUNTIME_CLASS(CChildFrame));
     return AfxWinMain(argc, argv);

@@ -89,11 +89,20 @@ BOOL CMainDlg::OnInitDialog()
         ToQString("※regsvr32コマンドを使用して自力で登録・登録解除することもできます。"), this);
     manual->setWordWrap(true);
     layout->addWidget(manual, 1, 0);
-    layout->addWidget(new QLabel(ToQString("サーバーモジュールのパス:"), this), 2, 0);
+    // What it registers reaches no browser here; the registration itself
+    // still works for the automation server's other callers.
+    auto* notice = new QLabel(
+        ToQString("※Linuxのブラウザは、ここで登録するコンテキストメニューを読み込まず、"
+                  "メニューが開くページのActiveXオブジェクトも動かしません。"
+                  "登録しても、ブラウザのメニューには何も追加されません。"),
+        this);
+    notice->setWordWrap(true);
+    layout->addWidget(notice, 2, 0);
+    layout->addWidget(new QLabel(ToQString("サーバーモジュールのパス:"), this), 3, 0);
     auto* path = new QLineEdit(ToQString(GetServerModulePath(m_folder)), this);
     path->setReadOnly(true);
     ::SetDlgCtrlID(path, IDC_SERVER_PATH);
-    layout->addWidget(path, 3, 0);
+    layout->addWidget(path, 4, 0);
 
     auto addButton = [this, layout](int id, const char* text, int row) {
         auto* button = new QPushButton(ToQString(text), this);

@@ -3,6 +3,7 @@
 // line is not read.
 #include "QuibelReg/MainDlg.h"
 #include "QuibelReg/QuibelRegistry.h"
+#include "platform/QtTranslations.h"
 #include "platform/com/ComRuntime.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // Numbers and texts of the C library never follow the user's locale.
     std::setlocale(LC_ALL, "C");
+    InstallQtTranslations();
     application.setWindowIcon(LoadRegistrarIcon());
     CoInitialize(nullptr);
     INT_PTR result = 0;

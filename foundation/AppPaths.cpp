@@ -34,7 +34,7 @@ CString GetUserAgentListPath()
 
 CString GetHelpFilePath()
 {
-    return GetProgramFolderPath() + "help/Quibel.chm";
+    return GetProgramFolderPath() + "help/index.html";
 }
 
 CString GetPluginFolderPath()

@@ -69,6 +69,16 @@ std::map<UINT, CString> QuibelBitmaps()
     return bitmaps;
 }
 
+QIcon LoadProgramIcon()
+{
+    // Qt registers the images once however often this asks.
+    InitialiseImages();
+    QIcon icon;
+    for (int size : {16, 32, 48})
+        icon.addFile(QStringLiteral(":/quibel/images/icon128-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 void RegisterQuibelResources()
 {
     InitialiseImages();

@@ -529,7 +529,17 @@ void CChildFrame::RegisterEditCommands()
     AddCommand(ID_NEW_URL_FROM_BROWSER, [this] {
         CString url;
         CString title;
-        QueryBrowserWindowInfo(url, title);
+        // The browsers asked are those that answer DDE, and no Linux browser
+        // does: an empty new entry would look as if the command had worked.
+        if (!QueryBrowserWindowInfo(url, title)) {
+            AfxMessageBox(
+                "ブラウザから情報を取得できませんでした。\n"
+                "この機能はDDEで応答するブラウザからページのURLとタイトルを取得しますが、"
+                "Linuxのブラウザは応答しません。\n"
+                "URLを作成するには「URLの作成」を使うか、ブラウザからURLをドラッグしてください。",
+                MB_OK | MB_ICONINFORMATION);
+            return;
+        }
         if (m_editor)
             m_editor->CreateObject(OBJECT_TYPE_URL, title, url);
     });

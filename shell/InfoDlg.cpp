@@ -3,8 +3,8 @@
 #include "foundation/WindowUtils.h"
 #include "platform/QtText.h"
 #include "platform/ui/WindowClasses.h"
+#include "resources/QuibelResources.h"
 #include "resources/Resource.h"
-#include "shell/TaskTray.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -40,7 +40,7 @@ BOOL CInfoDlg::OnInitDialog()
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(6, 4, 6, 4);
     auto* icon = new QLabel(this);
-    icon->setPixmap(ProgramIcon().pixmap(32, 32));
+    icon->setPixmap(LoadProgramIcon().pixmap(32, 32));
     layout->addWidget(icon, 0, 0, 2, 1, Qt::AlignVCenter);
     const int ids[] = {IDC_INFO_FIRST_LINE, IDC_INFO_SECOND_LINE};
     for (int row = 0; row < 2; ++row) {

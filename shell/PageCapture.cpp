@@ -10,6 +10,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowFunctions.h"
 #include "platform/x11/X11Input.h"
+#include "shell/AppServices.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ constexpr int kPointTries = 100;
 constexpr DWORD kPointTryMilliseconds = 10;
 // The scan code of the left Ctrl key.
 constexpr BYTE kControlScanCode = 0x1D;
+// A capture that presses no keys says why, or the user is left waiting.
+constexpr const char kNoPageWindow[]
+    = "ページを取り込めませんでした: キーボードを持つブラウザのページが見つかりません。";
 
 CCaptureDesktop g_realDesktop;
 CCaptureDesktop* g_desktop = &g_realDesktop;
@@ -125,14 +129,18 @@ void CPageCapture::Start(int mode, const POINT* point)
     m_watcher.reset();
     CCaptureDesktop& desktop = *g_desktop;
     const HWND page = FindPageWindow(desktop, point);
-    if (!page)
+    if (!page) {
+        WriteLog(kNoPageWindow);
         return;
+    }
     if (point) {
         desktop.SetFocus(page);
         // A window that did not take the keyboard leaves it with another
         // program, which must not receive the keys.
-        if (desktop.GetKeyboardWindow() != page)
+        if (desktop.GetKeyboardWindow() != page) {
+            WriteLog(kNoPageWindow);
             return;
+        }
     }
     m_watcher = std::make_unique<CClipboardWatcher>();
     m_watcher->Watch(m_target->GetSafeHwnd(), WM_CAPTURECLIPBOARD);
@@ -147,10 +155,17 @@ void CPageCapture::Start(int mode, const POINT* point)
 
 BOOL CPageCapture::OnClipboardMessage(WPARAM changed, CCapturedPage* page)
 {
-    // Once the watch ended it stays until the next capture; it has nothing
-    // more to say.
-    if (!m_watcher || changed != 1)
+    // The watch that ran out stays until the next capture.
+    if (!m_watcher)
         return FALSE;
+    if (changed != 1) {
+        WriteLog("ページを取り込めませんでした: ブラウザから何もコピーされませんでした。");
+        return FALSE;
+    }
     m_watcher.reset();
-    return ReadCapturedPage(m_mode, page);
+    if (ReadCapturedPage(m_mode, page))
+        return TRUE;
+    WriteLog(
+        "ページを取り込めませんでした: コピーされた内容にページのHTMLとアドレスがありません。");
+    return FALSE;
 }

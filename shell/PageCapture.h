@@ -72,10 +72,12 @@ public:
 
     // Keeps the mode, ends a capture that runs and, when a page window is
     // found and holds the keyboard, watches the clipboard and has the page
-    // copied: Ctrl+C for a selection, Ctrl+A and Ctrl+C otherwise.
+    // copied: Ctrl+C for a selection, Ctrl+A and Ctrl+C otherwise. Without
+    // such a page window the log says that nothing was captured.
     void Start(int mode, const POINT* point);
     // The watcher's message. When the clipboard changed during a watch the
-    // watch ends and the page is read: TRUE with the page to add. A message
+    // watch ends and the page is read: TRUE with the page to add. A watch
+    // that ran out, or a copy without a page, is told in the log. A message
     // of no running watch is ignored.
     BOOL OnClipboardMessage(WPARAM changed, CCapturedPage* page);
     int GetMode() const { return m_mode; }

@@ -12,6 +12,7 @@
 #include "platform/WinError.h"
 #include "platform/WinSync.h"
 #include "platform/ui/WindowFunctions.h"
+#include "resources/QuibelResources.h"
 #include "resources/Resource.h"
 #include "shell/MainFrame.h"
 #include "shell/PluginManager.h"
@@ -20,6 +21,8 @@
 #include "ui/AboutDlg.h"
 #include "ui/OptionDlg.h"
 #include "ui/PropertyDlg.h"
+
+#include <QApplication>
 
 #include <exception>
 
@@ -89,6 +92,8 @@ BOOL CQuibelApp::InitInstance()
     AddDocTemplate(new CMultiDocTemplate(
         IDR_QUIBELTYPE, RUNTIME_CLASS(CQuibelDoc), m_documentFrame, RUNTIME_CLASS(CQuibelView)));
 
+    // Every window of the program shows its icon unless it has one of its own.
+    QApplication::setWindowIcon(LoadProgramIcon());
     auto* frame = new CMainFrame;
     if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
         delete frame;

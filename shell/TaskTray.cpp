@@ -7,13 +7,12 @@
 #include "platform/afx/Menu.h"
 #include "platform/ui/WindowFunctions.h"
 #include "platform/x11/X11Input.h"
+#include "resources/QuibelResources.h"
 #include "resources/Resource.h"
 #include "shell/MainFrame.h"
 #include "shell/QbAppServices.h"
 #include "ui/MenuBuilder.h"
 
-#include <QApplication>
-#include <QStyle>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -28,19 +27,10 @@ bool TrayAvailable()
 
 } // namespace
 
-QIcon ProgramIcon()
-{
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull())
-        return icon;
-    QStyle* style = QApplication::style();
-    return style ? style->standardIcon(QStyle::SP_DirHomeIcon) : QIcon();
-}
-
 CQbTaskTray::CQbTaskTray(CMainFrame* mainWindow, UINT callbackMessage)
     : m_mainWindow(mainWindow)
     , m_callbackMessage(callbackMessage)
-    , m_icon(std::make_unique<QSystemTrayIcon>(ProgramIcon()))
+    , m_icon(std::make_unique<QSystemTrayIcon>(LoadProgramIcon()))
     , m_menuBuilder(std::make_unique<CMenuBuilder>())
 {
     m_icon->setToolTip(QStringLiteral("Quibel"));
@@ -72,6 +62,11 @@ CQbTaskTray::~CQbTaskTray()
 BOOL CQbTaskTray::IsShown() const
 {
     return TrayAvailable() && m_icon->isVisible() ? TRUE : FALSE;
+}
+
+QIcon CQbTaskTray::GetIcon() const
+{
+    return m_icon->icon();
 }
 
 void CQbTaskTray::SetTrayAvailableForTesting(std::optional<bool> available)

@@ -18,9 +18,6 @@ class CMenuBuilder;
 class CQbObject;
 class QSystemTrayIcon;
 
-// The program's icon, for the windows and the tray.
-QIcon ProgramIcon();
-
 class CQbTaskTray
 {
 public:
@@ -38,6 +35,8 @@ public:
     CQbObject* FindObject(UINT commandId, CQbObject* root) const;
     // Whether the icon really shows in a tray.
     BOOL IsShown() const;
+    // The picture it shows there.
+    QIcon GetIcon() const;
 
     // Tests stand for a desktop with or without a tray; nullopt asks the
     // desktop again.

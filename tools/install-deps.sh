@@ -8,7 +8,11 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev
     libcurl4-openssl-dev libssl-dev libonig-dev libboost-dev
     libx11-dev libxtst-dev xvfb xauth
+    # Keyboard layouts on the virtual X server (setxkbmap), for the hot-key tests.
+    x11-xkb-utils
     fonts-noto-cjk
+    # Qt's own dialogs in Japanese.
+    qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
     xdg-utils locales
     # The network tests' certificates, FTP server and proxy.

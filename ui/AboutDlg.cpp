@@ -5,9 +5,9 @@
 #include "foundation/VersionInfo.h"
 #include "platform/QtText.h"
 #include "platform/ui/WindowClasses.h"
+#include "resources/QuibelResources.h"
 #include "resources/Resource.h"
 
-#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -42,7 +42,7 @@ BOOL CAboutDlg::OnInitDialog()
         return label;
     };
     auto* icon = new QLabel(this);
-    icon->setPixmap(QApplication::windowIcon().pixmap(32, 32));
+    icon->setPixmap(LoadProgramIcon().pixmap(32, 32));
     layout->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
     addLabel(IDC_ABOUT_DESCRIPTION, info.m_description, 0);
     addLabel(IDC_ABOUT_VERSION, FormatAboutVersion(info), 1);

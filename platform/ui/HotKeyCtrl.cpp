@@ -2,6 +2,7 @@
 
 #include "platform/QtText.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/x11/X11Input.h"
 
 #include <QKeyEvent>
 
@@ -14,7 +15,8 @@ bool IsModifierKey(int key)
 }
 
 // With Shift held the keyboard reports the shifted symbol of a key; the hot
-// key is the key itself, whose virtual key follows the US layout.
+// key is the key itself. Where the key's own layout cannot be asked (no X
+// server), the shifted symbols are read as a US keyboard has them.
 int UnshiftedKey(int key)
 {
     static const char kShifted[] = "!@#$%^&*()_+{}|:\"<>?~";
@@ -28,6 +30,20 @@ int UnshiftedKey(int key)
 
 constexpr Qt::KeyboardModifiers kHotKeyModifiers
     = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier;
+
+// The combination as the user's keyboard shows it: a key of the main
+// keyboard by the character it types without Shift in the layout in use.
+QKeySequence ShownSequence(UINT modifiers, UINT virtualKey)
+{
+    const QKeySequence sequence = HotKeyToKeySequence(modifiers, virtualKey);
+    if (sequence.isEmpty() || (sequence[0].keyboardModifiers() & Qt::KeypadModifier))
+        return sequence;
+    const char32_t character = LayoutCharacterOfVirtualKey(virtualKey);
+    if (character == 0 || character > 0xFFFF)
+        return sequence;
+    const int key = QChar(static_cast<char16_t>(character)).toUpper().unicode();
+    return QKeySequence(QKeyCombination(sequence[0].keyboardModifiers(), Qt::Key(key)));
+}
 
 } // namespace
 
@@ -70,8 +86,7 @@ void CHotKeyCtrl::ShowKey(Qt::KeyboardModifiers held)
         if (held & Qt::ShiftModifier)
             text += QStringLiteral("Shift+");
     } else if (m_virtualKey) {
-        text = HotKeyToKeySequence(
-            QtToHotKeyModifiers(HotKeyControlFlagsToQt(m_modifiers)), m_virtualKey)
+        text = ShownSequence(QtToHotKeyModifiers(HotKeyControlFlagsToQt(m_modifiers)), m_virtualKey)
                    .toString(QKeySequence::NativeText);
     }
     setText(text.isEmpty() ? ToQString("なし") : text);
@@ -96,7 +111,17 @@ void CHotKeyCtrl::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    if ((modifiers & Qt::ShiftModifier) && !(event->modifiers() & Qt::KeypadModifier))
+    const bool pad = event->modifiers() & Qt::KeypadModifier;
+    // The key's own layout names it: on a Japanese keyboard Shift+2 types
+    // '"', which a US keyboard types with the apostrophe's key.
+    if (!pad && event->nativeScanCode() != 0) {
+        if (const UINT virtualKey = VirtualKeyOfKeyCode(event->nativeScanCode())) {
+            SetHotKey(static_cast<WORD>(virtualKey),
+                static_cast<WORD>(QtToHotKeyControlFlags(modifiers)));
+            return;
+        }
+    }
+    if ((modifiers & Qt::ShiftModifier) && !pad)
         key = UnshiftedKey(key);
     UINT hotKeyModifiers = 0;
     UINT virtualKey = 0;

@@ -59,6 +59,8 @@ const std::pair<UINT, int> kKeys[] = {
     {VK_OEM_5, Qt::Key_Backslash},
     {VK_OEM_6, Qt::Key_BracketRight},
     {VK_OEM_7, Qt::Key_Apostrophe},
+    // The second backslash key of a Japanese keyboard.
+    {VK_OEM_102, Qt::Key_Backslash},
 };
 
 // The keys of the numeric pad that Qt reports with its keypad modifier.

@@ -71,6 +71,7 @@ constexpr UINT VK_OEM_4 = 0xDB;
 constexpr UINT VK_OEM_5 = 0xDC;
 constexpr UINT VK_OEM_6 = 0xDD;
 constexpr UINT VK_OEM_7 = 0xDE;
+constexpr UINT VK_OEM_102 = 0xE2;
 
 // RegisterHotKey's modifiers.
 constexpr UINT MOD_ALT = 0x0001;

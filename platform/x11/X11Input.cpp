@@ -8,17 +8,21 @@
 #include "platform/ipc/ForeignWindow.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowClasses.h"
+#include "platform/x11/KeySyms.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,6 +129,10 @@ private:
         auto* connection = new CX11Connection;
         connection->m_display = display;
         connection->m_numLockMask = NumLockMask(display);
+        // A held hot key repeats as presses alone, so that its one release
+        // tells when the user let go.
+        Bool detectable = False;
+        XkbSetDetectableAutoRepeat(display, True, &detectable);
         if (QCoreApplication::instance()) {
             connection->m_notifier = new QSocketNotifier(
                 ConnectionNumber(display), QSocketNotifier::Read, QCoreApplication::instance());
@@ -150,29 +158,102 @@ private:
         return mask;
     }
 
+    // A hot key acts when it is let go, not when it is pressed: from the
+    // press until the release the server keeps the whole keyboard for this
+    // program (the passive grab turned active), so keys synthesised for the
+    // window with the focus would come back here. The release ends that grab
+    // before the window learns of the hot key.
     void ReadEvents()
     {
         while (XPending(m_display) > 0) {
             XEvent event;
             XNextEvent(m_display, &event);
-            if (event.type != KeyPress)
-                continue;
-            unsigned int state = event.xkey.state & RelevantModifiers();
-            for (const HotKey& hotKey : m_hotKeys) {
-                if (hotKey.keyCode == event.xkey.keycode && hotKey.mask == state) {
-                    PostMessage(hotKey.window, WM_HOTKEY, static_cast<WPARAM>(hotKey.id),
-                        static_cast<LPARAM>(MAKELONG(static_cast<WORD>(hotKey.modifiers),
-                            static_cast<WORD>(hotKey.virtualKey))));
-                }
+            if (event.type == KeyPress)
+                OnKeyPress(event.xkey);
+            else if (event.type == KeyRelease)
+                OnKeyRelease(event.xkey);
+        }
+    }
+
+    void OnKeyPress(const XKeyEvent& key)
+    {
+        // A key that repeats while held is still the one press.
+        if (m_held && m_held->keyCode == key.keycode)
+            return;
+        const unsigned int state = key.state & RelevantModifiers();
+        for (const HotKey& hotKey : m_hotKeys) {
+            if (hotKey.keyCode == key.keycode && hotKey.mask == state) {
+                m_held = hotKey;
+                return;
             }
         }
     }
+
+    void OnKeyRelease(const XKeyEvent& key)
+    {
+        if (!m_held || m_held->keyCode != key.keycode)
+            return;
+        const HotKey held = *m_held;
+        m_held.reset();
+        // Where the server cannot tell repeats, a repeat is a release and a
+        // press at the same time: the key is still held.
+        if (XPending(m_display) > 0) {
+            XEvent next;
+            XPeekEvent(m_display, &next);
+            if (next.type == KeyPress && next.xkey.keycode == key.keycode
+                && next.xkey.time == key.time) {
+                m_held = held;
+                return;
+            }
+        }
+        // Unregistered while it was held: it is no hot key any more.
+        for (const HotKey& hotKey : m_hotKeys) {
+            if (hotKey.window == held.window && hotKey.id == held.id
+                && hotKey.keyCode == held.keyCode) {
+                m_released = held;
+                m_releaseDeadline = QDeadlineTimer(kModifierWaitMilliseconds);
+                PostWhenModifiersAreUp();
+                return;
+            }
+        }
+    }
+
+    // The window learns of the hot key once the user has let go of its
+    // modifiers too, or after a second: the keys it then synthesises must
+    // not meet a Ctrl or Shift still held on the user's keyboard, which a
+    // synthesised release does not lift there.
+    void PostWhenModifiersAreUp()
+    {
+        if (!m_released)
+            return;
+        XkbStateRec state {};
+        const bool held = XkbGetState(m_display, XkbUseCoreKbd, &state) == Success
+            && (state.base_mods & RelevantModifiers()) != 0;
+        if (held && !m_releaseDeadline.hasExpired() && m_notifier) {
+            QTimer::singleShot(
+                kModifierPollMilliseconds, m_notifier, [this] { PostWhenModifiersAreUp(); });
+            return;
+        }
+        const HotKey released = *m_released;
+        m_released.reset();
+        PostMessage(released.window, WM_HOTKEY, static_cast<WPARAM>(released.id),
+            static_cast<LPARAM>(MAKELONG(
+                static_cast<WORD>(released.modifiers), static_cast<WORD>(released.virtualKey))));
+    }
+
+    static constexpr int kModifierWaitMilliseconds = 1000;
+    static constexpr int kModifierPollMilliseconds = 10;
 
     Display* m_display = nullptr;
     unsigned int m_numLockMask = 0;
     QSocketNotifier* m_notifier = nullptr;
     bool m_drainScheduled = false;
     std::vector<HotKey> m_hotKeys;
+    // The hot key pressed and not yet let go.
+    std::optional<HotKey> m_held;
+    // The hot key let go while its modifiers may still be held.
+    std::optional<HotKey> m_released;
+    QDeadlineTimer m_releaseDeadline;
 };
 
 CErrorTrap::~CErrorTrap()
@@ -180,73 +261,6 @@ CErrorTrap::~CErrorTrap()
     XSetErrorHandler(m_previous);
     if (CX11Connection* connection = CX11Connection::Instance())
         connection->ScheduleDrain();
-}
-
-KeySym VirtualKeyToKeySym(UINT virtualKey)
-{
-    if (virtualKey >= 'A' && virtualKey <= 'Z')
-        return XK_a + (virtualKey - 'A');
-    if (virtualKey >= '0' && virtualKey <= '9')
-        return XK_0 + (virtualKey - '0');
-    if (virtualKey >= VK_NUMPAD0 && virtualKey <= VK_NUMPAD9)
-        return XK_KP_0 + (virtualKey - VK_NUMPAD0);
-    if (virtualKey >= VK_F1 && virtualKey <= VK_F24)
-        return XK_F1 + (virtualKey - VK_F1);
-    static const std::pair<UINT, KeySym> keys[] = {
-        {VK_BACK, XK_BackSpace},
-        {VK_TAB, XK_Tab},
-        {VK_RETURN, XK_Return},
-        {VK_SHIFT, XK_Shift_L},
-        {VK_CONTROL, XK_Control_L},
-        {VK_MENU, XK_Alt_L},
-        {VK_PAUSE, XK_Pause},
-        {VK_CAPITAL, XK_Caps_Lock},
-        {VK_ESCAPE, XK_Escape},
-        {VK_SPACE, XK_space},
-        {VK_PRIOR, XK_Prior},
-        {VK_NEXT, XK_Next},
-        {VK_END, XK_End},
-        {VK_HOME, XK_Home},
-        {VK_LEFT, XK_Left},
-        {VK_UP, XK_Up},
-        {VK_RIGHT, XK_Right},
-        {VK_DOWN, XK_Down},
-        {VK_SNAPSHOT, XK_Print},
-        {VK_INSERT, XK_Insert},
-        {VK_DELETE, XK_Delete},
-        {VK_LWIN, XK_Super_L},
-        {VK_RWIN, XK_Super_R},
-        {VK_APPS, XK_Menu},
-        {VK_MULTIPLY, XK_KP_Multiply},
-        {VK_ADD, XK_KP_Add},
-        {VK_SUBTRACT, XK_KP_Subtract},
-        {VK_DECIMAL, XK_KP_Decimal},
-        {VK_DIVIDE, XK_KP_Divide},
-        {VK_NUMLOCK, XK_Num_Lock},
-        {VK_SCROLL, XK_Scroll_Lock},
-        {VK_LSHIFT, XK_Shift_L},
-        {VK_RSHIFT, XK_Shift_R},
-        {VK_LCONTROL, XK_Control_L},
-        {VK_RCONTROL, XK_Control_R},
-        {VK_LMENU, XK_Alt_L},
-        {VK_RMENU, XK_Alt_R},
-        {VK_OEM_1, XK_semicolon},
-        {VK_OEM_PLUS, XK_equal},
-        {VK_OEM_COMMA, XK_comma},
-        {VK_OEM_MINUS, XK_minus},
-        {VK_OEM_PERIOD, XK_period},
-        {VK_OEM_2, XK_slash},
-        {VK_OEM_3, XK_grave},
-        {VK_OEM_4, XK_bracketleft},
-        {VK_OEM_5, XK_backslash},
-        {VK_OEM_6, XK_bracketright},
-        {VK_OEM_7, XK_apostrophe},
-    };
-    for (const auto& key : keys) {
-        if (key.first == virtualKey)
-            return key.second;
-    }
-    return NoSymbol;
 }
 
 unsigned int ModifierMask(UINT modifiers)
@@ -262,6 +276,93 @@ unsigned int ModifierMask(UINT modifiers)
         mask |= Mod4Mask;
     return mask;
 }
+
+// The keyboard's layout as the server holds it at the moment: read afresh for
+// each look-up, since the user may switch layouts while the program runs and
+// look-ups are few (a key typed into a hot-key control, a key registered or
+// synthesised). A key is known by what it types without Shift in the layout
+// in use, else in the first layout (a Latin one beside a Cyrillic one).
+class CKeyboardLayout
+{
+public:
+    explicit CKeyboardLayout(Display* display)
+        : m_display(display)
+        , m_xkb(XkbGetMap(display, XkbKeyTypesMask | XkbKeySymsMask, XkbUseCoreKbd))
+    {
+        XkbStateRec state {};
+        if (XkbGetState(display, XkbUseCoreKbd, &state) == Success)
+            m_groups = {state.group, 0};
+    }
+    ~CKeyboardLayout()
+    {
+        if (m_xkb)
+            XkbFreeKeyboard(m_xkb, 0, True);
+    }
+    CKeyboardLayout(const CKeyboardLayout&) = delete;
+    CKeyboardLayout& operator=(const CKeyboardLayout&) = delete;
+
+    UINT VirtualKeyOf(KeyCode code) const
+    {
+        for (int group : Groups()) {
+            if (UINT virtualKey = VirtualKeyAt(code, group))
+                return virtualKey;
+        }
+        return 0;
+    }
+
+    // The key that gives the virtual key; a numeric-pad digit, which its key
+    // types only with Num Lock, is looked up among every key's symbols.
+    KeyCode KeyCodeOf(UINT virtualKey) const
+    {
+        if (m_xkb) {
+            for (int group : Groups()) {
+                for (int code = m_xkb->min_key_code; code <= m_xkb->max_key_code; ++code) {
+                    if (VirtualKeyAt(static_cast<KeyCode>(code), group) == virtualKey)
+                        return static_cast<KeyCode>(code);
+                }
+            }
+        }
+        const KeySym symbol = VirtualKeyToKeySym(virtualKey);
+        return symbol == NoSymbol ? 0 : XKeysymToKeycode(m_display, symbol);
+    }
+
+    KeySym UnshiftedOf(UINT virtualKey) const
+    {
+        const KeyCode code = KeyCodeOf(virtualKey);
+        for (int group : Groups()) {
+            if (VirtualKeyAt(code, group) == virtualKey)
+                return Symbol(code, group, 0);
+        }
+        return NoSymbol;
+    }
+
+private:
+    std::vector<int> Groups() const
+    {
+        if (m_groups[0] == m_groups[1])
+            return {m_groups[0]};
+        return {m_groups[0], m_groups[1]};
+    }
+
+    UINT VirtualKeyAt(KeyCode code, int group) const
+    {
+        return KeyToVirtualKey(Symbol(code, group, 0), Symbol(code, group, 1));
+    }
+
+    // What the key types at the shift level (0 without Shift, 1 with it).
+    KeySym Symbol(KeyCode code, int group, int level) const
+    {
+        if (!m_xkb || code < m_xkb->min_key_code || code > m_xkb->max_key_code)
+            return NoSymbol;
+        if (group >= XkbKeyNumGroups(m_xkb, code) || level >= XkbKeyGroupWidth(m_xkb, code, group))
+            return NoSymbol;
+        return XkbKeySymEntry(m_xkb, code, level, group);
+    }
+
+    Display* m_display;
+    XkbDescPtr m_xkb;
+    std::array<int, 2> m_groups {0, 0};
+};
 
 // A property of the window as text (STRING or UTF8_STRING); empty for none.
 std::string TextProperty(Display* display, Window window, Atom property)
@@ -486,8 +587,7 @@ BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey)
         return FALSE;
     }
     Display* display = connection->display();
-    KeySym symbol = VirtualKeyToKeySym(virtualKey);
-    KeyCode keyCode = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    const KeyCode keyCode = CKeyboardLayout(display).KeyCodeOf(virtualKey);
     unsigned int mask = ModifierMask(modifiers);
     for (const HotKey& existing : connection->HotKeys()) {
         if (existing.keyCode == keyCode && existing.mask == mask) {
@@ -544,8 +644,7 @@ void keybd_event(BYTE virtualKey, BYTE, DWORD flags, ULONG_PTR)
     if (!connection)
         return;
     Display* display = connection->display();
-    KeySym symbol = VirtualKeyToKeySym(virtualKey);
-    KeyCode keyCode = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    const KeyCode keyCode = CKeyboardLayout(display).KeyCodeOf(virtualKey);
     if (keyCode == 0)
         return;
     XTestFakeKeyEvent(display, keyCode, (flags & KEYEVENTF_KEYUP) ? False : True, CurrentTime);
@@ -637,4 +736,27 @@ HWND GetKeyboardFocusWindow()
             return GetWidgetHandle(widget->window());
     }
     return ForeignWindowHandle(std::make_shared<CX11Window>(client));
+}
+
+UINT VirtualKeyOfKeyCode(UINT keyCode)
+{
+    CX11Connection* connection = CX11Connection::Instance();
+    if (!connection || keyCode > 255)
+        return 0;
+    return CKeyboardLayout(connection->display()).VirtualKeyOf(static_cast<KeyCode>(keyCode));
+}
+
+char32_t LayoutCharacterOfVirtualKey(UINT virtualKey)
+{
+    CX11Connection* connection = CX11Connection::Instance();
+    if (!connection)
+        return 0;
+    const KeySym symbol = CKeyboardLayout(connection->display()).UnshiftedOf(virtualKey);
+    // Latin-1 keysyms are their characters; others carry the character above
+    // 0x1000000.
+    if ((symbol >= 0x21 && symbol <= 0x7E) || (symbol >= 0xA1 && symbol <= 0xFF))
+        return static_cast<char32_t>(symbol);
+    if (symbol > 0x1000020 && symbol <= 0x110FFFF)
+        return static_cast<char32_t>(symbol - 0x1000000);
+    return 0;
 }

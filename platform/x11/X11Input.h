@@ -8,7 +8,11 @@
 
 // A hot key reaches the window as WM_HOTKEY (wParam the id, lParam the MOD_*
 // flags in the low word and the virtual key in the high word) while the
-// window exists, whichever program has the focus. FALSE
+// window exists, whichever program has the focus. It comes once the key is
+// let go and its modifiers are up (or a second later), not at the press:
+// until the key is released X gives the whole keyboard to this program, so
+// keys synthesised for the focused window would not reach it. A key is the
+// key that types the virtual key without Shift in the layout in use. FALSE
 // (ERROR_HOTKEY_ALREADY_REGISTERED) when another program holds the key, and
 // without an X server.
 BOOL RegisterHotKey(HWND window, int id, UINT modifiers, UINT virtualKey);
@@ -20,7 +24,7 @@ constexpr DWORD ERROR_HOTKEY_ALREADY_REGISTERED = 1409;
 constexpr DWORD ERROR_HOTKEY_NOT_REGISTERED = 1419;
 
 // Presses or releases the key as if the user did (XTest); nothing without an
-// X server or for a key without a key of the keyboard.
+// X server or for a virtual key that no key of the layout in use gives.
 void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, ULONG_PTR extraInfo);
 
 // The window at the screen point: one of this program's when it is there,
@@ -36,3 +40,12 @@ HWND GetKeyboardFocusWindow();
 
 // The X11 class names that stand for a web browser's page window.
 bool IsBrowserWindowClass(const char* x11Class);
+
+// The virtual key of the keyboard's key `keyCode` (an X keycode, which Qt
+// gives as a key event's native scan code): the key is known by what it
+// types without Shift in the layout in use. 0 for a key without a virtual
+// key, and without an X server.
+UINT VirtualKeyOfKeyCode(UINT keyCode);
+// The character that the key of the virtual key types without Shift in the
+// layout in use; 0 for a key that types none, and without an X server.
+char32_t LayoutCharacterOfVirtualKey(UINT virtualKey);

@@ -14,6 +14,7 @@
 #include "support/ScopedConfigHome.h"
 #include "support/TestEnvironment.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QTest>
@@ -112,6 +113,23 @@ TEST_F(RegistrarTest, TheDialogShowsTheServerPathAndItsIcon)
     });
     CMainDlg dialog(m_folder);
     EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+TEST_F(RegistrarTest, TheDialogSaysThatNoLinuxBrowserUsesWhatItRegisters)
+{
+    CDialogScript dialogs;
+    QStringList texts;
+    dialogs.Answer([&texts](CDialog& dialog) {
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            texts << label->text();
+        return IDOK;
+    });
+    CMainDlg dialog(m_folder);
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    const QString notice = texts.filter(QString::fromUtf8(u8"Linuxのブラウザ")).join(QString());
+    EXPECT_TRUE(notice.contains(QString::fromUtf8(u8"コンテキストメニューを読み込まず")))
+        << notice.toStdString();
+    EXPECT_TRUE(notice.contains(QString::fromUtf8(u8"ActiveX"))) << notice.toStdString();
 }
 
 TEST_F(RegistrarTest, EscapeClosesTheDialog)

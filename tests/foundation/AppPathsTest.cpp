@@ -32,7 +32,7 @@ TEST(AppPathsTest, FixedPathsLieBesideTheProgram)
     EXPECT_EQ(GetDdeConfigPath(), folder + "conf/dde.txt");
     EXPECT_EQ(GetRegexpTemplateFilePath(), folder + "conf/regex.txt");
     EXPECT_EQ(GetUserAgentListPath(), folder + "conf/ua.txt");
-    EXPECT_EQ(GetHelpFilePath(), folder + "help/Quibel.chm");
+    EXPECT_EQ(GetHelpFilePath(), folder + "help/index.html");
     EXPECT_EQ(GetPluginFolderPath(), folder + "plugin/");
     EXPECT_EQ(GetRegProgramPath(), folder + "server/QuibelReg");
 }

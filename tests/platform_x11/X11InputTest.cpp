@@ -99,6 +99,45 @@ TEST_F(X11Test, ARegisteredHotKeyReachesItsWindowWhenPressed)
     EXPECT_TRUE(UnregisterHotKey(window.GetSafeHwnd(), 2));
 }
 
+TEST_F(X11Test, AHeldHotKeyComesWhenLetGoAndItsModifiersAreUp)
+{
+    // While the key is down X gives the whole keyboard to the program that
+    // grabbed it: keys synthesised for another window then would come back.
+    testenv::CRecordingWindow window;
+    ASSERT_TRUE(RegisterHotKey(window.GetSafeHwnd(), 7, MOD_CONTROL | MOD_SHIFT, VK_F7));
+    for (UINT key : {VK_CONTROL, VK_SHIFT, VK_F7})
+        keybd_event(static_cast<BYTE>(key), 0, 0, 0);
+    // Held as a person holds it.
+    testenv::PumpFor(150);
+    EXPECT_EQ(window.Count(WM_HOTKEY), 0u);
+    keybd_event(static_cast<BYTE>(VK_F7), 0, KEYEVENTF_KEYUP, 0);
+    // Ctrl and Shift are still held: a Ctrl synthesised now would meet them.
+    testenv::PumpFor(100);
+    EXPECT_EQ(window.Count(WM_HOTKEY), 0u);
+    keybd_event(static_cast<BYTE>(VK_SHIFT), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(static_cast<BYTE>(VK_CONTROL), 0, KEYEVENTF_KEYUP, 0);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return window.Count(WM_HOTKEY) == 1; }));
+    EXPECT_EQ(window.Messages(WM_HOTKEY)[0].wParam, 7u);
+
+    // A modifier held on for long does not keep the hot key back for good.
+    keybd_event(static_cast<BYTE>(VK_CONTROL), 0, 0, 0);
+    keybd_event(static_cast<BYTE>(VK_SHIFT), 0, 0, 0);
+    Press({VK_F7});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return window.Count(WM_HOTKEY) == 2; }));
+    keybd_event(static_cast<BYTE>(VK_SHIFT), 0, KEYEVENTF_KEYUP, 0);
+    keybd_event(static_cast<BYTE>(VK_CONTROL), 0, KEYEVENTF_KEYUP, 0);
+
+    // Unregistered while held, the key brings nothing when let go.
+    for (UINT key : {VK_CONTROL, VK_SHIFT, VK_F7})
+        keybd_event(static_cast<BYTE>(key), 0, 0, 0);
+    testenv::PumpFor(50);
+    EXPECT_TRUE(UnregisterHotKey(window.GetSafeHwnd(), 7));
+    for (UINT key : {VK_F7, VK_SHIFT, VK_CONTROL})
+        keybd_event(static_cast<BYTE>(key), 0, KEYEVENTF_KEYUP, 0);
+    testenv::PumpFor(100);
+    EXPECT_EQ(window.Count(WM_HOTKEY), 2u);
+}
+
 TEST_F(X11Test, AKeyAnotherProgramHoldsIsNotRegistered)
 {
     KeyCode f9 = XKeysymToKeycode(m_other, XK_F9);

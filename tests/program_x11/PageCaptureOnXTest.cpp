@@ -1,17 +1,24 @@
 // The built editor on a real X server captures a page from a browser by its
-// hot key: a stand-in browser window (an X window of a browser's class that
-// owns the clipboard when it reads Ctrl+C, serving its page as browsers do)
-// has the keyboard, the hot key is pressed through XTest, the editor presses
-// Ctrl+A and Ctrl+C in that window, reads the copied page and adds it to the
-// tree's folder; the saved file holds the page's title.
+// hot keys, held as a person holds them: a stand-in browser window (an X
+// window of a browser's class that owns the clipboard when it reads Ctrl+C,
+// serving its page as browsers do) has the keyboard, each capture key is
+// pressed through XTest, held, and let go; the editor presses Ctrl+A and
+// Ctrl+C (Ctrl+C alone for a selection) in that window, reads the copied
+// page and adds it to the tree's folder; the saved file holds the pages'
+// titles.
 #include "shell/ChildProgram.h"
 #include "shell/DataFiles.h"
 #include "support/EventPump.h"
 #include "support/TestEnvironment.h"
 
+#include <QDeadlineTimer>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,10 +40,8 @@ using PageCaptureOnXTest = x11test::CEditorOnXFixture;
 class CStandInBrowser
 {
 public:
-    CStandInBrowser(Display* display, std::string html, std::string url)
+    explicit CStandInBrowser(Display* display)
         : m_display(display)
-        , m_html(std::move(html))
-        , m_url(std::move(url))
     {
         m_window = XCreateSimpleWindow(display, DefaultRootWindow(display), 600, 500, 200, 150, 0,
             BlackPixel(display, DefaultScreen(display)),
@@ -63,6 +68,13 @@ public:
     }
 
     Window window() const { return m_window; }
+
+    // What Ctrl+C copies from now on: the page's HTML and its address.
+    void SetPage(std::string html, std::string url)
+    {
+        m_html = std::move(html);
+        m_url = std::move(url);
+    }
 
     // Reads the window's events: the keys, and the clipboard's requests.
     void Serve()
@@ -131,46 +143,86 @@ private:
     Atom m_urlType = 0;
 };
 
-TEST_F(PageCaptureOnXTest, TheHotKeyCapturesThePageOfTheBrowserThatHasTheKeyboard)
+// Holds the keys down together for a while, as a person does, then lets
+// go of them in reverse order; the browser answers meanwhile.
+void Hold(std::initializer_list<UINT> keys, int milliseconds, CStandInBrowser& browser)
+{
+    for (UINT key : keys)
+        keybd_event(static_cast<BYTE>(key), 0, 0, 0);
+    const QDeadlineTimer held(milliseconds);
+    testenv::PumpUntil(
+        [&] {
+            browser.Serve();
+            return held.hasExpired();
+        },
+        milliseconds + 1000);
+    for (auto key = std::rbegin(keys); key != std::rend(keys); ++key)
+        keybd_event(static_cast<BYTE>(*key), 0, KEYEVENTF_KEYUP, 0);
+}
+
+TEST_F(PageCaptureOnXTest, EachHotKeyHeldAsAPersonHoldsItCapturesThePage)
 {
     const std::string path = testenv::MakeTempFolder("capture") + "/capture.qbt";
-    // The tree opens on "Alpha", where the captured page goes.
+    // The tree opens on "Alpha", where the captured pages go.
     ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha", "Beta"}, 0));
+    // The selection is saved as a page in the default save folder.
+    std::filesystem::create_directories(
+        std::string(std::getenv("HOME")) + "/Documents/Quibel/save");
     QProcessEnvironment environment = testshell::EditorEnvironment();
     environment.insert("QT_QPA_PLATFORM", "xcb");
     CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
     HWND window = WaitForEditor(editor, "Quibel - [capture.qbt]");
     ASSERT_NE(window, nullptr);
 
-    CStandInBrowser browser(m_display,
-        u8"<html><head><title>Captured page</title></head><body>本文</body></html>",
-        "http://captured.example/page.html");
+    CStandInBrowser browser(m_display);
     XSetInputFocus(m_display, browser.window(), RevertToParent, CurrentTime);
     ASSERT_TRUE(testenv::PumpUntil([&] { return FocusedXWindow() == browser.window(); }));
 
-    // "SaveURLKey": Ctrl+Shift+1 adds the page without saving it.
-    const int shownBefore = ShownWindows();
-    Press({VK_CONTROL, VK_SHIFT, '1'});
-    const bool added = testenv::PumpUntil(
-        [&] {
-            browser.Serve();
-            return ShownWindowTitled("Quibel - [capture.qbt *]") != None;
-        },
-        30000);
-    ASSERT_TRUE(added) << "keys the browser read with Ctrl: " << browser.controlKeys
-                       << "; clipboard requests: " << browser.requestsServed << "; "
-                       << DescribeShown();
-    EXPECT_EQ(browser.controlKeys, "AC");
-    // The notice of the added page goes by itself; the browser kept the
-    // keyboard meanwhile.
-    ASSERT_TRUE(testenv::PumpUntil(
-        [&] {
-            browser.Serve();
-            return ShownWindows() == shownBefore;
-        },
-        30000))
-        << "the notice did not go: " << DescribeShown();
-    EXPECT_EQ(FocusedXWindow(), browser.window());
+    struct Capture
+    {
+        const char* name;
+        // The default keys: Ctrl+Shift and this one.
+        UINT key;
+        const char* title;
+        // The keys the browser reads with Ctrl held.
+        const char* keys;
+    };
+    const Capture captures[] = {
+        {"SaveURLKey", '1', "Address only", "AC"},
+        {"SaveSelKey", '2', "Selected part", "C"},
+        {"SaveKey", '3', "Whole page", "AC"},
+    };
+    for (const Capture& capture : captures) {
+        SCOPED_TRACE(capture.name);
+        // Nothing listens at the address: the whole page's download fails
+        // at once.
+        browser.SetPage(std::string("<html><head><title>") + capture.title
+                + u8"</title></head><body>本文</body></html>",
+            "http://127.0.0.1:9/page.html");
+        browser.controlKeys.clear();
+        const int shownBefore = ShownWindows();
+        Hold({VK_CONTROL, VK_SHIFT, capture.key}, 150, browser);
+        // The notice of the added page shows, and goes by itself; the
+        // browser kept the keyboard meanwhile.
+        const bool added = testenv::PumpUntil(
+            [&] {
+                browser.Serve();
+                return ShownWindows() > shownBefore;
+            },
+            30000);
+        ASSERT_TRUE(added) << "keys the browser read with Ctrl: " << browser.controlKeys
+                           << "; clipboard requests: " << browser.requestsServed << "; "
+                           << DescribeShown();
+        EXPECT_EQ(browser.controlKeys, capture.keys);
+        ASSERT_TRUE(testenv::PumpUntil(
+            [&] {
+                browser.Serve();
+                return ShownWindows() == shownBefore;
+            },
+            30000))
+            << "the notice did not go: " << DescribeShown();
+        EXPECT_EQ(FocusedXWindow(), browser.window());
+    }
 
     TakeKeyboard(window);
     if (HasFatalFailure())
@@ -180,8 +232,10 @@ TEST_F(PageCaptureOnXTest, TheHotKeyCapturesThePageOfTheBrowserThatHasTheKeyboar
         << TitleOf(window);
     ChooseMenuItem('F', 'X');
     EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+    // Each page went first into the folder.
     EXPECT_EQ(testshell::Outline(path),
-        (std::vector<std::string> {"Alpha", "Alpha/Captured page", "Beta"}));
+        (std::vector<std::string> {
+            "Alpha", "Alpha/Whole page", "Alpha/Selected part", "Alpha/Address only", "Beta"}));
 }
 
 } // namespace

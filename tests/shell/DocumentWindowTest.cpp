@@ -9,22 +9,29 @@
 #include "checker/QbChecker.h"
 #include "document/QbCommandManager.h"
 #include "document/QbEditor.h"
+#include "foundation/AppPaths.h"
 #include "foundation/ConfigDefaults.h"
+#include "foundation/FileUtils.h"
 #include "model/ObjectSelection.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
+#include "platform/QtText.h"
 #include "platform/afx/Menu.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TabCtrl.h"
+#include "shell/BrowserDDE.h"
+#include "support/DdeTestServer.h"
 #include "support/DialogScript.h"
 #include "support/EventPump.h"
 #include "support/HttpTestServer.h"
+#include "support/ScopedConfFile.h"
 #include "support/TestEnvironment.h"
 #include "ui/CheckListBoxEx.h"
 #include "ui/ColumnDlg.h"
 #include "ui/HistoryCombo.h"
 #include "ui/OptionDlg.h"
 #include "ui/OptionPages.h"
+#include "ui/PropertyDlg.h"
 #include "ui/QbFlatList.h"
 #include "ui/QbListView.h"
 #include "ui/QbTreeView.h"
@@ -203,6 +210,41 @@ TEST(DocumentWindowImportanceTest, EachCommandSetsItsValueAndOthersZero)
     };
     for (const auto& [id, value] : cases)
         EXPECT_EQ(CChildFrame::ImportanceOfCommand(id), value) << id;
+}
+
+TEST_F(DocumentWindowTest, ANewFavoriteFromTheBrowserSaysSoWhenNoBrowserAnswers)
+{
+    auto* properties = dynamic_cast<CPropertyDlg*>(MainFrame()->GetServices()->propertyEditor);
+    ASSERT_NE(properties, nullptr);
+    // No browser answers DDE here: one message says why, and no empty entry
+    // opens as if the browser had been asked.
+    {
+        CMessageBoxScript boxes;
+        ExecuteCommand(MainFrame(), ID_NEW_URL_FROM_BROWSER);
+        ASSERT_EQ(boxes.Count(), 1u);
+        const std::string text = boxes.Shown()[0].text.GetString();
+        EXPECT_NE(text.find("ブラウザから情報を取得できませんでした。"), std::string::npos) << text;
+        EXPECT_NE(text.find("Linuxのブラウザは応答しません"), std::string::npos) << text;
+        testui::Settle();
+        EXPECT_FALSE(properties->isVisible());
+    }
+
+    // A browser that answers (named in conf/dde.txt): the new favorite's
+    // properties open with its page, and nothing is said.
+    const std::string file = GetDdeConfigPath().GetString();
+    ASSERT_FALSE(FileExists(file.c_str()));
+    const CScopedConfFile services(GetConfFolderPath().GetString(), file, "Browser\r\n");
+    testdde::CDdeTestServer browser("Browser");
+    ASSERT_TRUE(browser.IsListening());
+    const char reply[] = R"("http://example.com/","例のページ","")";
+    browser.Answer(CBrowserDDE::kTopic, CBrowserDDE::kItem, std::string(reply, sizeof reply));
+    CMessageBoxScript boxes;
+    ExecuteCommand(MainFrame(), ID_NEW_URL_FROM_BROWSER);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return properties->isVisible(); }));
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(FromQString(properties->windowTitle()), CString("【追加】 例のページのプロパティ"));
+    properties->Close();
+    testui::Settle();
 }
 
 TEST_F(DocumentWindowTest, TheUndoItemNamesTheEditItWouldReverse)

@@ -13,6 +13,7 @@
 #include "platform/Clipboard.h"
 #include "platform/ui/VirtualKeys.h"
 #include "support/TestEnvironment.h"
+#include "ui/LogEdit.h"
 
 #include <QMimeData>
 #include <QTimer>
@@ -148,6 +149,19 @@ protected:
 
     const std::vector<CQbObject*>& Added() const { return *m_document->GetRoot()->GetChildren(); }
 
+    // How many lines of the log hold the text.
+    int LogLinesWith(const char* text)
+    {
+        CLogEdit* log = MainFrame()->GetLogEdit();
+        const int lines = log ? static_cast<int>(log->SendMessage(EM_GETLINECOUNT)) : 0;
+        int found = 0;
+        for (int line = 0; line < lines; ++line) {
+            if (std::string(log->GetLine(line).GetString()).find(text) != std::string::npos)
+                ++found;
+        }
+        return found;
+    }
+
     // Waits for the capture to end and any page-save run with it.
     void WaitForCapture()
     {
@@ -244,16 +258,21 @@ TEST_F(PageCaptureTest, KeysGoOnlyToABrowsersPageWindow)
     EXPECT_EQ(Added().size(), 2u);
 
     // Another program has the keyboard and no browser is under the point:
-    // nothing is pressed anywhere and nothing is watched.
+    // nothing is pressed anywhere and nothing is watched; the log says why
+    // nothing came.
+    const char* const noPage = "キーボードを持つブラウザのページが見つかりません";
+    EXPECT_EQ(LogLinesWith(noPage), 0);
     m_desktop.keys.clear();
     m_desktop.keyboard = kTerminal;
     MainFrame()->SendMessage(WM_CAPTUREPAGEAT, 1, 2);
     PressHotKey(CQuibelConfig::Instance().SaveKey);
     EXPECT_TRUE(m_desktop.keys.empty());
     EXPECT_FALSE(MainFrame()->GetPageCapture().IsWatching());
+    EXPECT_EQ(LogLinesWith(noPage), 2);
     m_desktop.keyboard = nullptr;
     PressHotKey(CQuibelConfig::Instance().SaveKey);
     EXPECT_TRUE(m_desktop.keys.empty());
+    EXPECT_EQ(LogLinesWith(noPage), 3);
     // The page window under the point will not take the keyboard: the keys
     // would reach the program that keeps it.
     m_desktop.browserAfterTries = 0;
@@ -263,6 +282,7 @@ TEST_F(PageCaptureTest, KeysGoOnlyToABrowsersPageWindow)
     EXPECT_EQ(m_desktop.focused.back(), kBrowser);
     EXPECT_TRUE(m_desktop.keys.empty());
     EXPECT_FALSE(MainFrame()->GetPageCapture().IsWatching());
+    EXPECT_EQ(LogLinesWith(noPage), 4);
     // The clipboard changing now adds nothing.
     CopyPage("<title>Unasked</title>", "http://unasked.example/");
     EXPECT_TRUE(testenv::PumpPosted());
@@ -302,12 +322,14 @@ TEST_F(PageCaptureTest, ACopyWithoutAPageAddressAddsNothing)
                 ChangeClipboardFromOutsideForTesting(text);
             }},
     };
+    int told = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PressHotKey(CQuibelConfig::Instance().SaveURLKey);
         c.copy();
         WaitForCapture();
         EXPECT_TRUE(Added().empty());
+        EXPECT_EQ(LogLinesWith("コピーされた内容にページのHTMLとアドレスがありません"), ++told);
     }
 }
 
@@ -323,10 +345,13 @@ TEST_F(PageCaptureTest, AClipboardMessageOfNoCaptureAddsNothing)
     EXPECT_TRUE(ReadCapturedPage(CAPTURE_URL, &page));
     EXPECT_EQ(page.title, CString("T"));
     EXPECT_TRUE(page.content.IsEmpty());
-    // The watch's end without a change keeps waiting for nothing.
+    EXPECT_EQ(LogLinesWith("ページを取り込めませんでした"), 0);
+    // The watch's end without a change keeps waiting for nothing, and says
+    // that the browser copied nothing.
     PressHotKey(CQuibelConfig::Instance().SaveURLKey);
     MainFrame()->SendMessage(WM_CAPTURECLIPBOARD, 0, 0);
     EXPECT_TRUE(Added().empty());
+    EXPECT_EQ(LogLinesWith("ブラウザから何もコピーされませんでした"), 1);
 }
 
 TEST_F(PageCaptureTest, AFolderThatTakesNoEntriesRefusesTheCapture)

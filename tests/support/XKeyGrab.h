@@ -18,11 +18,10 @@ inline int RecordXError(Display*, XErrorEvent* error)
     return 0;
 }
 
-// Whether another client holds Ctrl+Shift and the key; the connection's
-// error handler is RecordXError.
-inline bool HeldElsewhere(Display* display, KeySym key)
+// Whether another client holds Ctrl+Shift and the key of the keycode; the
+// connection's error handler is RecordXError.
+inline bool CodeHeldElsewhere(Display* display, KeyCode code)
 {
-    const KeyCode code = XKeysymToKeycode(display, key);
     const Window root = DefaultRootWindow(display);
     g_accessRefused = false;
     XGrabKey(display, code, ControlMask | ShiftMask, root, False, GrabModeAsync, GrabModeAsync);
@@ -32,6 +31,12 @@ inline bool HeldElsewhere(Display* display, KeySym key)
         XUngrabKey(display, code, ControlMask | ShiftMask, root);
     XSync(display, False);
     return refused;
+}
+
+// The same for the key that gives the keysym.
+inline bool HeldElsewhere(Display* display, KeySym key)
+{
+    return CodeHeldElsewhere(display, XKeysymToKeycode(display, key));
 }
 
 } // namespace x11test

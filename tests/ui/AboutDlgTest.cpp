@@ -6,6 +6,7 @@
 #include "support/DialogScript.h"
 #include "ui/AboutDlg.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 
@@ -49,6 +50,25 @@ TEST_F(AboutDlgTest, ShowsTheVersionTextsOfTheProgramFile)
     EXPECT_EQ(description, "Quibel 画面部品テスト");
     EXPECT_EQ(version, "Version 1.2.3 Build 45");
     EXPECT_EQ(copyright, "Copyright (C) Dorvane");
+}
+
+TEST_F(AboutDlgTest, ShowsTheProgramsDrawnIcon)
+{
+    CDialogScript script;
+    QImage shown;
+    script.Answer([&](CDialog& dialog) {
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
+            if (!label->pixmap().isNull())
+                shown = label->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+        }
+        return IDOK;
+    });
+    CAboutDlg dialog;
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    const QImage drawn
+        = QImage(":/quibel/images/icon128-32.png").convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(shown, drawn);
 }
 
 TEST_F(AboutDlgTest, VersionTextFromTheFileVersionForms)
