@@ -892,7 +892,8 @@ void CBookmarkParser::CReader::ReportLinesUpTo(std::size_t pos)
             std::string_view line = m_text.substr(m_nextLine, end - m_nextLine);
             while (!line.empty() && line.back() == '\r')
                 line.remove_suffix(1);
-            std::size_t cut = 0;
+            // A line of no more bytes than that has no more characters.
+            std::size_t cut = line.size() <= kProgressCharacters ? line.size() : 0;
             for (std::size_t count = 0; cut < line.size() && count < kProgressCharacters; ++count)
                 cut += Cp932CharLength(line.data() + cut, line.size() - cut);
             m_progressText.Str().assign(line.substr(0, cut));
