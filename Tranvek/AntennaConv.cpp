@@ -13,6 +13,7 @@
 #include "model/QbFolder.h"
 #include "model/QbObjectColumnComparator.h"
 #include "platform/Ascii.h"
+#include "platform/CodePage.h"
 #include "platform/ShellExecute.h"
 #include "platform/WinTime.h"
 
@@ -53,6 +54,32 @@ std::string ToEucJPFromShiftJIS(const std::string& text)
     std::string euc = text;
     ConvertEncoding(euc, ENCODING_EUCJP, ENCODING_SHIFTJIS);
     return euc;
+}
+
+// A template the file says is UTF-8, by its byte-order mark (which then
+// goes) or by being valid UTF-8 as a whole, is read as UTF-8: a line guessed
+// on its own takes short Japanese text for another encoding ("アンテナ").
+// Any other template has each line's encoding guessed, as it always had.
+bool IsUtf8Template(StdStringVector& lines)
+{
+    if (!lines.empty() && lines.front().compare(0, 3, "\xEF\xBB\xBF") == 0) {
+        lines.front().erase(0, 3);
+        return true;
+    }
+    bool high = false;
+    for (const std::string& line : lines) {
+        if (line.find('\x1B') != std::string::npos)
+            return false;
+        if (std::any_of(line.begin(), line.end(),
+                [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            high = true;
+            if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data(),
+                    static_cast<int>(line.size()), nullptr, 0)
+                == 0)
+                return false;
+        }
+    }
+    return high;
 }
 
 } // namespace
@@ -185,14 +212,19 @@ void CAntennaConv::DoExport(const CString& path, CQbFolder* root)
     texts.version = ToEucJPFromShiftJIS(MakeAntennaVersion(ReadVersionInfo(GetProgramFilePath())));
     texts.title = ToEucJPFromShiftJIS(EscapeHtml(config.GetValue(IOCONFIG_ANTENNATITLE).Str()));
 
+    const bool utf8 = IsUtf8Template(lines);
     if (m_listener)
         m_listener->OnStart(static_cast<int>(lines.size()) + 1);
     int position = 0;
     for (std::string& line : lines) {
+        if (utf8)
+            line = Utf8ToShiftJIS(line);
         if (m_listener)
-            m_listener->OnProgress(CString(ToShiftJIS(line)), ++position);
+            m_listener->OnProgress(CString(utf8 ? line : ToShiftJIS(line)), ++position);
         std::string euc = line;
-        const bool isEuc = ConvertEncoding(euc, ENCODING_EUCJP) != FALSE;
+        const bool isEuc
+            = ConvertEncoding(euc, ENCODING_EUCJP, utf8 ? ENCODING_SHIFTJIS : ENCODING_UNKNOWN)
+            != FALSE;
         if (isEuc)
             line.swap(euc);
         ReplaceAntennaTag(line, texts);

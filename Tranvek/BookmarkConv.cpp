@@ -5,6 +5,7 @@
 #include "Tranvek/QbBookmarkBuilder.h"
 #include "model/PluginInterface.h"
 #include "model/QbFolder.h"
+#include "platform/ProgramLog.h"
 
 CBookmarkConv::CBookmarkConv(int dialect)
     : m_dialect(dialect)
@@ -27,6 +28,20 @@ void CBookmarkConv::DoImport(const CString& path, CQbObject*& root)
     }
     if (!read)
         throw CPluginError(PLUGIN_ERROR, "ブックマークの読み込みに失敗しました");
+    // A file that yields nothing is no success: an empty folder would hide
+    // that the file was not what the user took it for.
+    const CBookmarkReadSummary& summary = m_parser->GetSummary();
+    if (summary.anchors > 0 && summary.bookmarks == 0)
+        throw CPluginError(PLUGIN_ERROR, "ファイルのブックマークを読み取れませんでした");
+    if (summary.bookmarks + summary.folders + summary.separators == 0 && !summary.bookmarkMarkup)
+        throw CPluginError(PLUGIN_ERROR, "ブックマークファイルではありません");
+    // Nothing is lost in silence.
+    if (summary.lostTitles + summary.lostUrls + summary.lostComments > 0) {
+        CString line;
+        line.Format("インポートで文字が失われました: タイトル %d件, アドレス %d件, コメント %d件",
+            summary.lostTitles, summary.lostUrls, summary.lostComments);
+        WriteProgramLog(line);
+    }
     root = m_builder->GetRoot();
 }
 

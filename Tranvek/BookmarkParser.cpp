@@ -4,6 +4,7 @@
 #include "foundation/TextEncoding.h"
 #include "platform/CFile.h"
 #include "platform/CodePage.h"
+#include "platform/Mbcs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -12,21 +13,40 @@
 
 namespace {
 
-// How the lines of one file become code page 932.
-enum class LineCoding
+constexpr int kDialect4 = 0;
+
+// How a file's text becomes code page 932.
+enum class FileCoding
 {
-    AsIs, // Shift_JIS named in the file
-    Utf8, // UTF-8 named in the file, or a byte-order mark
-    EucJP, // EUC-JP named in the file
-    Detect, // each line from its own detected encoding
-    Utf8OrDetect // UTF-8, except lines that are not valid UTF-8: detected
+    Cp932, // as it is: Shift_JIS declared, or our own version 4 export
+    Utf8,
+    Utf16LE,
+    Utf16BE,
+    EucJP,
+    Charset, // a declared set the C library decodes
+    GuessLines, // each line from its own detected encoding
+    Utf8OrGuessLines // UTF-8, except lines that are not valid UTF-8: guessed
 };
 
-constexpr int kDialect4 = 0;
+// The conversion of text from outside: composed characters kept whole, and a
+// character without a code page 932 form (nor a best fit) a space.
+constexpr DWORD kUtf8Flags = WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_SEPCHARS;
+
+// The progress dialog shows this many characters of the line being read,
+// at most: a file on one line would otherwise put all of it in the label.
+constexpr std::size_t kProgressCharacters = 200;
+
+// The second line of our own version 4 export's header, in code page 932.
+constexpr std::string_view kOwnVersion4Mark = "<!-- これは自動生成されたファイルです。";
 
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+}
+
+bool IsSpaceOrTab(char c)
+{
+    return c == ' ' || c == '\t';
 }
 
 char UpperAscii(char c)
@@ -50,125 +70,166 @@ bool StartsWithNoCase(std::string_view text, std::string_view upper)
     return text.size() >= upper.size() && EqualsNoCase(text.substr(0, upper.size()), upper);
 }
 
-// The first (or last) place of `upper` in the text without regard to ASCII
-// case. The patterns start with '<' or a letter, bytes that a search may
-// jump to: '<' is never part of a double-byte character.
-std::size_t FindNoCase(std::string_view text, std::string_view upper, bool last = false)
+// The first place of `upper` in the text without regard to ASCII case; the
+// pattern starts with a letter or '='. Only for short texts (a tag's value).
+std::size_t FindNoCase(std::string_view text, std::string_view upper)
 {
-    const char lead = upper[0];
-    const bool letter = lead >= 'A' && lead <= 'Z';
-    std::size_t found = std::string_view::npos;
     for (std::size_t pos = 0; pos + upper.size() <= text.size(); ++pos) {
-        if (!letter) {
-            pos = text.find(lead, pos);
-            if (pos == std::string_view::npos || pos + upper.size() > text.size())
-                break;
-        }
-        if (EqualsNoCase(text.substr(pos, upper.size()), upper)) {
-            found = pos;
-            if (!last)
-                break;
-        }
+        if (EqualsNoCase(text.substr(pos, upper.size()), upper))
+            return pos;
     }
-    return found;
+    return std::string_view::npos;
+}
+
+// A '<' that starts markup: a tag, a closing tag, a comment or a
+// declaration. Any other '<' ("< 5", "<注意>") is text, as a browser reads it.
+bool IsTagStart(std::string_view text, std::size_t pos)
+{
+    if (pos + 1 >= text.size())
+        return false;
+    const char next = text[pos + 1];
+    return (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z') || next == '/'
+        || next == '!' || next == '?';
+}
+
+// The tags the reader acts on.
+enum class TagKind
+{
+    Other,
+    Comment,
+    Declaration, // "<!DOCTYPE ...>" and the like
+    H1,
+    DT,
+    H3,
+    A,
+    HR,
+    DL,
+    CloseDL,
+    DD,
+    CloseDD,
+    BR
+};
+
+// The kind of the tag whose '<' is at `pos`; only its first bytes are
+// looked at, so a long name costs nothing.
+TagKind KindAt(std::string_view text, std::size_t pos)
+{
+    const std::string_view rest = text.substr(pos + 1, 8);
+    if (rest.substr(0, 3) == "!--")
+        return TagKind::Comment;
+    if (!rest.empty() && (rest[0] == '!' || rest[0] == '?'))
+        return TagKind::Declaration;
+    std::size_t length = 0;
+    while (length < rest.size() && !IsBlank(rest[length]) && rest[length] != '>'
+        && rest[length] != '<' && !(rest[length] == '/' && length > 0))
+        ++length;
+    if (length == rest.size())
+        return TagKind::Other;
+    const std::string_view name = rest.substr(0, length);
+    struct Named
+    {
+        std::string_view name;
+        TagKind kind;
+    };
+    static constexpr Named kNames[]
+        = {{"H1", TagKind::H1}, {"DT", TagKind::DT}, {"H3", TagKind::H3}, {"A", TagKind::A},
+            {"HR", TagKind::HR}, {"DL", TagKind::DL}, {"/DL", TagKind::CloseDL},
+            {"DD", TagKind::DD}, {"/DD", TagKind::CloseDD}, {"BR", TagKind::BR}};
+    for (const Named& named : kNames) {
+        if (EqualsNoCase(name, named.name))
+            return named.kind;
+    }
+    return TagKind::Other;
+}
+
+// Tags that end a title: the next item or a change of list.
+bool EndsTitle(TagKind kind)
+{
+    switch (kind) {
+    case TagKind::H1:
+    case TagKind::DT:
+    case TagKind::H3:
+    case TagKind::A:
+    case TagKind::HR:
+    case TagKind::DL:
+    case TagKind::CloseDL:
+    case TagKind::DD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Tags that end a description; any other markup in it (a link, a "<b>", a
+// line that starts with "<") is its text.
+bool EndsDescription(TagKind kind)
+{
+    return kind != TagKind::A && (EndsTitle(kind) || kind == TagKind::CloseDD);
 }
 
 std::string_view TrimSpacesAndTabsView(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+    while (!text.empty() && IsSpaceOrTab(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+    while (!text.empty() && IsSpaceOrTab(text.back()))
         text.remove_suffix(1);
     return text;
 }
 
-// The tag that starts at `pos` (a '<'): its name (a closing tag's with its
-// '/'), then each attribute as (name, value; empty for an attribute without
-// one). Values may be quoted with '"' or '\'', or not at all; a quote that
-// never closes runs to the end of the line. Returns the position after the
-// tag's '>', the line's end when it has none. Every step consumes input, so
-// no line can keep it going.
-template <typename OnAttribute>
-std::size_t ReadTag(
-    std::string_view line, std::size_t pos, std::string_view& name, OnAttribute onAttribute)
+std::string_view TrimTrailingBlanks(std::string_view text)
 {
-    const std::size_t n = line.size();
-    std::size_t p = pos + 1;
-    const std::size_t nameStart = p;
-    while (p < n && !IsBlank(line[p]) && line[p] != '>' && !(line[p] == '/' && p > nameStart))
-        ++p;
-    name = line.substr(nameStart, p - nameStart);
-    for (;;) {
-        while (p < n && IsBlank(line[p]))
-            ++p;
-        if (p >= n)
-            return n;
-        if (line[p] == '>')
-            return p + 1;
-        if (line[p] == '/') {
-            ++p;
-            continue;
-        }
-        const std::size_t attributeStart = p;
-        while (p < n && !IsBlank(line[p]) && line[p] != '=' && line[p] != '>')
-            ++p;
-        const std::string_view attribute = line.substr(attributeStart, p - attributeStart);
-        std::size_t afterName = p;
-        while (afterName < n && IsBlank(line[afterName]))
-            ++afterName;
-        std::string_view value;
-        if (afterName < n && line[afterName] == '=') {
-            p = afterName + 1;
-            while (p < n && IsBlank(line[p]))
-                ++p;
-            if (p < n && (line[p] == '"' || line[p] == '\'')) {
-                const char quote = line[p];
-                const std::size_t valueStart = p + 1;
-                const std::size_t close = line.find(quote, valueStart);
-                const std::size_t valueEnd = close == std::string_view::npos ? n : close;
-                value = line.substr(valueStart, valueEnd - valueStart);
-                p = close == std::string_view::npos ? n : close + 1;
-            } else {
-                const std::size_t valueStart = p;
-                while (p < n && !IsBlank(line[p]) && line[p] != '>')
-                    ++p;
-                value = line.substr(valueStart, p - valueStart);
-            }
-        }
-        onAttribute(attribute, value);
-    }
-}
-
-// A date attribute: decimal digits that fit a 32-bit signed number; 0 for
-// anything else (absent, signed, in other units beyond that range).
-std::int32_t ParseDate(std::string_view value)
-{
-    if (value.empty())
-        return 0;
-    std::int64_t number = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9')
-            return 0;
-        number = number * 10 + (c - '0');
-        if (number > INT32_MAX)
-            return 0;
-    }
-    return static_cast<std::int32_t>(number);
-}
-
-// The text after a tag up to its closing tag; the rest of the line when the
-// closing tag is missing.
-std::string_view ContentUntil(std::string_view line, std::size_t start, std::string_view closing)
-{
-    const std::string_view rest = line.substr(std::min(start, line.size()));
-    return rest.substr(0, FindNoCase(rest, closing));
+    while (!text.empty() && IsBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
 }
 
 bool IsValidUtf8(std::string_view text)
 {
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(),
-               static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX)), nullptr, 0)
-        > 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        // Mostly ASCII: eight bytes at a time.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, sizeof word);
+            if (!(word & 0x8080808080808080ull)) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t extra;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (i + extra >= n)
+            return false;
+        if (p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
 }
 
 // The first byte outside ASCII, npos when there is none. Lines are mostly
@@ -189,101 +250,49 @@ std::size_t FindHighByte(std::string_view text)
     return std::string_view::npos;
 }
 
-// A line with only the part that holds its bytes outside ASCII converted:
-// ASCII reads the same in every encoding met here, needs no conversion and
-// weighs nothing when an encoding is detected. The part starts one byte
-// early, since a combining mark composes with the character before it, and
-// ends three bytes late, since a Shift_JIS trail byte may be ASCII and the
-// detection looks up to three bytes ahead.
-std::string_view ConvertPart(std::string_view raw, std::size_t first, std::size_t last,
-    std::string (*convert)(const std::string&), std::string& scratch)
+// Appends UTF-8 text converted to code page 932, with the offsets of the
+// characters it could not keep.
+void AppendFromUtf8(std::string& out, std::string_view utf8, std::vector<std::size_t>& changedAt)
 {
+    std::vector<std::size_t> changed;
+    const std::string converted = Utf16ToCp932(Utf8ToUtf16(utf8), kUtf8Flags, " ", &changed);
+    for (std::size_t offset : changed)
+        changedAt.push_back(out.size() + offset);
+    out += converted;
+}
+
+// Appends one line of a file whose lines are guessed one by one. Only the
+// part that holds its bytes outside ASCII is converted: ASCII reads the same
+// in every encoding met here and weighs nothing when one is detected. The
+// part starts one byte early, since a combining mark composes with the
+// character before it, and ends three bytes late, since a Shift_JIS trail
+// byte may be ASCII and the detection looks up to three bytes ahead.
+void AppendGuessedLine(
+    std::string& out, std::string_view raw, bool utf8First, std::vector<std::size_t>& changedAt)
+{
+    const std::size_t first = FindHighByte(raw);
+    // The escape of JIS, whose text is all ASCII: such a line goes whole.
+    if (raw.find('\x1B') != std::string_view::npos) {
+        out += ToShiftJIS(std::string(raw));
+        return;
+    }
+    if (first == std::string_view::npos) {
+        out += raw;
+        return;
+    }
+    std::size_t last = raw.size() - 1;
+    while (static_cast<unsigned char>(raw[last]) < 0x80)
+        --last;
     const std::size_t begin = first > 0 ? first - 1 : 0;
     const std::size_t end = std::min(raw.size(), last + 3);
-    scratch.assign(raw.substr(0, begin));
-    scratch += convert(std::string(raw.substr(begin, end - begin)));
-    scratch.append(raw.substr(end));
-    return scratch;
-}
-
-std::string_view ConvertLine(std::string_view raw, LineCoding coding, std::string& scratch)
-{
-    if (coding == LineCoding::AsIs)
-        return raw;
-    const std::size_t first = FindHighByte(raw);
-    const bool high = first != std::string_view::npos;
-    // The last byte outside ASCII; the search stops at `first` at the latest.
-    std::size_t last = high ? raw.size() - 1 : 0;
-    while (high && static_cast<unsigned char>(raw[last]) < 0x80)
-        --last;
-    // The escape of JIS, whose text is all ASCII: such a line goes whole.
-    const bool escape = coding != LineCoding::Utf8 && raw.find('\x1B') != std::string_view::npos;
-    switch (coding) {
-    case LineCoding::Utf8:
-        return high ? ConvertPart(raw, first, last, Utf8ToShiftJIS, scratch) : raw;
-    case LineCoding::EucJP:
-        if (!high)
-            return raw;
-        scratch.assign(raw);
-        ConvertEncoding(scratch, ENCODING_SHIFTJIS, ENCODING_EUCJP);
-        return scratch;
-    case LineCoding::Utf8OrDetect:
-        if (high && !escape && IsValidUtf8(raw.substr(first, last + 1 - first)))
-            return ConvertPart(raw, first, last, Utf8ToShiftJIS, scratch);
-        break;
-    default:
-        break;
-    }
-    if (escape) {
-        scratch = ToShiftJIS(std::string(raw));
-        return scratch;
-    }
-    return high ? ConvertPart(raw, first, last, ToShiftJIS, scratch) : raw;
-}
-
-// The character set that a META line of the file's head names.
-LineCoding CodingOfHead(const std::vector<std::string_view>& lines, int dialect)
-{
-    const LineCoding fallback
-        = dialect == kDialect4 ? LineCoding::Detect : LineCoding::Utf8OrDetect;
-    for (std::string_view raw : lines) {
-        const std::string_view line = TrimSpacesAndTabsView(raw);
-        // The head ends where the list begins.
-        if (StartsWithNoCase(line, "<DL") || StartsWithNoCase(line, "<DT"))
-            break;
-        const std::size_t found = FindNoCase(line, "CHARSET");
-        if (found == std::string_view::npos)
-            continue;
-        std::size_t p = found + 7;
-        while (p < line.size() && IsBlank(line[p]))
-            ++p;
-        if (p >= line.size() || line[p] != '=')
-            continue;
-        ++p;
-        while (p < line.size() && (IsBlank(line[p]) || line[p] == '"' || line[p] == '\''))
-            ++p;
-        std::size_t end = p;
-        while (end < line.size()
-            && (std::isalnum(static_cast<unsigned char>(line[end])) || line[end] == '-'
-                || line[end] == '_'))
-            ++end;
-        const std::string_view name = line.substr(p, end - p);
-        for (std::string_view utf8 : {"UTF-8", "UTF8"}) {
-            if (EqualsNoCase(name, utf8))
-                return LineCoding::Utf8;
-        }
-        for (std::string_view sjis :
-            {"SHIFT_JIS", "SHIFT-JIS", "X-SJIS", "SJIS", "WINDOWS-31J", "CP932", "MS932"}) {
-            if (EqualsNoCase(name, sjis))
-                return LineCoding::AsIs;
-        }
-        for (std::string_view euc : {"EUC-JP", "X-EUC-JP", "EUCJP"}) {
-            if (EqualsNoCase(name, euc))
-                return LineCoding::EucJP;
-        }
-        return fallback;
-    }
-    return fallback;
+    const std::string_view part = raw.substr(begin, end - begin);
+    out += raw.substr(0, begin);
+    const bool utf8 = utf8First && IsValidUtf8(raw.substr(first, last + 1 - first));
+    if (utf8 || DetectEncodingKind(std::string(part)) == ENCODING_UTF8)
+        AppendFromUtf8(out, part, changedAt);
+    else
+        out += ToShiftJIS(std::string(part));
+    out += raw.substr(end);
 }
 
 // The file's bytes; FALSE when it cannot be opened or read.
@@ -309,39 +318,256 @@ BOOL ReadFileBytes(const CString& path, std::string& bytes)
     return TRUE;
 }
 
-// Lines end at line feeds; the carriage returns before a line's end go, as
-// a text-mode read leaves them.
-std::vector<std::string_view> SplitLines(std::string_view bytes)
+// The tag that starts at `pos` (a '<'): its name (a closing tag's with its
+// '/'), then each attribute as (name, value; empty for an attribute without
+// one). Values may be quoted with '"' or '\'', or not at all. A quoted value
+// may run over a line break, but not past the start of a later line's tag:
+// then the quote never closed, and the value ends with its line. Returns
+// the position after the tag's '>'; for a tag that never closes, that of
+// the next tag's '<' or the text's end. Every step consumes input.
+template <typename Find, typename OnAttribute>
+std::size_t ReadTag(std::string_view text, std::size_t pos, Find find, std::string_view& name,
+    OnAttribute onAttribute)
 {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < bytes.size()) {
-        std::size_t end = bytes.find('\n', start);
-        const std::size_t next = end == std::string_view::npos ? bytes.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = bytes.size();
-        std::string_view line = bytes.substr(start, end - start);
-        while (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        start = next;
+    const std::size_t n = text.size();
+    std::size_t p = pos + 1;
+    const std::size_t nameStart = p;
+    while (p < n && !IsBlank(text[p]) && text[p] != '>' && text[p] != '<'
+        && !(text[p] == '/' && p > nameStart))
+        ++p;
+    name = text.substr(nameStart, p - nameStart);
+    for (;;) {
+        while (p < n && IsBlank(text[p]))
+            ++p;
+        if (p >= n)
+            return n;
+        if (text[p] == '>')
+            return p + 1;
+        if (text[p] == '<')
+            return p;
+        if (text[p] == '/') {
+            ++p;
+            continue;
+        }
+        const std::size_t attributeStart = p;
+        while (p < n && !IsBlank(text[p]) && text[p] != '=' && text[p] != '>' && text[p] != '<')
+            ++p;
+        const std::string_view attribute = text.substr(attributeStart, p - attributeStart);
+        std::size_t afterName = p;
+        while (afterName < n && IsBlank(text[afterName]))
+            ++afterName;
+        std::string_view value;
+        if (afterName < n && text[afterName] == '=') {
+            p = afterName + 1;
+            while (p < n && IsBlank(text[p]))
+                ++p;
+            if (p < n && (text[p] == '"' || text[p] == '\'')) {
+                const char quote = text[p];
+                const std::size_t valueStart = p + 1;
+                const std::size_t close = find(quote, valueStart);
+                const std::size_t lineEnd = find('\n', valueStart);
+                const bool closed = close != std::string_view::npos
+                    && (lineEnd > close || find('<', lineEnd) > close);
+                const std::size_t valueEnd = closed ? close : std::min(lineEnd, n);
+                value = text.substr(valueStart, valueEnd - valueStart);
+                p = closed ? close + 1 : valueEnd;
+            } else {
+                const std::size_t valueStart = p;
+                while (p < n && !IsBlank(text[p]) && text[p] != '>' && text[p] != '<')
+                    ++p;
+                value = text.substr(valueStart, p - valueStart);
+            }
+        }
+        onAttribute(attribute, value);
     }
-    return lines;
 }
 
-void AppendCodePoint(std::string& out, std::uint32_t codePoint)
+// The character set that a META tag of the file's head names, and whether
+// the head is that of our own version 4 export. The head ends where the
+// list begins.
+struct FileHead
+{
+    std::string charset;
+    bool ownVersion4Export = false;
+};
+
+FileHead ReadHead(std::string_view bytes)
+{
+    // Browsers look for the declaration in the first kilobyte; a longer
+    // head still finds it here, and no file is searched whole for it.
+    const std::string_view text = bytes.substr(0, 8192);
+    FileHead head;
+    head.ownVersion4Export = text.substr(0, 256).find(kOwnVersion4Mark) != std::string_view::npos;
+    const auto find = [text](char c, std::size_t from) { return text.find(c, from); };
+    std::size_t pos = 0;
+    while (head.charset.empty()) {
+        pos = text.find('<', pos);
+        if (pos == std::string_view::npos)
+            break;
+        if (!IsTagStart(text, pos)) {
+            ++pos;
+            continue;
+        }
+        const TagKind kind = KindAt(text, pos);
+        if (kind == TagKind::Comment) {
+            const std::size_t end = text.find("-->", pos + 4);
+            if (end == std::string_view::npos)
+                break;
+            pos = end + 3;
+            continue;
+        }
+        if (kind != TagKind::Other && kind != TagKind::Declaration)
+            break;
+        std::string_view name;
+        std::string_view declared;
+        pos = ReadTag(
+            text, pos, find, name, [&](std::string_view attribute, std::string_view value) {
+                if (EqualsNoCase(attribute, "CHARSET")) {
+                    declared = value;
+                } else if (EqualsNoCase(attribute, "CONTENT")) {
+                    const std::size_t at = FindNoCase(value, "CHARSET");
+                    if (at == std::string_view::npos)
+                        return;
+                    std::size_t p = at + 7;
+                    while (p < value.size() && IsBlank(value[p]))
+                        ++p;
+                    if (p < value.size() && value[p] == '=')
+                        declared = value.substr(p + 1);
+                }
+            });
+        if (!EqualsNoCase(name, "META") || declared.empty())
+            continue;
+        std::size_t begin = 0;
+        while (begin < declared.size()
+            && (IsBlank(declared[begin]) || declared[begin] == '"' || declared[begin] == '\''))
+            ++begin;
+        std::size_t end = begin;
+        while (end < declared.size()
+            && (std::isalnum(static_cast<unsigned char>(declared[end])) || declared[end] == '-'
+                || declared[end] == '_' || declared[end] == '.' || declared[end] == ':'))
+            ++end;
+        head.charset = std::string(declared.substr(begin, end - begin));
+    }
+    return head;
+}
+
+bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names)
+{
+    return std::any_of(names.begin(), names.end(),
+        [name](std::string_view upper) { return EqualsNoCase(name, upper); });
+}
+
+struct CodingChoice
+{
+    FileCoding coding = FileCoding::GuessLines;
+    std::string charset;
+    // Our own version 4 export that escapes its texts as entities.
+    bool escapedVersion4 = false;
+    std::size_t byteOrderMark = 0;
+};
+
+bool HasHighByte(std::string_view text)
+{
+    return FindHighByte(text) != std::string_view::npos;
+}
+
+// The whole file's coding where the file says what it is: its byte-order
+// mark, the header of our own version 4 export, a declared character set,
+// or text that is all valid UTF-8. Only a file that says nothing is guessed
+// a line at a time.
+CodingChoice ChooseCoding(std::string_view bytes, int dialect)
+{
+    CodingChoice choice;
+    if (bytes.substr(0, 2) == "\xFF\xFE") {
+        choice.coding = FileCoding::Utf16LE;
+        choice.byteOrderMark = 2;
+        return choice;
+    }
+    if (bytes.substr(0, 2) == "\xFE\xFF") {
+        choice.coding = FileCoding::Utf16BE;
+        choice.byteOrderMark = 2;
+        return choice;
+    }
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+        choice.coding = FileCoding::Utf8;
+        choice.byteOrderMark = 3;
+        return choice;
+    }
+    const FileHead head = ReadHead(bytes);
+    const std::string_view charset = head.charset;
+    const bool shiftJis = IsOneOf(charset,
+        {"SHIFT_JIS", "SHIFT-JIS", "X-SJIS", "SJIS", "WINDOWS-31J", "CP932", "MS932", "MS_KANJI",
+            "CSSHIFTJIS", "CSWINDOWS31J"});
+    const bool validUtf8 = IsValidUtf8(bytes);
+    if (head.ownVersion4Export) {
+        choice.coding = FileCoding::Cp932;
+        // Our writer declares its set since it escapes its texts; an older
+        // export, with neither, is read as it was written.
+        choice.escapedVersion4 = shiftJis;
+    } else if (charset.empty()) {
+        if (validUtf8 && HasHighByte(bytes) && bytes.find('\x1B') == std::string_view::npos)
+            choice.coding = FileCoding::Utf8;
+        else
+            choice.coding
+                = dialect == kDialect4 ? FileCoding::GuessLines : FileCoding::Utf8OrGuessLines;
+    } else if (IsOneOf(charset,
+                   {"UTF-8", "UTF8", "UNICODE-1-1-UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE"})) {
+        // A page in an 8-bit form that names UTF-16 is UTF-8, as browsers
+        // take it; one that names UTF-8 but is none has its lines guessed.
+        choice.coding = validUtf8 ? FileCoding::Utf8 : FileCoding::Utf8OrGuessLines;
+    } else if (shiftJis) {
+        choice.coding = FileCoding::Cp932;
+    } else if (IsOneOf(charset, {"EUC-JP", "X-EUC-JP", "EUCJP", "CSEUCPKDFMTJAPANESE"})) {
+        choice.coding = FileCoding::EucJP;
+    } else if (IsOneOf(charset, {"ISO-2022-JP", "CSISO2022JP", "JIS"})) {
+        choice.coding = FileCoding::GuessLines;
+    } else {
+        choice.coding = FileCoding::Charset;
+        choice.charset = head.charset;
+    }
+    return choice;
+}
+
+// The lines of `text`, each guessed on its own, joined by line feeds.
+std::string GuessLines(std::string_view text, bool utf8First, std::vector<std::size_t>& changedAt)
+{
+    std::string out;
+    out.reserve(text.size() + text.size() / 8);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        const bool lineFeed = end != std::string_view::npos;
+        if (!lineFeed)
+            end = text.size();
+        std::string_view line = text.substr(start, end - start);
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        AppendGuessedLine(out, line, utf8First, changedAt);
+        if (lineFeed)
+            out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
+void AppendCodePoint(std::string& out, std::uint32_t codePoint, bool* changed)
 {
     if (codePoint < 0x80) {
         out.push_back(static_cast<char>(codePoint));
         return;
     }
-    unsigned char bytes[2];
-    const int length
-        = codePoint <= 0xFFFF ? Cp932FromUnicode(static_cast<char16_t>(codePoint), bytes) : 0;
-    if (length == 0)
-        out.push_back(' ');
-    else
-        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(length));
+    std::u16string wide;
+    if (codePoint >= 0x10000) {
+        const std::uint32_t high = codePoint - 0x10000;
+        wide = {static_cast<char16_t>(0xD800 + (high >> 10)),
+            static_cast<char16_t>(0xDC00 + (high & 0x3FF))};
+    } else {
+        wide = std::u16string(1, static_cast<char16_t>(codePoint));
+    }
+    std::vector<std::size_t> changedAt;
+    out += Utf16ToCp932(wide, kUtf8Flags, " ", &changedAt);
+    if (changed && !changedAt.empty())
+        *changed = true;
 }
 
 // The length of the numeric reference at `pos` ("&#...;") and its code
@@ -374,9 +600,47 @@ std::size_t ReadNumericReference(std::string_view text, std::size_t pos, std::ui
     return p + 1 - pos;
 }
 
+// A title as one line: each line break, with the blanks around it, one space.
+std::string JoinedLine(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != '\r' && c != '\n') {
+            out.push_back(c);
+            continue;
+        }
+        while (!out.empty() && IsSpaceOrTab(out.back()))
+            out.pop_back();
+        while (i + 1 < text.size() && IsBlank(text[i + 1]))
+            ++i;
+        out.push_back(' ');
+    }
+    return out;
+}
+
+// An address as browsers take it: line breaks and tabs inside it are no
+// part of it.
+std::string WithoutLineBreaksAndTabs(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c != '\r' && c != '\n' && c != '\t')
+            out.push_back(c);
+    }
+    return out;
+}
+
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
 } // namespace
 
-std::string DecodeHtmlEntities(std::string_view text)
+std::string DecodeHtmlEntities(std::string_view text, bool* changed)
 {
     struct NamedEntity
     {
@@ -411,7 +675,7 @@ std::string DecodeHtmlEntities(std::string_view text)
                 && !(codePoint >= 0x80 && codePoint < 0xA0)
                 && !(codePoint >= 0xD800 && codePoint <= 0xDFFF) && codePoint <= 0x10FFFF;
             if (referenceLength > 0 && printable) {
-                AppendCodePoint(out, codePoint);
+                AppendCodePoint(out, codePoint, changed);
                 length = referenceLength;
             }
         }
@@ -422,6 +686,532 @@ std::string DecodeHtmlEntities(std::string_view text)
         pos += length;
     }
     return out;
+}
+
+std::int32_t ParseBookmarkDate(std::string_view value)
+{
+    while (!value.empty() && IsBlank(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && IsBlank(value.back()))
+        value.remove_suffix(1);
+    const bool negative = !value.empty() && value.front() == '-';
+    if (negative)
+        value.remove_prefix(1);
+    if (value.empty())
+        return 0;
+    // Far more digits than any date has in any unit still give a number,
+    // capped where 64 bits end.
+    constexpr std::uint64_t kCap = 1000000000000000000ull;
+    std::uint64_t number = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9')
+            return 0;
+        number = std::min(kCap, number * 10 + static_cast<std::uint64_t>(c - '0'));
+    }
+    // Seconds stay below 10^11 until the year 5138; above it a date is in
+    // milliseconds or microseconds (or finer).
+    while (number > 100000000000ull)
+        number /= 1000;
+    if (negative)
+        return number > static_cast<std::uint64_t>(INT32_MAX) + 1
+            ? INT32_MIN
+            : static_cast<std::int32_t>(-static_cast<std::int64_t>(number));
+    // A date past what the data file holds is kept as the latest it holds.
+    return number > static_cast<std::uint64_t>(INT32_MAX) ? INT32_MAX
+                                                          : static_cast<std::int32_t>(number);
+}
+
+// One walk over a file's text, in code page 932, as a stream of tags.
+class CBookmarkParser::CReader
+{
+public:
+    CReader(
+        CBookmarkParser& parser, std::string_view text, const std::vector<std::size_t>& changedAt)
+        : m_parser(parser)
+        , m_builder(*parser.m_builder)
+        , m_text(text)
+        , m_changedAt(changedAt)
+        , m_summary(parser.m_summary)
+    {
+    }
+
+    void Run();
+
+private:
+    enum class Mode
+    {
+        None,
+        AfterFolder,
+        AfterBookmark
+    };
+
+    // A search for one byte that remembers its last answer: the walk looks
+    // for the same bytes again and again from places that only move on, and
+    // a text with a quote or a comment that never closes must not be
+    // searched to its end for each tag.
+    struct CachedFind
+    {
+        std::size_t from = 1;
+        std::size_t at = 0;
+    };
+
+    std::size_t Find(char c, std::size_t from);
+    std::size_t FindTagStart(std::size_t from);
+    std::size_t FindCommentEnd(std::size_t from);
+    std::size_t LineEnd(std::size_t from) { return std::min(Find('\n', from), m_text.size()); }
+    // Reads the tag at `pos` through its attributes; the position after it.
+    template <typename OnAttribute>
+    std::size_t ReadTagAt(std::size_t pos, std::string_view& name, OnAttribute onAttribute);
+    std::size_t SkipTag(std::size_t pos);
+
+    std::size_t HandleTag(std::size_t pos);
+    // Description lines in text between tags; where the walk goes on.
+    std::size_t HandleText(std::size_t from, std::size_t to);
+    std::size_t HandleFolder(std::size_t pos);
+    std::size_t HandleAnchor(std::size_t pos);
+    std::size_t HandleDescription(std::size_t afterTag);
+    // The text of a title from `from` to its closing tag: `end` is where the
+    // text ends, the result where the walk goes on. A title whose closing
+    // tag is missing ends with its line, or at the next item's tag.
+    std::size_t ReadTitle(std::size_t from, std::string_view closing, std::size_t& end);
+    // The first tag from `from` to `to` that ends a description; `to` when
+    // there is none.
+    std::size_t DescriptionEnd(std::size_t from, std::size_t to);
+
+    // The program's text of a piece of the file, entities decoded where the
+    // dialect has them; `lost` is set when it lost characters on the way.
+    CString TextOf(std::string_view text, std::size_t begin, std::size_t end, bool& lost) const;
+    bool LostIn(std::size_t begin, std::size_t end) const;
+    void Describe(std::string_view text, std::size_t begin, std::size_t end, bool continued);
+    // A title's text from `from` to `end`, on one line.
+    CString TitleOf(std::size_t from, std::size_t end, bool& lost) const;
+    void NewItem(Mode mode);
+
+    void ReportLinesUpTo(std::size_t pos);
+
+    CBookmarkParser& m_parser;
+    CBookmarkBuilder& m_builder;
+    const std::string_view m_text;
+    const std::vector<std::size_t>& m_changedAt;
+    CBookmarkReadSummary& m_summary;
+    Mode m_mode = Mode::None;
+    // A "<DT>" was the last tag: an H3 or A tag now is an item.
+    bool m_afterItemTag = false;
+    // The last item has description text; its lost characters are counted.
+    bool m_described = false;
+    bool m_commentLost = false;
+    CachedFind m_finds[5];
+    CachedFind m_commentEnd;
+
+    int m_lineCount = 0;
+    int m_lineIndex = 0;
+    std::size_t m_nextLine = 0;
+    CString m_progressText;
+};
+
+std::size_t CBookmarkParser::CReader::Find(char c, std::size_t from)
+{
+    static constexpr char kSearched[] = {'<', '\n', '"', '\'', '>'};
+    CachedFind& cache
+        = m_finds[std::find(std::begin(kSearched), std::end(kSearched), c) - std::begin(kSearched)];
+    if (cache.from <= from && from <= cache.at)
+        return cache.at;
+    cache.from = from;
+    cache.at = from >= m_text.size() ? std::string_view::npos : m_text.find(c, from);
+    return cache.at;
+}
+
+std::size_t CBookmarkParser::CReader::FindTagStart(std::size_t from)
+{
+    for (;;) {
+        const std::size_t at = Find('<', from);
+        if (at == std::string_view::npos || IsTagStart(m_text, at))
+            return at;
+        from = at + 1;
+    }
+}
+
+std::size_t CBookmarkParser::CReader::FindCommentEnd(std::size_t from)
+{
+    if (!(m_commentEnd.from <= from && from <= m_commentEnd.at)) {
+        m_commentEnd.from = from;
+        m_commentEnd.at = m_text.find("-->", from);
+    }
+    return m_commentEnd.at;
+}
+
+template <typename OnAttribute>
+std::size_t CBookmarkParser::CReader::ReadTagAt(
+    std::size_t pos, std::string_view& name, OnAttribute onAttribute)
+{
+    return ReadTag(
+        m_text, pos, [this](char c, std::size_t from) { return Find(c, from); }, name, onAttribute);
+}
+
+std::size_t CBookmarkParser::CReader::SkipTag(std::size_t pos)
+{
+    std::string_view name;
+    return ReadTagAt(pos, name, [](std::string_view, std::string_view) {});
+}
+
+void CBookmarkParser::CReader::Run()
+{
+    const std::size_t n = m_text.size();
+    const std::size_t lineFeeds
+        = static_cast<std::size_t>(std::count(m_text.begin(), m_text.end(), '\n'));
+    const std::size_t lines = lineFeeds + (n > 0 && m_text.back() != '\n' ? 1 : 0);
+    m_lineCount = static_cast<int>(std::min<std::size_t>(lines, INT_MAX));
+    for (CConvertListener* listener : m_parser.m_listeners)
+        listener->OnStart(m_lineCount);
+    std::size_t pos = 0;
+    while (pos < n) {
+        const std::size_t tag = FindTagStart(pos);
+        const std::size_t textEnd = tag == std::string_view::npos ? n : tag;
+        if (textEnd > pos) {
+            const std::size_t next = HandleText(pos, textEnd);
+            if (next != textEnd) {
+                pos = next;
+                continue;
+            }
+        }
+        if (tag == std::string_view::npos)
+            break;
+        ReportLinesUpTo(tag);
+        pos = HandleTag(tag);
+    }
+    ReportLinesUpTo(n);
+    for (CConvertListener* listener : m_parser.m_listeners)
+        listener->OnEnd();
+}
+
+void CBookmarkParser::CReader::ReportLinesUpTo(std::size_t pos)
+{
+    while (m_lineIndex < m_lineCount && m_nextLine <= pos) {
+        const std::size_t end = LineEnd(m_nextLine);
+        if (!m_parser.m_listeners.empty()) {
+            std::string_view line = m_text.substr(m_nextLine, end - m_nextLine);
+            while (!line.empty() && line.back() == '\r')
+                line.remove_suffix(1);
+            // A line of no more bytes than that has no more characters.
+            std::size_t cut = line.size() <= kProgressCharacters ? line.size() : 0;
+            for (std::size_t count = 0; cut < line.size() && count < kProgressCharacters; ++count)
+                cut += Cp932CharLength(line.data() + cut, line.size() - cut);
+            m_progressText.Str().assign(line.substr(0, cut));
+            for (CConvertListener* listener : m_parser.m_listeners)
+                listener->OnProgress(m_progressText, m_lineIndex);
+        }
+        ++m_lineIndex;
+        m_nextLine = end + 1;
+    }
+}
+
+std::size_t CBookmarkParser::CReader::HandleTag(std::size_t pos)
+{
+    const TagKind kind = KindAt(m_text, pos);
+    const bool afterItemTag = m_afterItemTag;
+    m_afterItemTag = false;
+    switch (kind) {
+    case TagKind::Comment: {
+        // A comment that never closes ends with its line, as a line-wise
+        // reader took it, so that one stray "<!--" loses nothing else.
+        const std::size_t end = FindCommentEnd(pos + 4);
+        return end == std::string_view::npos ? LineEnd(pos) : end + 3;
+    }
+    case TagKind::Declaration: {
+        std::string_view name;
+        bool bookmarkFile = false;
+        const std::size_t next
+            = ReadTagAt(pos, name, [&](std::string_view attribute, std::string_view) {
+                  if (StartsWithNoCase(attribute, "NETSCAPE-BOOKMARK-FILE"))
+                      bookmarkFile = true;
+              });
+        if (bookmarkFile)
+            m_summary.bookmarkMarkup = true;
+        return next;
+    }
+    case TagKind::DT:
+        m_summary.bookmarkMarkup = true;
+        m_afterItemTag = true;
+        return SkipTag(pos);
+    case TagKind::H1: {
+        m_summary.bookmarkMarkup = true;
+        const std::size_t from = SkipTag(pos);
+        std::size_t end = from;
+        const std::size_t next = ReadTitle(from, "/H1", end);
+        bool lost = false;
+        m_builder.Title(TitleOf(from, end, lost));
+        if (lost)
+            ++m_summary.lostTitles;
+        m_mode = Mode::None;
+        return next;
+    }
+    case TagKind::H3:
+        m_summary.bookmarkMarkup = true;
+        return afterItemTag ? HandleFolder(pos) : SkipTag(pos);
+    case TagKind::A:
+        if (afterItemTag)
+            return HandleAnchor(pos);
+        {
+            // Counted all the same: a file of anchors that make no bookmark
+            // is reported, not read as empty.
+            bool href = false;
+            std::string_view name;
+            const std::size_t next
+                = ReadTagAt(pos, name, [&](std::string_view attribute, std::string_view) {
+                      if (EqualsNoCase(attribute, "HREF"))
+                          href = true;
+                  });
+            if (href)
+                ++m_summary.anchors;
+            return next;
+        }
+    case TagKind::HR:
+        m_builder.Separator();
+        ++m_summary.separators;
+        m_mode = Mode::None;
+        return SkipTag(pos);
+    case TagKind::DL:
+        m_summary.bookmarkMarkup = true;
+        return SkipTag(pos);
+    case TagKind::CloseDL:
+        m_builder.CloseFolder();
+        m_mode = Mode::None;
+        return SkipTag(pos);
+    case TagKind::DD:
+        if (m_mode == Mode::None)
+            return SkipTag(pos);
+        return HandleDescription(SkipTag(pos));
+    default:
+        return SkipTag(pos);
+    }
+}
+
+void CBookmarkParser::CReader::NewItem(Mode mode)
+{
+    m_mode = mode;
+    m_described = false;
+    m_commentLost = false;
+}
+
+std::size_t CBookmarkParser::CReader::HandleFolder(std::size_t pos)
+{
+    bool folded = false;
+    std::string_view addDate;
+    std::string_view name;
+    const std::size_t from
+        = ReadTagAt(pos, name, [&](std::string_view attribute, std::string_view value) {
+              if (EqualsNoCase(attribute, "FOLDED"))
+                  folded = true;
+              else if (EqualsNoCase(attribute, "ADD_DATE"))
+                  addDate = value;
+          });
+    std::size_t end = from;
+    const std::size_t next = ReadTitle(from, "/H3", end);
+    bool lost = false;
+    const CString title = TitleOf(from, end, lost);
+    if (folded)
+        m_builder.OpenFoldedFolder(ParseBookmarkDate(addDate), title);
+    else
+        m_builder.OpenFolder(ParseBookmarkDate(addDate), title);
+    ++m_summary.folders;
+    if (lost)
+        ++m_summary.lostTitles;
+    NewItem(Mode::AfterFolder);
+    return next;
+}
+
+std::size_t CBookmarkParser::CReader::HandleAnchor(std::size_t pos)
+{
+    bool hasHref = false;
+    std::string_view href, addDate, lastVisit, lastModified;
+    std::string_view name;
+    const std::size_t from
+        = ReadTagAt(pos, name, [&](std::string_view attribute, std::string_view value) {
+              if (EqualsNoCase(attribute, "HREF")) {
+                  // The first of a repeated attribute counts, as in HTML.
+                  if (!hasHref)
+                      href = value;
+                  hasHref = true;
+              } else if (EqualsNoCase(attribute, "ADD_DATE")) {
+                  addDate = value;
+              } else if (EqualsNoCase(attribute, "LAST_VISIT")) {
+                  lastVisit = value;
+              } else if (EqualsNoCase(attribute, "LAST_MODIFIED")) {
+                  lastModified = value;
+              }
+          });
+    // An anchor without an address (a named place) is no bookmark; one
+    // whose address is empty is, and keeps its empty address.
+    if (!hasHref)
+        return from;
+    ++m_summary.anchors;
+    const std::size_t hrefBegin = static_cast<std::size_t>(href.data() - m_text.data());
+    bool urlLost = false;
+    const CString url = href.find_first_of("\r\n\t") == std::string_view::npos
+        ? TextOf(href, hrefBegin, hrefBegin + href.size(), urlLost)
+        : TextOf(WithoutLineBreaksAndTabs(href), hrefBegin, hrefBegin + href.size(), urlLost);
+    std::size_t end = from;
+    const std::size_t next = ReadTitle(from, "/A", end);
+    bool titleLost = false;
+    const CString title = TitleOf(from, end, titleLost);
+    m_builder.AddURL(url, ParseBookmarkDate(addDate), ParseBookmarkDate(lastVisit),
+        ParseBookmarkDate(lastModified), title);
+    ++m_summary.bookmarks;
+    if (urlLost)
+        ++m_summary.lostUrls;
+    if (titleLost)
+        ++m_summary.lostTitles;
+    NewItem(Mode::AfterBookmark);
+    return next;
+}
+
+std::size_t CBookmarkParser::CReader::ReadTitle(
+    std::size_t from, std::string_view closing, std::size_t& end)
+{
+    std::size_t at = from;
+    for (;;) {
+        const std::size_t tag = FindTagStart(at);
+        if (tag == std::string_view::npos)
+            break;
+        std::string_view name;
+        const std::string_view head = m_text.substr(tag + 1, closing.size() + 1);
+        if (StartsWithNoCase(head, closing)
+            && (head.size() == closing.size() || head[closing.size()] == '>'
+                || IsBlank(head[closing.size()]))) {
+            end = tag;
+            return SkipTag(tag);
+        }
+        if (EndsTitle(KindAt(m_text, tag))) {
+            end = std::min(LineEnd(from), tag);
+            return end;
+        }
+        at = tag + 1;
+    }
+    end = LineEnd(from);
+    return end;
+}
+
+std::size_t CBookmarkParser::CReader::DescriptionEnd(std::size_t from, std::size_t to)
+{
+    std::size_t at = from;
+    while (at < to) {
+        const std::size_t tag = FindTagStart(at);
+        if (tag == std::string_view::npos || tag >= to)
+            return to;
+        if (EndsDescription(KindAt(m_text, tag)))
+            return tag;
+        at = tag + 1;
+    }
+    return to;
+}
+
+std::size_t CBookmarkParser::CReader::HandleDescription(std::size_t afterTag)
+{
+    const std::size_t end = DescriptionEnd(afterTag, m_text.size());
+    const std::string_view raw = m_text.substr(afterTag, end - afterTag);
+    // Lines, and "<BR>" where the file breaks a line without starting one,
+    // become CR LF; the blank lines before the next tag go.
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\r')
+            continue;
+        if (c == '\n') {
+            text += "\r\n";
+            continue;
+        }
+        if (c == '<' && IsTagStart(raw, i) && KindAt(raw, i) == TagKind::BR) {
+            const std::size_t close = raw.find('>', i);
+            i = close == std::string_view::npos ? raw.size() : close;
+            std::size_t next = i + 1;
+            while (next < raw.size() && IsSpaceOrTab(raw[next]))
+                ++next;
+            if (next < raw.size() && raw[next] != '\r' && raw[next] != '\n')
+                text += "\r\n";
+            continue;
+        }
+        text.push_back(c);
+    }
+    text.resize(TrimTrailingBlanks(text).size());
+    Describe(text, afterTag, end, false);
+    return end;
+}
+
+std::size_t CBookmarkParser::CReader::HandleText(std::size_t from, std::size_t to)
+{
+    if (m_mode == Mode::None)
+        return to;
+    // Only lines that begin with text are description lines: text after a
+    // tag on the tag's own line is not.
+    std::size_t lineStart = from;
+    if (from > 0) {
+        const std::size_t lineFeed = Find('\n', from);
+        if (lineFeed >= to)
+            return to;
+        lineStart = lineFeed + 1;
+    }
+    while (lineStart < to) {
+        std::size_t first = lineStart;
+        while (first < to && IsSpaceOrTab(m_text[first]))
+            ++first;
+        if (first < to && m_text[first] != '\r' && m_text[first] != '\n') {
+            ReportLinesUpTo(first);
+            const std::size_t end = DescriptionEnd(first, LineEnd(first));
+            const std::string_view line
+                = TrimSpacesAndTabsView(TrimTrailingBlanks(m_text.substr(first, end - first)));
+            Describe(line, first, end, true);
+            return end;
+        }
+        const std::size_t lineFeed = Find('\n', lineStart);
+        if (lineFeed >= to)
+            break;
+        lineStart = lineFeed + 1;
+    }
+    return to;
+}
+
+void CBookmarkParser::CReader::Describe(
+    std::string_view text, std::size_t begin, std::size_t end, bool continued)
+{
+    bool lost = false;
+    CString description = TextOf(text, begin, end, lost);
+    if (m_described && !description.IsEmpty())
+        description = "\r\n" + description;
+    if (!description.IsEmpty())
+        m_described = true;
+    if (continued)
+        m_builder.DescriptionContinued(description);
+    else
+        m_builder.Description(description);
+    if (lost && !m_commentLost) {
+        m_commentLost = true;
+        ++m_summary.lostComments;
+    }
+}
+
+bool CBookmarkParser::CReader::LostIn(std::size_t begin, std::size_t end) const
+{
+    if (m_changedAt.empty())
+        return false;
+    const auto found = std::lower_bound(m_changedAt.begin(), m_changedAt.end(), begin);
+    return found != m_changedAt.end() && *found < end;
+}
+
+CString CBookmarkParser::CReader::TitleOf(std::size_t from, std::size_t end, bool& lost) const
+{
+    const std::string_view title = m_text.substr(from, end - from);
+    return HasLineBreak(title) ? TextOf(JoinedLine(title), from, end, lost)
+                               : TextOf(title, from, end, lost);
+}
+
+CString CBookmarkParser::CReader::TextOf(
+    std::string_view text, std::size_t begin, std::size_t end, bool& lost) const
+{
+    lost = LostIn(begin, end);
+    if (!m_parser.m_decodeEntities || text.find('&') == std::string_view::npos)
+        return CString(std::string(text));
+    return CString(DecodeHtmlEntities(text, &lost));
 }
 
 CBookmarkBuilder::~CBookmarkBuilder() = default;
@@ -457,25 +1247,76 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
     std::string bytes;
     if (!ReadFileBytes(path, bytes))
         return FALSE;
-    std::string_view text(bytes);
-    bool byteOrderMark = text.substr(0, 3) == "\xEF\xBB\xBF";
-    if (byteOrderMark)
-        text.remove_prefix(3);
-    const std::vector<std::string_view> lines = SplitLines(text);
-    const LineCoding coding = byteOrderMark ? LineCoding::Utf8 : CodingOfHead(lines, dialect);
-    m_decodeEntities = dialect != kDialect4;
-    ParseLines(lines.size(), [&](std::size_t i, std::string& scratch) {
-        return ConvertLine(lines[i], coding, scratch);
-    });
+    CodingChoice choice = ChooseCoding(bytes, dialect);
+    m_decodeEntities = dialect != kDialect4 || choice.escapedVersion4;
+    std::vector<std::size_t> changedAt;
+    std::string_view text = std::string_view(bytes).substr(choice.byteOrderMark);
+    std::string converted;
+    if (choice.coding == FileCoding::Charset) {
+        std::u16string wide;
+        if (DecodeCharset(choice.charset, text, wide))
+            converted = Utf16ToCp932(wide, kUtf8Flags, " ", &changedAt);
+        else
+            choice.coding
+                = dialect == kDialect4 ? FileCoding::GuessLines : FileCoding::Utf8OrGuessLines;
+    }
+    switch (choice.coding) {
+    case FileCoding::Cp932:
+    case FileCoding::Charset:
+        break;
+    case FileCoding::Utf8: {
+        // Written over the file's bytes: a large file is held once.
+        char* start = bytes.data() + choice.byteOrderMark;
+        text = std::string_view(
+            start, Utf8ToCp932InPlace(start, text.size(), kUtf8Flags, ' ', &changedAt));
+        break;
+    }
+    case FileCoding::Utf16LE:
+    case FileCoding::Utf16BE: {
+        std::u16string wide(text.size() / 2, u'\0');
+        const bool little = choice.coding == FileCoding::Utf16LE;
+        for (std::size_t i = 0; i < wide.size(); ++i) {
+            const auto first = static_cast<unsigned char>(text[2 * i]);
+            const auto second = static_cast<unsigned char>(text[2 * i + 1]);
+            wide[i] = static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second);
+        }
+        std::string().swap(bytes);
+        converted = Utf16ToCp932(wide, kUtf8Flags, " ", &changedAt);
+        break;
+    }
+    case FileCoding::EucJP:
+        converted = std::string(text);
+        ConvertEncoding(converted, ENCODING_SHIFTJIS, ENCODING_EUCJP);
+        break;
+    case FileCoding::GuessLines:
+    case FileCoding::Utf8OrGuessLines:
+        converted = GuessLines(text, choice.coding == FileCoding::Utf8OrGuessLines, changedAt);
+        break;
+    }
+    if (choice.coding != FileCoding::Cp932 && choice.coding != FileCoding::Utf8) {
+        std::string().swap(bytes);
+        text = converted;
+    }
+    ParseText(text, changedAt);
     return TRUE;
 }
 
 BOOL CBookmarkParser::Parse(const StdStringVector& lines, BOOL decodeEntities)
 {
     m_decodeEntities = decodeEntities != FALSE;
-    ParseLines(
-        lines.size(), [&](std::size_t i, std::string&) { return std::string_view(lines[i]); });
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+        text += '\n';
+    }
+    ParseText(text, {});
     return TRUE;
+}
+
+void CBookmarkParser::ParseText(std::string_view text, const std::vector<std::size_t>& changedAt)
+{
+    m_summary = CBookmarkReadSummary();
+    CReader(*this, text, changedAt).Run();
 }
 
 void CBookmarkParser::AddListener(CConvertListener* listener)
@@ -487,99 +1328,4 @@ void CBookmarkParser::RemoveListener(CConvertListener* listener)
 {
     m_listeners.erase(
         std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
-}
-
-template <typename LineAt> void CBookmarkParser::ParseLines(std::size_t count, LineAt lineAt)
-{
-    const int lineCount = static_cast<int>(std::min<std::size_t>(count, INT_MAX));
-    for (CConvertListener* listener : m_listeners)
-        listener->OnStart(lineCount);
-    Mode mode = Mode::None;
-    std::string scratch;
-    for (int index = 0; index < lineCount; ++index) {
-        const std::string_view line = lineAt(static_cast<std::size_t>(index), scratch);
-        if (!m_listeners.empty()) {
-            const CString text {std::string(line)};
-            for (CConvertListener* listener : m_listeners)
-                listener->OnProgress(text, index);
-        }
-        ClassifyLine(TrimSpacesAndTabsView(line), mode);
-    }
-    for (CConvertListener* listener : m_listeners)
-        listener->OnEnd();
-}
-
-CString CBookmarkParser::TextOf(std::string_view text) const
-{
-    return m_decodeEntities ? CString(DecodeHtmlEntities(text)) : CString(std::string(text));
-}
-
-void CBookmarkParser::ClassifyLine(std::string_view line, Mode& mode)
-{
-    if (line.empty())
-        return;
-    if (line.front() != '<') {
-        if (mode != Mode::None) {
-            std::string text(line);
-            text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-            m_builder->DescriptionContinued(TextOf(text));
-        }
-        return;
-    }
-    const auto ignore = [](std::string_view, std::string_view) {};
-    std::string_view name;
-    const std::size_t afterTag = ReadTag(line, 0, name, ignore);
-    if (EqualsNoCase(name, "H1")) {
-        m_builder->Title(TextOf(ContentUntil(line, afterTag, "</H1>")));
-        mode = Mode::None;
-    } else if (EqualsNoCase(name, "DT")) {
-        std::size_t pos = afterTag;
-        while (pos < line.size() && IsBlank(line[pos]))
-            ++pos;
-        if (pos >= line.size() || line[pos] != '<')
-            return;
-        std::string_view item;
-        bool folded = false;
-        std::string_view href, addDate, lastVisit, lastModified;
-        const std::size_t afterItem
-            = ReadTag(line, pos, item, [&](std::string_view attribute, std::string_view value) {
-                  if (EqualsNoCase(attribute, "FOLDED"))
-                      folded = true;
-                  else if (EqualsNoCase(attribute, "HREF"))
-                      href = value;
-                  else if (EqualsNoCase(attribute, "ADD_DATE"))
-                      addDate = value;
-                  else if (EqualsNoCase(attribute, "LAST_VISIT"))
-                      lastVisit = value;
-                  else if (EqualsNoCase(attribute, "LAST_MODIFIED"))
-                      lastModified = value;
-              });
-        if (EqualsNoCase(item, "H3")) {
-            const CString title = TextOf(ContentUntil(line, afterItem, "</H3>"));
-            if (folded)
-                m_builder->OpenFoldedFolder(ParseDate(addDate), title);
-            else
-                m_builder->OpenFolder(ParseDate(addDate), title);
-            mode = Mode::AfterFolder;
-        } else if (EqualsNoCase(item, "A") && !href.empty()) {
-            m_builder->AddURL(TextOf(href), ParseDate(addDate), ParseDate(lastVisit),
-                ParseDate(lastModified), TextOf(ContentUntil(line, afterItem, "</A>")));
-            mode = Mode::AfterBookmark;
-        }
-    } else if (EqualsNoCase(name, "HR")) {
-        m_builder->Separator();
-        mode = Mode::None;
-    } else if (EqualsNoCase(name, "/DL")) {
-        m_builder->CloseFolder();
-        mode = Mode::None;
-    } else if (EqualsNoCase(name, "DD") && mode != Mode::None) {
-        std::string_view text = line.substr(afterTag);
-        const std::size_t lineBreak = FindNoCase(text, "<BR>", true);
-        if (lineBreak != std::string_view::npos)
-            text = text.substr(0, lineBreak);
-        std::string description(text);
-        description.erase(
-            std::remove(description.begin(), description.end(), '\r'), description.end());
-        m_builder->Description(TextOf(description));
-    }
 }

@@ -1,12 +1,19 @@
 // Reading a Netscape bookmark file: the HTML list in which each folder is an
-// H3 heading line, each bookmark an anchor line, each description a "<DD>"
-// line and each separator an "<HR>" line. The reader classifies the lines
-// and tells a builder what it found. Two dialects: version 4 files, whose
-// lines may be in any Japanese encoding and carry no entities, and version
-// 6/7 files, which are UTF-8 with HTML entities. A file that names its
-// character set in a META line is read in that set whatever the dialect.
+// H3 heading, each bookmark an anchor, each description a "<DD>" and each
+// separator an "<HR>". Browsers write one of these a line, but not all of
+// them and not always: the reader takes the file as a stream of tags, so a
+// separator and a bookmark on one line, a whole file on one line, and a tag
+// or title broken over lines all read as a browser reads them. It tells a
+// builder what it found. Two dialects: version 4 files, whose text may be in
+// any Japanese encoding and carries no entities, and version 6/7 files,
+// which are UTF-8 with HTML entities.
 //
-// Classifying is linear in the file's size whatever the file holds.
+// The file's encoding is decided for the whole file where the file says
+// what it is (a byte-order mark, a declared character set, the header of our
+// own version 4 export, or text that is all valid UTF-8); only a file that
+// says nothing has each line's encoding guessed on its own.
+//
+// Reading is linear in the file's size whatever the file holds.
 #pragma once
 
 #include "foundation/StringUtils.h"
@@ -28,17 +35,35 @@ public:
     virtual ~CBookmarkBuilder();
     // The file's "<H1>" heading.
     virtual void Title(const CString& text);
-    // A folder line with the FOLDED attribute.
+    // A folder heading with the FOLDED attribute.
     virtual void OpenFoldedFolder(std::int32_t addDate, const CString& title);
     virtual void OpenFolder(std::int32_t addDate, const CString& title);
     virtual void AddURL(const CString& url, std::int32_t addDate, std::int32_t lastVisit,
         std::int32_t lastModified, const CString& title);
     virtual void CloseFolder();
     virtual void Separator();
-    // A "<DD>" line after a folder or a bookmark.
+    // A "<DD>" after a folder or a bookmark: its text, lines joined by CR LF.
     virtual void Description(const CString& text);
-    // A following line that does not start with "<".
+    // A line of text after a folder or a bookmark that is no tag.
     virtual void DescriptionContinued(const CString& text);
+};
+
+// What a read found beside the items it handed to the builder: whether the
+// file was a bookmark file at all, and how many texts lost characters that
+// code page 932 cannot hold.
+struct CBookmarkReadSummary
+{
+    int bookmarks = 0;
+    int folders = 0;
+    int separators = 0;
+    // Anchors with an address, whether they made a bookmark or not.
+    int anchors = 0;
+    // The file has the marks of a bookmark file: its DOCTYPE, a list, a
+    // heading or a list item.
+    bool bookmarkMarkup = false;
+    int lostTitles = 0;
+    int lostUrls = 0;
+    int lostComments = 0;
 };
 
 class CBookmarkParser
@@ -47,40 +72,46 @@ public:
     // The builder stays the caller's.
     explicit CBookmarkParser(CBookmarkBuilder* builder);
 
-    // Read the file and classify its lines; FALSE only when the file cannot
-    // be read. The builder's errors pass through.
+    // Read the file and what it holds; FALSE only when the file cannot be
+    // read. The builder's errors pass through.
     BOOL ParseVersion4File(const CString& path);
     BOOL ParseVersion6File(const CString& path);
-    // Classifies lines already in code page 932, without their line ends;
-    // with `decodeEntities` the texts found have their HTML entities replaced
-    // as in a version 6/7 file. Always TRUE.
+    // Reads lines already in code page 932, without their line ends; with
+    // `decodeEntities` the texts found have their HTML entities replaced as
+    // in a version 6/7 file. Always TRUE.
     BOOL Parse(const StdStringVector& lines, BOOL decodeEntities = FALSE);
+
+    // What the last read found.
+    const CBookmarkReadSummary& GetSummary() const { return m_summary; }
 
     void AddListener(CConvertListener* listener);
     // Removes every occurrence.
     void RemoveListener(CConvertListener* listener);
 
 private:
-    enum class Mode
-    {
-        None,
-        AfterFolder,
-        AfterBookmark
-    };
+    class CReader;
+    friend class CReader;
 
     BOOL ParseFile(const CString& path, int dialect);
-    template <typename LineAt> void ParseLines(std::size_t count, LineAt lineAt);
-    void ClassifyLine(std::string_view line, Mode& mode);
-    CString TextOf(std::string_view text) const;
+    // Reads `text` (code page 932); `changedAt` holds the sorted offsets of
+    // the characters that were written as others on the way there.
+    void ParseText(std::string_view text, const std::vector<std::size_t>& changedAt);
 
     CBookmarkBuilder* m_builder;
     std::vector<CConvertListener*> m_listeners;
     bool m_decodeEntities = false;
+    CBookmarkReadSummary m_summary;
 };
 
 // The texts of a version 6/7 file with "&lt;", "&gt;", "&amp;", "&quot;",
 // "&apos;" and numeric character references replaced by their characters
 // in one pass, so that an escaped entity stays as written ("&amp;lt;" gives
-// "&lt;"). A character without a code page 932 form becomes a space; a
-// reference to a control character is kept as written.
-std::string DecodeHtmlEntities(std::string_view text);
+// "&lt;"). A character without a code page 932 form becomes its best fit or
+// a space, and sets `changed` when given; a reference to a control
+// character is kept as written.
+std::string DecodeHtmlEntities(std::string_view text, bool* changed = nullptr);
+
+// A date attribute as seconds since 1970: milliseconds and microseconds
+// (values above 10^11) scaled down, a date past what 32-bit seconds hold
+// kept as the latest they hold; 0 for a value that is no number.
+std::int32_t ParseBookmarkDate(std::string_view value);

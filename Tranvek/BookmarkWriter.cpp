@@ -13,10 +13,15 @@ namespace {
 
 constexpr std::size_t kFlushBytes = 1 << 20;
 
-constexpr const char kHeader4[] = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
-                                  "<!-- これは自動生成されたファイルです。\r\n"
-                                  "プログラムが読み書きを実行します。\r\n"
-                                  "編集禁止! -->\r\n";
+// The version 4 file names its character set, as the version 6/7 file
+// does: browsers read it right, and our reader knows from it that the file's
+// texts are escaped where they would break its markup.
+constexpr const char kHeader4[]
+    = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+      "<!-- これは自動生成されたファイルです。\r\n"
+      "プログラムが読み書きを実行します。\r\n"
+      "編集禁止! -->\r\n"
+      "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\r\n";
 constexpr const char kHeader6[]
     = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
       "<!-- This is an automatically generated file.\r\n"
@@ -51,6 +56,22 @@ std::string WithoutLineBreaks(const std::string& text)
             out.push_back(text[i]);
     }
     return out;
+}
+
+// The lines of a text: CR LF, a line feed or a carriage return ends one.
+std::vector<std::string> LinesOf(const std::string& text)
+{
+    std::vector<std::string> lines(1);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n') {
+            lines.back().push_back(text[i]);
+            continue;
+        }
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        lines.emplace_back();
+    }
+    return lines;
 }
 
 bool IsAscii(const std::string& text)
@@ -141,7 +162,7 @@ void CBookmarkWriter::WriteFolder(CQbObject* folder, int depth)
 
 void CBookmarkWriter::WriteBookmark(CQbObject* bookmark, int depth)
 {
-    WriteLine(Indent(depth) + "<DT><A HREF=\"" + ItemText(bookmark->GetURL()) + "\" ADD_DATE=\""
+    WriteLine(Indent(depth) + "<DT><A HREF=\"" + AddressText(bookmark->GetURL()) + "\" ADD_DATE=\""
         + Number(bookmark->GetAddTime()) + "\" LAST_VISIT=\"" + Number(bookmark->GetVisitTime())
         + "\" LAST_MODIFIED=\"" + Number(bookmark->GetModifyTime()) + "\">"
         + ItemText(bookmark->GetTitle()) + "</A>");
@@ -157,9 +178,15 @@ void CBookmarkWriter::WriteSeparator(CQbObject* separator, int depth)
 
 void CBookmarkWriter::WriteDescription(CQbObject* node)
 {
+    // Each line of the comment a line of the file: the reader joins them
+    // again, and so do browsers.
     const CString comment = node->GetComment();
-    if (!comment.IsEmpty())
-        WriteLine("<DD>" + ItemText(comment));
+    if (comment.IsEmpty())
+        return;
+    const std::vector<std::string> lines = LinesOf(comment.Str());
+    WriteLine("<DD>" + Escaped(lines.front()));
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        WriteLine(Escaped(lines[i]));
 }
 
 void CBookmarkWriter::Progress(CQbObject* node)
@@ -174,8 +201,18 @@ void CBookmarkWriter::Progress(CQbObject* node)
 
 std::string CBookmarkWriter::ItemText(const CString& text) const
 {
-    std::string out = WithoutLineBreaks(text.Str());
-    return m_dialect == 0 ? out : EscapeHtml(out);
+    return Escaped(WithoutLineBreaks(text.Str()));
+}
+
+std::string CBookmarkWriter::AddressText(const CString& address) const
+{
+    const std::string text = WithoutLineBreaks(address.Str());
+    return m_dialect == 0 ? EscapeMarkupInAttribute(text) : EscapeHtml(text);
+}
+
+std::string CBookmarkWriter::Escaped(const std::string& text) const
+{
+    return m_dialect == 0 ? EscapeMarkupInText(text) : EscapeHtml(text);
 }
 
 void CBookmarkWriter::WriteLine(const std::string& line)

@@ -1,7 +1,12 @@
 // Writing a folder of the collection as a Netscape bookmark file: dialect 0
 // is the version 4 file (code page 932, a Japanese header comment), dialect
-// 1 the version 6/7 file (UTF-8, an English header comment, a charset META
-// line, and entities for the characters that the reader decodes). Every line
+// 1 the version 6/7 file (UTF-8, an English header comment). Both name their
+// character set in a META line, and neither lets a title, an address or a
+// comment break its markup, so browsers read them as our reader does: the
+// version 6/7 file writes every "&", "<", ">" and '"' as an entity, the
+// version 4 file only what would break it (a '"' in an address, a '<' in a
+// text, an '&' that reads as an entity), so that a query's "&" stays as
+// older readers know it. A comment's lines are lines of the file. Every line
 // ends in CR LF. The file replaces its target in one step: a write that
 // fails leaves the old file as it was.
 #pragma once
@@ -38,9 +43,11 @@ private:
     void WriteSeparator(CQbObject* separator, int depth);
     void WriteDescription(CQbObject* node);
     void Progress(CQbObject* node);
-    // The text of an item as it goes into a line: line breaks removed, and
-    // in dialect 1 the characters the reader decodes written as entities.
+    // The text of an item as it goes into a line: line breaks removed and
+    // what would break the markup escaped as the dialect does it.
     std::string ItemText(const CString& text) const;
+    std::string AddressText(const CString& address) const;
+    std::string Escaped(const std::string& text) const;
     void WriteLine(const std::string& line);
     void Flush();
 

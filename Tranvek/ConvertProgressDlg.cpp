@@ -1,5 +1,6 @@
 #include "Tranvek/ConvertProgressDlg.h"
 
+#include "platform/Mbcs.h"
 #include "platform/QtText.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <QRect>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -28,6 +30,17 @@ QRect DialogRect(const QFontMetrics& metrics, int x, int y, int width, int heigh
             / 52);
     const int baseY = std::max(1, metrics.height());
     return QRect(x * baseX / 4, y * baseY / 8, width * baseX / 4, height * baseY / 8);
+}
+
+// The label shows the start of a step's text: a step that is a whole file
+// on one line would otherwise be laid out whole, for a label a line wide.
+std::string_view LabelPart(std::string_view text)
+{
+    constexpr std::size_t kShownCharacters = 200;
+    std::size_t cut = 0;
+    for (std::size_t count = 0; cut < text.size() && count < kShownCharacters; ++count)
+        cut += Cp932CharLength(text.data() + cut, text.size() - cut);
+    return text.substr(0, cut);
 }
 
 } // namespace
@@ -81,7 +94,7 @@ void CConvertProgressDlg::OnProgress(const CString& text, int /*position*/)
     m_bar->setValue(std::min(m_bar->value() + 1, m_bar->maximum()));
     if (m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < kRefreshMilliseconds)
         return;
-    m_text->setText(ToQString(text));
+    m_text->setText(ToQString(LabelPart(text.Str())));
     Refresh();
     m_sinceRefresh.start();
 }

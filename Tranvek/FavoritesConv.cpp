@@ -11,7 +11,10 @@
 #include "model/PluginInterface.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
+#include "platform/Ascii.h"
+#include "platform/CodePage.h"
 #include "platform/FileApi.h"
+#include "platform/Mbcs.h"
 #include "platform/MessageBox.h"
 
 #include <algorithm>
@@ -58,12 +61,74 @@ void RefuseLink(const CString& path)
 
 } // namespace
 
+namespace {
+
+// The length of the run of "%XX" escapes of bytes 0x80-0xFF at `pos`.
+std::size_t EscapeRunLength(const std::string& text, std::size_t pos)
+{
+    std::size_t end = pos;
+    while (end + 2 < text.size() && text[end] == '%' && HexValue(text[end + 1]) >= 8
+        && HexValue(text[end + 2]) >= 0)
+        end += 3;
+    return end - pos;
+}
+
+// The bytes a run of escapes stands for.
+std::string UnescapedBytes(std::string_view run)
+{
+    std::string bytes;
+    for (std::size_t i = 0; i + 2 < run.size(); i += 3)
+        bytes.push_back(static_cast<char>(HexValue(run[i + 1]) * 16 + HexValue(run[i + 2])));
+    return bytes;
+}
+
+// The name in the platform's form (where "%XX" is a byte and "%25" a '%')
+// for a title in FavoritesTitleFromName's form.
+CString NameOfTitle(const CString& title)
+{
+    const std::string& text = title.Str();
+    std::string name;
+    name.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] != '%') {
+            const std::size_t length = Cp932CharLength(text, i);
+            name.append(text, i, length);
+            i += length;
+            continue;
+        }
+        // A run stands for bytes when those bytes read back as this very
+        // run, as they do when no character of code page 932 is among
+        // them; any other run is text, whole, and keeps its '%'s.
+        const std::size_t length = std::max<std::size_t>(EscapeRunLength(text, i), 1);
+        const std::string_view run(text.data() + i, length);
+        if (length > 1 && FromFileSystemPath(UnescapedBytes(run)).Str() == run) {
+            name.append(run);
+        } else {
+            for (char c : run)
+                name += c == '%' ? std::string("%25") : std::string(1, c);
+        }
+        i += length;
+    }
+    return CString(std::move(name));
+}
+
+} // namespace
+
 CString MakeFavoritesFileName(const CString& title, const char* suffix)
 {
     CString name = SanitizeFileName(title, InvalidFileNameChars);
     if (name.IsEmpty() || name == "." || name == "..")
         name = "_" + name;
-    return FitFileName(name, suffix);
+    return FitFileName(NameOfTitle(name), suffix);
+}
+
+CString FavoritesTitleFromName(const CString& name)
+{
+    // The platform writes a '%' of a name "%25" where it would read as an
+    // escape; a title holds it as it is.
+    CString title = name;
+    title.Replace("%25", "%");
+    return title;
 }
 
 void ApplyMenuOrder(CQbObject* folder, const CString& relativePath, CIEFavorites& favorites)
@@ -193,7 +258,7 @@ CQbFolder* CFavoritesConv::ImportFolder(const CString& path)
 {
     CString name = path;
     RemoveTrailingBackslash(name);
-    auto* folder = new CQbFolder(GetFileNamePart(name));
+    auto* folder = new CQbFolder(FavoritesTitleFromName(GetFileNamePart(name)));
     try {
         for (const CString& entry : ListFiles(path, "*.*", FALSE)) {
             const DWORD attributes = GetFileAttributesA(entry);
@@ -228,7 +293,7 @@ CQbObject* CFavoritesConv::ReadShortcut(const CString& path)
     std::int32_t modified = 0;
     if (!ReadInternetShortcutWithTimes(path, url, title, created, modified))
         return nullptr;
-    return new CQbURL(title, url, "", created, modified);
+    return new CQbURL(FavoritesTitleFromName(title), url, "", created, modified);
 }
 
 void CFavoritesConv::DoExport(const CString& path, CQbFolder* root)

@@ -53,5 +53,12 @@ void ApplyMenuOrder(CQbObject* folder, const CString& relativePath, CIEFavorites
 // The file or folder name written for a title: the characters a name cannot
 // hold become '_', and a name that would climb out of or stand for its
 // folder ("", ".", "..") gets a leading '_'; cut at a character boundary so
-// that "<name><suffix>" fits the file system.
+// that "<name><suffix>" fits the file system. Escapes such as "%C3%A9"
+// that FavoritesTitleFromName writes for bytes without a code page 932 form
+// become those bytes again; every other '%' stays a '%' of the name, so a
+// title holding "%E6%97%A5" comes back as itself.
 CString MakeFavoritesFileName(const CString& title, const char* suffix);
+// The title of a file or folder name as the platform lists it: characters
+// without a code page 932 form are "%XX" escapes of their bytes, and a '%'
+// of the name is itself.
+CString FavoritesTitleFromName(const CString& name);

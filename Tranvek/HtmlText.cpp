@@ -1,5 +1,50 @@
 #include "Tranvek/HtmlText.h"
 
+#include <string_view>
+
+namespace {
+
+bool IsAlphanumeric(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// "&name;", "&#digits;" or "&#xhex;" at `pos`. References are short: a
+// longer run is none, and looking further would make escaping a text of
+// ampersands slow.
+bool StartsReference(std::string_view text, std::size_t pos)
+{
+    constexpr std::size_t kLongest = 40;
+    std::size_t p = pos + 1;
+    if (p < text.size() && text[p] == '#') {
+        ++p;
+        if (p < text.size() && (text[p] == 'x' || text[p] == 'X'))
+            ++p;
+    }
+    const std::size_t nameStart = p;
+    while (p < text.size() && p - pos < kLongest && IsAlphanumeric(text[p]))
+        ++p;
+    return p > nameStart && p < text.size() && text[p] == ';';
+}
+
+std::string EscapeMarkup(const std::string& text, char markup, const char* entity)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == markup)
+            out += entity;
+        else if (c == '&' && StartsReference(text, i))
+            out += "&amp;";
+        else
+            out.push_back(c);
+    }
+    return out;
+}
+
+} // namespace
+
 std::string EscapeHtml(const std::string& text)
 {
     std::string out;
@@ -23,4 +68,14 @@ std::string EscapeHtml(const std::string& text)
         }
     }
     return out;
+}
+
+std::string EscapeMarkupInText(const std::string& text)
+{
+    return EscapeMarkup(text, '<', "&lt;");
+}
+
+std::string EscapeMarkupInAttribute(const std::string& text)
+{
+    return EscapeMarkup(text, '"', "&quot;");
 }

@@ -53,7 +53,9 @@ void CQbBookmarkBuilder::AddURL(const CString& url, std::int32_t addDate, std::i
 
 void CQbBookmarkBuilder::CloseFolder()
 {
-    if (!m_current)
+    // A closing tag too many closes nothing above the root: browsers read
+    // on, and so does this reader, with the items after it in the root.
+    if (m_current == m_root)
         return;
     m_current = m_current->GetParent();
     --m_depth;
@@ -81,7 +83,7 @@ void CQbBookmarkBuilder::Append(CQbObject* node)
     std::unique_ptr<CQbObject> owned(node);
     // A tree deeper than the data files hold could never be handed to the
     // editor; it is refused while it is read.
-    if (!m_current || m_depth + 1 >= MAX_RECORD_DEPTH)
+    if (m_depth + 1 >= MAX_RECORD_DEPTH)
         throw CQbBookmarkBuilderError();
     // A new parentless node cannot make a cycle: it is appended without the
     // checks of the general insert, which would cost a set per item.

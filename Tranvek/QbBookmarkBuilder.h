@@ -8,8 +8,8 @@
 class CQbFolder;
 class CQbObject;
 
-// An item where no folder is open (after the file's own closing line), or
-// nested deeper than a data file can hold. Always "ブックマークの解析に失敗しました".
+// An item nested deeper than a data file can hold. Always
+// "ブックマークの解析に失敗しました".
 class CQbBookmarkBuilderError : public CGeneralError
 {
 public:
@@ -35,8 +35,7 @@ public:
     void OpenFolder(std::int32_t addDate, const CString& title) override;
     void AddURL(const CString& url, std::int32_t addDate, std::int32_t lastVisit,
         std::int32_t lastModified, const CString& title) override;
-    // The current folder's parent becomes current; closing the root leaves
-    // no folder open.
+    // The current folder's parent becomes current; the root stays open.
     void CloseFolder() override;
     void Separator() override;
     // Both append the text to the last item's comment as it is.
@@ -48,7 +47,7 @@ private:
     void Append(CQbObject* node);
 
     CQbFolder* m_root;
-    CQbObject* m_current; // null once the root is closed
+    CQbObject* m_current; // receives new items
     CQbObject* m_last; // receives descriptions
     int m_depth = 0; // of the current folder; the root's is 0
 };

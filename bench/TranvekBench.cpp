@@ -1,12 +1,18 @@
-// Importing a Netscape bookmark export of 50,000 favorites in 1,000 folders,
+// Importing a Netscape bookmark export of 50,000 favorites in 500 folders,
 // beside the floor of merely reading the file's bytes and splitting its
-// lines. "ImportAgainstFloor" takes both in turns, so that a busy machine
-// slows them alike; its counter "times_floor" is the import's time over the
-// floor's and is to stay at 4 or below. Build with
+// lines. "ImportAgainstFloor" takes the import as the plug-in runs it (the
+// converter reading the file with its progress dialog fed, and the tree
+// written into the exchange block the editor reads) and the floor in turns,
+// so that a busy machine slows them alike; its counter "times_floor" is the
+// import's time over the floor's and is to stay at 4 or below.
+// "ImportMemory" counts the heap the whole import takes at its peak, above
+// what the import of an empty file takes; its counter "times_file" is that
+// over the file's size and is to stay at 2 or below. Build with
 // -DCMAKE_BUILD_TYPE=Release and run
 //
 //   bench_tranvek
 #include "BenchSupport.h"
+#include "Tranvek/BookmarkConv.h"
 #include "Tranvek/BookmarkParser.h"
 #include "Tranvek/BookmarkWriter.h"
 #include "Tranvek/ConvertListener.h"
@@ -20,22 +26,100 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+// The heap the program holds, counted while a measurement asks for it. The
+// benchmark runs on one thread; the count is a plain one, so that the timed
+// benchmarks pay nothing but a test of the flag.
+namespace heap {
+
+bool counting = false;
+long long current = 0;
+long long peak = 0;
+
+void Taken(void* block)
+{
+    if (counting && block) {
+        current += static_cast<long long>(malloc_usable_size(block));
+        if (current > peak)
+            peak = current;
+    }
+}
+
+void Given(void* block)
+{
+    if (counting && block)
+        current -= static_cast<long long>(malloc_usable_size(block));
+}
+
+} // namespace heap
+
+void* operator new(std::size_t size)
+{
+    void* block = std::malloc(size ? size : 1);
+    if (!block)
+        throw std::bad_alloc();
+    heap::Taken(block);
+    return block;
+}
+
+void* operator new[](std::size_t size)
+{
+    return operator new(size);
+}
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept
+{
+    void* block = std::malloc(size ? size : 1);
+    heap::Taken(block);
+    return block;
+}
+
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
+
+void operator delete(void* block) noexcept
+{
+    heap::Given(block);
+    std::free(block);
+}
+
+void operator delete[](void* block) noexcept
+{
+    operator delete(block);
+}
+
+void operator delete(void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
+
+void operator delete[](void* block, std::size_t) noexcept
+{
+    operator delete(block);
+}
+
 namespace {
 
-constexpr int kTopFolders = 20;
+constexpr int kTopFolders = 10;
 constexpr int kFoldersPerTop = 49;
-constexpr int kFolders = kTopFolders + kTopFolders * kFoldersPerTop; // 1,000
+constexpr int kFolders = kTopFolders + kTopFolders * kFoldersPerTop; // 500
 constexpr int kFavorites = 50000;
 
 // Favorites as a browser's export holds them: a Japanese title, an address
@@ -75,23 +159,29 @@ struct Fixture
         folder = bench::MakeFolder();
         version4 = folder + "/bookmarks4.htm";
         version6 = folder + "/bookmarks6.htm";
+        empty6 = folder + "/empty6.htm";
         CQbFolder* root = BuildTree();
+        CQbFolder* emptyRoot = new CQbFolder("ブックマーク");
         CBookmarkWriter writer;
         if (!writer.WriteVersion4(version4.c_str(), root)
-            || !writer.WriteVersion6(version6.c_str(), root))
+            || !writer.WriteVersion6(version6.c_str(), root)
+            || !writer.WriteVersion6(empty6.c_str(), emptyRoot))
             std::abort();
         bench::DeleteTree(root);
+        bench::DeleteTree(emptyRoot);
     }
     ~Fixture()
     {
         unlink(version4.c_str());
         unlink(version6.c_str());
+        unlink(empty6.c_str());
         rmdir(folder.c_str());
     }
 
     std::string folder;
     std::string version4;
     std::string version6;
+    std::string empty6;
 };
 
 Fixture& Data()
@@ -233,6 +323,25 @@ void BM_ImportVersion6IntoBlock(benchmark::State& state)
     SetFileBytes(state, Data().version6);
 }
 
+// What the exchange block alone costs: the tree of the file, already read,
+// written into a new block.
+void BM_WriteBlockOnly(benchmark::State& state)
+{
+    Imported imported = Import(Data().version6, 1, nullptr);
+    std::size_t size = 0;
+    for (auto _ : state) {
+        CQbFileData data({imported.builder->GetRoot()}, CTreeState());
+        data.renumberOnSave = TRUE;
+        HGLOBAL block = nullptr;
+        SaveDataToGlobal(block, data);
+        state.PauseTiming();
+        size = GlobalSize(block);
+        GlobalFree(block);
+        state.ResumeTiming();
+    }
+    state.counters["block_mb"] = static_cast<double>(size) / (1 << 20);
+}
+
 // What the tree alone costs: the same nodes made from texts already in
 // memory, as a bound below any reader.
 void BM_MakeNodesOnly(benchmark::State& state)
@@ -268,19 +377,84 @@ void BM_MakeNodesOnly(benchmark::State& state)
     }
 }
 
+// The import as the plug-in runs it: the converter reads the file under its
+// progress dialog (the dialog of the plug-in, offscreen) and the tree is
+// written into the exchange block the editor reads. The block and the
+// converter (which owns the tree) live until the import is dropped.
+struct WholeImport
+{
+    std::unique_ptr<CBookmarkConv> converter;
+    HGLOBAL block = nullptr;
+
+    WholeImport() = default;
+    WholeImport(WholeImport&& other) noexcept
+        : converter(std::move(other.converter))
+        , block(other.block)
+    {
+        other.block = nullptr;
+    }
+    WholeImport& operator=(WholeImport&& other) noexcept
+    {
+        std::swap(converter, other.converter);
+        std::swap(block, other.block);
+        return *this;
+    }
+    ~WholeImport()
+    {
+        if (block)
+            GlobalFree(block);
+    }
+};
+
+WholeImport ImportWhole(const std::string& path, int dialect)
+{
+    WholeImport import;
+    import.converter = std::make_unique<CBookmarkConv>(dialect);
+    import.converter->SetProgressFlag(1);
+    CQbObject* root = nullptr;
+    import.converter->RunImport(path.c_str(), root);
+    CQbFileData data({root}, CTreeState());
+    data.renumberOnSave = TRUE;
+    if (!SaveDataToGlobal(import.block, data))
+        std::abort();
+    return import;
+}
+
+void CheckWhole(benchmark::State& state, const WholeImport& import)
+{
+    CQbFileData data({}, CTreeState());
+    // The reader takes over the block it reads: it reads a copy.
+    HGLOBAL copy = GlobalAlloc(GMEM_MOVEABLE, GlobalSize(import.block));
+    std::memcpy(GlobalLock(copy), GlobalLock(import.block), GlobalSize(import.block));
+    GlobalUnlock(copy);
+    GlobalUnlock(import.block);
+    LoadDataFromGlobal(copy, data);
+    const bool whole = data.roots.size() == 1
+        && GetDescendants(data.roots.front()).size() == kFolders + kFavorites;
+    for (CQbObject* root : data.roots)
+        bench::DeleteTree(root);
+    if (!whole)
+        state.SkipWithError("the tree did not come back whole");
+}
+
 // The import and its floor in turns: the time is the import's, "floor_ms"
 // the floor's and "times_floor" the import's time over the floor's.
 void ImportAgainstFloor(benchmark::State& state, const std::string& path, int dialect)
 {
-    Imported imported;
-    auto import = [&] { imported = Import(path, dialect, nullptr); };
+    WholeImport import;
+    auto step = [&] { import = ImportWhole(path, dialect); };
     auto floor = [&] { benchmark::DoNotOptimize(ReadBytesAndSplitLines(path)); };
+    bool checked = false;
     auto finish = [&] {
-        Check(state, imported);
-        imported.builder.reset();
+        if (!checked) {
+            CheckWhole(state, import);
+            checked = true;
+        }
+        import = WholeImport();
     };
     bench::AgainstFloor(
-        state, import, floor, [] {}, finish);
+        state, step, floor, [] {}, finish);
+    SetFileBytes(state, path);
 }
 
 void BM_ImportVersion6AgainstFloor(benchmark::State& state)
@@ -293,15 +467,55 @@ void BM_ImportVersion4AgainstFloor(benchmark::State& state)
     ImportAgainstFloor(state, Data().version4, 0);
 }
 
+// The heap's peak during the whole import, above its peak during the
+// import of an empty file, over the file's size.
+void BM_ImportMemory(benchmark::State& state)
+{
+    const auto peakOf = [](const std::string& path) {
+        heap::current = 0;
+        heap::peak = 0;
+        heap::counting = true;
+        {
+            WholeImport import = ImportWhole(path, 1);
+            benchmark::DoNotOptimize(import.block);
+        }
+        heap::counting = false;
+        return heap::peak;
+    };
+    long long empty = 0;
+    long long full = 0;
+    for (auto _ : state) {
+        empty = peakOf(Data().empty6);
+        full = peakOf(Data().version6);
+    }
+    struct stat st;
+    if (stat(Data().version6.c_str(), &st) != 0 || st.st_size == 0)
+        std::abort();
+    state.counters["file_mb"] = static_cast<double>(st.st_size) / (1 << 20);
+    state.counters["peak_mb"] = static_cast<double>(full - empty) / (1 << 20);
+    state.counters["times_file"]
+        = static_cast<double>(full - empty) / static_cast<double>(st.st_size);
+}
+
 BENCHMARK(BM_Version6ReadBytesAndSplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportVersion6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportVersion6WithProgress)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportVersion4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportVersion6IntoBlock)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeNodesOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBlockOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportVersion6AgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_ImportVersion4AgainstFloor)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ImportMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+// The progress dialog is a widget: the plug-in shows it in the editor's
+// application, here an offscreen one.
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication application(argc, argv);
+    std::setlocale(LC_ALL, "C");
+    return bench::RunBenchmarks(argc, argv);
+}

@@ -126,10 +126,14 @@ CString SanitizeFileName(const CString& text, const CString& invalidChars)
     std::string out = trimmed.Str();
     const std::string& invalid = invalidChars.Str();
     for (std::size_t pos = 0; pos < out.size();) {
-        std::size_t n = Cp932CharLength(out, pos);
-        if (invalid.find(out[pos]) != std::string::npos && out[pos] != '\0')
+        // A lead byte makes a character with the byte after it only when that
+        // byte can be its second one: "/" or a control byte after a lead byte
+        // is a character of its own, and judged as one.
+        const bool pair = IsCp932LeadByte(static_cast<unsigned char>(out[pos]))
+            && pos + 1 < out.size() && IsCp932TrailByte(static_cast<unsigned char>(out[pos + 1]));
+        if (!pair && invalid.find(out[pos]) != std::string::npos && out[pos] != '\0')
             out[pos] = '_';
-        pos += n;
+        pos += pair ? 2 : 1;
     }
     return CString(std::move(out));
 }

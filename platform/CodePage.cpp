@@ -6,6 +6,10 @@
 
 #include <QString>
 
+#include <cerrno>
+#include <iconv.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -104,6 +108,118 @@ const EncodeTable& Encoder()
     return table;
 }
 
+// A character that code page 932 has no form of its own for, and the near
+// one written for it. Windows' published table for the code page gives the
+// Latin-1 letters without their marks and a few signs; JIS gives the wave
+// dash, the double vertical line, the minus sign, the em dash and three
+// Latin-1 signs the code page's own characters, which is how Linux and Mac
+// input methods type them where Windows types the code page's ones: those
+// are the same character, the others a stand-in.
+struct BestFit
+{
+    char16_t unit;
+    std::uint16_t code;
+    bool sameCharacter;
+};
+
+constexpr BestFit kBestFit[] = {
+    {0x00A1, 0x0021, false},
+    {0x00A2, 0x8191, true},
+    {0x00A3, 0x8192, true},
+    {0x00A5, 0x005C, false},
+    {0x00A6, 0x007C, false},
+    {0x00A9, 0x0063, false},
+    {0x00AA, 0x0061, false},
+    {0x00AB, 0x81E1, false},
+    {0x00AC, 0x81CA, true},
+    {0x00AD, 0x002D, false},
+    {0x00AE, 0x0052, false},
+    {0x00AF, 0x8150, false},
+    {0x00B2, 0x0032, false},
+    {0x00B3, 0x0033, false},
+    {0x00B5, 0x83CA, false},
+    {0x00B7, 0x8145, false},
+    {0x00B8, 0x8143, false},
+    {0x00B9, 0x0031, false},
+    {0x00BA, 0x006F, false},
+    {0x00BB, 0x81E2, false},
+    {0x00C0, 0x0041, false},
+    {0x00C1, 0x0041, false},
+    {0x00C2, 0x0041, false},
+    {0x00C3, 0x0041, false},
+    {0x00C4, 0x0041, false},
+    {0x00C5, 0x0041, false},
+    {0x00C6, 0x0041, false},
+    {0x00C7, 0x0043, false},
+    {0x00C8, 0x0045, false},
+    {0x00C9, 0x0045, false},
+    {0x00CA, 0x0045, false},
+    {0x00CB, 0x0045, false},
+    {0x00CC, 0x0049, false},
+    {0x00CD, 0x0049, false},
+    {0x00CE, 0x0049, false},
+    {0x00CF, 0x0049, false},
+    {0x00D0, 0x0044, false},
+    {0x00D1, 0x004E, false},
+    {0x00D2, 0x004F, false},
+    {0x00D3, 0x004F, false},
+    {0x00D4, 0x004F, false},
+    {0x00D5, 0x004F, false},
+    {0x00D6, 0x004F, false},
+    {0x00D8, 0x004F, false},
+    {0x00D9, 0x0055, false},
+    {0x00DA, 0x0055, false},
+    {0x00DB, 0x0055, false},
+    {0x00DC, 0x0055, false},
+    {0x00DD, 0x0059, false},
+    {0x00DE, 0x0054, false},
+    {0x00DF, 0x0073, false},
+    {0x00E0, 0x0061, false},
+    {0x00E1, 0x0061, false},
+    {0x00E2, 0x0061, false},
+    {0x00E3, 0x0061, false},
+    {0x00E4, 0x0061, false},
+    {0x00E5, 0x0061, false},
+    {0x00E6, 0x0061, false},
+    {0x00E7, 0x0063, false},
+    {0x00E8, 0x0065, false},
+    {0x00E9, 0x0065, false},
+    {0x00EA, 0x0065, false},
+    {0x00EB, 0x0065, false},
+    {0x00EC, 0x0069, false},
+    {0x00ED, 0x0069, false},
+    {0x00EE, 0x0069, false},
+    {0x00EF, 0x0069, false},
+    {0x00F0, 0x0064, false},
+    {0x00F1, 0x006E, false},
+    {0x00F2, 0x006F, false},
+    {0x00F3, 0x006F, false},
+    {0x00F4, 0x006F, false},
+    {0x00F5, 0x006F, false},
+    {0x00F6, 0x006F, false},
+    {0x00F8, 0x006F, false},
+    {0x00F9, 0x0075, false},
+    {0x00FA, 0x0075, false},
+    {0x00FB, 0x0075, false},
+    {0x00FC, 0x0075, false},
+    {0x00FD, 0x0079, false},
+    {0x00FE, 0x0074, false},
+    {0x00FF, 0x0079, false},
+    {0x2014, 0x815C, true},
+    {0x2016, 0x8161, true},
+    {0x2212, 0x817C, true},
+    {0x301C, 0x8160, true},
+    {0x3094, 0x8394, false},
+};
+
+const BestFit* FindBestFit(char16_t unit)
+{
+    const BestFit* end = std::end(kBestFit);
+    const BestFit* found = std::lower_bound(std::begin(kBestFit), end, unit,
+        [](const BestFit& entry, char16_t value) { return entry.unit < value; });
+    return found != end && found->unit == unit ? found : nullptr;
+}
+
 UINT NormaliseCodePage(UINT codePage)
 {
     switch (codePage) {
@@ -160,60 +276,72 @@ std::u16string DecodeCp932(const unsigned char* p, std::size_t n, bool& invalid)
     return out;
 }
 
+// The character at p[i] of UTF-8 text and the bytes it takes; an invalid
+// sequence is U+FFFD and takes the bytes Windows skips for it.
+char32_t DecodeUtf8Char(
+    const unsigned char* p, std::size_t n, std::size_t i, std::size_t& length, bool& invalid)
+{
+    unsigned char b = p[i];
+    if (b < 0x80) {
+        length = 1;
+        return b;
+    }
+    int extra = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if (b >= 0xC2 && b <= 0xDF) {
+        extra = 1;
+        cp = b & 0x1F;
+        min = 0x80;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+        extra = 2;
+        cp = b & 0x0F;
+        min = 0x800;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        extra = 3;
+        cp = b & 0x07;
+        min = 0x10000;
+    } else {
+        invalid = true;
+        length = 1;
+        return kReplacement;
+    }
+    std::size_t j = 1;
+    for (; j <= static_cast<std::size_t>(extra); ++j) {
+        if (i + j >= n || (p[i + j] & 0xC0) != 0x80)
+            break;
+        cp = (cp << 6) | (p[i + j] & 0x3F);
+    }
+    if (j <= static_cast<std::size_t>(extra) || cp < min || cp > 0x10FFFF
+        || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        invalid = true;
+        length = j <= static_cast<std::size_t>(extra) ? j : static_cast<std::size_t>(extra) + 1;
+        return kReplacement;
+    }
+    length = static_cast<std::size_t>(extra) + 1;
+    return cp;
+}
+
+void AppendUtf16(std::u16string& out, char32_t cp)
+{
+    if (cp >= 0x10000) {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(cp));
+    }
+}
+
 // Decodes UTF-8 into UTF-16; invalid sequences become U+FFFD.
 std::u16string DecodeUtf8(const unsigned char* p, std::size_t n, bool& invalid)
 {
     std::u16string out;
     out.reserve(n);
     for (std::size_t i = 0; i < n;) {
-        unsigned char b = p[i];
-        if (b < 0x80) {
-            out.push_back(b);
-            ++i;
-            continue;
-        }
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1;
-            cp = b & 0x1F;
-            min = 0x80;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2;
-            cp = b & 0x0F;
-            min = 0x800;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3;
-            cp = b & 0x07;
-            min = 0x10000;
-        } else {
-            invalid = true;
-            out.push_back(kReplacement);
-            ++i;
-            continue;
-        }
-        std::size_t j = 1;
-        for (; j <= static_cast<std::size_t>(extra); ++j) {
-            if (i + j >= n || (p[i + j] & 0xC0) != 0x80)
-                break;
-            cp = (cp << 6) | (p[i + j] & 0x3F);
-        }
-        if (j <= static_cast<std::size_t>(extra) || cp < min || cp > 0x10FFFF
-            || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            invalid = true;
-            out.push_back(kReplacement);
-            i += (j <= static_cast<std::size_t>(extra)) ? j : static_cast<std::size_t>(extra) + 1;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(static_cast<char16_t>(cp));
-        }
-        i += static_cast<std::size_t>(extra) + 1;
+        std::size_t length = 0;
+        AppendUtf16(out, DecodeUtf8Char(p, n, i, length, invalid));
+        i += length;
     }
     return out;
 }
@@ -283,38 +411,101 @@ char16_t Compose(char16_t base, char16_t mark)
     return composed.size() == 1 ? composed.at(0).unicode() : 0;
 }
 
-// Encodes UTF-16 as code page 932 with the Windows flags.
-std::string EncodeCp932(const char16_t* p, std::size_t n, DWORD flags, const std::string& defaultChar,
-                        bool& usedDefault)
+// Bytes written into memory the caller sized; for a conversion that
+// writes over its own input, which it never overtakes.
+struct BufferWriter
+{
+    char* next;
+    char* const first;
+
+    void push_back(char byte) { *next++ = byte; }
+    void append(std::string_view bytes)
+    {
+        std::memmove(next, bytes.data(), bytes.size());
+        next += bytes.size();
+    }
+    std::size_t size() const { return static_cast<std::size_t>(next - first); }
+};
+
+// What a conversion to code page 932 asks for and what became of it.
+struct Cp932Encoding
+{
+    DWORD flags = 0;
+    std::string_view defaultChar = "?";
+    bool usedDefault = false;
+    // Offsets in the result of the characters written as another one.
+    std::vector<std::size_t>* changedAt = nullptr;
+};
+
+// Encodes UTF-16 as code page 932 with the Windows flags, appending to
+// `out` (a std::string or a BufferWriter): never more bytes than two per
+// code unit of the input, so that a caller can write over text it read.
+template <typename Out>
+void EncodeCp932(const char16_t* p, std::size_t n, Cp932Encoding& encoding, Out& out)
 {
     const EncodeTable& table = Encoder();
-    std::string out;
-    out.reserve(n * 2);
-    auto emit = [&](char16_t u) {
-        std::uint16_t code = table.code[u];
-        if (code == 0 && u != 0) {
-            usedDefault = true;
-            out += defaultChar;
-        } else if (code > 0xFF) {
+    const DWORD flags = encoding.flags;
+    auto changed = [&] {
+        if (encoding.changedAt)
+            encoding.changedAt->push_back(out.size());
+    };
+    auto useDefault = [&] {
+        changed();
+        encoding.usedDefault = true;
+        out.append(encoding.defaultChar);
+    };
+    auto writeCode = [&](std::uint16_t code) {
+        if (code > 0xFF)
             out.push_back(static_cast<char>(code >> 8));
-            out.push_back(static_cast<char>(code & 0xFF));
-        } else {
-            out.push_back(static_cast<char>(code));
+        out.push_back(static_cast<char>(code & 0xFF));
+    };
+    // The code the character is written with: its own, or (unless the
+    // caller refuses them) the best-fit one; 0 for none.
+    auto codeOf = [&](char16_t u, bool& same) -> std::uint16_t {
+        same = true;
+        if (std::uint16_t code = table.code[u]; code != 0 || u == 0)
+            return code;
+        if (flags & WC_NO_BEST_FIT_CHARS)
+            return 0;
+        const BestFit* fit = FindBestFit(u);
+        if (!fit)
+            return 0;
+        same = fit->sameCharacter;
+        return fit->code;
+    };
+    auto emit = [&](char16_t u) {
+        bool same = true;
+        const std::uint16_t code = codeOf(u, same);
+        if (code == 0 && u != 0) {
+            useDefault();
+            return;
         }
+        if (!same)
+            changed();
+        writeCode(code);
     };
     for (std::size_t i = 0; i < n; ++i) {
         char16_t u = p[i];
+        // Combining marks lie above U+0300: nothing composes with a letter
+        // that has none after it.
+        if (u < 0x80 && (i + 1 == n || p[i + 1] < 0x300 || !(flags & WC_COMPOSITECHECK))) {
+            out.push_back(static_cast<char>(u));
+            continue;
+        }
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && p[i + 1] >= 0xDC00 && p[i + 1] <= 0xDFFF) {
             // One character outside the basic plane: one default character.
             ++i;
-            usedDefault = true;
-            out += defaultChar;
+            useDefault();
             continue;
         }
         if ((flags & WC_COMPOSITECHECK) && i + 1 < n && IsCombiningMark(p[i + 1])) {
             char16_t composed = Compose(u, p[i + 1]);
-            if (composed != 0 && table.code[composed] != 0) {
-                emit(composed);
+            bool same = true;
+            const std::uint16_t code = composed != 0 ? codeOf(composed, same) : 0;
+            if (code != 0) {
+                if (!same)
+                    changed();
+                writeCode(code);
                 ++i;
                 continue;
             }
@@ -324,15 +515,30 @@ std::string EncodeCp932(const char16_t* p, std::size_t n, DWORD flags, const std
                 continue;
             }
             if (flags & WC_DEFAULTCHAR) {
-                usedDefault = true;
-                out += defaultChar;
+                useDefault();
                 ++i;
                 continue;
             }
         }
         emit(u);
     }
+}
+
+std::string EncodeCp932(const char16_t* p, std::size_t n, Cp932Encoding& encoding)
+{
+    std::string out;
+    out.reserve(n * 2);
+    EncodeCp932(p, n, encoding, out);
     return out;
+}
+
+// The default character of a conversion to code page 932: its first
+// character, or '?' when none is given.
+std::string_view DefaultCharacter(const char* defaultChar)
+{
+    if (!defaultChar || !*defaultChar)
+        return "?";
+    return std::string_view(defaultChar, Cp932CharLength(defaultChar, std::strlen(defaultChar)));
 }
 
 int CopyOut(const void* data, std::size_t count, std::size_t unit, void* target, int targetLength)
@@ -465,15 +671,12 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* source, int 
             SetLastError(ERROR_INVALID_FLAGS);
             return 0;
         }
-        std::string def = "?";
-        if (defaultChar && *defaultChar) {
-            std::size_t len = Cp932CharLength(defaultChar, std::strlen(defaultChar));
-            def.assign(defaultChar, len);
-        }
-        bool used = false;
-        narrow = EncodeCp932(source, n, flags, def, used);
+        Cp932Encoding encoding;
+        encoding.flags = flags;
+        encoding.defaultChar = DefaultCharacter(defaultChar);
+        narrow = EncodeCp932(source, n, encoding);
         if (usedDefaultChar)
-            *usedDefaultChar = used ? TRUE : FALSE;
+            *usedDefaultChar = encoding.usedDefault ? TRUE : FALSE;
     }
     return CopyOut(narrow.data(), narrow.size(), 1, target, targetLength);
 }
@@ -493,8 +696,18 @@ std::size_t Cp932ToUtf16(std::string_view text, char16_t* out)
 
 std::string Utf16ToCp932(std::u16string_view text)
 {
-    bool used = false;
-    return EncodeCp932(text.data(), text.size(), 0, "?", used);
+    Cp932Encoding encoding;
+    return EncodeCp932(text.data(), text.size(), encoding);
+}
+
+std::string Utf16ToCp932(std::u16string_view text, DWORD flags, const char* defaultChar,
+    std::vector<std::size_t>* changedAt)
+{
+    Cp932Encoding encoding;
+    encoding.flags = flags;
+    encoding.defaultChar = DefaultCharacter(defaultChar);
+    encoding.changedAt = changedAt;
+    return EncodeCp932(text.data(), text.size(), encoding);
 }
 
 std::u16string Utf8ToUtf16(std::string_view text)
@@ -517,6 +730,95 @@ std::string Cp932ToUtf8(std::string_view text)
 std::string Utf8ToCp932(std::string_view text)
 {
     return Utf16ToCp932(Utf8ToUtf16(text));
+}
+
+std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
+    std::vector<std::size_t>* changedAt)
+{
+    // Decoded a piece at a time: large enough that the calls cost nothing,
+    // small enough to stay in the cache.
+    constexpr std::size_t kPieceUnits = 4096;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const char defaultText[1] = {defaultChar};
+    Cp932Encoding encoding;
+    encoding.flags = flags;
+    encoding.defaultChar = std::string_view(defaultText, 1);
+    encoding.changedAt = changedAt;
+    BufferWriter out {text, text};
+    std::u16string piece;
+    piece.reserve(kPieceUnits + 8);
+    std::size_t read = 0;
+    while (read < length) {
+        // ASCII is itself, but for a letter that a combining mark follows.
+        std::size_t ascii = read;
+        while (ascii < length && bytes[ascii] < 0x80)
+            ++ascii;
+        if (ascii < length && ascii > read && (flags & WC_COMPOSITECHECK))
+            --ascii;
+        out.append(std::string_view(text + read, ascii - read));
+        read = ascii;
+        if (read == length)
+            break;
+        // Then the characters up to the next ASCII byte, or a piece's worth,
+        // never parting a character from the marks after it: the piece is
+        // decoded whole before its code page form is written over it, and
+        // that form never takes more bytes than the UTF-8 did.
+        piece.clear();
+        bool invalid = false;
+        while (read < length) {
+            std::size_t size = 0;
+            const char32_t cp = DecodeUtf8Char(bytes, length, read, size, invalid);
+            const bool mark
+                = cp >= 0x300 && cp <= 0xFFFF && IsCombiningMark(static_cast<char16_t>(cp));
+            if (!piece.empty() && !mark && (bytes[read] < 0x80 || piece.size() >= kPieceUnits))
+                break;
+            AppendUtf16(piece, cp);
+            read += size;
+        }
+        EncodeCp932(piece.data(), piece.size(), encoding, out);
+    }
+    return out.size();
+}
+
+bool DecodeCharset(std::string_view charset, std::string_view bytes, std::u16string& out)
+{
+    out.clear();
+    // Pages name ISO-8859-1 and ASCII where they mean windows-1252, as
+    // browsers take them.
+    std::string name(charset);
+    for (const char* latin : {"ISO-8859-1", "ISO8859-1", "LATIN1", "L1", "US-ASCII", "ASCII"}) {
+        if (AsciiEqualNoCase(name, latin))
+            name = "WINDOWS-1252";
+    }
+    // The C library's names are case-blind; its suffixes ("//IGNORE") and
+    // odd characters are no names of a page's set.
+    for (char c : name) {
+        if (!(IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':'))
+            return false;
+    }
+    const iconv_t decoder = iconv_open("UTF-16LE", name.c_str());
+    if (decoder == reinterpret_cast<iconv_t>(-1))
+        return false;
+    out.reserve(bytes.size());
+    char16_t buffer[4096];
+    char* in = const_cast<char*>(bytes.data());
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        char* target = reinterpret_cast<char*>(buffer);
+        std::size_t targetLeft = sizeof buffer;
+        const std::size_t result = iconv(decoder, &in, &inLeft, &target, &targetLeft);
+        const int error = errno;
+        out.append(buffer, (sizeof buffer - targetLeft) / sizeof(char16_t));
+        if (result != static_cast<std::size_t>(-1) || error == E2BIG)
+            continue;
+        // A byte the set does not define, or a sequence cut off at the end.
+        out.push_back(kReplacement);
+        ++in;
+        --inLeft;
+        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+    }
+    iconv_close(decoder);
+    return true;
 }
 
 std::string ToFileSystemPath(std::string_view path)

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The Windows calls. Code pages 0, 1, 3 and 932 are code page 932; 65001 is
 // UTF-8. Lengths of -1 include the terminating zero.
@@ -31,10 +32,30 @@ std::u16string Cp932ToUtf16(std::string_view text);
 // the number of units written.
 std::size_t Cp932ToUtf16(std::string_view text, char16_t* out);
 std::string Utf16ToCp932(std::u16string_view text);
+// WideCharToMultiByte into code page 932 for a whole text, with its flags and
+// default character, also telling where a character was written as another
+// one: `changedAt` (when given) receives the byte offset in the result of
+// each default character and of each best-fit stand-in that is not the same
+// character (the wave dash written as the code page's is; "e" for "é" is
+// not), so that a reader can tell the user what it could not keep.
+std::string Utf16ToCp932(std::u16string_view text, DWORD flags, const char* defaultChar,
+    std::vector<std::size_t>* changedAt);
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 std::string Cp932ToUtf8(std::string_view text);
 std::string Utf8ToCp932(std::string_view text);
+// UTF-8 to code page 932 as the call above writes it, with a default
+// character of one byte, over the text itself: the result is never longer
+// than the UTF-8 it comes from, so a large file needs no second copy. Bytes
+// that are no UTF-8 count as characters without a form. The result's length.
+std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
+    std::vector<std::size_t>* changedAt);
+
+// Text in a character set named as web pages name it ("ISO-8859-1",
+// "windows-1252", "EUC-KR", ...), decoded through the C library's tables
+// into UTF-16; bytes the set does not define become U+FFFD. False when the
+// set is unknown here.
+bool DecodeCharset(std::string_view charset, std::string_view bytes, std::u16string& out);
 
 // File names: the program's code page 932 path and the UTF-8 name on disk.
 // A name whose bytes have no code page 932 form reaches the program with

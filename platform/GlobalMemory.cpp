@@ -3,6 +3,7 @@
 #include "platform/WinError.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -14,9 +15,21 @@ namespace {
 constexpr std::uintptr_t kHandleTag = std::uintptr_t(0x47) << 40;
 constexpr SIZE_T kMaxBlock = 0x80000000u;
 
+struct FreeBytes
+{
+    void operator()(unsigned char* bytes) const { std::free(bytes); }
+};
+
+// A block's bytes come from the C library's allocator, so that a block that
+// grows keeps its pages where it can (the allocator remaps a large block
+// instead of copying it): a block written in small steps, such as an
+// exchange block of a large collection, would otherwise take fresh memory
+// and copy itself at each doubling of its room.
+using BlockBytes = std::unique_ptr<unsigned char, FreeBytes>;
+
 struct Block
 {
-    std::unique_ptr<unsigned char[]> data;
+    BlockBytes data;
     SIZE_T size = 0;
     SIZE_T room = 0;
     int locks = 0;
@@ -41,10 +54,11 @@ Block* Find(BlockTable& table, HGLOBAL handle)
     return it == table.blocks.end() ? nullptr : &it->second;
 }
 
-// At least one byte, so that even an empty block locks to a real address.
-std::unique_ptr<unsigned char[]> NewBytes(SIZE_T bytes)
+// Zeroed, and at least one byte, so that even an empty block locks to a real
+// address.
+BlockBytes NewBytes(SIZE_T bytes)
 {
-    return std::unique_ptr<unsigned char[]>(new (std::nothrow) unsigned char[bytes ? bytes : 1]());
+    return BlockBytes(static_cast<unsigned char*>(std::calloc(bytes ? bytes : 1, 1)));
 }
 
 } // namespace
@@ -99,17 +113,19 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags)
     // the room doubles, so that writing a block costs time in proportion to
     // its size, not to its square. The size stays what was asked for.
     SIZE_T room = std::min(std::max(bytes, block->room * 2), kMaxBlock);
-    auto data = NewBytes(room);
-    if (!data && room > bytes) {
+    void* grown = std::realloc(block->data.get(), room);
+    if (!grown && room > bytes) {
         room = bytes;
-        data = NewBytes(room);
+        grown = std::realloc(block->data.get(), room);
     }
-    if (!data) {
+    if (!grown) {
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return nullptr;
     }
-    std::memcpy(data.get(), block->data.get(), block->size);
-    block->data = std::move(data);
+    static_cast<void>(block->data.release());
+    block->data.reset(static_cast<unsigned char*>(grown));
+    // The room past the size is never shown before it is zeroed.
+    std::memset(block->data.get() + block->size, 0, bytes - block->size);
     block->size = bytes;
     block->room = room;
     return handle;
@@ -164,7 +180,7 @@ HGLOBAL GlobalFree(HGLOBAL handle)
 {
     if (!handle)
         return nullptr;
-    std::unique_ptr<unsigned char[]> data;
+    BlockBytes data;
     {
         BlockTable& table = Blocks();
         std::lock_guard<std::mutex> lock(table.mutex);

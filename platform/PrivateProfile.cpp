@@ -237,6 +237,22 @@ DWORD CopyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size)
     return static_cast<DWORD>(size - 2);
 }
 
+// A UTF-8 byte-order mark that starts the file (editors and other programs
+// write one before a first section header) is no part of its first line; a
+// write keeps it where it was.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool HasByteOrderMark(const std::string& bytes)
+{
+    return bytes.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0;
+}
+
+std::vector<Line> SplitFileLines(const std::string& bytes)
+{
+    return HasByteOrderMark(bytes) ? SplitLines(bytes.substr(kByteOrderMark.size()))
+                                   : SplitLines(bytes);
+}
+
 bool HasLineBreak(const char* text)
 {
     return text && (std::strchr(text, '\r') || std::strchr(text, '\n'));
@@ -250,7 +266,7 @@ bool LookUp(const char* section, const char* key, const char* fileName, std::str
     std::string path = ResolvePath(fileName);
     if (path.empty() || ReadSettingsFile(path, bytes) != 0)
         return false;
-    std::vector<Line> lines = SplitLines(bytes);
+    std::vector<Line> lines = SplitFileLines(bytes);
     std::size_t header = 0;
     std::size_t end = 0;
     if (!FindSection(lines, section, header, end))
@@ -283,7 +299,7 @@ DWORD GetPrivateProfileStringA(
             SetLastError(ERROR_FILE_NOT_FOUND);
             return CopyList(names, buffer, size);
         }
-        std::vector<Line> lines = SplitLines(bytes);
+        std::vector<Line> lines = SplitFileLines(bytes);
         if (!section) {
             for (const Line& line : lines) {
                 ParsedLine parsed = ParseLine(line.text);
@@ -348,7 +364,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         SetLastError(ErrorFromErrno(error, path));
         return FALSE;
     }
-    std::vector<Line> lines = SplitLines(bytes);
+    std::vector<Line> lines = SplitFileLines(bytes);
     std::size_t header = 0;
     std::size_t end = 0;
     bool haveSection = FindSection(lines, section, header, end);
@@ -390,7 +406,8 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
             lines.insert(lines.begin() + static_cast<long>(at), entry);
         }
     }
-    std::string text = JoinLines(lines);
+    std::string text = (HasByteOrderMark(bytes) ? std::string(kByteOrderMark) : std::string())
+        + JoinLines(lines);
     CAtomicFile out;
     if (!out.Open(FromFileSystemPath(path)) || !out.Write(text.data(), text.size())) {
         SetLastError(ErrorFromErrno(out.GetErrno(), path));

@@ -88,7 +88,7 @@ TEST_F(EditorRequestTest, TheEditorGetsEachValueAsThePageGaveIt)
             "TITLE|日本語の表題,URL|http://h/,OPTION|"},
         // A character the ANSI code page lacks arrives as its default character.
         {u"雪\u2603だるま", u"http://h/\u00e9", nullptr, COPYDATA_ADDOBJECT,
-            "TITLE|雪?だるま,URL|http://h/?,OPTION|"},
+            "TITLE|雪?だるま,URL|http://h/e,OPTION|"},
         // Only the last entry may end in a backslash: the title goes there.
         {u"C:\\", u"x", nullptr, COPYDATA_ADDOBJECT, "URL|x,OPTION|,TITLE|C:\\"},
     };
@@ -106,7 +106,8 @@ TEST_F(EditorRequestTest, TheEditorGetsEachValueAsThePageGaveIt)
         EXPECT_EQ(got.code, test.code);
         EXPECT_EQ(got.bytes, WithZero(test.text));
         EXPECT_EQ(got.size, test.text.size() + 1);
-        // Characters the code page lacks read back as '?' like this.
+        // Characters the code page lacks read back as their best fit or '?'
+        // like this.
         ExpectReadsBack(got, Utf16ToCp932(test.title), Utf16ToCp932(test.url),
             test.content ? Utf16ToCp932(test.content) : std::string());
     }

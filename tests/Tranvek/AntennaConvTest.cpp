@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -114,6 +115,44 @@ TEST_F(AntennaLibrary, ListsTheTargetsBelowTheTopNewestFirst)
     EXPECT_NE(std::string::npos, page.find(" + アンテナプラグイン</a> "));
 }
 
+// The template that ships beside the library writes the first page on
+// default settings.
+TEST_F(AntennaLibrary, TheShippedTemplateWritesTheFirstPageOnDefaultSettings)
+{
+    TreePtr root(new CQbFolder("root"));
+    CQbObject* top = AddChild(root.get(), new CQbFolder("top"));
+    top->SetOption("ANTENNATOP|1");
+    AddItem(top, "更新されたページ", "http://page/", 1000000000);
+    CFileDialogScript dialogs;
+    const std::string path = testenv::MakeTempFolder("antenna") + "/antenna.htm";
+    dialogs.Choose(path.c_str());
+    CMessageBoxScript boxes;
+    const HGLOBAL block = BlockOf({root.get()});
+    ASSERT_EQ(PLUGIN_OK, Export("ExportAntenna", block));
+    GlobalFree(block);
+    EXPECT_EQ(0u, boxes.Count());
+    const std::string page = PageText(path);
+    for (const char* expected : {"<title>Quibelアンテナ</title>", "<h1>Quibelアンテナ</h1>",
+             "最終更新: ", "<p>更新を検出したページを、新しいものから順に並べています。</p>",
+             "<a href=\"http://page/\">更新されたページ</a>", " + アンテナプラグイン</a> "})
+        EXPECT_NE(std::string::npos, page.find(expected)) << expected;
+    EXPECT_EQ(page.find("<antenna:"), std::string::npos);
+    EXPECT_EQ(1u, shell.requests.size());
+}
+
+// A UTF-8 template's Japanese lines are UTF-8, not each line's guess of
+// another encoding; with or without a byte-order mark.
+TEST_F(AntennaLibrary, AUtf8TemplatesLinesAreReadAsUtf8)
+{
+    TreePtr root(new CQbFolder("root"));
+    const std::string lines = u8"<p>アンテナ</p>\n<h2>ニュース ゲーム</h2>\n<antenna:title>\n";
+    for (const std::string& bytes : {lines, "\xEF\xBB\xBF" + lines}) {
+        const std::string path = WritePage(bytes, root.get(), PLUGIN_OK);
+        EXPECT_EQ(
+            "<p>アンテナ</p>\r\n<h2>ニュース ゲーム</h2>\r\nQuibelアンテナ\r\n", PageText(path));
+    }
+}
+
 TEST_F(AntennaLibrary, PageTitleIsTakenLiterallyAndEscaped)
 {
     SetSetting("ANTENNATITLE", "表$1 <b>&");
@@ -135,6 +174,9 @@ TEST_F(AntennaLibrary, FailuresAreShownAndNothingIsOpened)
     TreePtr root(new CQbFolder("root"));
     const HGLOBAL block = BlockOf({root.get()});
     const std::string templatePath = WriteTestFile("template.html", "<p>x</p>\n");
+    // A missing template falls back to the one that ships: that one goes
+    // too for the first case.
+    const std::string shipped = testenv::RunFolder() + "/program/plugin/template_antenna.html";
     const struct
     {
         std::string templatePath;
@@ -148,6 +190,10 @@ TEST_F(AntennaLibrary, FailuresAreShownAndNothingIsOpened)
     for (const auto& c : cases) {
         const std::string path = WriteTestFile("antenna.htm", "the old page");
         SetSetting("ANTENNATEMPLATEFILE", c.templatePath.c_str());
+        const bool hideShipped = !c.failWrites;
+        if (hideShipped) {
+            ASSERT_EQ(0, rename(shipped.c_str(), (shipped + ".away").c_str()));
+        }
         CFileDialogScript dialogs;
         dialogs.Choose(path.c_str());
         CMessageBoxScript boxes;
@@ -155,6 +201,9 @@ TEST_F(AntennaLibrary, FailuresAreShownAndNothingIsOpened)
             = SetAtomicWriteFailureHook([fail = c.failWrites](const CString&) { return fail; });
         const int result = Export("ExportAntenna", block);
         SetAtomicWriteFailureHook(previous);
+        if (hideShipped) {
+            ASSERT_EQ(0, rename((shipped + ".away").c_str(), shipped.c_str()));
+        }
         EXPECT_EQ(PLUGIN_ERROR, result) << c.message;
         ASSERT_EQ(1u, boxes.Count()) << c.message;
         EXPECT_EQ(CString(c.message), boxes.Shown()[0].text);

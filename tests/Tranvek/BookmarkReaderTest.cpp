@@ -1,15 +1,20 @@
 #include "Tranvek/BookmarkParser.h"
+#include "Tranvek/BookmarkWriter.h"
 #include "Tranvek/ConvertListener.h"
 #include "Tranvek/QbBookmarkBuilder.h"
 #include "foundation/TextEncoding.h"
 #include "model/GlobalDataTransfer.h"
 #include "model/QbFileData.h"
+#include "model/QbSeparator.h"
+#include "model/QbURL.h"
+#include "platform/CodePage.h"
 #include "platform/GlobalMemory.h"
 
 #include "PluginTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <random>
 #include <string>
@@ -80,16 +85,55 @@ TEST(BookmarkReader, ClassifiesLinesAsBrowsersWriteThem)
             "URL http://c/?q=a>b 0 0 0 t\n"},
         {"blanks around the tags", {"\t\t<DT> <A  HREF = \"http://d/\" >t</A>  "}, FALSE,
             "URL http://d/ 0 0 0 t\n"},
-        {"dates that are no 32-bit seconds",
-            {R"(<DT><A HREF="u" ADD_DATE="99999999999" LAST_VISIT="-5" LAST_MODIFIED="12x">t</A>)"},
-            FALSE, "URL u 0 0 0 t\n"},
+        {"dates in milliseconds, microseconds and past what 32-bit seconds hold",
+            {R"(<DT><A HREF="u" ADD_DATE="1700000000123" LAST_VISIT="1700000000123456" LAST_MODIFIED="4102444800">t</A>)",
+                R"(<DT><A HREF="v" ADD_DATE="99999999999" LAST_VISIT="-5" LAST_MODIFIED="12x">t</A>)"},
+            FALSE, "URL u 1700000000 1700000000 2147483647 t\nURL v 2147483647 -5 0 t\n"},
         {"missing closing tags", {R"(<DT><H3 ADD_DATE="2">open)", R"(<DT><A HREF="u">no end)"},
             FALSE, "Open 2 open\nURL u 0 0 0 no end\n"},
-        {"an anchor without an address is no bookmark",
-            {R"(<DT><A NAME="x">t</A>)", "<DD>ignored", R"(<DT><A HREF="">t</A>)"}, FALSE, ""},
-        {"description with <BR> and its continuation",
-            {R"(<DT><A HREF="u">t</A>)", "<DD>note<BR>", "more text", "and more"}, FALSE,
-            "URL u 0 0 0 t\nDD note\nDD+ more text\nDD+ and more\n"},
+        {"an anchor without an address is no bookmark, one with an empty address is",
+            {R"(<DT><A NAME="x">t</A>)", "<DD>ignored", R"(<DT><A HREF="">t</A>)"}, FALSE,
+            "URL  0 0 0 t\n"},
+        {"description over lines keeps its line breaks",
+            {R"(<DT><A HREF="u">t</A>)", "<DD>note<BR>", "more text", "  indented<br/>and more", "",
+                "</DL><p>"},
+            FALSE, "URL u 0 0 0 t\nDD note\r\nmore text\r\n  indented\r\nand more\nClose\n"},
+        {"description lines that start with markup are kept",
+            {R"(<DT><A HREF="u">t</A>)", "<DD>first", "<注意> second",
+                "<b>third</b> <a href=x>x</a>", "< 5", R"(<DT><A HREF="v">t</A>)"},
+            FALSE,
+            "URL u 0 0 0 t\nDD first\r\n<注意> second\r\n<b>third</b> <a href=x>x</a>\r\n< "
+            "5\nURL v 0 0 0 t\n"},
+        {"text lines after an item without <DD> are its description",
+            {R"(<DT><A HREF="u">t</A> same line)", "next line", "  and more  ", "<p>"}, FALSE,
+            "URL u 0 0 0 t\nDD+ next line\nDD+ \r\nand more\n"},
+        {"a separator and a bookmark on one line",
+            {R"(    <HR>    <DT><A HREF="http://a/" ADD_DATE="1">a</A>)"}, FALSE,
+            "HR\nURL http://a/ 1 0 0 a\n"},
+        {"a bookmark on the heading's line",
+            {R"(<H1>Bookmarks</H1><DL><p><DT><A HREF="http://a/">a</A>)"}, FALSE,
+            "Title Bookmarks\nURL http://a/ 0 0 0 a\n"},
+        {"several items on one line",
+            {R"(<DL><p><DT><H3 ADD_DATE="1">F</H3><DL><p><DT><A HREF="http://a/">a</A><DD>d<DT><A HREF="http://b/">b</A></DL><p><HR><DT><A HREF="http://c/">c</A></DL><p>)"},
+            FALSE,
+            "Open 1 F\nURL http://a/ 0 0 0 a\nDD d\nURL http://b/ 0 0 0 b\nClose\nHR\nURL "
+            "http://c/ 0 0 0 c\nClose\n"},
+        {"a tag, an address and a title broken over lines",
+            {"<DT><A", R"(   HREF="http://a/very)", R"(long/path" ADD_DATE="5")",
+                R"(   LAST_VISIT="6">a title)", "    over lines</A>", R"(<DT><H3 FOLDED)",
+                R"(ADD_DATE="7">a)", "folder</H3>"},
+            FALSE, "URL http://a/verylong/path 5 6 0 a title over lines\nFolded 7 a folder\n"},
+        {"a quote that never closes ends with its line",
+            {R"(<DT><A HREF="http://a/>broken</A>)", R"(<DT><A HREF="http://b/">b</A>)"}, FALSE,
+            "URL http://a/>broken</A> 0 0 0 \nURL http://b/ 0 0 0 b\n"},
+        {"a title without its closing tag ends at the next item",
+            {R"(<DT><A HREF="http://a/">a<DT><A HREF="http://b/">b</A>)"}, FALSE,
+            "URL http://a/ 0 0 0 a\nURL http://b/ 0 0 0 b\n"},
+        {"a comment hides what it holds, and one that never closes ends with its line",
+            {"<!-- over", R"(<DT><A HREF="http://a/">a</A> -->)",
+                R"(<DT><A HREF="http://b/">b</A>)", "<!-- never closed",
+                R"(<DT><A HREF="http://c/">c</A>)"},
+            FALSE, "URL http://b/ 0 0 0 b\nURL http://c/ 0 0 0 c\n"},
         {"description of a folder, after its list opens",
             {"<DT><H3>F</H3>", "<DL><p>", "<DD>about F"}, FALSE, "Open 0 F\nDD about F\n"},
         {"descriptions after a separator or a closing line are nobody's",
@@ -198,7 +242,7 @@ TEST(BookmarkReader, BuildsTheModelTreeWithDatesAndDescriptions)
         0));
     EXPECT_EQ(CString("題名"), import.builder.GetRoot()->GetTitle());
     EXPECT_EQ(CString("H フォルダ 100 // フォルダの説明\n"
-                      "  A ソ表 http://a/ 1 2 3 // 一行目二行目\n"
+                      "  A ソ表 http://a/ 1 2 3 // 一行目\r\n二行目\n"
                       "  HR\n"
                       "A 日付なし http://b/ now 0 now\n"),
         import.Tree());
@@ -207,23 +251,20 @@ TEST(BookmarkReader, BuildsTheModelTreeWithDatesAndDescriptions)
     EXPECT_EQ(CString("セパレータ"), separator->GetTitle());
 }
 
-TEST(BookmarkReader, ItemAfterTheFilesOwnClosingLineFailsTheRead)
+// A closing tag too many closes nothing above the root, as browsers read such
+// files: the items after it land in the root and the read goes on.
+TEST(BookmarkReader, AStrayClosingTagClosesNothingAboveTheRoot)
 {
-    const std::string head = "<H1>B</H1>\n<DL><p>\n<DT><A HREF=\"http://a/\">a</A>\n</DL><p>\n";
-    {
-        CImport import;
-        EXPECT_TRUE(import.Read(head + "</HTML>\n<DD>not an item\n</DL><p>\n", 1));
-        EXPECT_EQ(CString("A a http://a/ now 0 now\n"), import.Tree());
-    }
-    for (const char* item : {"<DT><A HREF=\"http://b/\">b</A>", "<DT><H3>F</H3>", "<HR>"}) {
-        CImport import;
-        try {
-            import.Read(head + item + "\n", 1);
-            ADD_FAILURE() << item;
-        } catch (const CQbBookmarkBuilderError& error) {
-            EXPECT_EQ(CString("ブックマークの解析に失敗しました"), error.What());
-        }
-    }
+    CImport import;
+    ASSERT_TRUE(import.Read("<H1>B</H1>\n<DL><p>\n"
+                            "<DT><H3>F</H3>\n<DL><p>\n<DT><A HREF=\"http://a/\">a</A>\n</DL><p>\n"
+                            "</DL><p>\n</DL><p>\n"
+                            "<DT><A HREF=\"http://b/\">b</A>\n"
+                            "<DT><H3>G</H3>\n<DL><p>\n<HR>\n</DL><p>\n",
+        1));
+    EXPECT_EQ(
+        CString("H F now\n  A a http://a/ now 0 now\nA b http://b/ now 0 now\nH G now\n  HR\n"),
+        import.Tree());
 }
 
 // Folders nested as deep as a data set can hold are read and handed over;
@@ -247,6 +288,18 @@ TEST(BookmarkReader, NestingIsBoundedByWhatTheExchangeBlockHolds)
     CImport import;
     EXPECT_THROW(import.Read(nested(MAX_RECORD_DEPTH - 1, "<DT><A HREF=\"u\">t</A>\n"), 0),
         CQbBookmarkBuilderError);
+}
+
+// UTF-8 text as UTF-16 with its byte-order mark.
+std::string Utf16Bytes(const std::string& utf8, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : Utf8ToUtf16(utf8)) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? std::string {high, low} : std::string {low, high};
+    }
+    return bytes;
 }
 
 struct EncodingCase
@@ -279,6 +332,10 @@ TEST(BookmarkReader, ReadsTheEncodingsFilesComeIn)
                 + ToEucJP(folder) + "\n" + ToEucJP(item) + "\n",
             1},
         {"JIS without META, version 4", ToJIS(folder) + "\n" + ToJIS(item) + "\n", 0},
+        {"UTF-16 little-endian with a byte-order mark, version 4", Utf16Bytes(utf8, false), 0},
+        {"UTF-16 big-endian with a byte-order mark, version 6", Utf16Bytes(utf8, true), 1},
+        {"UTF-8 named in an HTML5 meta tag, version 4", "<meta charset='utf-8'><DL><p>\n" + utf8,
+            0},
     };
     for (const EncodingCase& c : cases) {
         CImport import;
@@ -287,6 +344,114 @@ TEST(BookmarkReader, ReadsTheEncodingsFilesComeIn)
             import.Tree())
             << c.name;
     }
+}
+
+// The file says what it is, and is read so as a whole: a set it declares
+// in its head, or text that is all valid UTF-8. Short Japanese lines guessed
+// one by one come out garbled.
+TEST(BookmarkReader, ReadsTheWholeFileInTheSetItDeclaresOrIsValidIn)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        int dialect;
+        const char* tree;
+    } cases[] = {
+        {"ISO-8859-1 declared: best fits for letters without a form",
+            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=ISO-8859-1\">\n"
+            "<DT><A HREF=\"http://x/cr\xE8me\">cr\xE8me br\xFBl\xE9"
+            "e \xA3 \xA2</A>\n",
+            1, "A creme brulee ￡ ￠ http://x/creme now 0 now\n"},
+        {"windows-1252 declared, as a version 4 file",
+            "<meta http-equiv=content-type content=\"text/html;charset=windows-1252\">\n"
+            "<DT><A HREF=\"http://x/\">\x93"
+            "Caf\xE9\x94</A>\n",
+            0, "A “Cafe” http://x/ now 0 now\n"},
+        {"undeclared valid UTF-8 in a version 4 file",
+            u8"<DL><p>\n<DT><H3>アンテナ</H3>\n<DL><p>\n<DT><A HREF=\"http://x/\">ニュース</A>\n"
+            u8"<DT><A HREF=\"http://y/\">ゲーム 〜 攻略</A>\n</DL><p>\n",
+            0,
+            "H アンテナ now\n  A ニュース http://x/ now 0 now\n  A ゲーム ～ 攻略 http://y/ now 0 "
+            "now\n"},
+        {"declared UTF-8 that is none: its lines are guessed",
+            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                + std::string("<DT><A HREF=\"http://x/\">日本語の題名</A>\n"),
+            1, "A 日本語の題名 http://x/ now 0 now\n"},
+        {"a set this system does not know: as if none were named",
+            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=x-no-such\">\n"
+                + std::string("<DT><A HREF=\"http://x/\">日本語の題名</A>\n"),
+            0, "A 日本語の題名 http://x/ now 0 now\n"},
+    };
+    for (const auto& c : cases) {
+        CImport import;
+        ASSERT_TRUE(import.Read(c.bytes, c.dialect)) << c.name;
+        EXPECT_EQ(CString(c.tree), import.Tree()) << c.name;
+    }
+}
+
+// Our own version 4 export is code page 932 throughout: read as such, its
+// half-width katakana stay half-width instead of being guessed into kanji.
+// The export of today names its set and escapes its texts; one written
+// before it (without that line) reads as it always did.
+TEST(BookmarkReader, OurOwnVersion4ExportReadsBackInItsCodePage)
+{
+    TreePtr root(new CQbFolder("ブックマーク"));
+    CQbObject* folder = AddChild(root.get(), new CQbFolder("ﾒﾓ", "", "", 10));
+    AddChild(folder, new CQbURL("ｹﾞｰﾑ", "http://a/ﾀﾞｳﾝﾛｰﾄﾞ", "ﾆｭｰｽ", 1, 3, 0, 2));
+    AddChild(folder, new CQbURL("ﾀﾞｳﾝﾛｰﾄﾞ &amp; <b>", "http://b/", "", 4, 6, 0, 5));
+    const std::string path = testenv::MakeTempFolder("own") + "/bookmarks.htm";
+    CBookmarkWriter writer;
+    ASSERT_EQ(1, writer.WriteVersion4(path.c_str(), static_cast<CQbFolder*>(root.get())));
+    for (int dialect : {0, 1}) {
+        CQbBookmarkBuilder builder;
+        CBookmarkParser parser(&builder);
+        ASSERT_TRUE(dialect == 1 ? parser.ParseVersion6File(path.c_str())
+                                 : parser.ParseVersion4File(path.c_str()));
+        EXPECT_EQ(TreeText(root.get()), TreeText(builder.GetRoot())) << dialect;
+    }
+    const std::string older = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+                              "<!-- これは自動生成されたファイルです。\r\n"
+                              "プログラムが読み書きを実行します。\r\n"
+                              "編集禁止! -->\r\n"
+                              "<TITLE>ﾒﾓ</TITLE>\r\n<H1>ﾒﾓ</H1>\r\n\r\n<DL><p>\r\n"
+                              "    <DT><A HREF=\"http://a/\" ADD_DATE=\"1\">ｹﾞｰﾑ &amp;</A>\r\n"
+                              "</DL><p>\r\n";
+    CImport import;
+    ASSERT_TRUE(import.Read(older, 0));
+    EXPECT_EQ(CString("ﾒﾓ"), import.builder.GetRoot()->GetTitle());
+    EXPECT_EQ(CString("A ｹﾞｰﾑ &amp; http://a/ 1 0 now\n"), import.Tree());
+}
+
+// A file on one line, as some services write it, reads as the same file
+// with its lines.
+TEST(BookmarkReader, AFileOnOneLineReadsAsWithItsLines)
+{
+    TreePtr root(new CQbFolder("ブックマーク"));
+    for (int f = 0; f < 20; ++f) {
+        CQbObject* folder
+            = AddChild(root.get(), new CQbFolder("フォルダ " + std::to_string(f), "", "", 100 + f));
+        for (int i = 0; i < 50; ++i) {
+            const std::string n = std::to_string(f * 50 + i);
+            AddChild(folder,
+                new CQbURL("題名 " + n, "http://x/" + n, i % 7 == 0 ? "説明 " + n : "", 1000 + i,
+                    3000 + i, 0, 2000 + i));
+        }
+        AddChild(folder, new CQbSeparator("セパレータ"));
+    }
+    const std::string path = testenv::MakeTempFolder("oneline") + "/bookmarks.htm";
+    CBookmarkWriter writer;
+    ASSERT_EQ(1, writer.WriteVersion6(path.c_str(), static_cast<CQbFolder*>(root.get())));
+    std::string bytes = testenv::ReadFileBytes(path);
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\n'), bytes.end());
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\r'), bytes.end());
+    CImport import;
+    ASSERT_TRUE(import.Read(bytes, 1));
+    EXPECT_EQ(TreeText(root.get()), import.Tree());
+    EXPECT_EQ(1000, import.parser.GetSummary().bookmarks);
+    // The one line is one step, shown by its start only.
+    EXPECT_EQ(0, import.listener.events.Find("start 1\n"));
+    EXPECT_LT(import.listener.events.GetLength(), 200 * 2 + 20);
 }
 
 // Only the part of a UTF-8 line outside ASCII is converted; a combining mark
@@ -298,7 +463,7 @@ TEST(BookmarkReader, ConvertsUtf8TitlesAsWholeTexts)
     ASSERT_TRUE(import.Read(u8"<DT><A HREF=\"http://x/\" ADD_DATE=\"1\">" + title + "</A>\n", 1));
     EXPECT_EQ(CString(Utf8ToShiftJIS(title)),
         import.builder.GetRoot()->GetChildren()->front()->GetTitle());
-    EXPECT_EQ(CString("caf  が  t "), import.builder.GetRoot()->GetChildren()->front()->GetTitle());
+    EXPECT_EQ(CString("cafe が ete"), import.builder.GetRoot()->GetChildren()->front()->GetTitle());
 }
 
 // A line is converted only where it leaves ASCII, which must read each line

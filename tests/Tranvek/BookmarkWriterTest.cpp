@@ -17,10 +17,12 @@
 
 namespace {
 
-const char kHeader4[] = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
-                        "<!-- これは自動生成されたファイルです。\r\n"
-                        "プログラムが読み書きを実行します。\r\n"
-                        "編集禁止! -->\r\n";
+const char kHeader4[]
+    = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+      "<!-- これは自動生成されたファイルです。\r\n"
+      "プログラムが読み書きを実行します。\r\n"
+      "編集禁止! -->\r\n"
+      "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=Shift_JIS\">\r\n";
 const char kHeader6[]
     = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
       "<!-- This is an automatically generated file.\r\n"
@@ -51,8 +53,8 @@ TEST(BookmarkWriter, EmptyFolderGivesTheFrameOfAFile)
         testenv::ReadFileBytes(path));
 }
 
-// Every item kind in its line, indented by its depth; aliases and virtual
-// folders leave no line and no progress step.
+// Every item kind in its line, indented by its depth, a comment's lines its
+// own lines; aliases and virtual folders leave no line and no progress step.
 TEST(BookmarkWriter, WritesEachItemKindAndReportsEachStep)
 {
     TreePtr root(new CQbFolder("根"));
@@ -79,11 +81,11 @@ TEST(BookmarkWriter, WritesEachItemKindAndReportsEachStep)
               "    <DL><p>\r\n"
               "        <DT><A HREF=\"http://a/?x=1&y=2\" ADD_DATE=\"1\" LAST_VISIT=\"2\" "
               "LAST_MODIFIED=\"3\">題名</A>\r\n"
-              "<DD>一行目二行目三行目\r\n"
+              "<DD>一行目\r\n二行目\r\n三行目\r\n"
               "        <HR>\r\n"
               "    </DL><p>\r\n"
               "    <DT><A HREF=\"http://b/\" ADD_DATE=\"5\" LAST_VISIT=\"6\" "
-              "LAST_MODIFIED=\"7\"><b></A>\r\n"
+              "LAST_MODIFIED=\"7\">&lt;b></A>\r\n"
               "</DL><p>\r\n",
         testenv::ReadFileBytes(path));
     EXPECT_EQ(CString("start 6\n"
@@ -113,6 +115,25 @@ TEST(BookmarkWriter, Version6IsUtf8WithEntitiesForMarkupCharacters)
         testenv::ReadFileBytes(path));
 }
 
+// The version 4 file escapes only what would break its markup: a query's
+// "&" stays as older readers know it.
+TEST(BookmarkWriter, Version4EscapesWhatWouldBreakItsMarkup)
+{
+    TreePtr root(new CQbFolder("根"));
+    AddChild(root.get(),
+        new CQbURL(
+            "a</A> & &lt; &amp", "http://a/?x=\"1\"&y=2&amp;z=<3>", "<DT>\r\n&#39;", 1, 3, 0, 2));
+    CBookmarkWriter writer;
+    const std::string path = NewPath();
+    ASSERT_EQ(1, writer.WriteVersion4(path.c_str(), static_cast<CQbFolder*>(root.get())));
+    const std::string written = testenv::ReadFileBytes(path);
+    EXPECT_NE(std::string::npos,
+        written.find("<DT><A HREF=\"http://a/?x=&quot;1&quot;&y=2&amp;amp;z=<3>\" ADD_DATE=\"1\" "
+                     "LAST_VISIT=\"2\" LAST_MODIFIED=\"3\">a&lt;/A> & &amp;lt; &amp</A>\r\n"
+                     "<DD>&lt;DT>\r\n&amp;#39;\r\n"))
+        << written;
+}
+
 struct RoundTripCase
 {
     const char* name;
@@ -131,6 +152,9 @@ TEST(BookmarkWriter, WhatIsWrittenReadsBack)
         {"version 6 with markup and entities in the texts", 1, "&amp; <A> </A> \"q\" &lt;",
             "</DL><p> &#39;"},
         {"line breaks in a title", 0, "一行目\r\n二行目", "x"},
+        {"version 4 with markup and entities in the texts", 0, "&amp; <A> </A> \"q\" &lt; &#39;",
+            "</DL><p>\r\n<DT>x\r\n  &lt;"},
+        {"a comment over lines", 1, "t", "一行目\r\n\r\n  <三行目>\r\n"},
     };
     for (const RoundTripCase& c : cases) {
         TreePtr root(new CQbFolder("ブックマーク"));
@@ -149,8 +173,10 @@ TEST(BookmarkWriter, WhatIsWrittenReadsBack)
         ASSERT_TRUE(c.dialect == 1 ? parser.ParseVersion6File(path.c_str())
                                    : parser.ParseVersion4File(path.c_str()))
             << c.name;
+        // A title is one line; a comment's last line break is no line.
         CString expected = TreeText(root.get());
-        expected.Replace("\r\n", "");
+        expected.Replace("一行目\r\n二行目", "一行目二行目");
+        expected.Replace("\r\n\n", "\n");
         EXPECT_EQ(expected, TreeText(builder.GetRoot())) << c.name;
         EXPECT_EQ(CString("ブックマーク"), builder.GetRoot()->GetTitle()) << c.name;
     }

@@ -253,6 +253,21 @@ TEST(ConvertProgressDialog, ShowsTheRunsCaptionTextAndSteps)
     EXPECT_FALSE(dialog.isVisible());
 }
 
+// A step whose text is a whole file on one line shows its start only.
+TEST(ConvertProgressDialog, ShowsTheStartOfALongStep)
+{
+    CConvertProgressDlg dialog;
+    dialog.Create();
+    dialog.OnStart(1);
+    CString line;
+    for (int i = 0; i < 100000; ++i)
+        line += "表a";
+    dialog.OnProgress(line, 0);
+    const CString shown = FromQString(dialog.GetTextLabel()->text());
+    EXPECT_EQ(line.Left(300), shown);
+    dialog.DestroyWindow();
+}
+
 // Long runs keep their whole range (no 16-bit bound), an empty run shows an
 // empty bar.
 TEST(ConvertProgressDialog, RangeFitsRunsOfAnyLength)

@@ -256,6 +256,94 @@ TEST_F(FavoritesLibrary, ExportWritesTheTreeInsideTheChosenFolder)
     GlobalFree(block);
 }
 
+// Names and titles round-trip both ways. A name with characters that code
+// page 932 cannot hold comes as a title with "%XX" escapes of their bytes,
+// and goes back as that name; a title that merely holds such text is a
+// name of its own and comes back as itself.
+TEST_F(FavoritesLibrary, NamesAndTitlesRoundTripBothWays)
+{
+    const std::string source = testenv::MakeTempFolder("names");
+    fs::create_directories(source + u8"/na\u00EFve");
+    for (const std::string& name : {std::string(u8"caf\u00E9 cr\u00E8me"), std::string(u8"日本"),
+             std::string("%E6%97%A5"), std::string("100%"), std::string(u8"na\u00EFve/x")})
+        WriteShortcut(source + "/" + name + ".url", "http://x/");
+    CFileDialogScript dialogs;
+    dialogs.Choose(source.c_str());
+    HGLOBAL block = nullptr;
+    ASSERT_EQ(PLUGIN_OK, Import("ImportFavorites", &block));
+    TreePtr root = ImportedFolder(block);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(CString("  A %E6%97%A5 http://x/\n"
+                      "  A 100% http://x/\n"
+                      "  A caf%C3%A9 cr%C3%A8me http://x/\n"
+                      "  H na%C3%AFve\n"
+                      "    A x http://x/\n"
+                      "  A 日本 http://x/\n"),
+        Titles(root.get()).Mid(Titles(root.get()).Find('\n') + 1));
+    const std::string copy = testenv::MakeTempFolder("copy");
+    CFileDialogScript exportDialogs;
+    exportDialogs.Choose(copy.c_str());
+    const HGLOBAL imported = BlockOf({root.get()});
+    ASSERT_EQ(PLUGIN_OK, Export("ExportFavorites", imported));
+    EXPECT_EQ(Listing(source), Listing(copy));
+    GlobalFree(imported);
+
+    TreePtr titled(new CQbFolder("titles"));
+    for (const char* title : {"%E6%97%A5", "caf%C3%A9", "50%25", "a%2Fb", "100%", "%%C3", "x%"})
+        AddChild(titled.get(), new CQbURL(title, "http://t/"));
+    const HGLOBAL titles = BlockOf({titled.get()});
+    const std::string target = testenv::MakeTempFolder("titles");
+    CFileDialogScript titleDialogs;
+    titleDialogs.Choose(target.c_str());
+    titleDialogs.Choose(target.c_str());
+    ASSERT_EQ(PLUGIN_OK, Export("ExportFavorites", titles));
+    HGLOBAL back = nullptr;
+    ASSERT_EQ(PLUGIN_OK, Import("ImportFavorites", &back));
+    TreePtr backRoot = ImportedFolder(back);
+    ASSERT_TRUE(backRoot);
+    std::set<std::string> sent;
+    std::set<std::string> came;
+    for (const CQbObject* child : *titled->GetChildren())
+        sent.insert(child->GetTitle().Str());
+    for (const CQbObject* child : *backRoot->GetChildren())
+        came.insert(child->GetTitle().Str());
+    EXPECT_EQ(sent, came);
+    GlobalFree(titles);
+}
+
+// Every byte of a title is judged: a "/" after a lead byte writes no file
+// into a folder of that name.
+TEST_F(FavoritesLibrary, ASlashAfterALeadByteStaysInTheName)
+{
+    TreePtr root(new CQbFolder("root"));
+    AddChild(root.get(), new CQbFolder("\x81"));
+    AddChild(root.get(), new CQbURL("\x81/Sub", "http://sub/"));
+    const HGLOBAL block = BlockOf({root.get()});
+    const std::string target = testenv::MakeTempFolder("lead");
+    CFileDialogScript dialogs;
+    dialogs.Choose(target.c_str());
+    ASSERT_EQ(PLUGIN_OK, Export("ExportFavorites", block));
+    // "\x81_" is the code page's full-width backslash.
+    EXPECT_EQ((std::set<std::string> {"\x81/", u8"\uFF3CSub.url"}), Listing(target));
+    GlobalFree(block);
+}
+
+// A shortcut that an editor saved with a UTF-8 byte-order mark is read.
+TEST_F(FavoritesLibrary, AShortcutWithAByteOrderMarkIsRead)
+{
+    const std::string folder = testenv::MakeTempFolder("bom");
+    testenv::WriteFileBytes(folder + "/marked.url",
+        std::string("\xEF\xBB\xBF[InternetShortcut]\r\nURL=") + u8"http://例.jp/" + "\r\n");
+    CFileDialogScript dialogs;
+    dialogs.Choose(folder.c_str());
+    HGLOBAL block = nullptr;
+    ASSERT_EQ(PLUGIN_OK, Import("ImportFavorites", &block));
+    TreePtr root = ImportedFolder(block);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(CString("  A marked http://例.jp/\n"),
+        Titles(root.get()).Mid(Titles(root.get()).Find('\n') + 1));
+}
+
 TEST_F(FavoritesLibrary, ExportIntoAFolderThatIsNotEmptyAsksFirst)
 {
     TreePtr root(new CQbFolder("root"));

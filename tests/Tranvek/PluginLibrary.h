@@ -16,8 +16,9 @@
 #include <string>
 #include <unistd.h>
 
-// The built library copied into this run's own program folder, so that the
-// settings file beside it is the run's own, and loaded once.
+// The built library copied into this run's own program folder with the
+// files that ship beside it, so that the settings file beside it is the
+// run's own, and loaded once.
 class CPluginLibrary
 {
 public:
@@ -40,6 +41,9 @@ private:
         const std::string folder = testenv::RunFolder() + "/program/plugin";
         std::filesystem::create_directories(folder);
         std::filesystem::copy_file(QUIBEL_TRANVEK_MODULE, folder + "/Tranvek.so");
+        const std::filesystem::path shipped = std::filesystem::path(QUIBEL_TRANVEK_MODULE)
+                                                  .replace_filename("template_antenna.html");
+        std::filesystem::copy_file(shipped, folder + "/template_antenna.html");
         m_iniPath = folder + "/Tranvek.ini";
         m_module = LoadLibraryA((folder + "/Tranvek.so").c_str());
     }

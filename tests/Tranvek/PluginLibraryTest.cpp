@@ -3,6 +3,7 @@
 #include "foundation/IniFile.h"
 #include "model/GlobalDataTransfer.h"
 #include "model/PluginInterface.h"
+#include "model/QbData.h"
 #include "model/QbFileData.h"
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
@@ -135,17 +136,27 @@ TEST_F(TranvekLibrary, CancelledImportLeavesTheBlockAndStillWritesTheSettings)
         Setting("ANTENNATEMPLATEFILE"));
 }
 
+// A file that cannot be read, or that yields nothing a bookmark file holds,
+// is reported instead of becoming an empty folder.
 TEST_F(TranvekLibrary, FailedImportIsShownUnderTheLibrarysName)
 {
-    const std::string closed
-        = WriteTestFile("closed.htm", "<DL><p>\n</DL><p>\n<DT><A HREF=\"http://late/\">late</A>\n");
+    std::string deep;
+    for (int i = 0; i < MAX_RECORD_DEPTH; ++i)
+        deep += "<DT><H3>F</H3>\n<DL><p>\n";
     const struct
     {
         std::string path;
         const char* message;
     } cases[] = {
         {testenv::MakeTempFolder("none") + "/missing.htm", "ブックマークの読み込みに失敗しました"},
-        {closed, "ブックマークの解析に失敗しました"},
+        {WriteTestFile("deep.htm", deep), "ブックマークの解析に失敗しました"},
+        {WriteTestFile("links.htm",
+             "<html><body><p><a href=\"http://a/\">a</a> <A "
+             "HREF=\"http://b/\">b</A></body></html>\n"),
+            "ファイルのブックマークを読み取れませんでした"},
+        {WriteTestFile("notes.txt", "just some notes\nof the user\n"),
+            "ブックマークファイルではありません"},
+        {WriteTestFile("empty.htm", ""), "ブックマークファイルではありません"},
     };
     for (const auto& c : cases) {
         CFileDialogScript dialogs;

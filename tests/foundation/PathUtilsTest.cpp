@@ -91,6 +91,11 @@ TEST(PathUtilsTest, SanitizeFileName)
     // Double-byte characters pass unchanged, even with a trail byte 0x5C or 0x7C.
     EXPECT_EQ(SanitizeFileName("表ソ\x83\x7C", InvalidFileNameChars), "表ソ\x83\x7C");
     EXPECT_EQ(SanitizeFileName("　a　", InvalidFileNameChars), "　a　");
+    // A lead byte before a byte that cannot follow it is a character of its
+    // own: the byte after it is judged too, so no "/" passes into a name.
+    EXPECT_EQ(SanitizeFileName("\x81/Sub", InvalidFileNameChars), "\x81_Sub");
+    EXPECT_EQ(SanitizeFileName("a\x9F:\xE0\\", InvalidFileNameChars), "a\x9F_\xE0\\");
+    EXPECT_EQ(SanitizeFileName("x\x81", InvalidFileNameChars), "x\x81");
 }
 
 TEST(PathUtilsTest, MakeRelativePath)

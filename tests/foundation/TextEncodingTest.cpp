@@ -130,7 +130,7 @@ TEST(TextEncodingTest, CodePageConversions)
 {
     EXPECT_EQ(Utf8ToShiftJIS(u8"a\U0001F600b"), "a b"); // no emoji in code page 932
     EXPECT_EQ(Utf8ToShiftJIS(u8"\u304B\u3099"), "が"); // か + combining voiced mark
-    EXPECT_EQ(Utf8ToShiftJIS(u8"\u00E9t\u00E9"), " t ");
+    EXPECT_EQ(Utf8ToShiftJIS(u8"\u00E9t\u00E9 \u2603 \u301C"), "ete   ～"); // best fits
     EXPECT_EQ(ShiftJISToUtf8("\x82\xA0\x85\x40"), ""); // 0x8540 is not in code page 932
     EXPECT_EQ(ShiftJISToUtf8("ab\x82"), "");
     EXPECT_EQ(ShiftJISToUtf8("表示"), u8"表示");
@@ -140,7 +140,8 @@ TEST(TextEncodingTest, CodePageConversions)
     EXPECT_EQ(Utf8ToWide(std::string("a\0b", 3)), u"a"); // up to the first NUL
     EXPECT_EQ(MultiByteToWide("x", 1252, 0), u""); // a code page the platform lacks
     EXPECT_EQ(
-        WideToMultiByte(u"a\u00E9", CP_SHIFTJIS, WC_COMPOSITECHECK | WC_DEFAULTCHAR, "*"), "a*");
+        WideToMultiByte(u"a\u2603", CP_SHIFTJIS, WC_COMPOSITECHECK | WC_DEFAULTCHAR, "*"), "a*");
+    EXPECT_EQ(WideToMultiByte(u"a\u00E9", CP_SHIFTJIS, WC_NO_BEST_FIT_CHARS, "*"), "a*");
 }
 
 TEST(TextEncodingTest, WidthConversions)

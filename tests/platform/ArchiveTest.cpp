@@ -110,8 +110,9 @@ TEST(ArchiveTest, WideStringReadsInCodePage932)
     for (int i = 0; i < 300; ++i)
         expected += "あ";
     EXPECT_EQ(ReadString("\xFF\xFE\xFF\xFF" + Le(300, 2) + longWide), expected);
-    // A character without a code page 932 form becomes '?'.
-    EXPECT_EQ(ReadString("\xFF\xFE\xFF\x01" + Le(0x00E9, 2)), "?");
+    // A character without a code page 932 form becomes its best fit, or '?'.
+    EXPECT_EQ(ReadString("\xFF\xFE\xFF\x01" + Le(0x00E9, 2)), "e");
+    EXPECT_EQ(ReadString("\xFF\xFE\xFF\x01" + Le(0x2603, 2)), "?");
 }
 
 TEST(ArchiveTest, LengthsAreCheckedBeforeAnythingIsRead)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 namespace {
 
 TEST(CodePageTest, Cp932TableFollowsWindows)
@@ -60,14 +63,134 @@ TEST(CodePageTest, DuplicatesEncodeAsWindowsDoes)
         char16_t unicode;
         const char* bytes;
     } cases[] = {
-        {0x2252, "\x81\xE0"}, {0x2235, "\x81\xE6"}, {0x2160, "\x87\x54"},
-        {0x2170, "\xFA\x40"}, {0xFFE2, "\x81\xCA"}, {0x7E8A, "\xFA\x5C"},
-        {0xFF5E, "\x81\x60"}, {0x00A5, "?"},        {0x301C, "?"},
+        {0x2252, "\x81\xE0"},
+        {0x2235, "\x81\xE6"},
+        {0x2160, "\x87\x54"},
+        {0x2170, "\xFA\x40"},
+        {0xFFE2, "\x81\xCA"},
+        {0x7E8A, "\xFA\x5C"},
+        {0xFF5E, "\x81\x60"},
+        {0x2603, "?"},
     };
     for (const Case& c : cases) {
         std::u16string wide(1, c.unicode);
         EXPECT_EQ(Utf16ToCp932(wide), c.bytes) << std::hex << static_cast<int>(c.unicode);
     }
+}
+
+// Characters without a form of their own are written as Windows writes them
+// into code page 932, by its published best-fit table, and as JIS writes the
+// characters that Linux and Mac input methods type for the code page's own.
+TEST(CodePageTest, CharactersWithoutAFormTakeTheirBestFit)
+{
+    struct Case
+    {
+        char16_t unicode;
+        const char* bytes;
+        bool sameCharacter;
+    } cases[] = {
+        {0x301C, "\x81\x60", true}, // wave dash
+        {0x2016, "\x81\x61", true}, // double vertical line
+        {0x2212, "\x81\x7C", true}, // minus sign
+        {0x2014, "\x81\x5C", true}, // em dash
+        {0x00A2, "\x81\x91", true}, // cent sign
+        {0x00A3, "\x81\x92", true}, // pound sign
+        {0x00AC, "\x81\xCA", true}, // not sign
+        {0x00E9, "e", false},
+        {0x00C5, "A", false},
+        {0x00DF, "s", false},
+        {0x00A5, "\\", false},
+        {0x00AB, "\x81\xE1", false},
+        {0x00B7, "\x81\x45", false},
+        {0x3094, "\x83\x94", false},
+    };
+    for (const Case& c : cases) {
+        const std::u16string wide(1, c.unicode);
+        EXPECT_EQ(Utf16ToCp932(wide), c.bytes) << std::hex << static_cast<int>(c.unicode);
+        char out[8];
+        BOOL used = TRUE;
+        int n = WideCharToMultiByte(932, 0, wide.data(), 1, out, sizeof out, nullptr, &used);
+        EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), c.bytes);
+        // A best fit is no default character.
+        EXPECT_FALSE(used);
+        // The caller that refuses best fits gets the default character.
+        n = WideCharToMultiByte(
+            932, WC_NO_BEST_FIT_CHARS, wide.data(), 1, out, sizeof out, "*", &used);
+        EXPECT_EQ(std::string(out, static_cast<std::size_t>(n)), "*");
+        EXPECT_TRUE(used);
+        std::vector<std::size_t> changedAt;
+        EXPECT_EQ(Utf16ToCp932(u"ab" + wide, 0, nullptr, &changedAt), std::string("ab") + c.bytes);
+        EXPECT_EQ(
+            changedAt, c.sameCharacter ? std::vector<std::size_t>() : std::vector<std::size_t> {2})
+            << std::hex << static_cast<int>(c.unicode);
+    }
+    // Code page 932's own characters are never a stand-in, and the default
+    // character is always a change.
+    std::vector<std::size_t> changedAt;
+    EXPECT_EQ(Utf16ToCp932(
+                  u"\uFF5E\u2603x\U0001F600", WC_COMPOSITECHECK | WC_DEFAULTCHAR, " ", &changedAt),
+        "\x81\x60 x ");
+    EXPECT_EQ(changedAt, (std::vector<std::size_t> {2, 4}));
+    // A letter and its combining mark compose before the best fit is taken.
+    changedAt.clear();
+    EXPECT_EQ(
+        Utf16ToCp932(u"e\u0301\u304B\u3099", WC_COMPOSITECHECK | WC_DEFAULTCHAR, " ", &changedAt),
+        "eが");
+    EXPECT_EQ(changedAt, (std::vector<std::size_t> {0}));
+    // File names never take a stand-in: a name is exact or escaped.
+    EXPECT_EQ(FromFileSystemPath(u8"\u301C\u00E9"), CString("%E3%80%9C%C3%A9"));
+}
+
+// The conversion written over its own UTF-8 input reads as the one through
+// UTF-16, wherever ASCII, long runs, combining marks and undecodable bytes
+// fall, and reports the same changes.
+TEST(CodePageTest, InPlaceConversionOfUtf8ReadsAsTheWholeConversion)
+{
+    const std::string pieces[] = {"a", " ", "\n", u8"\u3042", u8"\u30A2\u30F3\u30C6\u30CA",
+        u8"\u00E9", "e\xCC\x81", u8"\u304B\u3099", "\xCC\x81", u8"\u301C", u8"\u2603",
+        "\xF0\x9F\x98\x80", "\xC3", "\xFF", "\xE3\x81", u8"\uFF71", std::string(5000, 'x'), [] {
+            std::string run;
+            for (int i = 0; i < 3000; ++i)
+                run += u8"\u6F22";
+            return run;
+        }()};
+    std::mt19937 random(44);
+    const DWORD flagSets[] = {0, WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_SEPCHARS};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 12); n > 0; --n)
+            text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+        for (DWORD flags : flagSets) {
+            std::vector<std::size_t> expectedChanges;
+            const std::string expected
+                = Utf16ToCp932(Utf8ToUtf16(text), flags, " ", &expectedChanges);
+            std::string inPlace = text;
+            std::vector<std::size_t> changes;
+            inPlace.resize(
+                Utf8ToCp932InPlace(inPlace.data(), inPlace.size(), flags, ' ', &changes));
+            ASSERT_EQ(inPlace, expected) << round;
+            ASSERT_EQ(changes, expectedChanges) << round;
+        }
+    }
+}
+
+// Sets that pages name are decoded by the C library's tables; ISO-8859-1 as
+// the windows-1252 that browsers take it for.
+TEST(CodePageTest, DeclaredCharacterSetsDecode)
+{
+    std::u16string wide;
+    ASSERT_TRUE(DecodeCharset("ISO-8859-1", "cr\xE8me \x80", wide));
+    EXPECT_EQ(wide, u"cr\u00E8me \u20AC");
+    ASSERT_TRUE(DecodeCharset("windows-1251", "\xC0\xE1", wide));
+    EXPECT_EQ(wide, u"\u0410\u0431");
+    // A byte the set does not define, and a sequence cut off at the end.
+    ASSERT_TRUE(DecodeCharset("UTF-8",
+        "a\xFF"
+        "b\xE3",
+        wide));
+    EXPECT_EQ(wide, u"a\uFFFDb\uFFFD");
+    EXPECT_FALSE(DecodeCharset("no-such-set", "a", wide));
+    EXPECT_FALSE(DecodeCharset("UTF-8//IGNORE", "a", wide));
 }
 
 TEST(CodePageTest, EveryDecodedCharacterEncodesBackToAnEquivalentForm)

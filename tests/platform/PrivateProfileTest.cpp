@@ -183,6 +183,19 @@ TEST_F(PrivateProfileTest, WritesChangeOneLineAndKeepTheRestOfTheFile)
         "Key=new value\r\n");
 }
 
+// A file that starts with a UTF-8 byte-order mark has its first section
+// found; a write changes that section and keeps the mark.
+TEST_F(PrivateProfileTest, AByteOrderMarkBeforeTheFirstSectionIsNoPartOfIt)
+{
+    testenv::WriteFileBytes(m_path, "\xEF\xBB\xBF[InternetShortcut]\r\nURL=http://a/\r\n");
+    EXPECT_EQ(Get("InternetShortcut", "URL"), "http://a/");
+    EXPECT_EQ(std::string(Get(nullptr, nullptr).c_str()), "InternetShortcut");
+    ASSERT_TRUE(WritePrivateProfileStringA("InternetShortcut", "URL", "http://b/", m_path.c_str()));
+    EXPECT_EQ(
+        testenv::ReadFileBytes(m_path), "\xEF\xBB\xBF[InternetShortcut]\r\nURL=http://b/\r\n");
+    EXPECT_EQ(Get("InternetShortcut", "URL"), "http://b/");
+}
+
 TEST_F(PrivateProfileTest, EveryKeyWrittenReadsBackWhateverTheLastLineEnds)
 {
     // The last line of a file the user edited may end without a line break,
