@@ -13,12 +13,18 @@
 #include "model/ObjectSelection.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
+#include "platform/QtText.h"
+#include "platform/afx/Accelerators.h"
 #include "platform/afx/Menu.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TabCtrl.h"
+#include "resources/QuibelResources.h"
+#include "shell/AppServices.h"
 #include "support/DialogScript.h"
 #include "support/EventPump.h"
 #include "support/HttpTestServer.h"
+#include "support/PopupKeys.h"
+#include "support/ScopedHooks.h"
 #include "support/TestEnvironment.h"
 #include "ui/CheckListBoxEx.h"
 #include "ui/ColumnDlg.h"
@@ -33,9 +39,13 @@
 #include "ui/browser/QbHtmlFrame.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTest>
 
 #include <algorithm>
 #include <string>
@@ -188,6 +198,45 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
     EXPECT_TRUE(Enabled(ID_SAVE_PAGES_WITH_PARAMETERS));
     for (UINT id : {ID_IMPORTANCE_PLUS1000, ID_IMPORTANCE_MINUS1000})
         EXPECT_TRUE(Enabled(id)) << id;
+}
+
+TEST_F(DocumentWindowTest, AChoiceFromAViewsContextMenuRunsOnce)
+{
+    FillDocument();
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a1, TRUE);
+    ExecuteCommand(MainFrame(), ID_EDIT_COPY);
+    // Qt's own menus, chosen from with the keys; a window that became
+    // active later would close them.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainFrame()));
+    CPopupAnswers realMenus({});
+    auto choose = [&](QWidget* view, UINT command) {
+        CPopupKeys keys(command);
+        QContextMenuEvent event(
+            QContextMenuEvent::Keyboard, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view, &event);
+        EXPECT_TRUE(keys.Done()) << command;
+        testui::Settle();
+    };
+
+    choose(List().GetWindowWidget(), ID_EDIT_PASTE);
+    EXPECT_EQ(A->GetChildren()->size(), 4u);
+    {
+        CMessageBoxScript boxes(IDYES);
+        static_cast<CQbEditable*>(m_window->GetListView())->Select(a3, TRUE);
+        choose(List().GetWindowWidget(), ID_EDIT_DELETE);
+        EXPECT_EQ(boxes.Count(), 1u);
+    }
+    EXPECT_EQ(A->GetChildren()->size(), 3u);
+    EXPECT_EQ(a3->GetParent(), nullptr);
+
+    // The tree's menu: the copy goes into the tree's folder once.
+    const std::size_t inRoot = m_document->GetRoot()->GetChildren()->size();
+    ChooseFolder(m_document->GetRoot());
+    choose(m_window->GetTreeView()->GetTreeCtrl().GetWindowWidget(), ID_EDIT_PASTE);
+    EXPECT_EQ(m_document->GetRoot()->GetChildren()->size(), inRoot + 1);
+    m_document->SetModifiedFlag(FALSE);
 }
 
 TEST(DocumentWindowImportanceTest, EachCommandSetsItsValueAndOthersZero)
