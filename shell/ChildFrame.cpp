@@ -74,11 +74,10 @@ void SelectListRows(CListCtrl& list, const std::vector<int>& rows)
         list.SetItemState(row, kSelectedAndFocused, kSelectedAndFocused);
 }
 
-// A share of a length, cut to an integer.
-int Share(int length, double share)
-{
-    return static_cast<int>(length * share);
-}
+// The shares of the window that the panes take where no size is stored.
+constexpr double kTreeShare = 0.4;
+constexpr double kListShare = 0.6;
+constexpr double kHtmlShare = 0.4;
 
 } // namespace
 
@@ -124,30 +123,28 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
         || !m_inner.CreateStatic(&m_outer, 2, 1, WS_CHILD | WS_VISIBLE, m_outer.IdFromRowCol(0, 1)))
         return FALSE;
 
-    CRect client;
-    GetClientRect(&client);
+    // The window has its real size only once it shows: the splitters give
+    // the panes their sizes then, a share of that size where none is stored.
     const CQuibelConfig& config = CQuibelConfig::Instance();
-    const int treeWidth
-        = config.TreeViewWidth < 1 ? Share(client.Width(), 0.4) : config.TreeViewWidth;
-    const int listHeight
-        = config.ListViewHeight < 1 ? Share(client.Height(), 0.6) : config.ListViewHeight;
-    const int htmlHeight
-        = config.HtmlFrameHeight < 1 ? Share(client.Height(), 0.4) : config.HtmlFrameHeight;
-    const int rightWidth = client.Width() - treeWidth;
-
     if (!m_outer.CreateView(
-            0, 0, RUNTIME_CLASS(CQbTreeView), SIZE {treeWidth, client.Height()}, context)
+            0, 0, RUNTIME_CLASS(CQbTreeView), SIZE {config.TreeViewWidth, 0}, context)
         || !m_inner.CreateView(
-            0, 0, RUNTIME_CLASS(CQbListView), SIZE {rightWidth, listHeight}, context))
+            0, 0, RUNTIME_CLASS(CQbListView), SIZE {0, config.ListViewHeight}, context))
         return FALSE;
     m_tree = dynamic_cast<CQbTreeView*>(m_outer.GetPane(0, 0));
     m_list = dynamic_cast<CQbListView*>(m_inner.GetPane(0, 0));
     auto* html = new CQbHtmlFrame;
     if (!html->Create(&m_inner, m_inner.IdFromRowCol(1, 0))
-        || !m_inner.AddPane(1, 0, html, SIZE {rightWidth, htmlHeight})) {
+        || !m_inner.AddPane(1, 0, html, SIZE {0, config.HtmlFrameHeight})) {
         delete html;
         return FALSE;
     }
+    if (config.TreeViewWidth < 1)
+        m_outer.SetColumnShare(0, kTreeShare);
+    if (config.ListViewHeight < 1)
+        m_inner.SetRowShare(0, kListShare);
+    if (config.HtmlFrameHeight < 1)
+        m_inner.SetRowShare(1, kHtmlShare);
     m_html = html;
     if (!m_tree || !m_list)
         return FALSE;

@@ -366,6 +366,59 @@ TEST_F(DocumentWindowTest, TheBrowserPaneShowsBySettingAndSavedPage)
     EXPECT_EQ(addressText(), CString(savedAddress.c_str()));
 }
 
+TEST_F(DocumentWindowTest, ThePanesTakeTheirSharesOfTheShownWindowOrTheStoredSizes)
+{
+    auto newWindow = [&] {
+        ExecuteCommand(MainFrame(), ID_FILE_NEW);
+        testui::Settle();
+        return dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
+    };
+    // A main window wide enough for the list's and the browser pane's own
+    // least widths beside 40 % for the tree.
+    MainFrame()->showNormal();
+    MainFrame()->resize(1400, 900);
+    testui::Settle();
+    // Nothing stored, as at the first start: the tree takes 40 % of the
+    // window it shows in, the list the rest.
+    CChildFrame* fresh = newWindow();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(fresh, m_window);
+    ASSERT_TRUE(fresh->GetSubWindow()->isMaximized());
+    const int tree = fresh->GetTreeView()->width();
+    const int right = fresh->GetInnerSplitter().width();
+    const int whole = fresh->width();
+    EXPECT_NEAR(tree, whole * 0.4, 8) << tree << " of " << whole;
+    EXPECT_GE(right, whole / 3) << right << " of " << whole;
+
+    // A stored width is the tree's width in every new window.
+    CQuibelConfig::Instance().TreeViewWidth = 150;
+    CChildFrame* stored = newWindow();
+    ASSERT_NE(stored, fresh);
+    EXPECT_EQ(stored->GetTreeView()->width(), 150);
+    // What is stored is the width the tree has.
+    fresh->StoreLayout();
+    EXPECT_EQ(CQuibelConfig::Instance().TreeViewWidth, fresh->GetTreeView()->width());
+
+    // The browser pane, hidden since the window opened, comes with its share
+    // of the height when a node has a saved page.
+    CQuibelDoc* document = dynamic_cast<CQuibelDoc*>(stored->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    const std::string page = testenv::MakeTempFolder("pane") + "/page.html";
+    testenv::WriteFileBytes(page, "<title>saved</title>");
+    auto* saved = new CQbURL("saved", ("file://" + page).c_str());
+    CQbObjectVector nodes {saved};
+    document->Insert(nodes, CObjectSelection(document->GetRoot(), nullptr), FALSE);
+    saved->SetPropertyString("PATH", "page.html", "");
+    CSplitterWndEx& panes = stored->GetInnerSplitter();
+    ASSERT_GE(panes.GetHiddenRow(), 0);
+    stored->UpdateHtmlView(saved);
+    testui::Settle();
+    ASSERT_LT(panes.GetHiddenRow(), 0);
+    EXPECT_GE(stored->GetHtmlFrame()->height(), panes.height() / 4)
+        << stored->GetHtmlFrame()->height() << " of " << panes.height();
+    document->SetModifiedFlag(FALSE);
+}
+
 TEST_F(DocumentWindowTest, AutoSaveSavesOnlyAChangedDocumentThatHasAPath)
 {
     const std::string folder = testenv::MakeTempFolder("autosave");
