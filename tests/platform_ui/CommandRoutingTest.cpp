@@ -204,7 +204,9 @@ TEST_F(FrameworkTest, AcceleratorsGiveEveryCommandItsKeys)
     EXPECT_TRUE(
         has({QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_X)}));
     EXPECT_TRUE(has({QKeySequence(Qt::ALT | Qt::Key_Return)}));
-    EXPECT_EQ(keys.size(), 15u);
+    EXPECT_TRUE(
+        has({QKeySequence(Qt::ALT | Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)}));
+    EXPECT_EQ(keys.size(), 16u);
 
     // A key pressed in the window runs its command through the route.
     std::size_t before = Documents().size();

@@ -287,6 +287,56 @@ TEST_F(DocumentWindowTest, TheUndoItemNamesTheEditItWouldReverse)
     EXPECT_EQ(itemText(ID_EDIT_REDO), CString("やり直し - ") + name + "(&R)\tCtrl+Y");
 }
 
+TEST(MenuShortcutTest, EveryKeyAMenuItemShowsIsAnAcceleratorOfItsCommand)
+{
+    const std::vector<ACCEL> table = QuibelAccelerators();
+    int shown = 0;
+    for (const auto& [menuId, entries] : QuibelMenus()) {
+        for (const MenuTemplateEntry& entry : entries) {
+            if (entry.kind != MenuTemplateEntry::Item)
+                continue;
+            const QString text = ToQString(entry.text);
+            const int tab = text.indexOf(QLatin1Char('\t'));
+            if (tab < 0)
+                continue;
+            ++shown;
+            const QKeySequence key = QKeySequence::fromString(text.mid(tab + 1));
+            ASSERT_FALSE(key.isEmpty()) << text.toStdString();
+            const bool found = std::any_of(table.begin(), table.end(), [&](const ACCEL& entry2) {
+                return entry2.cmd == entry.id && AcceleratorKeySequence(entry2) == key;
+            });
+            EXPECT_TRUE(found) << "menu " << menuId << ": " << text.toStdString();
+        }
+    }
+    // The menus do show keys: the walk above checked something.
+    EXPECT_GT(shown, 0);
+}
+
+TEST_F(DocumentWindowTest, TheKeysTheEditMenuShowsWorkInTheViews)
+{
+    FillDocument();
+    ChooseFolder(A);
+    MainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainFrame()));
+    QWidget* tree = m_window->GetTreeView()->GetWindowWidget();
+    tree->setFocus();
+    // Ctrl+A from the tree selects every row of the list.
+    QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(), (std::vector<int> {0, 1, 2}));
+
+    m_window->SetActiveView(m_window->GetListView());
+    {
+        CMessageBoxScript boxes;
+        boxes.Answer(IDYES);
+        ExecuteCommand(MainFrame(), ID_EDIT_DELETE);
+    }
+    ASSERT_EQ(A->GetChildren()->size(), 0u);
+    // Ctrl+Z, the key the undo item shows, brings the entries back.
+    QTest::keyClick(List().GetWindowWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(A->GetChildren()->size(), 3u);
+    m_document->SetModifiedFlag(FALSE);
+}
+
 TEST_F(DocumentWindowTest, SelectAllAndInvertWorkOnTheListsRows)
 {
     FillDocument();
