@@ -167,6 +167,9 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     m_editor->SetCheckListener(&m_checkListener);
     m_editor->SetSaveListener(&m_saveListener);
     m_editor->SetServices(GetServices());
+    m_followedDocument = GetDocument();
+    if (m_followedDocument)
+        m_followedDocument->AddDocumentListener(&m_statusFollower);
     return TRUE;
 }
 
@@ -281,7 +284,7 @@ void CChildFrame::OnFolderSelected(CQbObject* folder)
         m_editor->ShowPropertiesOf(folder);
     UpdateHtmlView(folder);
     if (folder)
-        SetStatusText(folder->GetStatusText());
+        ShowStatusOf(folder);
 }
 
 void CChildFrame::OnListNotify(CQbObject* node, int)
@@ -292,7 +295,45 @@ void CChildFrame::OnListNotify(CQbObject* node, int)
         m_editor->ShowPropertiesOf(node);
     UpdateHtmlView(node);
     if (node)
+        ShowStatusOf(node);
+}
+
+void CChildFrame::ShowStatusOf(CQbObject* node)
+{
+    CMainFrame* main = GetMainFrame();
+    if (!main || !main->GetStatusBar())
+        return;
+    if (node)
         SetStatusText(node->GetStatusText());
+    else
+        main->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+    // As the bar shows it (a password in a URL is masked).
+    m_statusText = main->GetStatusBar()->GetPaneText(0);
+}
+
+void CChildFrame::FollowSelectionStatus()
+{
+    CMainFrame* main = GetMainFrame();
+    if (m_statusText.IsEmpty() || !main || !main->GetStatusBar() || main->MDIGetActive() != this
+        || main->GetStatusBar()->GetPaneText(0) != m_statusText)
+        return;
+    CQbEditable* active = GetActive();
+    ShowStatusOf(active ? active->GetCurrent() : nullptr);
+}
+
+void CChildFrame::CStatusFollower::Queue()
+{
+    if (m_queued)
+        return;
+    m_queued = true;
+    // After every listener, the views among them, has heard of the change.
+    QMetaObject::invokeMethod(
+        &m_frame,
+        [this] {
+            m_queued = false;
+            m_frame.FollowSelectionStatus();
+        },
+        Qt::QueuedConnection);
 }
 
 void CChildFrame::OnConfigChanged(const CQuibelConfig&)
@@ -387,6 +428,10 @@ void CChildFrame::OnDestroy()
             services->downloader->RemoveListener(&m_saveListener);
     }
     m_editor.reset();
+    if (m_followedDocument) {
+        m_followedDocument->RemoveDocumentListener(&m_statusFollower);
+        m_followedDocument = nullptr;
+    }
     if (m_listening) {
         CConfigSubject& subject = GetConfigSubject();
         subject.RemoveListener(m_list);

@@ -200,6 +200,45 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
         EXPECT_TRUE(Enabled(id)) << id;
 }
 
+TEST_F(DocumentWindowTest, TheStatusBarFollowsTheSelectionThroughRenamesAndDeletions)
+{
+    FillDocument();
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a2, TRUE);
+    testui::Settle();
+    auto shown = [&] { return MainFrame()->GetStatusBar()->GetPaneText(0); };
+    ASSERT_EQ(shown(), a2->GetStatusText());
+
+    CQbObject* renamed = a2->CloneShallow();
+    renamed->SetTitle("renamed");
+    m_document->Modify(a2, renamed);
+    testui::Settle();
+    EXPECT_EQ(shown(), a2->GetStatusText());
+    EXPECT_NE(shown().Find("renamed"), -1) << shown();
+
+    const CString before = shown();
+    {
+        CMessageBoxScript boxes;
+        boxes.Answer(IDYES);
+        ExecuteCommand(MainFrame(), ID_EDIT_DELETE);
+    }
+    ASSERT_EQ(a2->GetParent(), nullptr);
+    testui::Settle();
+    // The deleted entry's text is gone: the bar shows what is selected now.
+    EXPECT_NE(shown(), before);
+    CQbObject* current = static_cast<CQbEditable*>(m_window->GetListView())->GetCurrent();
+    EXPECT_EQ(shown(), current ? current->GetStatusText() : CString("レディ"));
+
+    // A text of another kind (here a run's) stays until the selection changes.
+    SetStatusText("run text");
+    a1->SetComment("changed");
+    m_document->NotifyObjectChanged(a1);
+    testui::Settle();
+    EXPECT_EQ(shown(), CString("run text"));
+    m_document->SetModifiedFlag(FALSE);
+}
+
 TEST_F(DocumentWindowTest, AChoiceFromAViewsContextMenuRunsOnce)
 {
     FillDocument();
