@@ -590,8 +590,9 @@ void CChildFrame::RegisterViewCommands()
     AddCommand(ID_VIEW_COLUMNS, [this] {
         if (!m_list)
             return;
+        // Read back from the header: the user may have dragged columns.
         CColumnDlg dialog(
-            m_list->GetCurrentLayout().GetColumnIDs(), GetDefaultColumnIDs(), TRUE, this);
+            m_list->GetColumnLayout().GetColumnIDs(), GetDefaultColumnIDs(), TRUE, this);
         dialog.AddHeaderListener(m_list);
         dialog.DoModal();
     });

@@ -755,6 +755,31 @@ TEST_F(DocumentWindowTest, TheColumnDialogChangesTheListsColumns)
     EXPECT_EQ(m_window->GetListView()->GetCurrentLayout().GetColumnIDs(), GetDefaultColumnIDs());
 }
 
+TEST_F(DocumentWindowTest, TheColumnDialogOpensOnTheOrderTheUserDraggedTo)
+{
+    FillDocument();
+    ChooseFolder(A);
+    CQbListView* view = m_window->GetListView();
+    ASSERT_EQ(view->GetCurrentLayout().GetColumnIDs(), GetDefaultColumnIDs());
+    // The URL column dragged to the front, as the header's drag does it.
+    QHeaderView* header = List().header();
+    const int url = view->GetCurrentLayout().GetSubItemOfID(1);
+    header->moveSection(header->visualIndex(url), 0);
+
+    IntVector rows;
+    CDialogScript dialogs;
+    dialogs.Answer([&](CDialog& dialog) {
+        CCheckListBox* list = static_cast<CColumnDlg&>(dialog).GetList();
+        for (int row = 0; row < list->GetCount() && list->GetCheck(row) == BST_CHECKED; ++row)
+            rows.push_back(static_cast<int>(list->GetItemData(row)));
+        return IDOK;
+    });
+    ExecuteCommand(MainFrame(), ID_VIEW_COLUMNS);
+    EXPECT_EQ(rows, (IntVector {1, 9, 0, 2, 5}));
+    // OK keeps the drag.
+    EXPECT_EQ(view->GetColumnLayout().GetColumnIDs(), (IntVector {1, 9, 0, 2, 5}));
+}
+
 TEST_F(DocumentWindowTest, SearchOpensOnTheWindowsFolderAndClosesWithTheWindow)
 {
     FillDocument();
