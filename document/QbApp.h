@@ -36,7 +36,8 @@ public:
     virtual CQbEditor* GetActiveEditor() = 0;
     virtual CQbDoc* GetActiveDocument() = 0;
     virtual CQbObject* GetActiveRoot() = 0;
-    // Restores the active document window from minimised or maximised.
+    // Restores the active document window when it is minimised; a
+    // maximised one stays maximised.
     virtual void RestoreFrame() = 0;
     // A new document through the document template.
     virtual void NewDocument() = 0;

@@ -40,6 +40,20 @@ CString BodyText(const CCheckResult& result)
     return CString(body.c_str());
 }
 
+// What the status bar says of a refused edit. The command framework's own
+// refusals carry the exception's class name, which means nothing to a user:
+// they are said in the words the edits use for their own refusals.
+CString RefusalText(const CCommandError& error, const char* verb)
+{
+    const CString message = error.GetMessage();
+    for (const char* className :
+        {"CCommandError", "CCommandExecuteError", "CCommandUndoError", "CCommandRedoError"}) {
+        if (message == className)
+            return CString(verb) + "がキャンセルされました";
+    }
+    return message;
+}
+
 } // namespace
 
 CString MakeOperationMessage(const CQbObjectVector& nodes, const char* verb)
@@ -76,7 +90,7 @@ void CQuibelDoc::RunCommand(CQbCommand* command, const CQbObjectVector& logged, 
     try {
         owned->Execute();
     } catch (const CCommandExecuteError& error) {
-        ShowStatusText(error.GetMessage());
+        ShowStatusText(RefusalText(error, verb));
         return;
     }
     // Named after the edit: an inserted alias shows its original's title.
@@ -117,7 +131,7 @@ void CQuibelDoc::Move(CQbDoc* source, const CQbObjectVector& nodes, const CObjec
     try {
         insert->Execute();
     } catch (const CCommandExecuteError& error) {
-        ShowStatusText(error.GetMessage());
+        ShowStatusText(RefusalText(error, "移動"));
         insert.reset();
         remove.reset();
         DeleteObjects(copies);

@@ -5,6 +5,11 @@ IntVector GetDefaultColumnIDs()
     return {9, 0, 1, 2, 5};
 }
 
+std::map<int, int> GetDefaultMainListWidths()
+{
+    return {{9, 30}, {0, 100}, {1, 100}, {2, 100}, {5, 100}};
+}
+
 IntVector GetSearchListColumnIDs()
 {
     return {15, 0, 1, 2};

@@ -5,8 +5,13 @@
 #include "foundation/StringUtils.h"
 #include "platform/CString.h"
 
+#include <map>
+
 // Columns of the entry list: score, title, URL, comment, updated.
 IntVector GetDefaultColumnIDs();
+// Their widths while the user has left none (column id to pixels of the
+// design's font).
+std::map<int, int> GetDefaultMainListWidths();
 // Columns of the search-result list: location, title, URL, comment.
 IntVector GetSearchListColumnIDs();
 // Columns of the check-result list: updated, location, title, URL, comment.

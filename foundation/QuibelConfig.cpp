@@ -264,11 +264,8 @@ void CQuibelConfig::Validate()
 {
     if (std::find(ColumnIDs.begin(), ColumnIDs.end(), 0) == ColumnIDs.end())
         ColumnIDs = GetDefaultColumnIDs();
-    if (MainList.empty()) {
-        const std::pair<int, int> defaults[] = {{9, 30}, {0, 100}, {1, 100}, {2, 100}, {5, 100}};
-        for (const auto& [id, width] : defaults)
-            MainList.emplace(id, width);
-    }
+    if (MainList.empty())
+        MainList = GetDefaultMainListWidths();
     Clamp(CheckThreadCount, GetCheckThreadCountRange(), 5);
     Clamp(SaveThreadCount, GetSaveThreadCountRange(), 1);
     Clamp(Timeout, GetTimeoutRange(), 30000);

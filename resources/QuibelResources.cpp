@@ -28,6 +28,9 @@ std::vector<ACCEL> QuibelAccelerators()
         {kControl, 'V', ID_EDIT_PASTE},
         {kShift, VK_INSERT, ID_EDIT_PASTE},
         {kAlt, VK_BACK, ID_EDIT_UNDO},
+        // The keys the menus show beside their items.
+        {kControl, 'Z', ID_EDIT_UNDO},
+        {kControl, 'A', ID_LIST_SELECT_ALL},
         {FVIRTKEY, VK_DELETE, ID_EDIT_DELETE},
         {kShift, VK_DELETE, ID_EDIT_CUT},
         {kControl, 'X', ID_EDIT_CUT},

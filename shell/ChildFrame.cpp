@@ -74,11 +74,10 @@ void SelectListRows(CListCtrl& list, const std::vector<int>& rows)
         list.SetItemState(row, kSelectedAndFocused, kSelectedAndFocused);
 }
 
-// A share of a length, cut to an integer.
-int Share(int length, double share)
-{
-    return static_cast<int>(length * share);
-}
+// The shares of the window that the panes take where no size is stored.
+constexpr double kTreeShare = 0.4;
+constexpr double kListShare = 0.6;
+constexpr double kHtmlShare = 0.4;
 
 } // namespace
 
@@ -124,30 +123,28 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
         || !m_inner.CreateStatic(&m_outer, 2, 1, WS_CHILD | WS_VISIBLE, m_outer.IdFromRowCol(0, 1)))
         return FALSE;
 
-    CRect client;
-    GetClientRect(&client);
+    // The window has its real size only once it shows: the splitters give
+    // the panes their sizes then, a share of that size where none is stored.
     const CQuibelConfig& config = CQuibelConfig::Instance();
-    const int treeWidth
-        = config.TreeViewWidth < 1 ? Share(client.Width(), 0.4) : config.TreeViewWidth;
-    const int listHeight
-        = config.ListViewHeight < 1 ? Share(client.Height(), 0.6) : config.ListViewHeight;
-    const int htmlHeight
-        = config.HtmlFrameHeight < 1 ? Share(client.Height(), 0.4) : config.HtmlFrameHeight;
-    const int rightWidth = client.Width() - treeWidth;
-
     if (!m_outer.CreateView(
-            0, 0, RUNTIME_CLASS(CQbTreeView), SIZE {treeWidth, client.Height()}, context)
+            0, 0, RUNTIME_CLASS(CQbTreeView), SIZE {config.TreeViewWidth, 0}, context)
         || !m_inner.CreateView(
-            0, 0, RUNTIME_CLASS(CQbListView), SIZE {rightWidth, listHeight}, context))
+            0, 0, RUNTIME_CLASS(CQbListView), SIZE {0, config.ListViewHeight}, context))
         return FALSE;
     m_tree = dynamic_cast<CQbTreeView*>(m_outer.GetPane(0, 0));
     m_list = dynamic_cast<CQbListView*>(m_inner.GetPane(0, 0));
     auto* html = new CQbHtmlFrame;
     if (!html->Create(&m_inner, m_inner.IdFromRowCol(1, 0))
-        || !m_inner.AddPane(1, 0, html, SIZE {rightWidth, htmlHeight})) {
+        || !m_inner.AddPane(1, 0, html, SIZE {0, config.HtmlFrameHeight})) {
         delete html;
         return FALSE;
     }
+    if (config.TreeViewWidth < 1)
+        m_outer.SetColumnShare(0, kTreeShare);
+    if (config.ListViewHeight < 1)
+        m_inner.SetRowShare(0, kListShare);
+    if (config.HtmlFrameHeight < 1)
+        m_inner.SetRowShare(1, kHtmlShare);
     m_html = html;
     if (!m_tree || !m_list)
         return FALSE;
@@ -170,6 +167,9 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     m_editor->SetCheckListener(&m_checkListener);
     m_editor->SetSaveListener(&m_saveListener);
     m_editor->SetServices(GetServices());
+    m_followedDocument = GetDocument();
+    if (m_followedDocument)
+        m_followedDocument->AddDocumentListener(&m_statusFollower);
     return TRUE;
 }
 
@@ -284,7 +284,7 @@ void CChildFrame::OnFolderSelected(CQbObject* folder)
         m_editor->ShowPropertiesOf(folder);
     UpdateHtmlView(folder);
     if (folder)
-        SetStatusText(folder->GetStatusText());
+        ShowStatusOf(folder);
 }
 
 void CChildFrame::OnListNotify(CQbObject* node, int)
@@ -295,7 +295,45 @@ void CChildFrame::OnListNotify(CQbObject* node, int)
         m_editor->ShowPropertiesOf(node);
     UpdateHtmlView(node);
     if (node)
+        ShowStatusOf(node);
+}
+
+void CChildFrame::ShowStatusOf(CQbObject* node)
+{
+    CMainFrame* main = GetMainFrame();
+    if (!main || !main->GetStatusBar())
+        return;
+    if (node)
         SetStatusText(node->GetStatusText());
+    else
+        main->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE, 0);
+    // As the bar shows it (a password in a URL is masked).
+    m_statusText = main->GetStatusBar()->GetPaneText(0);
+}
+
+void CChildFrame::FollowSelectionStatus()
+{
+    CMainFrame* main = GetMainFrame();
+    if (m_statusText.IsEmpty() || !main || !main->GetStatusBar() || main->MDIGetActive() != this
+        || main->GetStatusBar()->GetPaneText(0) != m_statusText)
+        return;
+    CQbEditable* active = GetActive();
+    ShowStatusOf(active ? active->GetCurrent() : nullptr);
+}
+
+void CChildFrame::CStatusFollower::Queue()
+{
+    if (m_queued)
+        return;
+    m_queued = true;
+    // After every listener, the views among them, has heard of the change.
+    QMetaObject::invokeMethod(
+        &m_frame,
+        [this] {
+            m_queued = false;
+            m_frame.FollowSelectionStatus();
+        },
+        Qt::QueuedConnection);
 }
 
 void CChildFrame::OnConfigChanged(const CQuibelConfig&)
@@ -390,6 +428,10 @@ void CChildFrame::OnDestroy()
             services->downloader->RemoveListener(&m_saveListener);
     }
     m_editor.reset();
+    if (m_followedDocument) {
+        m_followedDocument->RemoveDocumentListener(&m_statusFollower);
+        m_followedDocument = nullptr;
+    }
     if (m_listening) {
         CConfigSubject& subject = GetConfigSubject();
         subject.RemoveListener(m_list);
@@ -558,8 +600,9 @@ void CChildFrame::RegisterViewCommands()
     AddCommand(ID_VIEW_COLUMNS, [this] {
         if (!m_list)
             return;
+        // Read back from the header: the user may have dragged columns.
         CColumnDlg dialog(
-            m_list->GetCurrentLayout().GetColumnIDs(), GetDefaultColumnIDs(), TRUE, this);
+            m_list->GetColumnLayout().GetColumnIDs(), GetDefaultColumnIDs(), TRUE, this);
         dialog.AddHeaderListener(m_list);
         dialog.DoModal();
     });

@@ -7,6 +7,7 @@
 // layout in the configuration.
 #pragma once
 
+#include "document/DocumentListener.h"
 #include "document/QbEditableSelector.h"
 #include "document/TreeListener.h"
 #include "document/TreeStateOwner.h"
@@ -105,6 +106,11 @@ private:
     void RenumberIDs();
     void SplitView();
     void OnSelectObject(CQbObject* node);
+    // Shows the node's status text and remembers what the status bar shows.
+    void ShowStatusOf(CQbObject* node);
+    // After a change of the document the status bar shows the status text
+    // of the selection as it is now, unless it shows something else by now.
+    void FollowSelectionStatus();
     // The row heights of the right side, when both rows show.
     void ReadPaneHeights();
     void OnDestroy();
@@ -126,4 +132,30 @@ private:
     CString m_redoText;
     int m_redoParen = -1;
     bool m_listening = false;
+
+    // Hears every change of the document for the status text.
+    class CStatusFollower : public CDocumentListener
+    {
+    public:
+        explicit CStatusFollower(CChildFrame& frame)
+            : m_frame(frame)
+        {
+        }
+        void OnObjectsRemoved(const CQbObjectVector&, const CQbObjectVector&) override { Queue(); }
+        void OnObjectsInserted(const CQbObjectVector&) override { Queue(); }
+        void OnObjectsMoved(CQbObject*, const CQbObjectVector&) override { Queue(); }
+        void OnObjectChanged(CQbObject*) override { Queue(); }
+        void OnFolderSorted(CQbObject*) override { Queue(); }
+        void OnFolderUpdated(CQbObject*) override { Queue(); }
+
+    private:
+        void Queue();
+
+        CChildFrame& m_frame;
+        bool m_queued = false;
+    };
+    CStatusFollower m_statusFollower {*this};
+    CQuibelDoc* m_followedDocument = nullptr;
+    // The status bar's text as this window last set it for a node.
+    CString m_statusText;
 };

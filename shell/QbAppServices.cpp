@@ -40,7 +40,9 @@ void CQbAppServices::RestoreFrame()
 {
     CMDIChildWnd* child = GetActiveChild();
     CMDIClient* client = mainWindow ? mainWindow->GetMDIClient() : nullptr;
-    if (child && client)
+    // A maximised window stays so: the document windows share that state,
+    // and the new window an import opens takes it as well.
+    if (child && client && child->GetSubWindow() && child->GetSubWindow()->isMinimized())
         client->SendMessage(WM_MDIRESTORE, reinterpret_cast<WPARAM>(child->GetSafeHwnd()), 0);
 }
 

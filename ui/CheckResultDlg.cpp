@@ -10,6 +10,7 @@
 #include "platform/ui/WindowFunctions.h"
 #include "resources/Resource.h"
 #include "ui/ColumnManager.h"
+#include "ui/DesignSizes.h"
 #include "ui/QbFlatList.h"
 
 #include <QDialogButtonBox>
@@ -18,6 +19,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The rows the list shows when the dialog opens at its first size.
+constexpr int kFirstRows = 10;
+
+} // namespace
 
 CString FormatRunTimes(std::int32_t start, std::int32_t end)
 {
@@ -47,9 +55,17 @@ BOOL CCheckResultDlg::OnInitDialog()
     setWindowTitle(ToQString("チェック結果"));
     setSizeGripEnabled(true);
     resize(520, 360);
+    // The size the settings start with is the design's: scaled to the font,
+    // and the list shows ten rows. A size the user left is used as it is.
     const CRect stored = CQuibelConfig::Instance().ResultWindow;
-    if (stored.Width() > 0 && stored.Height() >= 1)
-        resize(stored.Width(), stored.Height());
+    const bool designSize = stored == CQuibelConfig().ResultWindow;
+    if (stored.Width() > 0 && stored.Height() >= 1) {
+        if (designSize)
+            resize(ScaleDesignLength(*this, stored.Width()),
+                ScaleDesignLength(*this, stored.Height()));
+        else
+            resize(stored.Width(), stored.Height());
+    }
 
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(ToQString("結果"), this);
@@ -101,6 +117,8 @@ BOOL CCheckResultDlg::OnInitDialog()
     m_list->SetEditor(m_editor);
     CQbObjectColumnComparator newestFirst(5, false);
     m_list->SetObjects(newestFirst.Sort(m_statistics.GetUpdatedItems()));
+    if (!(stored.Width() > 0 && stored.Height() >= 1) || designSize)
+        GrowToShowRows(*this, *m_list, kFirstRows);
     MessageBeep(MB_ICONASTERISK);
     return TRUE;
 }

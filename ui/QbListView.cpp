@@ -5,6 +5,7 @@
 #include "document/ObjectClipboard.h"
 #include "document/QbEditor.h"
 #include "foundation/AppPaths.h"
+#include "foundation/ConfigDefaults.h"
 #include "model/QbEventVisitor.h"
 #include "model/QbOperationVisitor.h"
 #include "platform/WaitCursor.h"
@@ -14,6 +15,7 @@
 #include "platform/ui/WindowFunctions.h"
 #include "resources/Resource.h"
 #include "ui/ColumnManager.h"
+#include "ui/DesignSizes.h"
 #include "ui/ObjectImageList.h"
 
 #include <QApplication>
@@ -138,7 +140,21 @@ void CQbListView::OnInitialUpdate()
     m_dropTarget.Register(this);
     m_sortMark.Attach(list);
     const CQuibelConfig& config = CQuibelConfig::Instance();
-    ApplyLayout(GetColumnManager().MakeLayout(config.ColumnIDs, config.MainList));
+    ApplyLayout(GetColumnManager().MakeLayout(config.ColumnIDs, ShownWidths(config.MainList)));
+}
+
+CQuibelConfig::WidthMap CQbListView::ShownWidths(const CQuibelConfig::WidthMap& widths) const
+{
+    // Widths the user left are shown as they are; the design's, which the
+    // settings start with, follow the font and show the header texts whole.
+    if (widths != GetDefaultMainListWidths())
+        return widths;
+    const CListCtrl& list = GetListCtrl();
+    CQuibelConfig::WidthMap shown;
+    for (const auto& [id, width] : widths)
+        shown[id] = std::max(ScaleDesignLength(list, width),
+            HeaderTextWidth(list, GetColumnManager().GetColumnTitle(id)));
+    return shown;
 }
 
 void CQbListView::ApplyConfig()
@@ -715,5 +731,6 @@ void CQbListView::OnConfigChanged(const CQuibelConfig& previous)
 
 void CQbListView::OnColumnsChanged(const IntVector& ids)
 {
-    ApplyLayout(GetColumnManager().MakeLayout(ids, CQuibelConfig::Instance().MainList));
+    ApplyLayout(
+        GetColumnManager().MakeLayout(ids, ShownWidths(CQuibelConfig::Instance().MainList)));
 }

@@ -134,6 +134,9 @@ private:
     friend class CQbListSameFolderInitializer;
     friend class CQbListDifferentFolderInitializer;
 
+    // The column widths the list shows for the widths of the settings.
+    CQuibelConfig::WidthMap ShownWidths(const CQuibelConfig::WidthMap& widths) const;
+
     CQbObject* NodeAt(int index) const;
     int FindNode(const CQbObject* node) const;
     // What each folder accepts before it is listed.

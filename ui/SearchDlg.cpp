@@ -15,6 +15,7 @@
 #include "platform/ui/WindowClasses.h"
 #include "resources/Resource.h"
 #include "ui/ColumnManager.h"
+#include "ui/DesignSizes.h"
 #include "ui/HistoryCombo.h"
 #include "ui/LocationDlg.h"
 #include "ui/QbFlatList.h"
@@ -48,6 +49,8 @@ protected:
 namespace {
 
 constexpr int kCategoryCount = 3;
+// The rows the result list shows when the dialog opens at its first size.
+constexpr int kFirstRows = 10;
 constexpr int kOptionCount = 5;
 const char* const kGeneral = "検索設定全般";
 const char* const kColumns = "検索する項目";
@@ -250,14 +253,23 @@ BOOL CSearchDlg::OnInitDialog()
     if (!last.IsEmpty())
         m_text->SetWindowText(last);
 
+    // The size the settings start with is the design's: scaled to the font,
+    // and the result list shows ten rows. A size the user left is used as
+    // it is.
     const CRect stored = config.SearchWindow;
-    if (stored.Width() >= 1 && stored.Height() >= 1)
+    const bool userSize
+        = stored.Width() >= 1 && stored.Height() >= 1 && stored != CQuibelConfig().SearchWindow;
+    if (userSize)
         resize(stored.Width(), stored.Height());
+    else if (stored.Width() >= 1 && stored.Height() >= 1)
+        resize(ScaleDesignLength(*this, stored.Width()), ScaleDesignLength(*this, stored.Height()));
 
     // The equal share of a column without a stored width needs the list's
     // real width.
     layout->activate();
     m_list->Init(GetColumnManager().MakeLayout(GetSearchListColumnIDs(), config.SearchList));
+    if (!userSize)
+        GrowToShowRows(*this, *m_list, kFirstRows);
     return TRUE;
 }
 

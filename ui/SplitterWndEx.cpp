@@ -54,18 +54,23 @@ BOOL CSplitterWndEx::HidePane(bool byRow, int index)
     const int position = byRow ? Index(index, 0) : Index(0, index);
     QWidget* pane = widget(position);
     QList<int> remaining = sizes();
-    const int kept = remaining.takeAt(position);
+    // Before the splitter has its real size the pane has none to keep: it
+    // comes back at its ideal size.
+    const int kept = HasRealSize() ? remaining.takeAt(position) : -1;
+    if (kept < 0)
+        remaining.removeAt(position);
     (byRow ? m_keptHeight : m_keptWidth) = kept;
     // The last shown pane takes the room, and that of the handle that goes,
     // as the class library lays out.
-    remaining.last() += kept + handleWidth();
+    remaining.last() += std::max(kept, 0) + handleWidth();
     remaining.append(0);
     pane->hide();
     // Past the shown panes: their positions and identifiers close up.
     insertWidget(count() - 1, pane);
-    setSizes(remaining);
     hidden = index;
     --shown;
+    UpdateStretch();
+    setSizes(remaining);
     RenumberPanes(byRow);
     RecalcLayout();
     return TRUE;
@@ -77,12 +82,15 @@ BOOL CSplitterWndEx::ShowPane(bool byRow)
     int& hidden = byRow ? m_hiddenRow : m_hiddenColumn;
     if (hidden < 0)
         return FALSE;
-    const int kept = byRow ? m_keptHeight : m_keptWidth;
     QList<int> current = sizes();
     current.removeLast();
     QWidget* pane = widget(count() - 1);
+    int kept = byRow ? m_keptHeight : m_keptWidth;
+    if (kept < 0)
+        kept = std::max(IdealSize(pane, Length()), 0);
     ++shown;
     insertWidget(hidden, pane);
+    UpdateStretch();
     // The shown panes keep their sizes; the pane that took the hidden one's
     // room and its handle's (the last, or the one before it when the last
     // comes back) gives them back.

@@ -22,7 +22,8 @@ public:
     int GetHiddenColumn() const { return m_hiddenColumn; }
     int GetHiddenRow() const { return m_hiddenRow; }
     // The kept width (height) of the hidden column (row); -1 when none is
-    // hidden.
+    // hidden, or when it was hidden before the splitter had its real size
+    // (it comes back at its ideal size then).
     int GetHiddenColumnWidth() const { return m_hiddenColumn < 0 ? -1 : m_keptWidth; }
     int GetHiddenRowHeight() const { return m_hiddenRow < 0 ? -1 : m_keptHeight; }
 

@@ -34,6 +34,16 @@ CMDIChildWnd* ChildOfHandle(WPARAM handle)
     return dynamic_cast<CMDIChildWnd*>(CWnd::FromHandle(reinterpret_cast<HWND>(handle)));
 }
 
+// The restored size of a document window that never had one: most of the
+// MDI area, as the system gives a new document window, and never less than
+// its panes can show. A hidden area has no size yet: the main window's
+// stands in for it.
+QSize DefaultRestoredSize(const QMdiArea* area, const QMdiSubWindow* window)
+{
+    const QWidget* reference = area->isVisible() ? area->viewport() : area->window();
+    return (reference->size() * 3 / 4).expandedTo(window->minimumSizeHint());
+}
+
 } // namespace
 
 CMDIClient::CMDIClient()
@@ -206,6 +216,17 @@ void CMDIFrameWnd::MDIIconArrange()
         window->move(x, bottom - window->height());
         x += window->width();
     }
+}
+
+bool CMDIFrameWnd::HasMaximizedChild() const
+{
+    if (!m_client)
+        return false;
+    for (QMdiSubWindow* window : m_client->subWindowList()) {
+        if (window->isVisible() && window->isMaximized() && ChildOf(window))
+            return true;
+    }
+    return false;
 }
 
 std::vector<CMDIChildWnd*> CMDIFrameWnd::GetMDIChildren() const
@@ -442,10 +463,18 @@ void CMDIChildWnd::ActivateFrame(int showCommand)
     if (showCommand == -1) {
         BOOL maximized = FALSE;
         CMDIChildWnd* active = m_pMDIFrame ? m_pMDIFrame->MDIGetActive(&maximized) : nullptr;
-        if ((active && maximized) || (m_subWindow && m_subWindow->isMaximized()))
+        if ((active && maximized) || (m_subWindow && m_subWindow->isMaximized())
+            || (m_pMDIFrame && m_pMDIFrame->HasMaximizedChild()))
             showCommand = SW_SHOWMAXIMIZED;
         else if (!m_subWindow || !m_subWindow->isVisible())
             showCommand = SW_SHOWNORMAL;
+    }
+    // The size it comes back to when restored, taken before it is first
+    // shown (maximised or not).
+    if (m_subWindow && !m_subWindow->isVisible() && !m_subWindow->isMaximized()
+        && !m_restoredSizeSet && m_pMDIFrame && m_pMDIFrame->GetMDIClient()) {
+        m_restoredSizeSet = true;
+        m_subWindow->resize(DefaultRestoredSize(m_pMDIFrame->GetMDIClient(), m_subWindow));
     }
     if (showCommand != -1)
         ShowWindow(showCommand);
@@ -534,10 +563,25 @@ bool CMDIChildWnd::eventFilter(QObject* watched, QEvent* event)
                 SendMessage(WM_CLOSE);
             return true;
         }
-        if (event->type() == QEvent::WindowStateChange && m_pMDIFrame)
+        if (event->type() == QEvent::WindowStateChange && m_pMDIFrame) {
             m_pMDIFrame->OnUpdateFrameTitle(TRUE);
+            // Once the sub-window has taken its restored size (after this
+            // filter), it is made as large as its panes need.
+            QMetaObject::invokeMethod(
+                this, [this] { KeepRestoredSizeUsable(); }, Qt::QueuedConnection);
+        }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void CMDIChildWnd::KeepRestoredSizeUsable()
+{
+    QMdiSubWindow* window = m_subWindow;
+    if (!window || window->isMaximized() || window->isMinimized() || !window->isVisible())
+        return;
+    const QSize needed = window->size().expandedTo(window->minimumSizeHint());
+    if (needed != window->size())
+        window->resize(needed);
 }
 
 void CMDIChildWnd::OnFrameDestroyed()
@@ -549,7 +593,14 @@ void CMDIChildWnd::OnFrameDestroyed()
     }
     window->removeEventFilter(this);
     if (m_pMDIFrame && m_pMDIFrame->GetMDIClient()) {
+        const bool maximized = window->isMaximized();
         m_pMDIFrame->GetMDIClient()->removeSubWindow(window);
+        // The document windows share the maximised state, as the system's
+        // do: the window that comes to the front keeps it.
+        if (maximized) {
+            if (CMDIChildWnd* next = m_pMDIFrame->MDIGetActive())
+                next->MDIMaximize();
+        }
         m_pMDIFrame->OnUpdateFrameMenu(nullptr);
         m_pMDIFrame->OnUpdateFrameTitle(TRUE);
     }

@@ -50,6 +50,8 @@ public:
     void MDIIconArrange();
     // The document windows in the order they were opened.
     std::vector<CMDIChildWnd*> GetMDIChildren() const;
+    // A shown document window is maximised: a new one opens maximised too.
+    bool HasMaximizedChild() const;
 
     CFrameWnd* GetActiveFrame() override;
     // Shows the menu's popups in the menu bar.
@@ -123,4 +125,10 @@ protected:
 
     CMDIFrameWnd* m_pMDIFrame = nullptr;
     QPointer<QMdiSubWindow> m_subWindow;
+
+private:
+    // A restored window is never smaller than its panes can show.
+    void KeepRestoredSizeUsable();
+
+    bool m_restoredSizeSet = false;
 };

@@ -63,11 +63,19 @@ void Forget(std::uintptr_t value)
         object->m_hMenu = nullptr;
 }
 
-QMenu* RootMenu(QMenu* menu)
+// TrackPopupMenu delivers the choices of the popup it tracks itself. That
+// popup may be a sub-menu of a loaded menu, and a choice may lie in a
+// sub-menu of it, so every level from the item's popup up is asked.
+bool InsideTrackedPopup(QMenu* menu)
 {
-    while (auto* parent = qobject_cast<QMenu*>(menu->parentWidget()))
-        menu = parent;
-    return menu;
+    for (QWidget* level = menu; level; level = level->parentWidget()) {
+        auto* popup = qobject_cast<QMenu*>(level);
+        if (!popup)
+            return false;
+        if (popup->property(kTrackingProperty).toBool())
+            return true;
+    }
+    return false;
 }
 
 HWND OwnerOf(QMenu* menu)
@@ -87,7 +95,7 @@ void Dispatch(QAction* action)
 {
     auto* menu = qobject_cast<QMenu*>(action->parent());
     UINT id = GetActionCommandId(action);
-    if (!menu || id == 0 || RootMenu(menu)->property(kTrackingProperty).toBool())
+    if (!menu || id == 0 || InsideTrackedPopup(menu))
         return;
     if (HWND owner = OwnerOf(menu))
         PostMessage(owner, WM_COMMAND, id, 0);

@@ -4,11 +4,23 @@
 #include "platform/afx/View.h"
 
 #include <QLayout>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 CSplitterWnd::CSplitterWnd()
 {
     setChildrenCollapsible(false);
+    // Moved by the user, the panes keep the sizes they were given.
+    QObject::connect(this, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> current = sizes();
+        for (int i = 0; i < count(); ++i) {
+            if (!widget(i)->isHidden())
+                m_ideals[widget(i)] = Ideal {current.value(i), -1};
+        }
+    });
 }
 
 BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, UINT id)
@@ -25,6 +37,7 @@ BOOL CSplitterWnd::CreateStatic(CWnd* parent, int rows, int cols, DWORD style, U
     SetDlgCtrlID(static_cast<int>(id));
     for (int i = 0; i < rows * cols; ++i)
         addWidget(new QWidget);
+    UpdateStretch();
     if (auto* outer = dynamic_cast<CSplitterWnd*>(parent)) {
         // A splitter inside a pane of another one takes that pane's place.
         int pane = static_cast<int>(id - AFX_IDW_PANE_FIRST);
@@ -85,8 +98,92 @@ void CSplitterWnd::TakePane(int index, QWidget* pane)
     // A child of the splitter already: moved from the end to its place.
     pane->setParent(this);
     insertWidget(index, pane);
-    if (placeholder != pane)
+    if (placeholder != pane) {
+        m_ideals.erase(placeholder);
         delete placeholder;
+    }
+    UpdateStretch();
+}
+
+int CSplitterWnd::Length() const
+{
+    return orientation() == Qt::Horizontal ? width() : height();
+}
+
+int CSplitterWnd::IdealSize(const QWidget* pane, int length) const
+{
+    const auto found = m_ideals.find(pane);
+    if (found == m_ideals.end())
+        return -1;
+    if (found->second.share >= 0)
+        return static_cast<int>(length * found->second.share);
+    return found->second.pixels;
+}
+
+void CSplitterWnd::UpdateStretch()
+{
+    const int last = m_rows * m_cols - 1;
+    for (int i = 0; i < count(); ++i)
+        setStretchFactor(i, i == last ? 1 : 0);
+}
+
+void CSplitterWnd::SetIdeal(int index, Ideal ideal, int minimum)
+{
+    m_minimum[static_cast<std::size_t>(index)] = minimum;
+    QWidget* pane = widget(index);
+    m_ideals[pane] = ideal;
+    if (!m_realSize)
+        return;
+    QList<int> current = sizes();
+    current[index] = std::max(IdealSize(pane, Length()), minimum);
+    setSizes(current);
+}
+
+void CSplitterWnd::ApplyIdealSizes()
+{
+    const int shown = m_rows * m_cols;
+    const int length = Length();
+    if (shown < 1 || length < 1 || !isVisible())
+        return;
+    m_realSize = true;
+    QList<int> result = sizes();
+    int rest = length - handleWidth() * (shown - 1);
+    for (int i = 0; i + 1 < shown && i < result.size(); ++i) {
+        const int ideal = IdealSize(widget(i), length);
+        if (ideal >= 0)
+            result[i] = std::max(ideal, m_minimum.at(static_cast<std::size_t>(i)));
+        rest -= result[i];
+    }
+    if (shown <= result.size())
+        result[shown - 1] = std::max(rest, 0);
+    setSizes(result);
+}
+
+bool CSplitterWnd::SharesFollowLength() const
+{
+    if (!m_realSize)
+        return true;
+    // Until the user moves them, shares follow the length.
+    for (int i = 0; i + 1 < m_rows * m_cols && i < count(); ++i) {
+        const auto found = m_ideals.find(widget(i));
+        if (found != m_ideals.end() && found->second.share >= 0)
+            return true;
+    }
+    return false;
+}
+
+void CSplitterWnd::showEvent(QShowEvent* event)
+{
+    QSplitter::showEvent(event);
+    if (SharesFollowLength())
+        ApplyIdealSizes();
+}
+
+void CSplitterWnd::resizeEvent(QResizeEvent* event)
+{
+    QSplitter::resizeEvent(event);
+    if (SharesFollowLength())
+        ApplyIdealSizes();
 }
 
 UINT CSplitterWnd::IdFromRowCol(int row, int col) const
@@ -104,6 +201,14 @@ void CSplitterWnd::GetRowInfo(int row, int& current, int& minimum) const
 {
     int index = m_cols == 1 ? Index(row, 0) : -1;
     current = index < 0 ? 0 : (m_rows == 1 ? height() : sizes().value(index));
+    // Before the real size, the size the pane will be given when it is one
+    // in pixels (0 when unknown yet).
+    if (index >= 0 && m_rows > 1 && !m_realSize) {
+        const auto found = m_ideals.find(widget(index));
+        current = found != m_ideals.end() && found->second.share < 0
+            ? std::max(found->second.pixels, 0)
+            : 0;
+    }
     minimum = index < 0 ? 0 : m_minimum[static_cast<std::size_t>(index)];
     if (m_rows == 1)
         current = height();
@@ -113,6 +218,12 @@ void CSplitterWnd::GetColumnInfo(int col, int& current, int& minimum) const
 {
     int index = m_rows == 1 ? Index(0, col) : -1;
     current = index < 0 ? 0 : (m_cols == 1 ? width() : sizes().value(index));
+    if (index >= 0 && m_cols > 1 && !m_realSize) {
+        const auto found = m_ideals.find(widget(index));
+        current = found != m_ideals.end() && found->second.share < 0
+            ? std::max(found->second.pixels, 0)
+            : 0;
+    }
     minimum = index < 0 ? 0 : m_minimum[static_cast<std::size_t>(index)];
 }
 
@@ -121,10 +232,7 @@ void CSplitterWnd::SetRowInfo(int row, int ideal, int minimum)
     int index = m_cols == 1 ? Index(row, 0) : -1;
     if (index < 0 || m_rows == 1)
         return;
-    m_minimum[static_cast<std::size_t>(index)] = minimum;
-    QList<int> current = sizes();
-    current[index] = std::max(ideal, minimum);
-    setSizes(current);
+    SetIdeal(index, Ideal {ideal, -1}, minimum);
 }
 
 void CSplitterWnd::SetColumnInfo(int col, int ideal, int minimum)
@@ -132,10 +240,25 @@ void CSplitterWnd::SetColumnInfo(int col, int ideal, int minimum)
     int index = m_rows == 1 ? Index(0, col) : -1;
     if (index < 0 || m_cols == 1)
         return;
-    m_minimum[static_cast<std::size_t>(index)] = minimum;
-    QList<int> current = sizes();
-    current[index] = std::max(ideal, minimum);
-    setSizes(current);
+    SetIdeal(index, Ideal {ideal, -1}, minimum);
+}
+
+void CSplitterWnd::SetRowShare(int row, double share)
+{
+    int index = m_cols == 1 ? Index(row, 0) : -1;
+    if (index < 0 || m_rows == 1)
+        return;
+    SetIdeal(
+        index, Ideal {-1, std::clamp(share, 0.0, 1.0)}, m_minimum[static_cast<std::size_t>(index)]);
+}
+
+void CSplitterWnd::SetColumnShare(int col, double share)
+{
+    int index = m_rows == 1 ? Index(0, col) : -1;
+    if (index < 0 || m_cols == 1)
+        return;
+    SetIdeal(
+        index, Ideal {-1, std::clamp(share, 0.0, 1.0)}, m_minimum[static_cast<std::size_t>(index)]);
 }
 
 void CSplitterWnd::RecalcLayout()

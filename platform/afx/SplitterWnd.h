@@ -2,6 +2,11 @@
 // row of columns or one column of rows (what the program's windows use), in
 // which views or further splitters sit. Pane (row, col) carries the
 // identifier AFX_IDW_PANE_FIRST + row * 16 + col.
+//
+// As in the class library every pane but the last has an ideal size and the
+// last takes the rest, also when the splitter grows or shrinks. A widget has
+// its real size only once it shows, so the ideal sizes given before are
+// applied then; a size may be given as a share of the splitter's length.
 #pragma once
 
 #include "platform/Wnd.h"
@@ -10,6 +15,7 @@
 #include <QSplitter>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 class CView;
@@ -47,6 +53,13 @@ public:
     void GetColumnInfo(int col, int& current, int& minimum) const;
     void SetRowInfo(int row, int ideal, int minimum);
     void SetColumnInfo(int col, int ideal, int minimum);
+    // An ideal size that is a share (0 to 1) of the splitter's length once
+    // the splitter has its real size; afterwards, that share of the length
+    // it has at the call.
+    void SetRowShare(int row, double share);
+    void SetColumnShare(int col, double share);
+    // Whether the ideal sizes were applied to a real size.
+    bool HasRealSize() const { return m_realSize; }
     void RecalcLayout();
 
     // The pane of the frame's active view when it is in this splitter.
@@ -57,9 +70,19 @@ public:
     virtual void ActivateNext(BOOL previous = FALSE);
 
 protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
     // The index in the QSplitter of pane (row, col) of the current shape; -1
     // outside it.
     int Index(int row, int col) const;
+    // The splitter's length along its panes.
+    int Length() const;
+    // The ideal size of a pane in pixels for a splitter of `length`; -1 for
+    // a pane without one.
+    int IdealSize(const QWidget* pane, int length) const;
+    // Only the last pane of the shape grows and shrinks with the splitter.
+    void UpdateStretch();
     // Puts the pane in the place of the placeholder at `index`.
     void TakePane(int index, QWidget* pane);
     // The views of the splitter's panes in row-major order, nested ones
@@ -70,4 +93,22 @@ protected:
     int m_rows = 0;
     int m_cols = 0;
     std::vector<int> m_minimum;
+
+private:
+    struct Ideal
+    {
+        int pixels = -1;
+        double share = -1;
+    };
+    void SetIdeal(int index, Ideal ideal, int minimum);
+    // Gives every pane of the shape but the last its ideal size and the
+    // last the rest, when the splitter shows with a real size.
+    void ApplyIdealSizes();
+    // Before the first real size, and while a pane's size is a share the
+    // user has not changed, the sizes follow the splitter's length.
+    bool SharesFollowLength() const;
+
+    // Keyed by pane, which keeps its ideal while a derived splitter moves it.
+    std::map<const QWidget*, Ideal> m_ideals;
+    bool m_realSize = false;
 };

@@ -160,6 +160,15 @@ TEST_F(QuibelDocTest, ARefusedEditShowsItsTextAndLeavesNoTrace)
     EXPECT_EQ(status, Strings {"移動がキャンセルされました"});
     EXPECT_TRUE(LogLines().empty());
     EXPECT_EQ(HistoryCount(), 0);
+
+    // A second removal of the same entry is refused by the command
+    // framework itself; the user reads the edit's words, not a class name.
+    status.clear();
+    doc.Remove({a2});
+    doc.Remove({a2});
+    EXPECT_EQ(status, Strings {"削除がキャンセルされました"});
+    EXPECT_EQ(LogLines().size(), 1u);
+    EXPECT_EQ(HistoryCount(), 1);
 }
 
 TEST_F(QuibelDocTest, EmptyListsGiveEmptyMessages)
@@ -210,7 +219,7 @@ TEST_F(QuibelDocTest, AMoveFromAnotherDocumentCopiesInAndRemovesThere)
 
     // Refused: the copies go, the source keeps its node.
     doc.Move(&other, {o}, CObjectSelection(u, nullptr));
-    EXPECT_EQ(status, Strings {"CCommandExecuteError"});
+    EXPECT_EQ(status, Strings {"移動がキャンセルされました"});
     EXPECT_EQ(Shape(otherRoot), "other(o)");
     EXPECT_EQ(LogLines().size(), 1u);
 }
@@ -357,7 +366,7 @@ TEST_F(ConvertDropTest, NothingIsConvertedWhenAListedNodeHasAParent)
     CQbObjectVector nodes {fresh, a1};
     doc.Insert(nodes, CObjectSelection(root, nullptr), TRUE);
     EXPECT_EQ(nodes.front(), fresh);
-    EXPECT_EQ(status, Strings {"CCommandExecuteError"});
+    EXPECT_EQ(status, Strings {"追加がキャンセルされました"});
     delete fresh;
 }
 

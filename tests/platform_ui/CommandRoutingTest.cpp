@@ -11,11 +11,14 @@
 #include "platform/ui/WindowClasses.h"
 #include "resources/Resource.h"
 #include "support/DialogScript.h"
+#include "support/PopupKeys.h"
+#include "support/ScopedHooks.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 #include <QVBoxLayout>
 
 using namespace testapp;
@@ -99,6 +102,44 @@ TEST_F(FrameworkTest, MenusAreUpdatedBeforeTheyOpenAndChoicesReachTheOwner)
     EXPECT_TRUE(testenv::PumpUntil([&] { return Documents().size() == before + 1; }));
 }
 
+TEST_F(FrameworkTest, AChoiceFromATrackedSubMenuRunsItsCommandOnce)
+{
+    ASSERT_NE(NewDocument(), nullptr);
+    // As the context menus are made: a loaded menu whose first popup is
+    // tracked, with a sub-menu of its own.
+    CMenu inner;
+    ASSERT_TRUE(inner.CreatePopupMenu());
+    inner.AppendMenu(MF_STRING, ID_TEST_FRAMES, "frames");
+    CMenu popup;
+    ASSERT_TRUE(popup.CreatePopupMenu());
+    popup.AppendMenu(MF_STRING, ID_TEST_DOCUMENT_ONLY, "document");
+    popup.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(inner.Detach()), "inner");
+    CMenu menu;
+    ASSERT_TRUE(menu.CreateMenu());
+    menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), "popup");
+    // A window that becomes active later would close the open popup.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Frame()));
+    CPopupAnswers realMenus({});
+    const struct
+    {
+        UINT id;
+        const char* handler;
+    } cases[] = {{ID_TEST_DOCUMENT_ONLY, "document only"}, {ID_TEST_FRAMES, "document window"}};
+    for (const auto& test : cases) {
+        CPopupKeys keys(test.id);
+        EXPECT_TRUE(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RIGHTBUTTON, 10, 10, Frame()));
+        EXPECT_TRUE(keys.Done());
+        Settle();
+        EXPECT_EQ(TakeLog(), std::vector<std::string> {test.handler}) << test.id;
+    }
+    // With TPM_RETURNCMD the caller runs the choice: nothing is posted.
+    CPopupKeys keys(ID_TEST_DOCUMENT_ONLY);
+    EXPECT_EQ(menu.GetSubMenu(0)->TrackPopupMenu(TPM_RETURNCMD, 10, 10, Frame()),
+        BOOL(ID_TEST_DOCUMENT_ONLY));
+    Settle();
+    EXPECT_TRUE(TakeLog().empty());
+}
+
 TEST_F(FrameworkTest, MenuPromptsShowInTheStatusBarAndTheIdleTextReturns)
 {
     // A new main window shows the idle text before any menu opened.
@@ -163,7 +204,9 @@ TEST_F(FrameworkTest, AcceleratorsGiveEveryCommandItsKeys)
     EXPECT_TRUE(
         has({QKeySequence(Qt::SHIFT | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_X)}));
     EXPECT_TRUE(has({QKeySequence(Qt::ALT | Qt::Key_Return)}));
-    EXPECT_EQ(keys.size(), 15u);
+    EXPECT_TRUE(
+        has({QKeySequence(Qt::ALT | Qt::Key_Backspace), QKeySequence(Qt::CTRL | Qt::Key_Z)}));
+    EXPECT_EQ(keys.size(), 16u);
 
     // A key pressed in the window runs its command through the route.
     std::size_t before = Documents().size();

@@ -64,6 +64,47 @@ TEST_F(FrameworkTest, MaximisedWindowShowsItsCaptionInBrackets)
     EXPECT_EQ(Caption(Frame()), CString("Quibel - Quibel1"));
 }
 
+TEST_F(FrameworkTest, DocumentWindowsKeepTheMaximisedStateAsTheyComeAndGo)
+{
+    Frame()->resize(900, 600);
+    ASSERT_NE(NewDocument(), nullptr);
+    CMDIChildWnd* first = ActiveChild();
+    Frame()->MDIMaximize(first);
+    ASSERT_NE(NewDocument(), nullptr);
+    CMDIChildWnd* second = ActiveChild();
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(second->GetSubWindow()->isMaximized());
+
+    // The maximised window goes: the one that comes to the front is
+    // maximised, and so is the next new one.
+    second->SendMessage(WM_CLOSE);
+    Settle();
+    ASSERT_EQ(ActiveChild(), first);
+    const QSize area = Frame()->GetMDIClient()->viewport()->size();
+    EXPECT_TRUE(first->GetSubWindow()->isMaximized());
+    EXPECT_EQ(first->GetSubWindow()->size(), area);
+    ASSERT_NE(NewDocument(), nullptr);
+    CMDIChildWnd* third = ActiveChild();
+    EXPECT_TRUE(third->GetSubWindow()->isMaximized());
+    EXPECT_EQ(third->GetSubWindow()->size(), area);
+    EXPECT_EQ(Caption(Frame()), CString("Quibel - [Quibel3]"));
+
+    // Restored, each window has a usable size of its own: most of the area,
+    // never less than its panes can show.
+    for (CMDIChildWnd* child : {third, first}) {
+        Frame()->MDIActivate(child);
+        SendMessage(Frame()->m_hWndMDIClient, WM_MDIRESTORE,
+            reinterpret_cast<WPARAM>(child->GetSafeHwnd()), 0);
+        Settle();
+        const QMdiSubWindow* window = child->GetSubWindow();
+        EXPECT_FALSE(window->isMaximized());
+        EXPECT_GE(window->width(), area.width() / 2) << Caption(child);
+        EXPECT_GE(window->height(), area.height() / 2) << Caption(child);
+        EXPECT_GE(window->width(), window->minimumSizeHint().width());
+        EXPECT_GE(window->height(), window->minimumSizeHint().height());
+    }
+}
+
 TEST_F(FrameworkTest, ModifiedTitleAndSaveThroughTheArchive)
 {
     CTestDoc* document = NewDocument();

@@ -16,15 +16,20 @@
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
 #include "platform/QtText.h"
+#include "platform/afx/Accelerators.h"
 #include "platform/afx/Menu.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TabCtrl.h"
+#include "resources/QuibelResources.h"
+#include "shell/AppServices.h"
 #include "shell/BrowserDDE.h"
 #include "support/DdeTestServer.h"
 #include "support/DialogScript.h"
 #include "support/EventPump.h"
 #include "support/HttpTestServer.h"
+#include "support/PopupKeys.h"
 #include "support/ScopedConfFile.h"
+#include "support/ScopedHooks.h"
 #include "support/TestEnvironment.h"
 #include "ui/CheckListBoxEx.h"
 #include "ui/ColumnDlg.h"
@@ -40,9 +45,13 @@
 #include "ui/browser/QbHtmlFrame.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTabBar>
+#include <QTest>
 
 #include <algorithm>
 #include <string>
@@ -197,6 +206,84 @@ TEST_F(DocumentWindowTest, TheCommandsFollowTheControllerAndTheViews)
         EXPECT_TRUE(Enabled(id)) << id;
 }
 
+TEST_F(DocumentWindowTest, TheStatusBarFollowsTheSelectionThroughRenamesAndDeletions)
+{
+    FillDocument();
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a2, TRUE);
+    testui::Settle();
+    auto shown = [&] { return MainFrame()->GetStatusBar()->GetPaneText(0); };
+    ASSERT_EQ(shown(), a2->GetStatusText());
+
+    CQbObject* renamed = a2->CloneShallow();
+    renamed->SetTitle("renamed");
+    m_document->Modify(a2, renamed);
+    testui::Settle();
+    EXPECT_EQ(shown(), a2->GetStatusText());
+    EXPECT_NE(shown().Find("renamed"), -1) << shown();
+
+    const CString before = shown();
+    {
+        CMessageBoxScript boxes;
+        boxes.Answer(IDYES);
+        ExecuteCommand(MainFrame(), ID_EDIT_DELETE);
+    }
+    ASSERT_EQ(a2->GetParent(), nullptr);
+    testui::Settle();
+    // The deleted entry's text is gone: the bar shows what is selected now.
+    EXPECT_NE(shown(), before);
+    CQbObject* current = static_cast<CQbEditable*>(m_window->GetListView())->GetCurrent();
+    EXPECT_EQ(shown(), current ? current->GetStatusText() : CString("レディ"));
+
+    // A text of another kind (here a run's) stays until the selection changes.
+    SetStatusText("run text");
+    a1->SetComment("changed");
+    m_document->NotifyObjectChanged(a1);
+    testui::Settle();
+    EXPECT_EQ(shown(), CString("run text"));
+    m_document->SetModifiedFlag(FALSE);
+}
+
+TEST_F(DocumentWindowTest, AChoiceFromAViewsContextMenuRunsOnce)
+{
+    FillDocument();
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a1, TRUE);
+    ExecuteCommand(MainFrame(), ID_EDIT_COPY);
+    // Qt's own menus, chosen from with the keys; a window that became
+    // active later would close them.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainFrame()));
+    CPopupAnswers realMenus({});
+    auto choose = [&](QWidget* view, UINT command) {
+        CPopupKeys keys(command);
+        QContextMenuEvent event(
+            QContextMenuEvent::Keyboard, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view, &event);
+        EXPECT_TRUE(keys.Done()) << command;
+        testui::Settle();
+    };
+
+    choose(List().GetWindowWidget(), ID_EDIT_PASTE);
+    EXPECT_EQ(A->GetChildren()->size(), 4u);
+    {
+        CMessageBoxScript boxes(IDYES);
+        static_cast<CQbEditable*>(m_window->GetListView())->Select(a3, TRUE);
+        choose(List().GetWindowWidget(), ID_EDIT_DELETE);
+        EXPECT_EQ(boxes.Count(), 1u);
+    }
+    EXPECT_EQ(A->GetChildren()->size(), 3u);
+    EXPECT_EQ(a3->GetParent(), nullptr);
+
+    // The tree's menu: the copy goes into the tree's folder once.
+    const std::size_t inRoot = m_document->GetRoot()->GetChildren()->size();
+    ChooseFolder(m_document->GetRoot());
+    choose(m_window->GetTreeView()->GetTreeCtrl().GetWindowWidget(), ID_EDIT_PASTE);
+    EXPECT_EQ(m_document->GetRoot()->GetChildren()->size(), inRoot + 1);
+    m_document->SetModifiedFlag(FALSE);
+}
+
 TEST(DocumentWindowImportanceTest, EachCommandSetsItsValueAndOthersZero)
 {
     const std::pair<UINT, int> cases[] = {
@@ -280,6 +367,56 @@ TEST_F(DocumentWindowTest, TheUndoItemNamesTheEditItWouldReverse)
     EXPECT_EQ(itemText(ID_EDIT_REDO), CString("やり直し - ") + name + "(&R)\tCtrl+Y");
 }
 
+TEST(MenuShortcutTest, EveryKeyAMenuItemShowsIsAnAcceleratorOfItsCommand)
+{
+    const std::vector<ACCEL> table = QuibelAccelerators();
+    int shown = 0;
+    for (const auto& [menuId, entries] : QuibelMenus()) {
+        for (const MenuTemplateEntry& entry : entries) {
+            if (entry.kind != MenuTemplateEntry::Item)
+                continue;
+            const QString text = ToQString(entry.text);
+            const int tab = text.indexOf(QLatin1Char('\t'));
+            if (tab < 0)
+                continue;
+            ++shown;
+            const QKeySequence key = QKeySequence::fromString(text.mid(tab + 1));
+            ASSERT_FALSE(key.isEmpty()) << text.toStdString();
+            const bool found = std::any_of(table.begin(), table.end(), [&](const ACCEL& entry2) {
+                return entry2.cmd == entry.id && AcceleratorKeySequence(entry2) == key;
+            });
+            EXPECT_TRUE(found) << "menu " << menuId << ": " << text.toStdString();
+        }
+    }
+    // The menus do show keys: the walk above checked something.
+    EXPECT_GT(shown, 0);
+}
+
+TEST_F(DocumentWindowTest, TheKeysTheEditMenuShowsWorkInTheViews)
+{
+    FillDocument();
+    ChooseFolder(A);
+    MainFrame()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(MainFrame()));
+    QWidget* tree = m_window->GetTreeView()->GetWindowWidget();
+    tree->setFocus();
+    // Ctrl+A from the tree selects every row of the list.
+    QTest::keyClick(tree, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(), (std::vector<int> {0, 1, 2}));
+
+    m_window->SetActiveView(m_window->GetListView());
+    {
+        CMessageBoxScript boxes;
+        boxes.Answer(IDYES);
+        ExecuteCommand(MainFrame(), ID_EDIT_DELETE);
+    }
+    ASSERT_EQ(A->GetChildren()->size(), 0u);
+    // Ctrl+Z, the key the undo item shows, brings the entries back.
+    QTest::keyClick(List().GetWindowWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(A->GetChildren()->size(), 3u);
+    m_document->SetModifiedFlag(FALSE);
+}
+
 TEST_F(DocumentWindowTest, SelectAllAndInvertWorkOnTheListsRows)
 {
     FillDocument();
@@ -357,6 +494,59 @@ TEST_F(DocumentWindowTest, TheBrowserPaneShowsBySettingAndSavedPage)
     testui::Settle();
     EXPECT_TRUE(shown());
     EXPECT_EQ(addressText(), CString(savedAddress.c_str()));
+}
+
+TEST_F(DocumentWindowTest, ThePanesTakeTheirSharesOfTheShownWindowOrTheStoredSizes)
+{
+    auto newWindow = [&] {
+        ExecuteCommand(MainFrame(), ID_FILE_NEW);
+        testui::Settle();
+        return dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
+    };
+    // A main window wide enough for the list's and the browser pane's own
+    // least widths beside 40 % for the tree.
+    MainFrame()->showNormal();
+    MainFrame()->resize(1400, 900);
+    testui::Settle();
+    // Nothing stored, as at the first start: the tree takes 40 % of the
+    // window it shows in, the list the rest.
+    CChildFrame* fresh = newWindow();
+    ASSERT_NE(fresh, nullptr);
+    ASSERT_NE(fresh, m_window);
+    ASSERT_TRUE(fresh->GetSubWindow()->isMaximized());
+    const int tree = fresh->GetTreeView()->width();
+    const int right = fresh->GetInnerSplitter().width();
+    const int whole = fresh->width();
+    EXPECT_NEAR(tree, whole * 0.4, 8) << tree << " of " << whole;
+    EXPECT_GE(right, whole / 3) << right << " of " << whole;
+
+    // A stored width is the tree's width in every new window.
+    CQuibelConfig::Instance().TreeViewWidth = 150;
+    CChildFrame* stored = newWindow();
+    ASSERT_NE(stored, fresh);
+    EXPECT_EQ(stored->GetTreeView()->width(), 150);
+    // What is stored is the width the tree has.
+    fresh->StoreLayout();
+    EXPECT_EQ(CQuibelConfig::Instance().TreeViewWidth, fresh->GetTreeView()->width());
+
+    // The browser pane, hidden since the window opened, comes with its share
+    // of the height when a node has a saved page.
+    CQuibelDoc* document = dynamic_cast<CQuibelDoc*>(stored->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    const std::string page = testenv::MakeTempFolder("pane") + "/page.html";
+    testenv::WriteFileBytes(page, "<title>saved</title>");
+    auto* saved = new CQbURL("saved", ("file://" + page).c_str());
+    CQbObjectVector nodes {saved};
+    document->Insert(nodes, CObjectSelection(document->GetRoot(), nullptr), FALSE);
+    saved->SetPropertyString("PATH", "page.html", "");
+    CSplitterWndEx& panes = stored->GetInnerSplitter();
+    ASSERT_GE(panes.GetHiddenRow(), 0);
+    stored->UpdateHtmlView(saved);
+    testui::Settle();
+    ASSERT_LT(panes.GetHiddenRow(), 0);
+    EXPECT_GE(stored->GetHtmlFrame()->height(), panes.height() / 4)
+        << stored->GetHtmlFrame()->height() << " of " << panes.height();
+    document->SetModifiedFlag(FALSE);
 }
 
 TEST_F(DocumentWindowTest, AutoSaveSavesOnlyAChangedDocumentThatHasAPath)
@@ -635,6 +825,31 @@ TEST_F(DocumentWindowTest, TheColumnDialogChangesTheListsColumns)
     ExecuteCommand(MainFrame(), ID_VIEW_COLUMNS);
     EXPECT_EQ(dialogs.Shown(), (std::vector<UINT> {IDD_COLUMNS}));
     EXPECT_EQ(m_window->GetListView()->GetCurrentLayout().GetColumnIDs(), GetDefaultColumnIDs());
+}
+
+TEST_F(DocumentWindowTest, TheColumnDialogOpensOnTheOrderTheUserDraggedTo)
+{
+    FillDocument();
+    ChooseFolder(A);
+    CQbListView* view = m_window->GetListView();
+    ASSERT_EQ(view->GetCurrentLayout().GetColumnIDs(), GetDefaultColumnIDs());
+    // The URL column dragged to the front, as the header's drag does it.
+    QHeaderView* header = List().header();
+    const int url = view->GetCurrentLayout().GetSubItemOfID(1);
+    header->moveSection(header->visualIndex(url), 0);
+
+    IntVector rows;
+    CDialogScript dialogs;
+    dialogs.Answer([&](CDialog& dialog) {
+        CCheckListBox* list = static_cast<CColumnDlg&>(dialog).GetList();
+        for (int row = 0; row < list->GetCount() && list->GetCheck(row) == BST_CHECKED; ++row)
+            rows.push_back(static_cast<int>(list->GetItemData(row)));
+        return IDOK;
+    });
+    ExecuteCommand(MainFrame(), ID_VIEW_COLUMNS);
+    EXPECT_EQ(rows, (IntVector {1, 9, 0, 2, 5}));
+    // OK keeps the drag.
+    EXPECT_EQ(view->GetColumnLayout().GetColumnIDs(), (IntVector {1, 9, 0, 2, 5}));
 }
 
 TEST_F(DocumentWindowTest, SearchOpensOnTheWindowsFolderAndClosesWithTheWindow)

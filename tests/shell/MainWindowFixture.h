@@ -159,8 +159,12 @@ protected:
         if (!m_app)
             return;
         m_app->CloseAllDocuments(TRUE);
-        if (auto* frame = dynamic_cast<CFrameWnd*>(m_app->m_pMainWnd))
+        if (auto* frame = dynamic_cast<CFrameWnd*>(m_app->m_pMainWnd)) {
+            // Destroying the main window would end every later event loop,
+            // a menu's or a modal dialog's among them.
+            m_app->m_pMainWnd = nullptr;
             frame->DestroyFrame();
+        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_app->ExitInstance();
         m_app.reset();

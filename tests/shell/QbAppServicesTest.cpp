@@ -60,14 +60,20 @@ TEST_F(QbAppServicesTest, ActiveDocumentWindowGivesItsEditorDocumentAndRoot)
     EXPECT_EQ(m_services.GetActiveDocument(), nullptr);
 }
 
-TEST_F(QbAppServicesTest, RestoreFrameRestoresTheActiveWindow)
+TEST_F(QbAppServicesTest, RestoreFrameBringsBackAMinimisedWindowAndKeepsAMaximisedOne)
 {
     ASSERT_NE(NewDocument(), nullptr);
     CMDIChildWnd* child = m_frame->MDIGetActive();
+    child->GetSubWindow()->showMinimized();
+    ASSERT_TRUE(testenv::PumpUntil([child] { return child->GetSubWindow()->isMinimized(); }));
+    m_services.RestoreFrame();
+    EXPECT_TRUE(testenv::PumpUntil([child] { return !child->GetSubWindow()->isMinimized(); }));
+
     child->MDIMaximize();
     ASSERT_TRUE(testenv::PumpUntil([child] { return child->GetSubWindow()->isMaximized(); }));
+    // The restore is sent, not posted: nothing is left to happen later.
     m_services.RestoreFrame();
-    EXPECT_TRUE(testenv::PumpUntil([child] { return !child->GetSubWindow()->isMaximized(); }));
+    EXPECT_TRUE(child->GetSubWindow()->isMaximized());
 }
 
 TEST_F(QbAppServicesTest, NewDocumentGoesThroughTheTemplate)

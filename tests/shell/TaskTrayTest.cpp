@@ -12,10 +12,12 @@
 #include "platform/ipc/WindowEndpoints.h"
 #include "resources/Resource.h"
 #include "shell/InfoDlg.h"
+#include "support/PopupKeys.h"
 #include "support/ScopedHooks.h"
 #include "support/ShellOpenRecorder.h"
 
 #include <QElapsedTimer>
+#include <QTest>
 
 #include <optional>
 #include <string>
@@ -167,6 +169,33 @@ TEST_F(TaskTrayTest, TheMenuOffersTheTreeUnderTheRootsTitleAndOpensAFavorite)
     EXPECT_EQ(opened.requests[0].target, CString("http://inner.example/"));
     EXPECT_EQ(ActiveWindow()->selector.active, ActiveWindow()->list.get());
     EXPECT_EQ(ActiveWindow()->list->selection, inner);
+    document->SetModifiedFlag(FALSE);
+}
+
+TEST_F(TaskTrayTest, AFavoriteChosenInTheRealMenuOpensOnce)
+{
+    ASSERT_TRUE(Start());
+    CQuibelDoc* document = ActiveDocument();
+    ASSERT_NE(document, nullptr);
+    auto* folder = new CQbFolder("Sub");
+    CQbObjectVector top {folder};
+    document->Insert(top, CObjectSelection(document->GetRoot(), nullptr), FALSE);
+    CQbObjectVector inner {new CQbURL("Inner", "http://inner.example/")};
+    document->Insert(inner, CObjectSelection(folder, nullptr), FALSE);
+
+    testenv::CShellOpenRecorder opened;
+    {
+        // Qt's own menu, its favorite chosen with the keys through two
+        // sub-menus; a window that became active later would close it.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(MainFrame()));
+        CPopupAnswers realMenus({});
+        CPopupKeys keys([](const QAction* action) { return action->text() == "Inner"; });
+        MainFrame()->SendMessage(WM_TRAYNOTIFY, 0, WM_RBUTTONDOWN);
+        EXPECT_TRUE(keys.Done());
+    }
+    ASSERT_TRUE(testenv::PumpPosted());
+    ASSERT_EQ(opened.requests.size(), 1u);
+    EXPECT_EQ(opened.requests[0].target, CString("http://inner.example/"));
     document->SetModifiedFlag(FALSE);
 }
 

@@ -184,4 +184,25 @@ TEST_F(CheckResultDialogTest, AShownDialogOpensAgainWithTheSizeItWasClosedWith)
     }
 }
 
+TEST_F(CheckResultDialogTest, AtItsFirstSizeTheListShowsTenRows)
+{
+    CCheckStatistics many = statistics;
+    for (int i = 0; i < 12; ++i)
+        many.finishedChecks.emplace_back(nodes[0], CCheckResult());
+    for (const CRect& start : {CQuibelConfig().ResultWindow, CRect()}) {
+        CQuibelConfig::Instance().ResultWindow = start;
+        CDialogScript script;
+        script.Answer([&](CDialog& dialog) {
+            CQbFlatList* list = static_cast<CCheckResultDlg&>(dialog).GetList();
+            dialog.show();
+            testui::Settle();
+            EXPECT_GE(list->viewport()->height(), 10 * list->sizeHintForRow(0))
+                << list->viewport()->height() << " for rows of " << list->sizeHintForRow(0);
+            return IDOK;
+        });
+        CCheckResultDlg dialog(many, &editor, nullptr);
+        dialog.DoModal();
+    }
+}
+
 } // namespace

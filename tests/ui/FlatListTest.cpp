@@ -6,6 +6,8 @@
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
 #include "support/DialogScript.h"
+#include "support/PopupKeys.h"
+#include "support/ScopedHooks.h"
 #include "ui/ColumnManager.h"
 #include "ui/QbFlatList.h"
 
@@ -167,6 +169,22 @@ TEST_F(FlatListTest, ContextMenuOnlyWithASelectionAndGreyedByTheController)
     // The greyed delete was not run; copy was.
     EXPECT_EQ(std::count(editor.calls.begin(), editor.calls.end(), "Delete"), 0);
     EXPECT_EQ(std::count(editor.calls.begin(), editor.calls.end(), "Copy"), 1);
+}
+
+TEST_F(FlatListTest, AChoiceFromTheRealMenuRunsOnce)
+{
+    list->CListHelper<CQbObject>::SelectItems({0}, true);
+    CPopupAnswers realMenus({});
+    for (UINT command : {ID_FLAT_DELETE, ID_FLAT_BROWSE}) {
+        CPopupKeys keys(command);
+        QContextMenuEvent keyboard(
+            QContextMenuEvent::Keyboard, QPoint(5, 5), list->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(list->viewport(), &keyboard);
+        EXPECT_TRUE(keys.Done()) << command;
+    }
+    testui::Settle();
+    EXPECT_EQ(std::count(editor.calls.begin(), editor.calls.end(), "Delete"), 1);
+    EXPECT_EQ(std::count(editor.calls.begin(), editor.calls.end(), "Browse"), 1);
 }
 
 TEST_F(FlatListTest, ASecondControllerEmptiesTheListAndTheFirstDocumentIsLeft)

@@ -9,11 +9,13 @@
 #include "document/QbEditableSelector.h"
 #include "document/QbEditor.h"
 #include "document/QuibelDoc.h"
+#include "foundation/ConfigDefaults.h"
 #include "model/NodeFactory.h"
 #include "model/QbFolder.h"
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
 #include "model/QbVirtualFolder.h"
+#include "platform/QtText.h"
 #include "platform/ShellExecute.h"
 #include "platform/WinTime.h"
 #include "platform/afx/FrameWnd.h"
@@ -31,6 +33,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QStyle>
 #include <QTest>
 
 #include <memory>
@@ -835,6 +838,34 @@ TEST_F(ListViewTest, ColumnsFitTheirContents)
     const int width = List().GetColumnWidth(1);
     EXPECT_GE(width, List().fontMetrics().horizontalAdvance("http://example.com/f1"));
     EXPECT_LT(width, 400);
+}
+
+TEST_F(ListViewTest, TheStartingWidthsFollowTheFontAndShowEveryHeaderWhole)
+{
+    CQuibelConfig& config = CQuibelConfig::Instance();
+    config.MainList = GetDefaultMainListWidths();
+    view->ClearLayout();
+    view->OnColumnsChanged(GetDefaultColumnIDs());
+    const QHeaderView* header = List().header();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const CColumnLayout layout = view->GetColumnLayout();
+    ASSERT_EQ(layout.GetColumnIDs(), GetDefaultColumnIDs());
+    for (int position = 0; position < layout.GetSize(); ++position) {
+        const CColumnRecord& column = layout.GetAt(position);
+        SCOPED_TRACE(column.id);
+        // The header would cut a text with less room (the score's read
+        // ".コア").
+        EXPECT_GE(column.width,
+            header->fontMetrics().horizontalAdvance(ToQString(column.title)) + 2 * margin);
+        EXPECT_GE(column.width, config.GetMainListWidth(column.id));
+    }
+
+    // Widths the user left are shown as they were left.
+    config.MainList = {{9, 20}, {0, 90}};
+    view->ClearLayout();
+    view->OnColumnsChanged({9, 0});
+    EXPECT_EQ(List().GetColumnWidth(view->GetCurrentLayout().GetSubItemOfID(9)), 20);
+    EXPECT_EQ(List().GetColumnWidth(view->GetCurrentLayout().GetSubItemOfID(0)), 90);
 }
 
 TEST_F(ListViewTest, TheLayoutIsStored)

@@ -495,4 +495,27 @@ TEST_F(SearchDialogTest, AltEnterInTheResultListReachesTheCommandRoute)
     EXPECT_EQ(routed, (std::vector<UINT> {ID_PROPERTIES}));
 }
 
+TEST_F(SearchDialogTest, AtItsFirstSizeTheResultListShowsTenRows)
+{
+    // The size the settings start with, and a dialog with no size at all.
+    for (const CRect& start : {CQuibelConfig().SearchWindow, CRect()}) {
+        CQuibelConfig::Instance().SearchWindow = start;
+        Open(root);
+        testui::Settle();
+        CQbFlatList* list = dialog->GetList();
+        list->SetObjects(CQbObjectVector(12, banana));
+        testui::Settle();
+        EXPECT_GE(list->viewport()->height(), 10 * list->sizeHintForRow(0))
+            << list->viewport()->height() << " for rows of " << list->sizeHintForRow(0);
+        list->SetObjects({});
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        testui::Settle();
+        ASSERT_FALSE(dialog->IsVisible());
+    }
+    // The size the user left is kept as it was.
+    CQuibelConfig::Instance().SearchWindow = CRect(10, 10, 410, 310);
+    Open(root);
+    EXPECT_EQ(dialog->size(), QSize(400, 300));
+}
+
 } // namespace
