@@ -5,6 +5,7 @@
 #include "document/ObjectClipboard.h"
 #include "document/QbEditor.h"
 #include "foundation/AppPaths.h"
+#include "model/NodeSet.h"
 #include "model/QbEventVisitor.h"
 #include "model/QbOperationVisitor.h"
 #include "platform/WaitCursor.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 
 namespace {
 
@@ -214,12 +214,12 @@ void CQbListView::AddItems(const CQbObjectVector& nodes)
 {
     // Found in one pass over the shown folder and added in its order, so
     // that each lands at its own place: item i is child i of the folder.
-    const std::unordered_set<const CQbObject*> added(nodes.begin(), nodes.end());
+    const CNodeSet added(nodes.begin(), nodes.end());
     const CQbObjectVector* children = m_shownFolder ? m_shownFolder->GetChildren() : nullptr;
     const RowPlan plan = PlanRow(m_layout);
     GetListCtrl().SetItemCount(GetListCtrl().GetItemCount() + static_cast<int>(nodes.size()));
     for (std::size_t index = 0; children && index < children->size(); ++index) {
-        if (added.count((*children)[index]))
+        if (added.Contains((*children)[index]))
             AddItem((*children)[index], static_cast<int>(index), plan);
     }
 }
