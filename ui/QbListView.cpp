@@ -532,6 +532,7 @@ void CQbListView::Select(const CQbObjectVector& nodes, BOOL scroll)
         if (index >= 0)
             indices.push_back(index);
     }
+    const CSelectionBatch batch(*this);
     CListHelper<CQbObject>::SelectItems(indices, scroll != FALSE);
 }
 
@@ -564,8 +565,26 @@ void CQbListView::OnItemChanged(const NMLISTVIEW& change)
 {
     if (!IsNewlySelected(GetListCtrl(), change))
         return;
-    Notify(NodeAt(change.iItem), LIST_NOTIFY_SELECTED);
+    if (m_selectionBatches > 0)
+        m_batchSelected = NodeAt(change.iItem);
+    else
+        Notify(NodeAt(change.iItem), LIST_NOTIFY_SELECTED);
     m_lastSelectedIndex = change.iItem;
+}
+
+CQbListView::CSelectionBatch::CSelectionBatch(CQbListView& view)
+    : m_view(view)
+{
+    ++m_view.m_selectionBatches;
+}
+
+CQbListView::CSelectionBatch::~CSelectionBatch()
+{
+    if (--m_view.m_selectionBatches > 0 || !m_view.m_batchSelected)
+        return;
+    CQbObject* selected = *m_view.m_batchSelected;
+    m_view.m_batchSelected.reset();
+    m_view.Notify(selected, LIST_NOTIFY_SELECTED);
 }
 
 void CQbListView::OnColumnClick(int subItem)
