@@ -7,6 +7,7 @@
 #include "foundation/AppPaths.h"
 #include "model/NodeSet.h"
 #include "model/QbEventVisitor.h"
+#include "model/QbIconVisitor.h"
 #include "model/QbOperationVisitor.h"
 #include "platform/WaitCursor.h"
 #include "platform/afx/App.h"
@@ -226,8 +227,36 @@ void CQbListView::AddItems(const CQbObjectVector& nodes)
 
 void CQbListView::AddItem(CQbObject* node, int index, const RowPlan& plan)
 {
-    if (InsertItemAt(GetListCtrl(), index) >= 0)
-        SetItemTexts(plan, node, index);
+    // The texts are made when the row first shows (OnGetDispInfo): a
+    // folder of thousands lists at once, and the rows out of sight cost
+    // nothing more.
+    CListCtrl& list = GetListCtrl();
+    if (list.InsertItem(index, LPSTR_TEXTCALLBACK) < 0)
+        return;
+    LVITEM item;
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    item.lParam = reinterpret_cast<LPARAM>(node);
+    if (std::any_of(plan.begin(), plan.end(), [](const CellPlan& cell) { return cell.id == 0; })) {
+        CQbIconVisitor icon;
+        node->Accept(icon);
+        item.mask |= LVIF_IMAGE | LVIF_STATE;
+        item.iImage = icon.image;
+        item.state = INDEXTOOVERLAYMASK(static_cast<UINT>(icon.overlay));
+        item.stateMask = LVIS_OVERLAYMASK;
+    }
+    list.SetItem(std::move(item));
+}
+
+void CQbListView::OnGetDispInfo(NMLVDISPINFO& info)
+{
+    const auto* node = reinterpret_cast<const CQbObject*>(info.item.lParam);
+    if (!node || !(info.item.mask & LVIF_TEXT))
+        return;
+    // A layout without columns shows the title in the item's own cell.
+    const int id = m_layout.GetSize() == 0 ? 0 : m_layout.GetIDOfSubItem(info.item.iSubItem);
+    if (id >= 0)
+        info.item.text = GetColumnManager().GetColumnText(node, id);
 }
 
 void CQbListView::UpdateItem(CQbObject* node)

@@ -140,6 +140,7 @@ protected:
     BOOL OnBeginLabelEdit(int item) override;
     BOOL OnEndLabelEdit(int item, LPCSTR text) override;
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) override;
+    void OnGetDispInfo(NMLVDISPINFO& info) override;
     void OnNotifyDblClk(int item) override;
     void OnContextMenu(POINT screenPoint) override;
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
