@@ -36,7 +36,9 @@ CString BuildUserAgent()
 
 CString ResolveObjectPath(const CQbObject* node)
 {
-    if (!node)
+    // Most nodes have no saved page: asked for each entry a selection
+    // passes over, the address is cracked only for those that have one.
+    if (!node || !node->HasPropertyValue("PATH"))
         return CString();
     const CCheckRequest request(node->GetURL());
     if (!request.valid)

@@ -1,11 +1,11 @@
 #include "document/QbCommand.h"
 
 #include "document/QuibelDocCore.h"
+#include "model/NodeSet.h"
 #include "model/TreeEditing.h"
 
 #include <algorithm>
-#include <optional>
-#include <unordered_map>
+#include <memory>
 
 namespace {
 
@@ -29,9 +29,9 @@ public:
     {
         if (!children || lookups <= kSearchLimit)
             return;
-        index.reserve(children->size());
+        index.Reserve(children->size());
         for (std::size_t i = 0; i < children->size(); ++i)
-            index.emplace((*children)[i], i);
+            index.Emplace((*children)[i], i);
     }
 
     // -1 when the parent does not list the node.
@@ -39,12 +39,12 @@ public:
     {
         if (!children)
             return -1;
-        if (index.empty()) {
+        if (index.Empty()) {
             auto found = std::find(children->begin(), children->end(), node);
             return found == children->end() ? -1 : static_cast<long>(found - children->begin());
         }
-        auto found = index.find(node);
-        return found == index.end() ? -1 : static_cast<long>(found->second);
+        const std::size_t* found = index.Find(node);
+        return found ? static_cast<long>(*found) : -1;
     }
 
     // The child after the node; null when it is the last or not listed.
@@ -59,7 +59,7 @@ public:
 private:
     static constexpr std::size_t kSearchLimit = 16;
     const CQbObjectVector* children;
-    std::unordered_map<const CQbObject*, std::size_t> index;
+    CNodeMap<std::size_t> index;
 };
 
 } // namespace
@@ -71,6 +71,10 @@ CQbCommand::CQbCommand(CQuibelDocCore* document, const CQbObjectVector& objects)
     bool shared = false;
     const CQbObject* parent = CommonParent(this->objects, shared);
     if (!shared || !parent || this->objects.size() < 2)
+        return;
+    // Already in the folder's order, as a selection comes as a rule.
+    if (const CQbObjectVector* children = parent->GetChildren();
+        children && IsInListOrder(*children, this->objects))
         return;
     const CChildIndex index(parent, this->objects.size());
     // Each index is looked up once, not at every comparison.
@@ -136,15 +140,33 @@ CObjectPositionVector CQbCommand::MakePositions() const
 {
     CObjectPositionVector positions;
     positions.reserve(objects.size());
+    bool shared = false;
+    CQbObject* parent = CommonParent(objects, shared);
+    const CQbObjectVector* children = shared && parent ? parent->GetChildren() : nullptr;
+    if (children && IsInListOrder(*children, objects)) {
+        // Siblings in their folder's order: one walk of the folder finds
+        // what follows each.
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < children->size() && next < objects.size(); ++i) {
+            if ((*children)[i] != objects[next])
+                continue;
+            CObjectPosition position(nullptr);
+            position.m_pObject = objects[next++];
+            position.m_pParent = parent;
+            position.m_pBros = i + 1 < children->size() ? (*children)[i + 1] : nullptr;
+            positions.push_back(position);
+        }
+        return positions;
+    }
     const CQbObject* indexed = nullptr;
-    std::optional<CChildIndex> index;
+    std::unique_ptr<CChildIndex> index;
     for (CQbObject* node : objects) {
         CObjectPosition position(nullptr);
         position.m_pObject = node;
         position.m_pParent = node->GetParent();
         if (!index || position.m_pParent != indexed) {
             indexed = position.m_pParent;
-            index.emplace(indexed, objects.size());
+            index = std::make_unique<CChildIndex>(indexed, objects.size());
         }
         position.m_pBros = index->NextOf(node);
         positions.push_back(position);

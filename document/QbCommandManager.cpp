@@ -7,18 +7,15 @@
 #include "foundation/QuibelConfig.h"
 #include "model/LinkManager.h"
 #include "model/NodeLists.h"
+#include "model/NodeSet.h"
 #include "model/QbLink.h"
 #include "model/RunActivity.h"
 #include "model/TreeEditing.h"
 
 #include <algorithm>
 #include <map>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace {
-
-using CNodeSet = std::unordered_set<const CQbObject*>;
 
 // The histories of the open documents, and the removed nodes whose deletion
 // waits for the end of a run.
@@ -75,32 +72,31 @@ template <typename Visit> void ForEachHeldCommand(Visit visit)
 CNodeSet FindNeeded(const CQbObjectVector& candidates)
 {
     const CNodeSet wanted(candidates.begin(), candidates.end());
-    std::unordered_map<const CQbObject*, const CQbObject*> candidateAbove;
+    CNodeMap<const CQbObject*> candidateAbove;
     CNodeSet needed;
     std::vector<const CQbObject*> path;
     auto visit = [&](const CQbObject* node) {
-        if (wanted.count(node)) {
-            needed.insert(node);
+        if (wanted.Contains(node)) {
+            needed.Insert(node);
             return;
         }
         path.clear();
         const CQbObject* found = nullptr;
         for (const CQbObject* p = node->GetParent(); p; p = p->GetParent()) {
-            auto known = candidateAbove.find(p);
-            if (known != candidateAbove.end()) {
-                found = known->second;
+            if (const CQbObject* const* known = candidateAbove.Find(p)) {
+                found = *known;
                 break;
             }
             path.push_back(p);
-            if (wanted.count(p)) {
+            if (wanted.Contains(p)) {
                 found = p;
                 break;
             }
         }
         for (const CQbObject* p : path)
-            candidateAbove.emplace(p, found);
+            candidateAbove.Emplace(p, found);
         if (found)
-            needed.insert(found);
+            needed.Insert(found);
     };
     ForEachHeldCommand([&](const CCommand* command) { ForEachListedObject(command, visit); });
     return needed;
@@ -119,10 +115,10 @@ void ReleaseFromBuffer(const CQbObjectVector& objects)
     const CNodeSet deleted(objects.begin(), objects.end());
     auto related = [&] {
         for (const CQbObject* node : held) {
-            if (deleted.count(node))
+            if (deleted.Contains(node))
                 return true;
             for (const CQbObject* p = node->GetParent(); p; p = p->GetParent()) {
-                if (deleted.count(p))
+                if (deleted.Contains(p))
                     return true;
             }
         }
@@ -155,7 +151,7 @@ void ForgetDeletedOriginals(const CQbObjectVector& deleted, CQuibelDocCore* docu
     const CNodeSet goneSet(gone.begin(), gone.end());
     auto forget = [&goneSet](CQbObject* node) {
         CQbLink* link = dynamic_cast<CQbLink*>(node);
-        if (link && goneSet.count(link->GetOriginal()) && !goneSet.count(link)) {
+        if (link && goneSet.Contains(link->GetOriginal()) && !goneSet.Contains(link)) {
             link->SetLinked(false);
             link->SetOriginal(nullptr);
         }
@@ -194,18 +190,19 @@ std::size_t DeleteRemovedObjects(const CQbObjectVector& objects, CQuibelDocCore*
 {
     CRegistry& registry = Registry();
     std::vector<std::pair<CQbObject*, CQuibelDocCore*>> candidates;
-    CNodeSet seen(registry.waiting.begin(), registry.waiting.end());
-    seen.reserve(registry.waiting.size() + objects.size() + registry.kept.size());
+    CNodeSet seen(registry.waiting.size() + objects.size() + registry.kept.size());
+    for (const CQbObject* object : registry.waiting)
+        seen.Insert(object);
     const CQbObject* root = document ? document->GetRoot() : nullptr;
     for (CQbObject* object : objects) {
         // Only a node out of every tree is a removed node.
-        if (object && !object->GetParent() && object != root && seen.insert(object).second)
+        if (object && !object->GetParent() && object != root && seen.Insert(object))
             candidates.emplace_back(object, document);
     }
     const std::size_t given = candidates.size();
     // A kept node that went back into a tree is no longer a removed node.
     for (const auto& entry : registry.kept) {
-        if (!entry.first->GetParent() && seen.insert(entry.first).second)
+        if (!entry.first->GetParent() && seen.Insert(entry.first))
             candidates.push_back(entry);
     }
     registry.kept.clear();
@@ -219,7 +216,7 @@ std::size_t DeleteRemovedObjects(const CQbObjectVector& objects, CQuibelDocCore*
     std::map<CQuibelDocCore*, CQbObjectVector> due;
     std::size_t deleted = 0;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        if (needed.count(candidates[i].first)) {
+        if (needed.Contains(candidates[i].first)) {
             registry.kept.push_back(candidates[i]);
             continue;
         }
@@ -253,7 +250,7 @@ void DeleteWaitingObjects()
     const CNodeSet needed = FindNeeded(pending);
     CQbObjectVector due;
     for (CQbObject* object : pending) {
-        if (needed.count(object))
+        if (needed.Contains(object))
             registry.kept.emplace_back(object, nullptr);
         else
             due.push_back(object);

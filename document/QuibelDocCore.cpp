@@ -4,6 +4,7 @@
 #include "document/QbCommandManager.h"
 #include "model/LinkManager.h"
 #include "model/NodeLists.h"
+#include "model/NodeSet.h"
 #include "model/ObjectIdPool.h"
 #include "model/QbLink.h"
 #include "model/QbScoreCalculator.h"
@@ -81,10 +82,12 @@ private:
     std::unordered_set<std::int32_t> sparse;
 };
 
-// Calls `visit` for the node and every node below it.
-template <typename Visit> void ForEachInSubtree(CQbObject* node, Visit visit)
+// Calls `visit` for each node and every node below it, in order; below a
+// node only when `visit` answers true. One stack for all of them: thousands
+// of inserted nodes make no list each.
+template <typename Visit> void ForEachInSubtrees(const CQbObjectVector& nodes, Visit visit)
 {
-    CQbObjectVector pending {node};
+    CQbObjectVector pending(nodes.rbegin(), nodes.rend());
     while (!pending.empty()) {
         CQbObject* current = pending.back();
         pending.pop_back();
@@ -93,6 +96,11 @@ template <typename Visit> void ForEachInSubtree(CQbObject* node, Visit visit)
         if (const CQbObjectVector* children = current->GetChildren())
             pending.insert(pending.end(), children->rbegin(), children->rend());
     }
+}
+
+template <typename Visit> void ForEachInSubtree(CQbObject* node, Visit visit)
+{
+    ForEachInSubtrees(CQbObjectVector {node}, visit);
 }
 
 } // namespace
@@ -139,49 +147,44 @@ bool CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
 {
     // The inserted subtrees, each once even when a caller lists a node and
     // one below it.
-    const std::unordered_set<const CQbObject*> listed(nodes.begin(), nodes.end());
+    const CNodeSet listed(nodes.begin(), nodes.end());
     CQbObjectVector tops;
-    std::unordered_set<const CQbObject*> seenTops;
-    seenTops.reserve(nodes.size());
+    CNodeSet seenTops(nodes.size());
     for (CQbObject* node : nodes) {
         bool below = false;
         for (const CQbObject* p = node ? node->GetParent() : nullptr; p && !below;
              p = p->GetParent())
-            below = listed.count(p) != 0;
-        if (node && !below && seenTops.insert(node).second)
+            below = listed.Contains(p);
+        if (node && !below && seenTops.Insert(node))
             tops.push_back(node);
     }
     bool carryIDs = false;
-    for (CQbObject* top : tops) {
-        ForEachInSubtree(top, [&carryIDs](const CQbObject* node) {
-            carryIDs = carryIDs || node->GetID() != -1;
-            return !carryIDs;
-        });
-    }
+    ForEachInSubtrees(tops, [&carryIDs](const CQbObject* node) {
+        carryIDs = carryIDs || node->GetID() != -1;
+        return !carryIDs;
+    });
     // New nodes (the usual insert) have none: the tree is not walked for them.
     if (!carryIDs || !root)
         return true;
     CIdSet taken;
     ForEachInSubtree(root, [&](const CQbObject* node) {
-        if (seenTops.count(node))
+        if (seenTops.Contains(node))
             return false;
         if (node->GetID() >= 0)
             taken.Insert(node->GetID());
         return true;
     });
     bool missing = false;
-    for (CQbObject* top : tops) {
-        ForEachInSubtree(top, [&](CQbObject* node) {
-            const std::int32_t id = node->GetID();
-            if (id < 0 || !taken.Insert(id)) {
-                node->SetID(-1);
-                missing = true;
-            } else {
-                idPool->Reserve(id);
-            }
-            return true;
-        });
-    }
+    ForEachInSubtrees(tops, [&](CQbObject* node) {
+        const std::int32_t id = node->GetID();
+        if (id < 0 || !taken.Insert(id)) {
+            node->SetID(-1);
+            missing = true;
+        } else {
+            idPool->Reserve(id);
+        }
+        return true;
+    });
     return missing;
 }
 

@@ -209,6 +209,11 @@ CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl)
 
 CString MaskUrlPasswords(const CString& text)
 {
+    // A password is masked only before an "@": a text without one (as most
+    // are: it is asked for each entry a selection passes over) stays as it
+    // is.
+    if (!std::memchr(text.GetString(), '@', static_cast<std::size_t>(text.GetLength())))
+        return text;
     const std::string_view source(text.Str());
     std::string masked;
     masked.reserve(source.size());

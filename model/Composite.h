@@ -5,9 +5,23 @@
 // deletes a subtree deletes the descendants first (DeleteDescendants).
 #pragma once
 
+#include "model/NodeSet.h"
+
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
+
+// True when the nodes are entries of the list in the list's order, each
+// once. A selection comes in its folder's order as a rule: an edit over it
+// then walks the folder's list beside it instead of making a table of it.
+template <typename T> bool IsInListOrder(const std::vector<T*>& list, const std::vector<T*>& nodes)
+{
+    std::size_t next = 0;
+    for (auto entry = list.begin(); entry != list.end() && next < nodes.size(); ++entry) {
+        if (*entry == nodes[next])
+            ++next;
+    }
+    return next == nodes.size();
+}
 
 template <typename T> class CComposite
 {
@@ -35,10 +49,9 @@ public:
         ChildVector* children = GetChildren();
         if (!children || nodes.empty())
             return false;
-        std::unordered_set<const T*> seen;
-        seen.reserve(nodes.size());
+        CNodeSet seen(nodes.size());
         for (T* node : nodes) {
-            if (!node || node->GetParent() || !seen.insert(node).second || IsSelfOrAncestor(node))
+            if (!node || node->GetParent() || !seen.Insert(node) || IsSelfOrAncestor(node))
                 return false;
         }
         for (T* node : nodes)
@@ -64,11 +77,24 @@ public:
             if (!node || node->GetParent() != Self())
                 return false;
         }
+        const bool inOrder = IsInListOrder(*children, nodes);
         for (T* node : nodes)
             node->SetParent(nullptr);
-        std::unordered_set<const T*> removed(nodes.begin(), nodes.end());
+        if (inOrder) {
+            std::size_t next = 0;
+            children->erase(std::remove_if(children->begin(), children->end(),
+                                [&](T* child) {
+                                    if (next == nodes.size() || child != nodes[next])
+                                        return false;
+                                    ++next;
+                                    return true;
+                                }),
+                children->end());
+            return true;
+        }
+        const CNodeSet removed(nodes.begin(), nodes.end());
         children->erase(std::remove_if(children->begin(), children->end(),
-                            [&removed](T* child) { return removed.count(child) != 0; }),
+                            [&removed](T* child) { return removed.Contains(child); }),
             children->end());
         return true;
     }
@@ -98,10 +124,10 @@ public:
         ChildVector* children = GetChildren();
         if (!children || order.size() != children->size())
             return false;
-        std::unordered_set<const T*> current(children->begin(), children->end());
-        std::unordered_set<const T*> seen;
+        const CNodeSet current(children->begin(), children->end());
+        CNodeSet seen(order.size());
         for (T* node : order) {
-            if (current.count(node) == 0 || !seen.insert(node).second)
+            if (!current.Contains(node) || !seen.Insert(node))
                 return false;
         }
         *children = order;

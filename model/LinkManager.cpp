@@ -24,32 +24,57 @@ void SplitAliases(const CQbObjectVector& nodes, CQbLinkVector& aliases, CQbObjec
     });
 }
 
-// The registered aliases by the node they are aimed at, each list in
-// registration order: one pass over the register instead of one per node.
-using CLinkIndex = std::unordered_map<const CQbObject*, CQbLinkVector>;
-
-CLinkIndex IndexByOriginal(const CQbLinkVector& links)
+// The registered aliases by the node they are aimed at, each run in
+// registration order: one pass over the register instead of one per node,
+// and one table for all of them instead of a list per node.
+class CLinkIndex
 {
-    CLinkIndex index;
-    for (CQbLink* link : links) {
-        if (const CQbObject* original = link->GetOriginal())
-            index[original].push_back(link);
+public:
+    explicit CLinkIndex(const CQbLinkVector& links)
+        : m_runs(links.size())
+    {
+        for (CQbLink* link : links) {
+            if (const CQbObject* original = link->GetOriginal())
+                ++m_runs.Emplace(original).first->count;
+        }
+        m_links.resize(links.size());
+        std::size_t next = 0;
+        for (CQbLink* link : links) {
+            const CQbObject* original = link->GetOriginal();
+            if (!original)
+                continue;
+            Run* run = m_runs.Find(original);
+            if (run->filled == 0) {
+                run->first = next;
+                next += run->count;
+            }
+            m_links[run->first + run->filled++] = link;
+        }
     }
-    return index;
-}
 
-// GetLinksTo through the index; the nodes here are never aliases, so each
-// one is its own target.
-void AppendLinksTo(const CLinkIndex& index, const CQbObject* node, bool linked, CQbLinkVector& out)
-{
-    auto found = index.find(node);
-    if (found == index.end())
-        return;
-    for (auto it = found->second.rbegin(); it != found->second.rend(); ++it) {
-        (*it)->SetLinked(linked);
-        out.push_back(*it);
+    // GetLinksTo through the index; the nodes here are never aliases, so
+    // each one is its own target.
+    void AppendLinksTo(const CQbObject* node, bool linked, CQbLinkVector& out) const
+    {
+        const Run* run = m_runs.Find(node);
+        if (!run)
+            return;
+        for (std::size_t i = run->first + run->count; i-- > run->first;) {
+            m_links[i]->SetLinked(linked);
+            out.push_back(m_links[i]);
+        }
     }
-}
+
+private:
+    struct Run
+    {
+        std::size_t first = 0;
+        std::size_t count = 0;
+        std::size_t filled = 0;
+    };
+    CNodeMap<Run> m_runs;
+    CQbLinkVector m_links;
+};
 
 // ResolveLinks, answering the aliases in traversal order. Only the IDs
 // that aliases name are looked for and only their targets are checked, so a
@@ -66,12 +91,12 @@ CQbLinkVector ResolveAndCollectLinks(const CQbObjectVector& nodes)
     // The first node of each ID that can be an original: never an alias, so
     // a damaged file cannot make an alias stand for itself or another alias.
     std::unordered_map<std::int32_t, CQbObject*> originals;
-    CQbObjectSet wanted;
+    CQbObjectSet wanted(aliases.size());
     for (const CQbLink* alias : aliases) {
         if (alias->GetOriginalID() != -1)
             originals.emplace(alias->GetOriginalID(), nullptr);
         if (alias->GetOriginal())
-            wanted.insert(alias->GetOriginal());
+            wanted.Insert(alias->GetOriginal());
     }
     CQbObjectSet present;
     std::size_t nextAlias = 0;
@@ -84,10 +109,10 @@ CQbLinkVector ResolveAndCollectLinks(const CQbObjectVector& nodes)
         auto found = originals.find(node->GetID());
         if (found != originals.end() && !found->second) {
             found->second = node;
-            present.insert(node);
+            present.Insert(node);
         }
-        if (wanted.count(node))
-            present.insert(node);
+        if (wanted.Contains(node))
+            present.Insert(node);
     });
     // An ID that names no node leaves the alias aimed where it was; the
     // check below keeps that aim only when it lies among the nodes.
@@ -132,8 +157,9 @@ CQbLinkVector CLinkManager::ObjectsInserted(const CQbObjectVector& nodes, BOOL r
     SplitAliases(nodes, aliases, others);
 
     if (resolve && !aliases.empty()) {
-        const CQbObjectVector tree = GetObjectAndDescendants(root);
-        const CQbObjectSet document(tree.begin(), tree.end());
+        CQbObjectSet document;
+        ForEachWithDescendants(
+            CQbObjectVector {root}, [&document](CQbObject* node) { document.Insert(node); });
         for (CQbLink* alias : aliases)
             alias->CheckOriginalInSet(document);
     }
@@ -142,9 +168,9 @@ CQbLinkVector CLinkManager::ObjectsInserted(const CQbObjectVector& nodes, BOOL r
     CQbLinkVector relinked;
     if (others.empty())
         return relinked;
-    const CLinkIndex index = IndexByOriginal(links);
+    const CLinkIndex index(links);
     for (const CQbObject* node : others)
-        AppendLinksTo(index, node, true, relinked);
+        index.AppendLinksTo(node, true, relinked);
     return relinked;
 }
 
@@ -156,23 +182,23 @@ CQbLinkVector CLinkManager::ObjectsRemoved(const CQbObjectVector& nodes)
 
     CQbLinkVector broken;
     if (!others.empty()) {
-        const CLinkIndex index = IndexByOriginal(links);
+        const CLinkIndex index(links);
         for (const CQbObject* node : others)
-            AppendLinksTo(index, node, false, broken);
+            index.AppendLinksTo(node, false, broken);
     }
 
     // Each listed alias takes out its first registration; counting them lets
     // one pass over the register do it for a virtual folder's many results.
-    std::unordered_map<const CQbLink*, int> pending;
+    CNodeMap<int> pending(aliases.size());
     for (const CQbLink* alias : aliases)
-        ++pending[alias];
-    if (!pending.empty()) {
+        ++*pending.Emplace(alias, 0).first;
+    if (!pending.Empty()) {
         CQbLinkVector kept;
         kept.reserve(links.size());
         for (CQbLink* link : links) {
-            auto found = pending.find(link);
-            if (found != pending.end() && found->second > 0)
-                --found->second;
+            int* count = pending.Find(link);
+            if (count && *count > 0)
+                --*count;
             else
                 kept.push_back(link);
         }

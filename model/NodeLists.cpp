@@ -1,4 +1,5 @@
 #include "model/NodeLists.h"
+#include "model/NodeSet.h"
 #include "model/QbOperationVisitor.h"
 
 #include <unordered_set>
@@ -50,15 +51,14 @@ void AppendBelow(const CQbObject* node, Depth depth, CQbObjectVector& out)
 // True when the walk below one of the `expanded` nodes has reached the node:
 // one of them is an ancestor, and the walk down from it reaches the node.
 // Looking up the ancestors keeps a large subtree out of any set.
-bool IsBelowExpanded(
-    const CQbObject* node, Depth depth, const std::unordered_set<const CQbObject*>& expanded)
+bool IsBelowExpanded(const CQbObject* node, Depth depth, const CNodeSet& expanded)
 {
     bool reachable = true;
     for (const CQbObject* p = node->GetParent(); p; p = p->GetParent()) {
         reachable = reachable && Descends(p, depth);
         if (!reachable)
             return false;
-        if (expanded.count(p))
+        if (expanded.Contains(p))
             return true;
         if (depth == Depth::Children)
             return false;
@@ -69,11 +69,21 @@ bool IsBelowExpanded(
 // Each listed node that the walk has not reached yet, then the walk below it.
 template <typename Visit> void VisitWith(const CQbObjectVector& nodes, Depth depth, Visit& visit)
 {
-    std::unordered_set<const CQbObject*> expanded;
+    CNodeSet expanded(nodes.size());
+    // Whether the walk reached the children of `parent`: the same for a run
+    // of siblings, since the nodes expanded on the way are their siblings,
+    // never an ancestor of their parent.
+    const CQbObject* parent = nullptr;
+    bool belowParent = false;
     for (CQbObject* node : nodes) {
-        if (!node || expanded.count(node) || IsBelowExpanded(node, depth, expanded))
+        if (!node)
             continue;
-        expanded.insert(node);
+        if (!node->GetParent() || node->GetParent() != parent) {
+            parent = node->GetParent();
+            belowParent = IsBelowExpanded(node, depth, expanded);
+        }
+        if (belowParent || !expanded.Insert(node))
+            continue;
         visit(node);
         VisitBelow(node, depth, visit);
     }

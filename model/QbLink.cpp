@@ -381,8 +381,8 @@ int CQbLink::CheckOriginal(const CQbObjectVector& nodes)
 
 int CQbLink::CheckOriginalInSet(const CQbObjectSet& nodes)
 {
-    SetCheckedOriginal(pOriginal && nodes.count(pOriginal) != 0 && CanBeOriginal(pOriginal));
-    return static_cast<int>(nodes.size());
+    SetCheckedOriginal(pOriginal && nodes.Contains(pOriginal) && CanBeOriginal(pOriginal));
+    return static_cast<int>(nodes.Size());
 }
 
 void CQbLink::SetCheckedOriginal(bool found)

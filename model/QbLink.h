@@ -4,11 +4,10 @@
 // It never owns its target.
 #pragma once
 
+#include "model/NodeSet.h"
 #include "model/QbObject.h"
 
-#include <unordered_set>
-
-using CQbObjectSet = std::unordered_set<const CQbObject*>;
+using CQbObjectSet = CNodeSet;
 
 // The own title of aliases made by the program, shown when the target is gone.
 constexpr const char BROKEN_LINK_TITLE[] = "リンク先が取得できません";

@@ -177,6 +177,14 @@ CString CQbObject::GetCheckURLOrURL() const
     return checkUrl.IsEmpty() ? GetURL() : checkUrl;
 }
 
+bool CQbObject::HasCheckURLOrURL() const
+{
+    // Only an alias answers with another node's addresses.
+    if (GetType() == OBJECT_TYPE_LINK)
+        return !GetCheckURLOrURL().IsEmpty();
+    return !Texts.Get(CNodeTexts::CheckUrl).empty() || !Texts.Get(CNodeTexts::Url).empty();
+}
+
 CString CQbObject::GetCheckURL() const
 {
     return OwnText(CNodeTexts::CheckUrl);

@@ -116,6 +116,9 @@ public:
     virtual void SetScore(std::int32_t score);
     // The check URL, or the URL when the check URL is empty.
     virtual CString GetCheckURLOrURL() const;
+    // GetCheckURLOrURL is not empty, without copying it out: the command
+    // states ask it of every selected entry.
+    bool HasCheckURLOrURL() const;
     virtual CString GetCheckURL() const;
     virtual void SetCheckURL(const CString& url);
     virtual void SetCheckCode(std::int32_t code);

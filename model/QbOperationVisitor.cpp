@@ -15,7 +15,7 @@ std::int32_t UnlessGenerated(const CQbObject& node)
 
 std::int32_t HasAddress(const CQbObject& node)
 {
-    return node.GetCheckURLOrURL().IsEmpty() ? 0 : 1;
+    return node.HasCheckURLOrURL() ? 1 : 0;
 }
 
 } // namespace

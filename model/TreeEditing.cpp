@@ -1,44 +1,67 @@
 #include "model/TreeEditing.h"
 
+#include "model/NodeSet.h"
 #include "model/ObjectHolder.h"
 #include "platform/WinTime.h"
 
 #include <algorithm>
-#include <unordered_map>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // Every node given once, each a child listed by its own parent. A few nodes
 // are searched for in their parents' lists; for many, each parent's list is
 // read once, since a search per node would make a large selection quadratic.
+// The parent every node shares; null when they have none in common or the
+// list is empty.
+CQbObject* SharedParent(const CQbObjectVector& nodes)
+{
+    CQbObject* parent = nodes.empty() || !nodes.front() ? nullptr : nodes.front()->GetParent();
+    for (const CQbObject* node : nodes) {
+        if (!node || node->GetParent() != parent)
+            return nullptr;
+    }
+    return parent;
+}
+
 bool AreDistinctAttachedChildren(const CQbObjectVector& nodes)
 {
     constexpr std::size_t kSearchLimit = 16;
-    std::unordered_set<const CQbObject*> unlisted;
-    unlisted.reserve(nodes.size());
+    // Siblings in their folder's order, as a selection comes as a rule.
+    if (const CQbObject* parent = SharedParent(nodes)) {
+        const CQbObjectVector* children = parent->GetChildren();
+        if (children && IsInListOrder(*children, nodes))
+            return true;
+    }
+    // Each given node with whether its parent lists it.
+    CNodeMap<bool> listed(nodes.size());
     for (const CQbObject* node : nodes) {
-        if (!node || !node->GetParent() || !unlisted.insert(node).second)
+        if (!node || !node->GetParent() || !listed.Emplace(node, false).second)
             return false;
     }
     if (nodes.size() <= kSearchLimit) {
         return std::all_of(nodes.begin(), nodes.end(),
             [](const CQbObject* node) { return node->GetIndex() >= 0; });
     }
-    std::unordered_set<const CQbObject*> parents;
-    for (const CQbObject* node : nodes)
-        parents.insert(node->GetParent());
-    for (const CQbObject* parent : parents) {
+    CNodeSet parents;
+    std::size_t found = 0;
+    for (const CQbObject* node : nodes) {
+        const CQbObject* parent = node->GetParent();
+        if (!parents.Insert(parent))
+            continue;
         const CQbObjectVector* children = parent->GetChildren();
         if (!children)
             return false;
         for (const CQbObject* child : *children) {
-            auto found = unlisted.find(child);
-            if (found != unlisted.end() && child->GetParent() == parent)
-                unlisted.erase(found);
+            bool* seen = listed.Find(child);
+            if (seen && !*seen && child->GetParent() == parent) {
+                *seen = true;
+                ++found;
+            }
         }
     }
-    return unlisted.empty();
+    return found == nodes.size();
 }
 
 } // namespace
@@ -51,12 +74,12 @@ bool MoveObjects(const CQbObjectVector& nodes, CQbObject* folder, CQbObject* bef
         return false;
     if (!AreDistinctAttachedChildren(nodes))
         return false;
-    const std::unordered_set<const CQbObject*> moving(nodes.begin(), nodes.end());
+    const CNodeSet moving(nodes.begin(), nodes.end());
     for (const CQbObject* p = folder; p; p = p->GetParent()) {
-        if (moving.count(p))
+        if (moving.Contains(p))
             return false;
     }
-    if (before && moving.count(before))
+    if (before && moving.Contains(before))
         return false;
     CQbObject* parent = nodes.front()->GetParent();
     for (const CQbObject* node : nodes) {
@@ -83,11 +106,19 @@ bool DetachObjects(const CQbObjectVector& nodes)
     // that no command knows to have removed.
     if (nodes.empty() || !AreDistinctAttachedChildren(nodes))
         return false;
+    if (CQbObject* parent = SharedParent(nodes))
+        return parent->RemoveChildren(nodes);
     // One removal per parent: each removal reads the whole child list.
-    std::unordered_map<CQbObject*, CQbObjectVector> byParent;
-    for (CQbObject* node : nodes)
-        byParent[node->GetParent()].push_back(node);
-    for (auto& [parent, children] : byParent) {
+    CNodeMap<std::size_t> groupOf;
+    std::vector<std::pair<CQbObject*, CQbObjectVector>> groups;
+    for (CQbObject* node : nodes) {
+        CQbObject* parent = node->GetParent();
+        const auto [group, added] = groupOf.Emplace(parent, groups.size());
+        if (added)
+            groups.emplace_back(parent, CQbObjectVector());
+        groups[*group].second.push_back(node);
+    }
+    for (auto& [parent, children] : groups) {
         if (!parent->RemoveChildren(children))
             return false;
     }

@@ -797,6 +797,7 @@ void CChildFrame::SelectAllRows()
         rows[i] = static_cast<int>(i);
     if (rows.empty())
         return;
+    const CQbListView::CSelectionBatch batch(*m_list);
     TakeListSelection(list);
     SelectListRows(list, rows);
 }
@@ -809,6 +810,7 @@ void CChildFrame::InvertSelection()
     const int count = list.GetItemCount();
     if (count == 0)
         return;
+    const CQbListView::CSelectionBatch batch(*m_list);
     const std::vector<int> selected = TakeListSelection(list);
     std::vector<int> others;
     for (int row = 0, next = 0; row < count; ++row) {

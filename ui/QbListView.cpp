@@ -6,7 +6,9 @@
 #include "document/QbEditor.h"
 #include "foundation/AppPaths.h"
 #include "foundation/ConfigDefaults.h"
+#include "model/NodeSet.h"
 #include "model/QbEventVisitor.h"
+#include "model/QbIconVisitor.h"
 #include "model/QbOperationVisitor.h"
 #include "platform/WaitCursor.h"
 #include "platform/afx/App.h"
@@ -23,7 +25,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_set>
 
 namespace {
 
@@ -228,20 +229,48 @@ void CQbListView::AddItems(const CQbObjectVector& nodes)
 {
     // Found in one pass over the shown folder and added in its order, so
     // that each lands at its own place: item i is child i of the folder.
-    const std::unordered_set<const CQbObject*> added(nodes.begin(), nodes.end());
+    const CNodeSet added(nodes.begin(), nodes.end());
     const CQbObjectVector* children = m_shownFolder ? m_shownFolder->GetChildren() : nullptr;
     const RowPlan plan = PlanRow(m_layout);
     GetListCtrl().SetItemCount(GetListCtrl().GetItemCount() + static_cast<int>(nodes.size()));
     for (std::size_t index = 0; children && index < children->size(); ++index) {
-        if (added.count((*children)[index]))
+        if (added.Contains((*children)[index]))
             AddItem((*children)[index], static_cast<int>(index), plan);
     }
 }
 
 void CQbListView::AddItem(CQbObject* node, int index, const RowPlan& plan)
 {
-    if (InsertItemAt(GetListCtrl(), index) >= 0)
-        SetItemTexts(plan, node, index);
+    // The texts are made when the row first shows (OnGetDispInfo): a
+    // folder of thousands lists at once, and the rows out of sight cost
+    // nothing more.
+    CListCtrl& list = GetListCtrl();
+    if (list.InsertItem(index, LPSTR_TEXTCALLBACK) < 0)
+        return;
+    LVITEM item;
+    item.mask = LVIF_PARAM;
+    item.iItem = index;
+    item.lParam = reinterpret_cast<LPARAM>(node);
+    if (std::any_of(plan.begin(), plan.end(), [](const CellPlan& cell) { return cell.id == 0; })) {
+        CQbIconVisitor icon;
+        node->Accept(icon);
+        item.mask |= LVIF_IMAGE | LVIF_STATE;
+        item.iImage = icon.image;
+        item.state = INDEXTOOVERLAYMASK(static_cast<UINT>(icon.overlay));
+        item.stateMask = LVIS_OVERLAYMASK;
+    }
+    list.SetItem(std::move(item));
+}
+
+void CQbListView::OnGetDispInfo(NMLVDISPINFO& info)
+{
+    const auto* node = reinterpret_cast<const CQbObject*>(info.item.lParam);
+    if (!node || !(info.item.mask & LVIF_TEXT))
+        return;
+    // A layout without columns shows the title in the item's own cell.
+    const int id = m_layout.GetSize() == 0 ? 0 : m_layout.GetIDOfSubItem(info.item.iSubItem);
+    if (id >= 0)
+        info.item.text = GetColumnManager().GetColumnText(node, id);
 }
 
 void CQbListView::UpdateItem(CQbObject* node)
@@ -546,6 +575,7 @@ void CQbListView::Select(const CQbObjectVector& nodes, BOOL scroll)
         if (index >= 0)
             indices.push_back(index);
     }
+    const CSelectionBatch batch(*this);
     CListHelper<CQbObject>::SelectItems(indices, scroll != FALSE);
 }
 
@@ -578,8 +608,26 @@ void CQbListView::OnItemChanged(const NMLISTVIEW& change)
 {
     if (!IsNewlySelected(GetListCtrl(), change))
         return;
-    Notify(NodeAt(change.iItem), LIST_NOTIFY_SELECTED);
+    if (m_selectionBatches > 0)
+        m_batchSelected = NodeAt(change.iItem);
+    else
+        Notify(NodeAt(change.iItem), LIST_NOTIFY_SELECTED);
     m_lastSelectedIndex = change.iItem;
+}
+
+CQbListView::CSelectionBatch::CSelectionBatch(CQbListView& view)
+    : m_view(view)
+{
+    ++m_view.m_selectionBatches;
+}
+
+CQbListView::CSelectionBatch::~CSelectionBatch()
+{
+    if (--m_view.m_selectionBatches > 0 || !m_view.m_batchSelected)
+        return;
+    CQbObject* selected = *m_view.m_batchSelected;
+    m_view.m_batchSelected.reset();
+    m_view.Notify(selected, LIST_NOTIFY_SELECTED);
 }
 
 void CQbListView::OnColumnClick(int subItem)

@@ -71,6 +71,21 @@ public:
     // The item under a client point and where a drop there would go.
     std::pair<int, DropPosition> HitTestDrop(POINT point);
     int GetLastSelectedIndex() const { return m_lastSelectedIndex; }
+    // While one lives, the entries that become selected are told to the
+    // list listeners once, the last of them, when the outermost ends: a
+    // selection of thousands of rows changes the status text, the browser
+    // pane and the property dialog once, to what each row would have left.
+    class CSelectionBatch
+    {
+    public:
+        explicit CSelectionBatch(CQbListView& view);
+        ~CSelectionBatch();
+        CSelectionBatch(const CSelectionBatch&) = delete;
+        CSelectionBatch& operator=(const CSelectionBatch&) = delete;
+
+    private:
+        CQbListView& m_view;
+    };
     const CListInsertMark& GetInsertMark() const { return m_insertMark; }
     CHeaderMenuManager& GetHeaderMenuManager() { return m_headerMenu; }
 
@@ -125,6 +140,7 @@ protected:
     BOOL OnBeginLabelEdit(int item) override;
     BOOL OnEndLabelEdit(int item, LPCSTR text) override;
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) override;
+    void OnGetDispInfo(NMLVDISPINFO& info) override;
     void OnNotifyDblClk(int item) override;
     void OnContextMenu(POINT screenPoint) override;
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override;
@@ -169,6 +185,9 @@ private:
     CHeaderMenuManager m_headerMenu;
     COleDropTarget m_dropTarget;
     int m_lastSelectedIndex = -1;
+    int m_selectionBatches = 0;
+    // The last entry that became selected in the batch, still to be told.
+    std::optional<CQbObject*> m_batchSelected;
     // The document whose listener the view is.
     CQuibelDocCore* m_listened = nullptr;
     // Where a drop happens while it is handled: the place the editing

@@ -232,6 +232,8 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count)
     m_panes.clear();
     for (int i = 0; i < count; ++i) {
         Pane pane {ids[i], SBPS_NORMAL, new QLabel(this), CString(), true};
+        // A pane shows its text as it is, whatever tags a title holds.
+        pane.label->setTextFormat(Qt::PlainText);
         if (ids[i] != ID_SEPARATOR) {
             LoadResourceString(nullptr, ids[i], pane.text);
             pane.label->setText(ToQString(pane.text));
@@ -278,8 +280,11 @@ BOOL CStatusBar::SetPaneText(int index, LPCSTR text, BOOL update)
     pane.text = text;
     if (pane.enabled)
         pane.label->setText(ToQString(pane.text));
+    // The pane is painted with the window's next paint, as the system
+    // invalidates it: a paint at once would paint every widget of the window
+    // that waits for one, for each text a run of selections shows.
     if (update)
-        pane.label->repaint();
+        pane.label->update();
     return TRUE;
 }
 

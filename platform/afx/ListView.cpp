@@ -28,6 +28,7 @@ protected:
         return m_view->OnEndLabelEdit(item, text);
     }
     LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw) override { return m_view->OnCustomDraw(draw); }
+    void OnGetDispInfo(NMLVDISPINFO& info) override { m_view->OnGetDispInfo(info); }
     void OnNotifyDblClk(int item) override { m_view->OnNotifyDblClk(item); }
     void OnContextMenu(POINT screenPoint) override { m_view->OnContextMenu(screenPoint); }
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags) override
@@ -89,6 +90,7 @@ LRESULT CListView::OnCustomDraw(NMLVCUSTOMDRAW&)
 {
     return CDRF_DODEFAULT;
 }
+void CListView::OnGetDispInfo(NMLVDISPINFO&) { }
 void CListView::OnNotifyDblClk(int) { }
 void CListView::OnContextMenu(POINT) { }
 

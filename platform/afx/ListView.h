@@ -35,6 +35,7 @@ protected:
     // TRUE lets the list take the text (null: the edit was cancelled).
     virtual BOOL OnEndLabelEdit(int item, LPCSTR text);
     virtual LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
+    virtual void OnGetDispInfo(NMLVDISPINFO& info);
     virtual void OnNotifyDblClk(int item);
     // WM_CONTEXTMENU of the list; (-1, -1) when the keyboard asked for it.
     virtual void OnContextMenu(POINT screenPoint);

@@ -267,10 +267,12 @@ public:
             return QVariant();
         switch (role) {
         case Qt::DisplayRole:
-        case Qt::EditRole:
-            return column < static_cast<int>(row->texts.size())
-                ? ToQString(row->texts[static_cast<std::size_t>(column)])
+        case Qt::EditRole: {
+            const std::vector<CString>& texts = m_list->TextsOf(row);
+            return column < static_cast<int>(texts.size())
+                ? ToQString(texts[static_cast<std::size_t>(column)])
                 : QString();
+        }
         case Qt::DecorationRole:
             return column == 0 ? QVariant(Icon(*row)) : QVariant();
         case Qt::TextAlignmentRole:
@@ -662,6 +664,29 @@ CListCtrl::Row* CListCtrl::RowAt(int index) const
     return m_rows->At(index);
 }
 
+const std::vector<CString>& CListCtrl::TextsOf(Row* row) const
+{
+    static const std::vector<CString> none;
+    if (!row->textsByCallback)
+        return row->texts;
+    row->textsByCallback = false;
+    auto* self = const_cast<CListCtrl*>(this);
+    const int index = IndexOf(row);
+    for (std::size_t column = 0; column < row->texts.size(); ++column) {
+        NMLVDISPINFO info;
+        info.item.mask = LVIF_TEXT;
+        info.item.iItem = index;
+        info.item.iSubItem = static_cast<int>(column);
+        info.item.lParam = static_cast<LPARAM>(row->data);
+        self->OnGetDispInfo(info);
+        // A handler that deleted the row has nothing more to say of it.
+        if (RowAt(index) != row)
+            return none;
+        row->texts[column] = std::move(info.item.text);
+    }
+    return row->texts;
+}
+
 int CListCtrl::IndexOf(const Row* row) const
 {
     if (row->index < m_indexValidUpTo && m_rows->At(row->index) == row)
@@ -696,7 +721,10 @@ int CListCtrl::InsertItem(int index, LPCSTR text)
         return -1;
     auto row = std::make_unique<Row>();
     row->texts.resize(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
-    row->texts[0] = text ? text : "";
+    if (text == LPSTR_TEXTCALLBACK)
+        row->textsByCallback = true;
+    else
+        row->texts[0] = text ? text : "";
     row->index = index;
     m_rows->Insert(index, row.release());
     InvalidateIndicesFrom(index + 1);
@@ -782,8 +810,12 @@ BOOL CListCtrl::SetItem(LVITEM&& info)
     Row* row = RowAt(info.iItem);
     if (!row || info.iSubItem < 0 || info.iSubItem >= std::max(GetColumnCount(), 1))
         return FALSE;
-    if (info.mask & LVIF_TEXT)
+    if (info.mask & LVIF_TEXT) {
+        // The texts the owner was to give come first: this one replaces one
+        // of them.
+        TextsOf(row);
         row->texts[static_cast<std::size_t>(info.iSubItem)] = std::move(info.text);
+    }
     if (info.iSubItem == 0) {
         if (info.mask & LVIF_PARAM) {
             UnindexData(row);
@@ -814,7 +846,7 @@ CString CListCtrl::GetItemText(int index, int subItem) const
     Row* row = RowAt(index);
     if (!row || subItem < 0 || subItem >= static_cast<int>(row->texts.size()))
         return CString();
-    return row->texts[static_cast<std::size_t>(subItem)];
+    return TextsOf(row)[static_cast<std::size_t>(subItem)];
 }
 
 BOOL CListCtrl::SetItemData(int index, DWORD_PTR data)
@@ -1472,6 +1504,7 @@ LRESULT CListCtrl::OnCustomDraw(NMLVCUSTOMDRAW&)
 {
     return CDRF_DODEFAULT;
 }
+void CListCtrl::OnGetDispInfo(NMLVDISPINFO&) { }
 void CListCtrl::OnNotifyDblClk(int) { }
 void CListCtrl::OnLButtonDblClk(POINT) { }
 void CListCtrl::OnContextMenu(POINT) { }

@@ -117,6 +117,18 @@ struct LVCOLUMN
     CString text;
 };
 
+// The text of an inserted item that the control asks its owner for when it
+// first needs it (LVN_GETDISPINFO), for every column: filling thousands of
+// rows then makes the texts of those that show only.
+inline char* const LPSTR_TEXTCALLBACK = reinterpret_cast<char*>(-1);
+
+// LVN_GETDISPINFO: the item and sub-item whose text the control needs; the
+// handler sets the text.
+struct NMLVDISPINFO
+{
+    LVITEM item;
+};
+
 struct LVFINDINFO
 {
     UINT flags = 0;
@@ -201,7 +213,9 @@ public:
     // Items.
     int GetItemCount() const;
     // The new item's index; -1 for an index outside 0 to the count (the end
-    // is the count).
+    // is the count). LPSTR_TEXTCALLBACK leaves every text of the item to the
+    // owner, asked once for each when it is first needed and kept (as the
+    // system's control keeps a text its handler marks LVIF_DI_SETITEM).
     int InsertItem(int index, LPCSTR text);
     // Room for `count` items in all, so that adding that many grows the
     // control's tables once; the items themselves stay as they are.
@@ -285,6 +299,9 @@ protected:
     virtual BOOL OnEndLabelEdit(int item, LPCSTR text);
     // NM_CUSTOMDRAW for each stage; the default paints as the control does.
     virtual LRESULT OnCustomDraw(NMLVCUSTOMDRAW& draw);
+    // LVN_GETDISPINFO for a text left to the owner; the default leaves it
+    // empty.
+    virtual void OnGetDispInfo(NMLVDISPINFO& info);
     // NM_DBLCLK, after the control's own handling: the item under the point,
     // -1 for none.
     virtual void OnNotifyDblClk(int item);
@@ -331,6 +348,8 @@ private:
         UINT state = 0;
         // Right while below m_indexValidUpTo.
         int index = 0;
+        // The texts are still to be asked of the owner.
+        bool textsByCallback = false;
     };
 
     // What the control keeps of each column, by column index.
@@ -344,6 +363,8 @@ private:
 
     void ApplyStyles();
     Row* RowAt(int index) const;
+    // The row's texts, asked of the owner first when they are left to it.
+    const std::vector<CString>& TextsOf(Row* row) const;
     int IndexOf(const Row* row) const;
     void InvalidateIndicesFrom(int index);
     void IndexData(Row* row);

@@ -309,6 +309,32 @@ TEST_F(AliasTest, HasPropertyValueAgreesWithReadingTheValue)
     EXPECT_FALSE(alias->HasPropertyValue("PATH"));
 }
 
+// Whether a node has an address to check or open answers as reading the
+// addresses would, for each kind and through an alias to its target.
+TEST_F(AliasTest, HasCheckURLOrURLAgreesWithReadingTheAddresses)
+{
+    CQbObject* folder = AddChild(root.get(), new CQbFolder("folder"));
+    CQbObject* separator = AddChild(root.get(), new CQbSeparator);
+    const struct
+    {
+        const char* url;
+        const char* checkUrl;
+    } cases[] = {{"", ""}, {"http://a/", ""}, {"", "http://check/"}, {"http://a/", "http://b/"}};
+    for (const auto& c : cases) {
+        for (CQbObject* node : {favorite, folder, separator}) {
+            node->SetURL(c.url);
+            node->SetCheckURL(c.checkUrl);
+            EXPECT_EQ(node->HasCheckURLOrURL(), !node->GetCheckURLOrURL().IsEmpty())
+                << node->GetTitle() << " " << c.url << " " << c.checkUrl;
+        }
+        EXPECT_EQ(alias->HasCheckURLOrURL(), !favorite->GetCheckURLOrURL().IsEmpty()) << c.url;
+    }
+    // Unlinked, an alias answers from its own address.
+    alias->SetLinked(false);
+    EXPECT_TRUE(alias->HasCheckURLOrURL());
+    EXPECT_EQ(alias->GetCheckURLOrURL(), "own url");
+}
+
 TEST_F(AliasTest, EqualsComparesTargetsWhileDeepEqualsComparesTheAliasesThemselves)
 {
     CQbLink* other = AddChild(

@@ -11,10 +11,13 @@
 #include "platform/ui/WindowClasses.h"
 #include "resources/Resource.h"
 #include "support/DialogScript.h"
+#include "support/EventPump.h"
+#include "support/PaintRecorder.h"
 #include "support/PopupKeys.h"
 #include "support/ScopedHooks.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -156,6 +159,33 @@ TEST_F(FrameworkTest, MenuPromptsShowInTheStatusBarAndTheIdleTextReturns)
     ASSERT_NE(indicator, nullptr);
     EXPECT_GE(indicator->minimumWidth(),
         indicator->fontMetrics().horizontalAdvance(QString(34, QLatin1Char(' '))));
+}
+
+TEST_F(FrameworkTest, StatusTextsArePaintedWithTheWindowAndShowTheirTagsAsText)
+{
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    QWidget* pane = Frame()->m_statusBar.GetPaneWidget(0);
+    ASSERT_NE(pane, nullptr);
+    testenv::CPaintRecorder<CString> paints(
+        pane, [&] { return Frame()->m_statusBar.GetPaneText(0); });
+    // A run of selections sets a text for each entry: painting at each
+    // would paint the whole window, every view waiting for a paint with it.
+    for (int i = 0; i < 50; ++i) {
+        CString text;
+        text.Format("「エントリ %d」 http://example.com/%d", i, i);
+        Frame()->m_statusBar.SetPaneText(0, text, TRUE);
+    }
+    EXPECT_TRUE(paints.paints.empty());
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    ASSERT_FALSE(paints.paints.empty());
+    EXPECT_EQ(paints.paints.back(), CString("「エントリ 49」 http://example.com/49"));
+
+    // A title that looks like markup is a text like any other.
+    auto* label = qobject_cast<QLabel*>(pane);
+    ASSERT_NE(label, nullptr);
+    Frame()->m_statusBar.SetPaneText(0, "<b>太字</b>", TRUE);
+    EXPECT_GE(label->sizeHint().width(),
+        label->fontMetrics().horizontalAdvance(QString::fromUtf8(u8"<b>太字</b>")));
 }
 
 TEST_F(FrameworkTest, ToolbarStatesFollowTheRouteInOneCoalescedPass)

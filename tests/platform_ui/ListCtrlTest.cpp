@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,17 @@ public:
     COLORREF rowText = CLR_DEFAULT;
     COLORREF cellBack = CLR_DEFAULT;
     int colouredRow = -1;
+    // The cells whose texts were asked for, "row/column".
+    std::vector<std::string> asked;
 
 protected:
+    void OnGetDispInfo(NMLVDISPINFO& info) override
+    {
+        const std::string cell
+            = std::to_string(info.item.iItem) + "/" + std::to_string(info.item.iSubItem);
+        asked.push_back(cell);
+        info.item.text = ("text " + cell + " of " + std::to_string(info.item.lParam)).c_str();
+    }
     void OnItemChanged(const NMLISTVIEW& change) override
     {
         events.push_back("changed " + std::to_string(change.iItem) + " "
@@ -631,6 +641,42 @@ protected:
 // with a paint already due: the scroll bar they bring narrows the rows
 // once, not after a first paint at the old width (a second paint of every
 // row).
+TEST_F(ListCtrlTest, TextsLeftToTheOwnerAreAskedForOnceWhenFirstNeeded)
+{
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    for (int index = 0; index < 1000; ++index) {
+        ASSERT_EQ(list->InsertItem(index, LPSTR_TEXTCALLBACK), index);
+        list->SetItemData(index, static_cast<DWORD_PTR>(5000 + index));
+    }
+    EXPECT_TRUE(list->asked.empty());
+    // Shown, the rows in sight are asked for, each cell once.
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    EXPECT_FALSE(list->asked.empty());
+    EXPECT_LT(list->asked.size(), 100u);
+    EXPECT_EQ(
+        std::set<std::string>(list->asked.begin(), list->asked.end()).size(), list->asked.size());
+    EXPECT_EQ(list->GetItemText(0, 1), CString("text 0/1 of 5000"));
+    // A row out of sight is asked for when read, and not again.
+    list->asked.clear();
+    EXPECT_EQ(list->GetItemText(900, 0), CString("text 900/0 of 5900"));
+    EXPECT_EQ(list->asked, (std::vector<std::string> {"900/0", "900/1"}));
+    EXPECT_EQ(list->GetItemText(900, 1), CString("text 900/1 of 5900"));
+    EXPECT_EQ(list->asked.size(), 2u);
+    // A text set for one cell keeps the owner's texts of the others.
+    list->SetItemText(950, 1, "own");
+    EXPECT_EQ(list->GetItemText(950, 0), CString("text 950/0 of 5950"));
+    EXPECT_EQ(list->GetItemText(950, 1), CString("own"));
+    // A row the owner's texts have not reached yet moves with the rows.
+    list->DeleteItem(0);
+    EXPECT_EQ(list->GetItemText(979, 0), CString("text 979/0 of 5980"));
+    // An item with its own text is never asked for.
+    ASSERT_EQ(list->InsertItem(0, "mine"), 0);
+    list->asked.clear();
+    EXPECT_EQ(list->GetItemText(0, 0), CString("mine"));
+    EXPECT_EQ(list->GetItemText(0, 1), CString());
+    EXPECT_TRUE(list->asked.empty());
+}
+
 TEST_F(ListCtrlTest, RowsAddedToAShownListArePaintedOnceAtTheirWidth)
 {
     ASSERT_TRUE(testenv::PumpUntilIdle());

@@ -27,6 +27,7 @@
 #include "support/DialogScript.h"
 #include "support/EventPump.h"
 #include "support/HttpTestServer.h"
+#include "support/MessageBoxScript.h"
 #include "support/PopupKeys.h"
 #include "support/ScopedConfFile.h"
 #include "support/ScopedHooks.h"
@@ -438,6 +439,56 @@ TEST_F(DocumentWindowTest, SelectAllAndInvertWorkOnTheListsRows)
     ExecuteCommand(MainFrame(), ID_LIST_INVERT_SELECTION);
     EXPECT_EQ(SelectedRows(), (std::vector<int> {0, 2}));
     EXPECT_EQ(List().GetNextItem(-1, LVNI_FOCUSED), 2);
+}
+
+TEST_F(DocumentWindowTest, ASelectionOfManyRowsTellsTheWindowOfItsLastEntryOnce)
+{
+    FillDocument();
+    CQbObjectVector many;
+    for (int i = 0; i < 200; ++i) {
+        const std::string n = std::to_string(i);
+        many.push_back(new CQbURL(("項目 " + n).c_str(), ("http://m.example/" + n).c_str()));
+    }
+    m_document->Insert(many, CObjectSelection(B, nullptr), FALSE);
+    ChooseFolder(B);
+    ASSERT_EQ(List().GetItemCount(), 200);
+    m_window->SetActiveView(m_window->GetListView());
+    struct CHeard : CListListener<CQbObject>
+    {
+        void OnListNotify(CQbObject* node, int flag) override { told.emplace_back(node, flag); }
+        std::vector<std::pair<CQbObject*, int>> told;
+    } heard;
+    m_window->GetListView()->AddListener(&heard);
+    const auto toldOnce = [&](CQbObject* last) {
+        const bool once = heard.told.size() == 1 && heard.told.front().first == last
+            && heard.told.front().second == 0;
+        heard.told.clear();
+        return once;
+    };
+
+    // Each entry that becomes selected once told the status bar, the
+    // browser pane and the property dialog of itself: what the window shows
+    // is the last one's, told once.
+    ExecuteCommand(MainFrame(), ID_LIST_SELECT_ALL);
+    EXPECT_EQ(List().GetSelectedCount(), 200);
+    EXPECT_TRUE(toldOnce(many.back()));
+    EXPECT_EQ(MainFrame()->GetStatusBar()->GetPaneText(0), many.back()->GetStatusText());
+
+    CMessageBoxScript boxes(IDYES);
+    ExecuteCommand(MainFrame(), ID_EDIT_DELETE);
+    ASSERT_EQ(List().GetItemCount(), 0);
+    heard.told.clear();
+    // The undone entries come back selected.
+    ExecuteCommand(MainFrame(), ID_EDIT_UNDO);
+    EXPECT_EQ(List().GetSelectedCount(), 200);
+    EXPECT_TRUE(toldOnce(many.back()));
+
+    List().SetItemState(0, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    heard.told.clear();
+    ExecuteCommand(MainFrame(), ID_LIST_INVERT_SELECTION);
+    EXPECT_EQ(SelectedRows(), std::vector<int> {0});
+    EXPECT_TRUE(toldOnce(many.front()));
+    m_window->GetListView()->RemoveListener(&heard);
 }
 
 TEST_F(DocumentWindowTest, TheBrowserPaneShowsBySettingAndSavedPage)
