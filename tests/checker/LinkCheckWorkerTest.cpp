@@ -396,6 +396,41 @@ TEST_F(LinkCheckWorkerTest, OnlyANodeThatAsksForAuthenticationSendsItsPassword)
     EXPECT_EQ(m_worker.m_ftp.settings.password, "pw");
 }
 
+// The check URL may be where a server once sent the check on: the user's
+// name and password go only where the scheme, host and port are those of
+// the URL the user gave.
+TEST_F(LinkCheckWorkerTest, APasswordGoesOnlyToTheServerOfTheNodesOwnUrl)
+{
+    const struct
+    {
+        const char* url;
+        const char* checkUrl;
+        bool sent;
+    } cases[] = {
+        {"https://example.com/login", "", true},
+        {"https://example.com/login", "https://EXAMPLE.com:443/moved#top", true},
+        {"https://example.com/login", "http://example.com:443/login", false},
+        {"https://example.com/login", "http://example.com/login", false},
+        {"http://example.com/login", "https://example.com/login", false},
+        {"http://example.com/login", "http://example.com:8080/login", false},
+        {"http://example.com/login", "http://example.com.elsewhere.test/login", false},
+        {"http://example.com/login", "http://example.com@elsewhere.test/login", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.url) + " checked at " + c.checkUrl);
+        auto node = Node(METHOD_GET, c.url);
+        node->SetCheckURL(c.checkUrl);
+        node->SetPropertyBool("NEEDAUTHENTICATION", true, false);
+        node->SetPropertyString("USER", "alice", "");
+        node->SetPropertyString("PASSWORD", StoredPassword("secret"), "");
+        m_worker.m_http.sent.clear();
+        m_worker.Check(node.get());
+        ASSERT_EQ(m_worker.m_http.sent.size(), 1u);
+        EXPECT_EQ(m_worker.m_http.sent[0].user, c.sent ? "alice" : "");
+        EXPECT_EQ(m_worker.m_http.sent[0].password, c.sent ? "secret" : "");
+    }
+}
+
 TEST_F(LinkCheckWorkerTest, AStopBetweenRequestsSendsNoMore)
 {
     CEvent stop(FALSE, TRUE);

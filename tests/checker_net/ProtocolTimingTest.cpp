@@ -131,7 +131,8 @@ TEST(ProtocolTiming, SilentServerTimesOutWhileSteadyTrickleCompletes)
 // Hostile servers against checks whose idle time-out never comes: a page
 // and a listing sent a byte a second, and a listing without end that never
 // names the file. Each check ends at its transfer time limit with an error;
-// a folder on the endless listing is found at once.
+// a folder, a wildcard or a file the endless listing names early is found
+// at once.
 TEST(ProtocolTiming, HostileServersMeetTheTransferTimeLimit)
 {
     HttpTestServer web;
@@ -166,6 +167,10 @@ TEST(ProtocolTiming, HostileServersMeetTheTransferTimeLimit)
         {"file missing from an endless listing", ftp, ftpUrl(flood, "/pub/file.txt"), REQUEST_FTP,
             RESULT_ERRORUNKNOWN},
         {"folder of an endless listing", ftp, ftpUrl(flood, "/pub/"), REQUEST_FTP, RESULT_OK},
+        {"wildcard over an endless listing", ftp, ftpUrl(flood, "/pub/entry4*.txt"), REQUEST_FTP,
+            RESULT_OK},
+        {"file early in an endless listing", ftp, ftpUrl(flood, "/pub/entry9.txt"), REQUEST_FTP,
+            RESULT_OK},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
