@@ -109,7 +109,8 @@ TEST_F(HttpsTest, AConnectionKeptAliveIsCheckedAsEveryRequestAsks)
     const DWORD date = INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
     const DWORD name = INTERNET_FLAG_IGNORE_CERT_CN_INVALID;
     // Each pair runs in one connection cache: the second request must meet
-    // the certificate check it asks for, whatever the first was forgiven.
+    // the certificate check it asks for, whatever the first was forgiven;
+    // it rides on the first one's connection when both forgive the same.
     const struct
     {
         Server server;
@@ -119,9 +120,14 @@ TEST_F(HttpsTest, AConnectionKeptAliveIsCheckedAsEveryRequestAsks)
         int connections;
     } cases[] = {
         {Valid, 0, 0, 0, 1},
-        {Expired, date, 0, ERROR_INTERNET_SEC_CERT_DATE_INVALID, 2},
-        {Expired, date, date, 0, 2},
-        {WrongName, name, 0, ERROR_INTERNET_SEC_CERT_CN_INVALID, 2},
+        {Valid, date | name, date | name, 0, 1},
+        {Valid, date, name, 0, 2},
+        {Expired, date, 0, ERROR_INTERNET_SEC_CERT_DATE_INVALID, 0},
+        {Expired, date | name, name, ERROR_INTERNET_SEC_CERT_DATE_INVALID, 0},
+        {Expired, date, date, 0, 1},
+        {WrongName, name, 0, ERROR_INTERNET_SEC_CERT_CN_INVALID, 0},
+        {WrongName, date | name, date, ERROR_INTERNET_SEC_CERT_CN_INVALID, 0},
+        {WrongName, name, name, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "server " << c.server << " flags " << std::hex
