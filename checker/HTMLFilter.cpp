@@ -227,8 +227,8 @@ std::string WideToCodePage932(const std::u16string& text, bool& lost)
 
 // The Shift_JIS form of a UTF-8 page, with a character reference (or the
 // escape of the script or style sheet it stands in) for each character that
-// has none. The text is converted whole; only a text that
-// lost a character is gone through one character at a time.
+// has none. The text is converted whole; only a text that lost a character
+// is gone through one character at a time.
 std::string Utf8PageToShiftJIS(const std::string& text, bool styleSheet)
 {
     std::u16string wide = Utf8ToUtf16(text);
