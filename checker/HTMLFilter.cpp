@@ -10,7 +10,9 @@
 #include "platform/CodePage.h"
 #include "platform/Mbcs.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -119,16 +121,91 @@ bool BeginsWith(const CString& text, const char* prefix)
     return text.Str().rfind(prefix, 0) == 0;
 }
 
-// A character of a UTF-8 page that Shift_JIS cannot hold, written so that
-// the saved page still shows it.
-std::string CharacterReference(char32_t character, bool styleSheet)
+// Who reads a stretch of a page: the markup's own reader, which knows
+// character references, or the script or style sheet engine that reads the
+// content of a script or style element (and the whole of a style sheet),
+// which knows only its own escapes.
+enum class TextReader
 {
-    char text[16];
-    if (styleSheet)
+    Markup,
+    Script,
+    Style,
+};
+
+// A character of a UTF-8 page that Shift_JIS cannot hold, written so that
+// the saved page still shows it: `units` are its UTF-16 code units.
+std::string CharacterReference(const std::u16string& units, TextReader reader)
+{
+    char text[32];
+    if (reader == TextReader::Script) {
+        // Escapes of UTF-16 units hold in strings, regular expressions and
+        // names alike.
+        std::string escaped;
+        for (char16_t unit : units) {
+            std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(unit));
+            escaped += text;
+        }
+        return escaped;
+    }
+    const char32_t character = units.size() == 2
+        ? 0x10000 + ((static_cast<char32_t>(units[0]) - 0xD800) << 10) + (units[1] - 0xDC00)
+        : units[0];
+    if (reader == TextReader::Style)
         std::snprintf(text, sizeof text, "\\%X ", static_cast<unsigned>(character));
     else
         std::snprintf(text, sizeof text, "&#x%X;", static_cast<unsigned>(character));
     return text;
+}
+
+bool MatchesNoCase(const std::u16string& text, std::size_t at, const char* lowerName)
+{
+    for (; *lowerName; ++lowerName, ++at) {
+        if (at >= text.size())
+            return false;
+        char16_t c = text[at];
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        if (c != static_cast<char16_t>(*lowerName))
+            return false;
+    }
+    return true;
+}
+
+// The reader of each UTF-16 unit of a page: the content of its script and
+// style elements (to their end tag, or the page's end) is the engines'.
+std::vector<TextReader> ReadersOfPage(const std::u16string& page)
+{
+    std::vector<TextReader> readers(page.size(), TextReader::Markup);
+    const struct
+    {
+        const char* name;
+        TextReader reader;
+    } elements[] = {{"script", TextReader::Script}, {"style", TextReader::Style}};
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        if (page[i] != u'<')
+            continue;
+        for (const auto& element : elements) {
+            const std::size_t after = i + 1 + std::strlen(element.name);
+            if (!MatchesNoCase(page, i + 1, element.name) || after >= page.size()
+                || !(page[after] == u'>' || page[after] == u'/' || page[after] == u' '
+                    || page[after] == u'\t' || page[after] == u'\r' || page[after] == u'\n'
+                    || page[after] == u'\f'))
+                continue;
+            const std::size_t open = page.find(u'>', after);
+            if (open == std::u16string::npos)
+                return readers;
+            std::size_t close = open + 1;
+            while (close < page.size()
+                && !(page[close] == u'<' && close + 1 < page.size() && page[close + 1] == u'/'
+                    && MatchesNoCase(page, close + 2, element.name)))
+                ++close;
+            std::fill(readers.begin() + static_cast<std::ptrdiff_t>(open + 1),
+                readers.begin() + static_cast<std::ptrdiff_t>(close), element.reader);
+            i = close;
+            break;
+        }
+    }
+    return readers;
 }
 
 // Shift_JIS through the platform's conversion; `lost` tells whether a
@@ -148,9 +225,10 @@ std::string WideToCodePage932(const std::u16string& text, bool& lost)
     return out;
 }
 
-// The Shift_JIS form of a UTF-8 page, with a character reference for each
-// character that has none. The text is converted whole; only a text that
-// lost a character is gone through one character at a time.
+// The Shift_JIS form of a UTF-8 page, with a character reference (or the
+// escape of the script or style sheet it stands in) for each character that
+// has none. The text is converted whole; only a text that lost a character
+// is gone through one character at a time.
 std::string Utf8PageToShiftJIS(const std::string& text, bool styleSheet)
 {
     std::u16string wide = Utf8ToUtf16(text);
@@ -161,6 +239,9 @@ std::string Utf8PageToShiftJIS(const std::string& text, bool styleSheet)
     std::string whole = WideToCodePage932(wide, lost);
     if (!lost)
         return whole;
+    const std::vector<TextReader> readers = styleSheet
+        ? std::vector<TextReader>(wide.size(), TextReader::Style)
+        : ReadersOfPage(wide);
     std::string out;
     std::u16string run;
     for (std::size_t i = 0; i < wide.size();) {
@@ -181,11 +262,9 @@ std::string Utf8PageToShiftJIS(const std::string& text, bool styleSheet)
         bool ignored = false;
         out += WideToCodePage932(run, ignored);
         run.clear();
-        const char32_t character = pair
-            ? 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (wide[i + 1] - 0xDC00)
-            : unit;
-        out += CharacterReference(character, styleSheet);
-        i += pair ? 2 : 1;
+        const std::size_t length = pair ? 2 : 1;
+        out += CharacterReference(wide.substr(i, length), readers[i]);
+        i += length;
     }
     bool ignored = false;
     out += WideToCodePage932(run, ignored);

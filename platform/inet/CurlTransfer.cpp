@@ -50,8 +50,14 @@ void InitCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-// The share of the calling thread's connection cache, set while one lives.
-thread_local std::shared_ptr<CCurlShare> t_threadShare;
+// The shares of the calling thread's connection cache, one for each kind of
+// forgiveness, made when a transfer first asks; `live` while the cache lives.
+struct CThreadShares
+{
+    bool live = false;
+    std::array<std::shared_ptr<CCurlShare>, kForgivenessKinds> shares;
+};
+thread_local CThreadShares t_threadShares;
 
 } // namespace
 
@@ -80,9 +86,20 @@ CCurlShare::~CCurlShare()
     curl_share_cleanup(m_share);
 }
 
-std::shared_ptr<CCurlShare> CCurlShare::OfThisThread()
+std::shared_ptr<CCurlShare> CCurlShare::OfThisThread(unsigned forgiven)
 {
-    return t_threadShare;
+    if (!t_threadShares.live || forgiven >= kForgivenessKinds)
+        return nullptr;
+    std::shared_ptr<CCurlShare>& share = t_threadShares.shares[forgiven];
+    if (!share) {
+        try {
+            share = std::make_shared<CCurlShare>();
+        } catch (const std::bad_alloc&) {
+            // Without a share the request makes its own connection, as
+            // without a cache: slower, never wrong.
+        }
+    }
+    return share;
 }
 
 void CCurlShare::Lock(CURL*, curl_lock_data data, curl_lock_access, void* self)
@@ -146,25 +163,27 @@ void CCurlTransfer::Reset()
     m_uploaded = 0;
 }
 
-void CCurlTransfer::ShareConnectionsOfThisThread()
+bool CCurlTransfer::ShareConnectionsOfThisThread(unsigned forgiven)
 {
-    std::shared_ptr<CCurlShare> share = CCurlShare::OfThisThread();
+    std::shared_ptr<CCurlShare> share = CCurlShare::OfThisThread(forgiven);
     if (!share)
-        return;
+        return false;
     if (m_ranAlone) {
         // An easy handle that ran a transfer of its own keeps its own TLS
         // session store, which libcurl would drop unfreed for the share's:
         // the share goes to a handle that never had one.
         CURL* fresh = curl_easy_init();
         if (!fresh)
-            return;
+            return false;
         curl_easy_cleanup(m_easy);
         m_easy = fresh;
         m_ranAlone = false;
         SetOwnOptions();
     }
-    if (curl_easy_setopt(m_easy, CURLOPT_SHARE, share->Handle()) == CURLE_OK)
-        m_share = std::move(share);
+    if (curl_easy_setopt(m_easy, CURLOPT_SHARE, share->Handle()) != CURLE_OK)
+        return false;
+    m_share = std::move(share);
+    return true;
 }
 
 void CCurlTransfer::Start()
@@ -292,19 +311,17 @@ using namespace quibel_inet;
 CInternetConnectionCache::CInternetConnectionCache()
 {
     // An inner cache leaves the outer one in charge.
-    if (t_threadShare)
+    if (t_threadShares.live)
         return;
-    try {
-        t_threadShare = std::make_shared<CCurlShare>();
-        m_owner = true;
-    } catch (const std::bad_alloc&) {
-        // Without a cache every request makes its own connection, as
-        // before: slower, never wrong.
-    }
+    t_threadShares.live = true;
+    m_owner = true;
 }
 
 CInternetConnectionCache::~CInternetConnectionCache()
 {
-    if (m_owner)
-        t_threadShare.reset();
+    if (!m_owner)
+        return;
+    // A request still open keeps its share, and the connection it holds,
+    // until it is closed or sent again.
+    t_threadShares = CThreadShares();
 }

@@ -18,6 +18,17 @@
 
 namespace quibel_inet {
 
+// Which certificate faults a transfer forgives: each combination has a share
+// of its own, since libcurl cannot tell a connection or TLS session made with
+// the date forgiven from a checked one.
+enum CertificateForgiveness : unsigned
+{
+    kForgivesNothing = 0,
+    kForgivesDate = 1,
+    kForgivesName = 2,
+    kForgivenessKinds = 4,
+};
+
 // What the HTTP transfers of one thread keep for that thread's next
 // transfers: idle connections, DNS answers and TLS sessions. libcurl does not
 // support a connection cache shared by threads that run at once, so each
@@ -35,9 +46,10 @@ public:
 
     CURLSH* Handle() const { return m_share; }
 
-    // The share of the calling thread's CInternetConnectionCache; null
-    // when it has none.
-    static std::shared_ptr<CCurlShare> OfThisThread();
+    // The share of the calling thread's CInternetConnectionCache for
+    // transfers that forgive exactly `forgiven` (CertificateForgiveness
+    // bits); null when the thread has no cache.
+    static std::shared_ptr<CCurlShare> OfThisThread(unsigned forgiven);
 
 private:
     static void Lock(CURL*, curl_lock_data data, curl_lock_access, void* self);
@@ -65,8 +77,11 @@ public:
     // For the next transfer, after Reset and before its options are set
     // (it may replace the easy handle): its connection comes from, and goes
     // back to, the calling thread's connection cache, when it has one;
-    // otherwise it ends with the transfer.
-    void ShareConnectionsOfThisThread();
+    // otherwise it ends with the transfer. A transfer that forgives
+    // certificate faults (`forgiven`, CertificateForgiveness bits) meets
+    // only the connections and TLS sessions of transfers that forgive the
+    // same. False when the transfer has no cache.
+    bool ShareConnectionsOfThisThread(unsigned forgiven);
     void Start();
     // From any thread: the running or next Drive returns with
     // ERROR_INTERNET_OPERATION_CANCELLED, now and for good.

@@ -223,14 +223,23 @@ bool CHttpRequestObject::Configure(const char* headers, DWORD headersLength, con
     const InternetSettings settings = Settings();
     const CHttpConnectionObject& connection = *m_connection;
 
+    const bool secure = (m_flags & INTERNET_FLAG_SECURE) != 0;
+    // A request that carries credentials is never forgiven a certificate.
+    m_hasCredentials = !settings.userName.empty();
+    const bool forgiveName
+        = secure && (m_flags & INTERNET_FLAG_IGNORE_CERT_CN_INVALID) && !m_hasCredentials;
+    const bool forgiveDate
+        = secure && (m_flags & INTERNET_FLAG_IGNORE_CERT_DATE_INVALID) && !m_hasCredentials;
+
     // Keep-alive within the sending thread's connection cache; libcurl
     // matches a kept connection by scheme, host, port, proxy and TLS
     // settings, so another origin or another way through a proxy opens its
-    // own.
-    m_transfer.ShareConnectionsOfThisThread();
+    // own. What a request forgives of a certificate chooses the share.
+    const bool shared
+        = m_transfer.ShareConnectionsOfThisThread((forgiveDate ? kForgivesDate : kForgivesNothing)
+            | (forgiveName ? kForgivesName : kForgivesNothing));
     CURL* easy = m_transfer.Easy();
     std::string url;
-    const bool secure = (m_flags & INTERNET_FLAG_SECURE) != 0;
     if (!CCurlTransfer::MakeUrl(
             secure ? "https" : "http", connection.m_host, connection.m_port, m_target, url)) {
         error = ERROR_INTERNET_INVALID_URL;
@@ -296,7 +305,6 @@ bool CHttpRequestObject::Configure(const char* headers, DWORD headersLength, con
 
     // Credentials wait for the server's challenge: with more than one method
     // allowed, libcurl first asks without them.
-    m_hasCredentials = !settings.userName.empty();
     if (m_hasCredentials) {
         curl_easy_setopt(easy, CURLOPT_USERNAME, settings.userName.c_str());
         curl_easy_setopt(easy, CURLOPT_PASSWORD, settings.password.c_str());
@@ -306,18 +314,13 @@ bool CHttpRequestObject::Configure(const char* headers, DWORD headersLength, con
 
     if (secure) {
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-        // A request that carries credentials is never forgiven a certificate.
-        const bool forgiveName
-            = (m_flags & INTERNET_FLAG_IGNORE_CERT_CN_INVALID) && !m_hasCredentials;
-        const bool forgiveDate
-            = (m_flags & INTERNET_FLAG_IGNORE_CERT_DATE_INVALID) && !m_hasCredentials;
         curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, forgiveName ? 0L : 2L);
         if (forgiveDate)
             curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &ForgiveCertificateDate);
-        if (forgiveName || forgiveDate) {
-            // libcurl does not tell a connection or TLS session made with
-            // the date forgiven from a checked one: such a connection ends
-            // with its request, and its session is neither resumed nor kept.
+        if ((forgiveName || forgiveDate) && !shared) {
+            // The transfer's own cache would keep the connection for the
+            // request sent again, which may forgive less: it ends with the
+            // request, and its session is neither resumed nor kept.
             curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
             curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
             curl_easy_setopt(easy, CURLOPT_SSL_SESSIONID_CACHE, 0L);

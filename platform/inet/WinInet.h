@@ -213,13 +213,13 @@ BOOL InternetCloseHandle(HINTERNET handle);
 // end, with its DNS answer and TLS session, and that thread's next requests
 // to the same server (scheme, host and port, through the same proxy or none)
 // go over it. Credentials, proxies and time-outs stay the request's own. A
-// request that forgives a certificate fault neither leaves its connection nor
-// resumes or keeps a TLS session, so a request that checks never rides on a
-// check that was skipped. Requests of other threads never use the
-// connections; they are closed when the object goes (or when the last
-// request that used them is closed, if that comes later). Without one, a
-// request's connection ends with the request. Objects on one thread nest: the
-// outermost holds the connections.
+// request that forgives certificate faults meets only the connections and
+// TLS sessions of requests that forgive the same, so a request that checks
+// never rides on a check that was skipped. Requests of other threads never
+// use the connections; they are closed when the object goes (or when the
+// last request that used them is closed, if that comes later). Without one,
+// a request's connection ends with the request. Objects on one thread nest:
+// the outermost holds the connections.
 class CInternetConnectionCache
 {
 public:

@@ -355,6 +355,23 @@ TEST(PageFilter, UTF8PagesAreShiftJisAfterwardsWithReferencesForWhatItCannotHold
                 + "<title>こんにちは</title><p>せかい&#x1F600;</p><img src=\"i.gif\">");
     }
 
+    // Script and style elements know no character references: their
+    // characters are escaped as their own languages write them.
+    {
+        CSettings settings;
+        const CFilterRun run = FilterPage(settings,
+            u8"<html><head><meta charset=\"utf-8\"><STYLE type=\"text/css\">p:before { "
+            u8"content: \"😀\" }</STYLE><script>var s = \"ほし😀한\";</script></head>"
+            u8"<body><p>😀</p><script src=\"/dir/a.js\"></script><scripts>한</scripts>"
+            u8"</body></html>");
+        EXPECT_EQ(run.output,
+            "<html><head>" + declaration
+                + "<STYLE type=\"text/css\">p:before { content: \"\\1F600 \" }</STYLE>"
+                  "<script>var s = "
+                  "\"ほし\\uD83D\\uDE00\\uD55C\";</script></head><body><p>&#x1F600;</p>"
+                  "<script src=\"a.js\"></script><scripts>&#xD55C;</scripts></body></html>");
+    }
+
     // A style sheet escapes as style sheets do, and names its new encoding.
     CSettings settings;
     const CFilterRun sheet = FilterPage(settings,

@@ -16,6 +16,7 @@
 #include "support/EventPump.h"
 #include "support/HttpTestServer.h"
 #include "support/ServerProcess.h"
+#include "support/TestCertificates.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -293,48 +294,60 @@ TEST_F(LinkCheckRun, CredentialsNeverFollowAPageToAnotherServer)
 
 TEST_F(LinkCheckRun, EachWorkerKeepsOneConnectionToTheServerForTheWholeRun)
 {
-    HttpTestServer http;
-    // The mix of a real collection: pages that answer at once, missing and
-    // broken pages that a GET asks again, pages moved to another.
-    std::vector<std::unique_ptr<CQbURL>> owned;
-    CQbObjectVector nodes;
-    std::vector<std::int32_t> codes;
-    for (int i = 0; i < 200; ++i) {
-        const std::string target = "/page/" + std::to_string(i);
-        const int kind = i % 10;
-        std::int32_t code = 200;
-        if (kind == 7) {
-            http.Route(target, HttpResponse::Text(404, "gone"));
-            code = 404;
-        } else if (kind == 8) {
-            http.Route(target, HttpResponse::Text(500, "broken"));
-            code = 500;
-        } else if (kind == 9) {
-            http.Route(target, HttpResponse::Redirect(301, http.Url("/page/0")));
-        } else {
-            http.Route(target, HttpResponse::Text(200, "<p>page</p>"));
+    // Over HTTPS a link check forgives an expired or wrongly named
+    // certificate: its connections are kept for its other such requests.
+    const testnet::TestCertificates& certificates = testnet::GetTestCertificates();
+    SetTrustedCertificatesForTesting(certificates.authority);
+    for (const bool secure : {false, true}) {
+        SCOPED_TRACE(secure ? "HTTPS" : "HTTP");
+        std::unique_ptr<HttpTestServer> server = secure
+            ? std::make_unique<HttpTestServer>(
+                certificates.valid.certificate, certificates.valid.key)
+            : std::make_unique<HttpTestServer>();
+        HttpTestServer& http = *server;
+        // The mix of a real collection: pages that answer at once, missing
+        // and broken pages that a GET asks again, pages moved to another.
+        std::vector<std::unique_ptr<CQbURL>> owned;
+        CQbObjectVector nodes;
+        std::vector<std::int32_t> codes;
+        for (int i = 0; i < 200; ++i) {
+            const std::string target = "/page/" + std::to_string(i);
+            const int kind = i % 10;
+            std::int32_t code = 200;
+            if (kind == 7) {
+                http.Route(target, HttpResponse::Text(404, "gone"));
+                code = 404;
+            } else if (kind == 8) {
+                http.Route(target, HttpResponse::Text(500, "broken"));
+                code = 500;
+            } else if (kind == 9) {
+                http.Route(target, HttpResponse::Redirect(301, http.Url("/page/0")));
+            } else {
+                http.Route(target, HttpResponse::Text(200, "<p>page</p>"));
+            }
+            owned.push_back(Node(http.Url(target), METHOD_DEFAULT));
+            nodes.push_back(owned.back().get());
+            codes.push_back(code);
         }
-        owned.push_back(Node(http.Url(target), METHOD_DEFAULT));
-        nodes.push_back(owned.back().get());
-        codes.push_back(code);
-    }
-    CApplyingListener listener;
-    Start(nodes, listener, 20000);
-    ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }, 60000));
+        CApplyingListener listener;
+        Start(nodes, listener, 20000);
+        ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }, 60000));
 
-    for (std::size_t i = 0; i < nodes.size(); ++i)
-        EXPECT_EQ(nodes[i]->GetCheckCode(), codes[i]) << nodes[i]->GetURL().Str();
-    const auto requests = http.Requests();
-    // 200 HEADs, a GET for each missing or broken page, a HEAD for each
-    // redirect's target.
-    EXPECT_EQ(requests.size(), 260u);
-    std::set<int> connections;
-    for (const auto& request : requests)
-        connections.insert(request.connection);
-    // Four workers: at most four connections, however the items fell.
-    EXPECT_LE(connections.size(), 4u);
-    // The run has ended: so have its connections.
-    EXPECT_TRUE(http.WaitForOpenConnections(0));
+        for (std::size_t i = 0; i < nodes.size(); ++i)
+            EXPECT_EQ(nodes[i]->GetCheckCode(), codes[i]) << nodes[i]->GetURL().Str();
+        const auto requests = http.Requests();
+        // 200 HEADs, a GET for each missing or broken page, a HEAD for each
+        // redirect's target.
+        EXPECT_EQ(requests.size(), 260u);
+        std::set<int> connections;
+        for (const auto& request : requests)
+            connections.insert(request.connection);
+        // Four workers: at most four connections, however the items fell.
+        EXPECT_LE(connections.size(), 4u);
+        // The run has ended: so have its connections.
+        EXPECT_TRUE(http.WaitForOpenConnections(0));
+    }
+    SetTrustedCertificatesForTesting("");
 }
 
 TEST_F(LinkCheckRun, StopEndsARunBlockedOnASlowServerAtOnce)

@@ -314,6 +314,13 @@ TEST(PageSave, ASavedSiteOpensFromDiskWithoutTheNetwork)
         ASSERT_TRUE(RunSave(folder, {Job(start)}, listener, options));
         for (const CRecordingListener::Finished& item : listener.finished)
             EXPECT_EQ(item.code, RESULT_OK) << item.url;
+        // Each of the three workers kept one connection to the server for
+        // its requests, and the end of the run closed them.
+        std::set<int> connections;
+        for (const RecordedRequest& request : server.Requests())
+            connections.insert(request.connection);
+        EXPECT_LE(connections.size(), 3u);
+        EXPECT_TRUE(server.WaitForOpenConnections(0));
     }
     // The server is gone: every link of every saved page and style sheet
     // names a file that was saved.

@@ -201,3 +201,48 @@ TEST(ConnectionCache, ARequestSentAgainUnderAnotherCacheKeepsNothingOfItsOwn)
     }
     send();
 }
+
+TEST(ConnectionCache, EachRequestOverAKeptConnectionHasItsOwnCredentialsAndTimeOut)
+{
+    HttpTestServer server;
+    for (const char* target : {"/basic", "/digest"}) {
+        const std::string path = target;
+        server.Route(path,
+            path == "/basic"
+                ? testnet::RequireBasicAuth("alice", "secret", HttpResponse::Text(200, "private"))
+                : testnet::RequireDigestAuth(
+                    "alice", "secret", HttpResponse::Text(200, "private")));
+    }
+    HttpResponse silent;
+    silent.silent = true;
+    server.Route("/silent", silent);
+
+    CInternetConnectionCache cache;
+    for (const char* target : {"/basic", "/digest"}) {
+        SCOPED_TRACE(target);
+        const std::size_t before = server.Requests().size();
+        Exchange credentialed = To(server, "GET", target);
+        credentialed.user = "alice";
+        credentialed.password = "secret";
+        EXPECT_EQ(Perform(credentialed).body, "private");
+        // The connection the credentials went over asks them again of a
+        // request that carries none, and that request sends none.
+        const Answer bare = Perform(To(server, "GET", target));
+        EXPECT_EQ(bare.error, 0u) << bare.failedCall;
+        EXPECT_EQ(bare.status, 401u);
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size(), before + 3);
+        EXPECT_TRUE(requests[before + 1].HasHeader("Authorization"));
+        EXPECT_FALSE(requests[before + 2].HasHeader("Authorization"));
+        EXPECT_EQ(requests[before + 2].connection, requests[before].connection);
+    }
+
+    // A kept connection still has the receive time-out of the request that
+    // rides on it.
+    Exchange hurried = To(server, "GET", "/silent");
+    hurried.timeout = 300;
+    const Answer answer = Perform(hurried);
+    EXPECT_EQ(answer.error, static_cast<DWORD>(ERROR_INTERNET_TIMEOUT));
+    EXPECT_EQ(answer.failedCall, "send");
+    EXPECT_EQ(ConnectionsOf(server.Requests()), std::set<int> {1});
+}

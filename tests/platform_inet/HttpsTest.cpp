@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <thread>
+#include <utility>
 
 using namespace inettest;
 using testnet::HttpResponse;
@@ -106,7 +109,8 @@ TEST_F(HttpsTest, AConnectionKeptAliveIsCheckedAsEveryRequestAsks)
     const DWORD date = INTERNET_FLAG_IGNORE_CERT_DATE_INVALID;
     const DWORD name = INTERNET_FLAG_IGNORE_CERT_CN_INVALID;
     // Each pair runs in one connection cache: the second request must meet
-    // the certificate check it asks for, whatever the first was forgiven.
+    // the certificate check it asks for, whatever the first was forgiven;
+    // it rides on the first one's connection when both forgive the same.
     const struct
     {
         Server server;
@@ -116,9 +120,14 @@ TEST_F(HttpsTest, AConnectionKeptAliveIsCheckedAsEveryRequestAsks)
         int connections;
     } cases[] = {
         {Valid, 0, 0, 0, 1},
-        {Expired, date, 0, ERROR_INTERNET_SEC_CERT_DATE_INVALID, 2},
-        {Expired, date, date, 0, 2},
-        {WrongName, name, 0, ERROR_INTERNET_SEC_CERT_CN_INVALID, 2},
+        {Valid, date | name, date | name, 0, 1},
+        {Valid, date, name, 0, 2},
+        {Expired, date, 0, ERROR_INTERNET_SEC_CERT_DATE_INVALID, 0},
+        {Expired, date | name, name, ERROR_INTERNET_SEC_CERT_DATE_INVALID, 0},
+        {Expired, date, date, 0, 1},
+        {WrongName, name, 0, ERROR_INTERNET_SEC_CERT_CN_INVALID, 0},
+        {WrongName, date | name, date, ERROR_INTERNET_SEC_CERT_CN_INVALID, 0},
+        {WrongName, name, name, 0, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << "server " << c.server << " flags " << std::hex
@@ -142,6 +151,63 @@ TEST_F(HttpsTest, AConnectionKeptAliveIsCheckedAsEveryRequestAsks)
                 requests[before + 1].connection - requests[before].connection + 1, c.connections);
         }
     }
+}
+
+TEST_F(HttpsTest, ARequestOutlivesTheConnectionCacheOfTheThreadThatSentIt)
+{
+    // A request keeps what it took from its thread's cache (its connection,
+    // the TLS sessions) until it is sent again or closed, wherever that
+    // happens; the sanitizers' checks at the end of the program tell of
+    // anything freed early or never.
+    HttpTestServer& server = *m_servers[Valid];
+    const std::string large(1024 * 1024, 'x');
+    server.Route("/large", HttpResponse::Text(200, large));
+    auto open = [&](const char* target) {
+        HINTERNET session = InternetOpenA("", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+        HINTERNET connection
+            = InternetConnectA(session, "127.0.0.1", static_cast<INTERNET_PORT>(server.Port()),
+                nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0);
+        HINTERNET request = HttpOpenRequestA(connection, "GET", target, nullptr, nullptr, nullptr,
+            INTERNET_FLAG_RELOAD | INTERNET_FLAG_SECURE, 0);
+        return std::make_pair(session, request);
+    };
+    auto read = [](HINTERNET request, std::size_t atMost) {
+        std::string body;
+        char buffer[4096];
+        DWORD got = 0;
+        while (body.size() < atMost && InternetReadFile(request, buffer, sizeof buffer, &got)
+            && got > 0)
+            body.append(buffer, got);
+        return body;
+    };
+    auto send = [&](HINTERNET request) {
+        return HttpSendRequestA(request, nullptr, 0, nullptr, 0)
+            ? read(request, std::string::npos)
+            : "error " + std::to_string(GetLastError());
+    };
+    const auto page = open("/");
+    const auto partly = open("/large");
+    std::thread([&] {
+        CInternetConnectionCache cache;
+        EXPECT_EQ(send(page.second), "secret page");
+        ASSERT_TRUE(HttpSendRequestA(partly.second, nullptr, 0, nullptr, 0));
+        EXPECT_EQ(read(partly.second, 4096), large.substr(0, 4096));
+    }).join();
+    // The cache has gone with its thread: the rest of the body still comes,
+    // and the request sent again goes alone, then within another cache.
+    EXPECT_EQ(read(partly.second, std::string::npos), large.substr(4096));
+    EXPECT_EQ(send(page.second), "secret page");
+    {
+        CInternetConnectionCache cache;
+        EXPECT_EQ(send(page.second), "secret page");
+        EXPECT_EQ(send(page.second), "secret page");
+        const auto requests = server.Requests();
+        EXPECT_EQ(requests.back().connection, requests[requests.size() - 2].connection);
+    }
+    EXPECT_EQ(send(page.second), "secret page");
+    InternetCloseHandle(partly.first);
+    InternetCloseHandle(page.first);
+    EXPECT_TRUE(server.WaitForOpenConnections(0));
 }
 
 TEST(HttpsSystemStore, TheTestAuthorityIsUnknownToTheSystem)
