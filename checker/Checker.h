@@ -48,8 +48,10 @@ public:
     // fails the run is kept for good.
     ~CChecker() override;
 
-    // Each calls the matching operation of every listener.
-    void OnCheckStarted(WPARAM item, LPARAM) override;
+    // Each calls the matching operation of every listener. A check's start
+    // (the item and its place in the run) first renews the worker's copy of
+    // the item.
+    void OnCheckStarted(WPARAM item, LPARAM slot) override;
     void OnCheckProgressed(WPARAM item, LPARAM bytesRead) override;
     // The listeners get a copy of the worker's result whose item count is the
     // number of items in the queue now.
@@ -90,9 +92,10 @@ public:
 
 protected:
     // What a worker checks in place of the item, taken here on the
-    // user-interface thread when the run starts and freed once the run's
-    // workers have ended; null when the worker reads the item itself (no
-    // other thread changes it during the run).
+    // user-interface thread when the run starts, again when the item's check
+    // starts (unless that message was not taken in time), and freed once the
+    // run's workers have ended; null when the worker reads the item itself
+    // (no other thread changes it during the run).
     virtual std::unique_ptr<T> CopyForWorker(T&) const { return nullptr; }
     // The items of a run whose workers were terminated: its listeners are
     // never told of its end, and no worker touches the items any more.
@@ -141,9 +144,14 @@ template <typename T> void CChecker<T>::EndRunForGood()
         AbandonRun();
 }
 
-template <typename T> void CChecker<T>::OnCheckStarted(WPARAM item, LPARAM)
+template <typename T> void CChecker<T>::OnCheckStarted(WPARAM item, LPARAM slot)
 {
     T* started = reinterpret_cast<T*>(item);
+    // The worker waits for this handler: its copy may be taken again now,
+    // before a listener can change the item.
+    const auto place = static_cast<std::size_t>(slot);
+    if (started && m_queue->HasWorkCopy(place, started))
+        m_queue->RenewWorkCopy(place, started, CopyForWorker(*started));
     m_listeners.ForEach([&](Listener* listener) { listener->OnItemStarted(started); });
 }
 

@@ -8,8 +8,10 @@
 //
 // The user-interface thread may change an item while a worker checks it (a
 // bookmark edited during a link check). Such an item is queued with a copy
-// of what its worker reads, taken on that thread when the run starts; the
-// worker reads only the copy, and the run's listeners get the item itself.
+// of what its worker reads, taken on that thread when the run starts and
+// taken again there when the item's check starts, so that an edit made
+// meanwhile is checked; the worker reads only the copy, and the run's
+// listeners get the item itself.
 //
 // A thread marked terminated fails its waits at once and may then go on
 // without the lock: the worker operations report that and touch nothing.
@@ -75,21 +77,49 @@ public:
         return static_cast<std::int32_t>(items.size());
     }
 
-    // The next item and what its worker checks (its copy, or the item
-    // itself), or two nulls when every item was handed out.
-    BOOL TakeNext(T*& item, T*& checked)
+    // The next item and its place in the run, or a null item when every
+    // item was handed out.
+    BOOL TakeNext(T*& item, std::size_t& slot)
     {
         item = nullptr;
-        checked = nullptr;
+        slot = 0;
         CSingleLock guard(&lock);
         if (!guard.Lock())
             return FALSE;
         if (next < 0 || static_cast<std::size_t>(next) >= items.size())
             return TRUE;
-        const auto index = static_cast<std::size_t>(next++);
-        item = items[index];
-        checked = index < workCopies.size() && workCopies[index] ? workCopies[index].get() : item;
+        slot = static_cast<std::size_t>(next++);
+        item = items[slot];
         return TRUE;
+    }
+
+    // What the worker given the slot checks: its copy, or the item itself
+    // when it has none; null when the lock was refused.
+    T* GetChecked(std::size_t slot)
+    {
+        CSingleLock guard(&lock);
+        if (!guard.Lock() || slot >= items.size())
+            return nullptr;
+        if (slot < workCopies.size() && workCopies[slot])
+            return workCopies[slot].get();
+        return items[slot];
+    }
+
+    // TRUE when the slot holds this item and a copy for its worker.
+    BOOL HasWorkCopy(std::size_t slot, const T* item)
+    {
+        CSingleLock guard(&lock);
+        return guard.Lock() && slot < workCopies.size() && workCopies[slot] && items[slot] == item;
+    }
+
+    // A fresher copy for the slot, taken while its worker waits for the
+    // start of its check to be told and so reads none.
+    void RenewWorkCopy(std::size_t slot, const T* item, std::unique_ptr<T> copy)
+    {
+        CSingleLock guard(&lock);
+        if (copy && guard.Lock() && slot < workCopies.size() && workCopies[slot]
+            && items[slot] == item)
+            workCopies[slot] = std::move(copy);
     }
 
     BOOL AddActive(std::int32_t delta)

@@ -93,14 +93,19 @@ template <typename T> UINT CCheckerThread<T>::Main()
         const BOOL counted = m_queue->AddActive(1);
         for (;;) {
             T* item = nullptr;
-            T* checked = nullptr;
-            if (!m_queue->TakeNext(item, checked) || !item || !IsRunning())
+            std::size_t slot = 0;
+            if (!m_queue->TakeNext(item, slot) || !item || !IsRunning())
                 break;
             m_item = item;
             Pause(m_config->pause);
+            // The driver may renew the item's copy while it handles this
+            // message, so the copy is fetched only afterwards.
             if (IsRunning())
-                Report(CCheckerConfig::WM_CHECKSTARTED, item, 0);
+                Report(CCheckerConfig::WM_CHECKSTARTED, item, static_cast<LPARAM>(slot));
             if (!IsRunning())
+                break;
+            T* checked = m_queue->GetChecked(slot);
+            if (!checked)
                 break;
             CCheckResult result = CheckGuarded(checked);
             if (!IsRunning())

@@ -685,6 +685,20 @@ TEST_F(CheckerRunTest, WorkersCheckTheDriversCopiesWhichGoWhenTheRunEnds)
     EXPECT_EQ(liveCopies, 1);
     ASSERT_TRUE(m_driver->Stop(FALSE, TRUE));
     EXPECT_EQ(liveCopies, 0);
+
+    // A worker that cannot be ended keeps its copy, even past the driver:
+    // it reads the copy once it goes on.
+    std::vector<CTestItem> spinning {CTestItem(4, CTestItem::Action::Spin)};
+    StartRun(Items(spinning), 1)->stopTimeout = 100;
+    CFakeWorker* worker = m_prototype;
+    ASSERT_TRUE(testenv::PumpUntil([&] { return m_record.checksBegun == 2; }));
+    HANDLE thread = worker->GetThreadHandle();
+    m_driver.reset();
+    EXPECT_EQ(liveCopies, 1);
+    m_record.releaseSpin = true;
+    EXPECT_EQ(WaitForSingleObject(thread, 10000), WAIT_OBJECT_0);
+    EXPECT_GE(m_record.CheckedBy(104), 0);
+    EXPECT_EQ(liveCopies, 1);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -558,26 +559,65 @@ void EditAsTheDialogDoes(CQbObject& node, const CString& url, const char* search
     node.CopyAttributes(edited.get());
 }
 
-TEST_F(LinkCheckWorkerTest, ANodeEditedDuringItsCheckIsCheckedAsItWasQueued)
+std::vector<CString> Traced()
+{
+    std::lock_guard<std::mutex> lock(CStandInHttp::s_mutex);
+    return CStandInHttp::s_traced;
+}
+
+TEST_F(LinkCheckWorkerTest, ANodeIsCheckedAsItWasWhenItsCheckStarted)
+{
+    auto first = ExpressionNode("http://example.com/first");
+    auto second = ExpressionNode("http://example.com/second");
+    CStandInHttp::s_traced.clear();
+    CEditingListener listener;
+    // As each check starts: the node being checked is changed (too late for
+    // its check), and so is the one queued after it (in time for its own).
+    listener.edit = [&](CQbObject& item) {
+        EditAsTheDialogDoes(item, item.GetURL() + "/late", "nothing", 5);
+        if (&item == first.get())
+            EditAsTheDialogDoes(*second, "http://example.com/second/edited", "Updated: (\\d+)", 3);
+    };
+    CQbChecker checker;
+    checker.AddListener(&listener);
+    auto* config = new CCheckerConfig;
+    config->threadCount = 1;
+    config->pause = 0;
+    ASSERT_TRUE(checker.Start({first.get(), second.get()}, ExpressionWorker(), config));
+    ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }));
+
+    EXPECT_EQ(Traced(),
+        (std::vector<CString> {"http://example.com/first", "http://example.com/second/edited"}));
+    // The judgement used the settings the request was sent with; the results
+    // reached the nodes themselves, which keep their edits.
+    EXPECT_EQ(listener.messages[first.get()], "42");
+    EXPECT_EQ(listener.messages[second.get()], "42");
+    EXPECT_EQ(first->GetURL(), "http://example.com/first/late");
+    EXPECT_EQ(first->GetRank(), 5);
+    EXPECT_EQ(second->GetURL(), "http://example.com/second/edited/late");
+}
+
+TEST_F(LinkCheckWorkerTest, ACheckWhoseStartIsNotTakenInTimeReadsTheNodeAsQueued)
 {
     auto node = ExpressionNode("http://example.com/queued");
     CStandInHttp::s_traced.clear();
     CEditingListener listener;
-    listener.edit = [](CQbObject& item) {
-        EditAsTheDialogDoes(item, "http://example.com/edited", "nothing", 5);
-    };
     CQbChecker checker;
     checker.AddListener(&listener);
-    ASSERT_TRUE(checker.Start({node.get()}, ExpressionWorker(), new CCheckerConfig));
+    auto* config = new CCheckerConfig;
+    config->threadCount = 1;
+    config->pause = 0;
+    config->messageTimeout = 20;
+    ASSERT_TRUE(checker.Start({node.get()}, ExpressionWorker(), config));
+    // This thread takes no message meanwhile: the worker goes on without the
+    // start being told, and must not read the node this edit changes.
+    EditAsTheDialogDoes(*node, "http://example.com/edited", "nothing", 5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Traced().empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(Traced(), std::vector<CString> {"http://example.com/queued"});
     ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }));
-
-    // The request and the judgement used the node as it was queued; the
-    // result reached the node itself, which keeps its edit.
-    EXPECT_EQ(CStandInHttp::s_traced, std::vector<CString> {"http://example.com/queued"});
-    ASSERT_EQ(listener.messages.size(), 1u);
-    EXPECT_EQ(listener.messages[node.get()], "42");
     EXPECT_EQ(node->GetURL(), "http://example.com/edited");
-    EXPECT_EQ(node->GetRank(), 5);
 }
 
 // Under the sanitizers: a worker that read the node itself would read texts
