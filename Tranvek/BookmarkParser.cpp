@@ -697,21 +697,27 @@ std::int32_t ParseBookmarkDate(std::string_view value)
     const bool negative = !value.empty() && value.front() == '-';
     if (negative)
         value.remove_prefix(1);
-    if (value.empty())
+    // A fraction of a second is no part of the date.
+    const std::size_t point = value.find('.');
+    const std::string_view fraction
+        = point == std::string_view::npos ? std::string_view() : value.substr(point + 1);
+    value = value.substr(0, point);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (value.empty() || !std::all_of(value.begin(), value.end(), isDigit)
+        || !std::all_of(fraction.begin(), fraction.end(), isDigit))
         return 0;
-    // Far more digits than any date has in any unit still give a number,
-    // capped where 64 bits end.
-    constexpr std::uint64_t kCap = 1000000000000000000ull;
-    std::uint64_t number = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9')
-            return 0;
-        number = std::min(kCap, number * 10 + static_cast<std::uint64_t>(c - '0'));
-    }
+    while (value.size() > 1 && value.front() == '0')
+        value.remove_prefix(1);
     // Seconds stay below 10^11 until the year 5138; above it a date is in
-    // milliseconds or microseconds (or finer).
-    while (number > 100000000000ull)
-        number /= 1000;
+    // milliseconds, microseconds or nanoseconds, each three digits longer,
+    // and a number of any length comes down exactly.
+    constexpr std::string_view kLargestSeconds = "100000000000";
+    while (value.size() > kLargestSeconds.size()
+        || (value.size() == kLargestSeconds.size() && value > kLargestSeconds))
+        value.remove_suffix(3);
+    std::uint64_t number = 0;
+    for (char c : value)
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
     if (negative)
         return number > static_cast<std::uint64_t>(INT32_MAX) + 1
             ? INT32_MIN

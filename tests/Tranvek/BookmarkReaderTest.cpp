@@ -87,8 +87,11 @@ TEST(BookmarkReader, ClassifiesLinesAsBrowsersWriteThem)
             "URL http://d/ 0 0 0 t\n"},
         {"dates in milliseconds, microseconds and past what 32-bit seconds hold",
             {R"(<DT><A HREF="u" ADD_DATE="1700000000123" LAST_VISIT="1700000000123456" LAST_MODIFIED="4102444800">t</A>)",
-                R"(<DT><A HREF="v" ADD_DATE="99999999999" LAST_VISIT="-5" LAST_MODIFIED="12x">t</A>)"},
-            FALSE, "URL u 1700000000 1700000000 2147483647 t\nURL v 2147483647 -5 0 t\n"},
+                R"(<DT><A HREF="v" ADD_DATE="99999999999" LAST_VISIT="-5" LAST_MODIFIED="12x">t</A>)",
+                R"(<DT><A HREF="w" ADD_DATE="1700000000123456789" LAST_VISIT="1700000000.75" LAST_MODIFIED="1.5e9">t</A>)"},
+            FALSE,
+            "URL u 1700000000 1700000000 2147483647 t\nURL v 2147483647 -5 0 t\n"
+            "URL w 1700000000 1700000000 0 t\n"},
         {"missing closing tags", {R"(<DT><H3 ADD_DATE="2">open)", R"(<DT><A HREF="u">no end)"},
             FALSE, "Open 2 open\nURL u 0 0 0 no end\n"},
         {"an anchor without an address is no bookmark, one with an empty address is",
