@@ -261,6 +261,37 @@ void AppendFromUtf8(std::string& out, std::string_view utf8, std::vector<std::si
     out += converted;
 }
 
+// Appends EUC-JP text converted to code page 932. The shared converter
+// knows JIS X 0208 and half-width katakana; a JIS X 0212 character (0x8F and
+// two bytes) it would write as two wrong ones, so each goes through Unicode
+// to the code page's form where there is one (some are among its IBM kanji)
+// and is otherwise a space counted as lost.
+void AppendFromEucJP(std::string& out, std::string_view euc, std::vector<std::size_t>& changedAt)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t ss3 = euc.find('\x8F', start);
+        std::string run(euc.substr(start, ss3 - start));
+        ConvertEncoding(run, ENCODING_SHIFTJIS, ENCODING_EUCJP);
+        out += run;
+        if (ss3 == std::string_view::npos)
+            return;
+        const std::string_view character = euc.substr(ss3, 3);
+        std::u16string wide;
+        std::vector<std::size_t> changed;
+        const std::string converted
+            = character.size() == 3 && DecodeCharset("EUC-JP", character, wide)
+            ? Utf16ToCp932(wide, kUtf8Flags, " ", &changed)
+            : std::string(" ");
+        if (converted == " ")
+            changed = {0};
+        for (std::size_t offset : changed)
+            changedAt.push_back(out.size() + offset);
+        out += converted;
+        start = ss3 + character.size();
+    }
+}
+
 // Appends one line of a file whose lines are guessed one by one. Only the
 // part that holds its bytes outside ASCII is converted: ASCII reads the same
 // in every encoding met here and weighs nothing when one is detected. The
@@ -288,10 +319,16 @@ void AppendGuessedLine(
     const std::string_view part = raw.substr(begin, end - begin);
     out += raw.substr(0, begin);
     const bool utf8 = utf8First && IsValidUtf8(raw.substr(first, last + 1 - first));
-    if (utf8 || DetectEncodingKind(std::string(part)) == ENCODING_UTF8)
+    std::string text(part);
+    const int kind = utf8 ? ENCODING_UTF8 : DetectEncodingKind(text);
+    if (kind == ENCODING_UTF8) {
         AppendFromUtf8(out, part, changedAt);
-    else
-        out += ToShiftJIS(std::string(part));
+    } else if (kind == ENCODING_EUCJP) {
+        AppendFromEucJP(out, part, changedAt);
+    } else {
+        ConvertEncoding(text, ENCODING_SHIFTJIS, kind);
+        out += text;
+    }
     out += raw.substr(end);
 }
 
@@ -1291,8 +1328,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         break;
     }
     case FileCoding::EucJP:
-        converted = std::string(text);
-        ConvertEncoding(converted, ENCODING_SHIFTJIS, ENCODING_EUCJP);
+        AppendFromEucJP(converted, text, changedAt);
         break;
     case FileCoding::GuessLines:
     case FileCoding::Utf8OrGuessLines:

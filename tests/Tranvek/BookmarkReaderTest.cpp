@@ -393,6 +393,26 @@ TEST(BookmarkReader, ReadsTheWholeFileInTheSetItDeclaresOrIsValidIn)
     }
 }
 
+// A JIS X 0212 character of an EUC-JP file (0x8F and two bytes) is no pair
+// of other characters: it takes the code page's form where it has one, and
+// one without a form is a space that the read counts as lost. Whether the
+// file names its set or its line is guessed.
+TEST(BookmarkReader, EucJPCharactersOfJis0212AreNoOtherCharacters)
+{
+    const std::string item = "<DT><A HREF=\"http://x/\">" + ToEucJP("日本語の題名")
+        + " \x8F\xD4\xE3 " + ToEucJP("と") + " \x8F\xB0\xA1 " + ToEucJP("です") + "</A>\n";
+    const std::string declared
+        = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=EUC-JP\">\n";
+    for (const std::string& bytes : {declared + item, item}) {
+        CImport import;
+        ASSERT_TRUE(import.Read(bytes, 0));
+        // 0x8FD4E3 is U+7E8A, which the code page writes among its IBM kanji.
+        EXPECT_EQ(
+            CString("A 日本語の題名 \xFA\x5C と   です http://x/ now 0 now\n"), import.Tree());
+        EXPECT_EQ(1, import.parser.GetSummary().lostTitles);
+    }
+}
+
 // Our own version 4 export is code page 932 throughout: read as such, its
 // half-width katakana stay half-width instead of being guessed into kanji.
 // The export of today names its set and escapes its texts; one written
@@ -472,7 +492,8 @@ TEST(BookmarkReader, ConvertsUtf8TitlesAsWholeTexts)
 // A line is converted only where it leaves ASCII, which must read each line
 // exactly as converting it whole would: Shift_JIS trail bytes that are ASCII,
 // lone half-width katakana, EUC-JP's three-byte form at a line's end, a
-// combining mark after an ASCII letter, JIS escapes and undecodable bytes.
+// combining mark after an ASCII letter, JIS escapes and undecodable bytes;
+// only an EUC-JP line's JIS X 0212 characters read better.
 TEST(BookmarkReader, ReadsEachLineAsItsWholeConversionWould)
 {
     const std::string pieces[] = {"a", " ", "\\", "~", "@", "\x83\x5C", "\x95\x5C", "\xB1",
@@ -495,6 +516,9 @@ TEST(BookmarkReader, ReadsEachLineAsItsWholeConversionWould)
     std::string bytes;
     StdStringVector wholeLines;
     for (const std::string& line : rawLines) {
+        // A JIS X 0212 character of an EUC-JP line is no longer two others.
+        if (line.find('\x8F') != std::string::npos && DetectEncodingKind(line) == ENCODING_EUCJP)
+            continue;
         bytes += line + "\n";
         wholeLines.push_back(ToShiftJIS(line));
     }
