@@ -500,6 +500,8 @@ struct CodingChoice
     std::string charset;
     // Our own version 4 export that escapes its texts as entities.
     bool escapedVersion4 = false;
+    // Our own version 4 export from before that.
+    bool unescapedVersion4 = false;
     std::size_t byteOrderMark = 0;
 };
 
@@ -541,6 +543,7 @@ CodingChoice ChooseCoding(std::string_view bytes, int dialect)
         // Our writer declares its set since it escapes its texts; an older
         // export, with neither, is read as it was written.
         choice.escapedVersion4 = shiftJis;
+        choice.unescapedVersion4 = !shiftJis;
     } else if (charset.empty()) {
         if (validUtf8 && HasHighByte(bytes) && bytes.find('\x1B') == std::string_view::npos)
             choice.coding = FileCoding::Utf8;
@@ -1111,16 +1114,28 @@ std::size_t CBookmarkParser::CReader::HandleAnchor(std::size_t pos)
 std::size_t CBookmarkParser::CReader::ReadTitle(
     std::size_t from, std::string_view closing, std::size_t& end)
 {
+    const auto isClosing = [&](std::size_t tag) {
+        const std::string_view head = m_text.substr(tag + 1, closing.size() + 1);
+        return StartsWithNoCase(head, closing)
+            && (head.size() == closing.size() || head[closing.size()] == '>'
+                || IsBlank(head[closing.size()]));
+    };
+    if (m_parser.m_unescapedOwnExport) {
+        // A title such as "<a>: The Anchor element" was written as it is.
+        const std::size_t lineEnd = LineEnd(from);
+        for (std::size_t tag = Find('<', from); tag < lineEnd; tag = Find('<', tag + 1)) {
+            if (isClosing(tag)) {
+                end = tag;
+                return SkipTag(tag);
+            }
+        }
+    }
     std::size_t at = from;
     for (;;) {
         const std::size_t tag = FindTagStart(at);
         if (tag == std::string_view::npos)
             break;
-        std::string_view name;
-        const std::string_view head = m_text.substr(tag + 1, closing.size() + 1);
-        if (StartsWithNoCase(head, closing)
-            && (head.size() == closing.size() || head[closing.size()] == '>'
-                || IsBlank(head[closing.size()]))) {
+        if (isClosing(tag)) {
             end = tag;
             return SkipTag(tag);
         }
@@ -1150,7 +1165,8 @@ std::size_t CBookmarkParser::CReader::DescriptionEnd(std::size_t from, std::size
 
 std::size_t CBookmarkParser::CReader::HandleDescription(std::size_t afterTag)
 {
-    const std::size_t end = DescriptionEnd(afterTag, m_text.size());
+    const std::size_t end = m_parser.m_unescapedOwnExport ? LineEnd(afterTag)
+                                                          : DescriptionEnd(afterTag, m_text.size());
     const std::string_view raw = m_text.substr(afterTag, end - afterTag);
     // Lines, and "<BR>" where the file breaks a line without starting one,
     // become CR LF; the blank lines before the next tag go.
@@ -1292,6 +1308,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         return FALSE;
     CodingChoice choice = ChooseCoding(bytes, dialect);
     m_decodeEntities = dialect != kDialect4 || choice.escapedVersion4;
+    m_unescapedOwnExport = choice.unescapedVersion4;
     std::vector<std::size_t> changedAt;
     std::string_view text = std::string_view(bytes).substr(choice.byteOrderMark);
     std::string converted;
@@ -1346,6 +1363,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
 BOOL CBookmarkParser::Parse(const StdStringVector& lines, BOOL decodeEntities)
 {
     m_decodeEntities = decodeEntities != FALSE;
+    m_unescapedOwnExport = false;
     std::string text;
     for (const std::string& line : lines) {
         text += line;

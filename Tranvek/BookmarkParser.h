@@ -100,6 +100,10 @@ private:
     CBookmarkBuilder* m_builder;
     std::vector<CConvertListener*> m_listeners;
     bool m_decodeEntities = false;
+    // The file is our own version 4 export from before it escaped its
+    // texts: each title runs to its closing tag on its line, and each
+    // description is the rest of its line, whatever markup they hold.
+    bool m_unescapedOwnExport = false;
     CBookmarkReadSummary m_summary;
 };
 

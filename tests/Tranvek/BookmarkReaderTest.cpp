@@ -446,6 +446,40 @@ TEST(BookmarkReader, OurOwnVersion4ExportReadsBackInItsCodePage)
     EXPECT_EQ(CString("A ｹﾞｰﾑ &amp; http://a/ 1 0 now\n"), import.Tree());
 }
 
+// Our own version 4 export from before it escaped its texts wrote titles and
+// comments as they are: markup in them ("<a>: The Anchor element", a comment
+// holding "<DT>") is their text, as it always read, and no item of its own.
+TEST(BookmarkReader, OurOlderVersion4ExportKeepsTheMarkupOfItsTexts)
+{
+    const std::string older = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+                              "<!-- これは自動生成されたファイルです。\r\n"
+                              "プログラムが読み書きを実行します。\r\n"
+                              "編集禁止! -->\r\n"
+                              "<TITLE><b>根</b></TITLE>\r\n<H1><b>根</b></H1>\r\n\r\n<DL><p>\r\n"
+                              "    <DT><H3 ADD_DATE=\"1\"><dl> と <hr></H3>\r\n"
+                              "<DD><DT>見出し <HR> <!-- 終わり\r\n"
+                              "    <DL><p>\r\n"
+                              "        <DT><A HREF=\"http://a/\" ADD_DATE=\"2\" LAST_VISIT=\"0\" "
+                              "LAST_MODIFIED=\"3\"><a>: The Anchor element</A>\r\n"
+                              "    </DL><p>\r\n"
+                              "    <DT><A HREF=\"http://b/\" ADD_DATE=\"4\" LAST_VISIT=\"0\" "
+                              "LAST_MODIFIED=\"5\"><DD> &amp; <H1></A>\r\n"
+                              "</DL><p>\r\n";
+    // The version 6/7 import replaces entities, in this file too.
+    for (const char* amp : {"&amp;", "&"}) {
+        const int dialect = amp[1] == '\0' ? 1 : 0;
+        CImport import;
+        ASSERT_TRUE(import.Read(older, dialect));
+        EXPECT_EQ(CString("<b>根</b>"), import.builder.GetRoot()->GetTitle()) << dialect;
+        EXPECT_EQ(CString("H <dl> と <hr> 1 // <DT>見出し <HR> <!-- 終わり\n"
+                          "  A <a>: The Anchor element http://a/ 2 0 3\n"
+                          "A <DD> ")
+                + amp + " <H1> http://b/ 4 0 5\n",
+            import.Tree())
+            << dialect;
+    }
+}
+
 // A file on one line, as some services write it, reads as the same file
 // with its lines.
 TEST(BookmarkReader, AFileOnOneLineReadsAsWithItsLines)
