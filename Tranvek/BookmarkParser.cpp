@@ -273,7 +273,10 @@ void AppendFromEucJP(std::string& out, std::string_view euc, std::vector<std::si
         const std::size_t ss3 = euc.find('\x8F', start);
         std::string run(euc.substr(start, ss3 - start));
         ConvertEncoding(run, ENCODING_SHIFTJIS, ENCODING_EUCJP);
-        out += run;
+        if (out.empty())
+            out.swap(run);
+        else
+            out += run;
         if (ss3 == std::string_view::npos)
             return;
         const std::string_view character = euc.substr(ss3, 3);
