@@ -10,6 +10,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -301,23 +302,38 @@ void AppendGuessedLine(
     out += raw.substr(end);
 }
 
+// A file's bytes, in memory that is not cleared before they are read into it.
+struct FileBytes
+{
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+
+    std::string_view View() const { return std::string_view(data.get(), size); }
+    void Release()
+    {
+        data.reset();
+        size = 0;
+    }
+};
+
 // The file's bytes; FALSE when it cannot be opened or read.
-BOOL ReadFileBytes(const CString& path, std::string& bytes)
+BOOL ReadFileBytes(const CString& path, FileBytes& bytes)
 {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         return FALSE;
     try {
-        bytes.resize(static_cast<std::size_t>(file.GetLength()));
+        const auto length = static_cast<std::size_t>(file.GetLength());
+        bytes.data.reset(new char[std::max<std::size_t>(length, 1)]);
         std::size_t done = 0;
-        while (done < bytes.size()) {
-            const UINT count = file.Read(&bytes[done],
-                static_cast<UINT>(std::min<std::size_t>(bytes.size() - done, 1u << 30)));
+        while (done < length) {
+            const UINT count = file.Read(bytes.data.get() + done,
+                static_cast<UINT>(std::min<std::size_t>(length - done, 1u << 30)));
             if (count == 0)
                 break;
             done += count;
         }
-        bytes.resize(done);
+        bytes.size = done;
     } catch (const CFileException&) {
         return FALSE;
     }
@@ -639,9 +655,16 @@ std::string WithoutLineBreaksAndTabs(std::string_view text)
     return out;
 }
 
+// Byte loops: find_first_of searches its set once for each byte of the text.
 bool HasLineBreak(std::string_view text)
 {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+
+bool HasLineBreakOrTab(std::string_view text)
+{
+    return std::any_of(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
 }
 
 } // namespace
@@ -1090,7 +1113,7 @@ std::size_t CBookmarkParser::CReader::HandleAnchor(std::size_t pos)
     ++m_summary.anchors;
     const std::size_t hrefBegin = static_cast<std::size_t>(href.data() - m_text.data());
     bool urlLost = false;
-    const CString url = href.find_first_of("\r\n\t") == std::string_view::npos
+    const CString url = !HasLineBreakOrTab(href)
         ? TextOf(href, hrefBegin, hrefBegin + href.size(), urlLost)
         : TextOf(WithoutLineBreaksAndTabs(href), hrefBegin, hrefBegin + href.size(), urlLost);
     std::size_t end = from;
@@ -1287,13 +1310,13 @@ BOOL CBookmarkParser::ParseVersion6File(const CString& path)
 
 BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
 {
-    std::string bytes;
+    FileBytes bytes;
     if (!ReadFileBytes(path, bytes))
         return FALSE;
-    CodingChoice choice = ChooseCoding(bytes, dialect);
+    CodingChoice choice = ChooseCoding(bytes.View(), dialect);
     m_decodeEntities = dialect != kDialect4 || choice.escapedVersion4;
     std::vector<std::size_t> changedAt;
-    std::string_view text = std::string_view(bytes).substr(choice.byteOrderMark);
+    std::string_view text = bytes.View().substr(choice.byteOrderMark);
     std::string converted;
     if (choice.coding == FileCoding::Charset) {
         std::u16string wide;
@@ -1309,7 +1332,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         break;
     case FileCoding::Utf8: {
         // Written over the file's bytes: a large file is held once.
-        char* start = bytes.data() + choice.byteOrderMark;
+        char* start = bytes.data.get() + choice.byteOrderMark;
         text = std::string_view(
             start, Utf8ToCp932InPlace(start, text.size(), kUtf8Flags, ' ', &changedAt));
         break;
@@ -1323,7 +1346,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
             const auto second = static_cast<unsigned char>(text[2 * i + 1]);
             wide[i] = static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second);
         }
-        std::string().swap(bytes);
+        bytes.Release();
         converted = Utf16ToCp932(wide, kUtf8Flags, " ", &changedAt);
         break;
     }
@@ -1337,7 +1360,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         break;
     }
     if (choice.coding != FileCoding::Cp932 && choice.coding != FileCoding::Utf8) {
-        std::string().swap(bytes);
+        bytes.Release();
         text = converted;
     }
     ParseText(text, changedAt);
