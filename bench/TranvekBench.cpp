@@ -34,6 +34,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
 #include <memory>
@@ -472,20 +473,39 @@ long MinorFaults()
     return usage.ru_minflt;
 }
 
+double ProcessSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // The import and its floor in turns: the time is the import's, "floor_ms"
 // the floor's and "times_floor" the import's time over the floor's.
+// "times_floor_cpu" is the same ratio of the processor time the process
+// spent on each (kernel time included, as the floor is mostly the
+// kernel's copy): on a machine that other work keeps busy, the waits for
+// a processor swell both wall-clock times at random.
 // "faults" counts the pages an import touches for the first time: on some
 // machines each costs far more than the bytes it holds.
 void ImportAgainstFloor(benchmark::State& state, const std::string& path, int dialect)
 {
     WholeImport import;
     long faults = 0;
+    double stepCpu = 0;
+    double floorCpu = 0;
     auto step = [&] {
         const long before = MinorFaults();
+        const double start = ProcessSeconds();
         import = ImportWhole(path, dialect);
+        stepCpu += ProcessSeconds() - start;
         faults += MinorFaults() - before;
     };
-    auto floor = [&] { benchmark::DoNotOptimize(ReadBytesAndSplitLines(path)); };
+    auto floor = [&] {
+        const double start = ProcessSeconds();
+        benchmark::DoNotOptimize(ReadBytesAndSplitLines(path));
+        floorCpu += ProcessSeconds() - start;
+    };
     bool checked = false;
     auto finish = [&] {
         if (!checked) {
@@ -502,6 +522,8 @@ void ImportAgainstFloor(benchmark::State& state, const std::string& path, int di
         state, step, floor, [] {}, finish);
     state.counters["faults"]
         = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    if (floorCpu > 0)
+        state.counters["times_floor_cpu"] = stepCpu / floorCpu;
     SetFileBytes(state, path);
 }
 
