@@ -268,6 +268,40 @@ void AppendFromUtf8(std::string& out, std::string_view utf8, std::vector<std::si
     out += converted;
 }
 
+// Appends EUC-JP text converted to code page 932. The shared converter
+// knows JIS X 0208 and half-width katakana; a JIS X 0212 character (0x8F and
+// two bytes) it would write as two wrong ones, so each goes through Unicode
+// to the code page's form where there is one (some are among its IBM kanji)
+// and is otherwise a space counted as lost.
+void AppendFromEucJP(std::string& out, std::string_view euc, std::vector<std::size_t>& changedAt)
+{
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t ss3 = euc.find('\x8F', start);
+        std::string run(euc.substr(start, ss3 - start));
+        ConvertEncoding(run, ENCODING_SHIFTJIS, ENCODING_EUCJP);
+        if (out.empty())
+            out.swap(run);
+        else
+            out += run;
+        if (ss3 == std::string_view::npos)
+            return;
+        const std::string_view character = euc.substr(ss3, 3);
+        std::u16string wide;
+        std::vector<std::size_t> changed;
+        const std::string converted
+            = character.size() == 3 && DecodeCharset("EUC-JP", character, wide)
+            ? Utf16ToCp932(wide, kUtf8Flags, " ", &changed)
+            : std::string(" ");
+        if (converted == " ")
+            changed = {0};
+        for (std::size_t offset : changed)
+            changedAt.push_back(out.size() + offset);
+        out += converted;
+        start = ss3 + character.size();
+    }
+}
+
 // Appends one line of a file whose lines are guessed one by one. Only the
 // part that holds its bytes outside ASCII is converted: ASCII reads the same
 // in every encoding met here and weighs nothing when one is detected. The
@@ -295,10 +329,16 @@ void AppendGuessedLine(
     const std::string_view part = raw.substr(begin, end - begin);
     out += raw.substr(0, begin);
     const bool utf8 = utf8First && IsValidUtf8(raw.substr(first, last + 1 - first));
-    if (utf8 || DetectEncodingKind(std::string(part)) == ENCODING_UTF8)
+    std::string text(part);
+    const int kind = utf8 ? ENCODING_UTF8 : DetectEncodingKind(text);
+    if (kind == ENCODING_UTF8) {
         AppendFromUtf8(out, part, changedAt);
-    else
-        out += ToShiftJIS(std::string(part));
+    } else if (kind == ENCODING_EUCJP) {
+        AppendFromEucJP(out, part, changedAt);
+    } else {
+        ConvertEncoding(text, ENCODING_SHIFTJIS, kind);
+        out += text;
+    }
     out += raw.substr(end);
 }
 
@@ -485,6 +525,8 @@ struct CodingChoice
     std::string charset;
     // Our own version 4 export that escapes its texts as entities.
     bool escapedVersion4 = false;
+    // Our own version 4 export from before that.
+    bool unescapedVersion4 = false;
     std::size_t byteOrderMark = 0;
 };
 
@@ -526,6 +568,7 @@ CodingChoice ChooseCoding(std::string_view bytes, int dialect)
         // Our writer declares its set since it escapes its texts; an older
         // export, with neither, is read as it was written.
         choice.escapedVersion4 = shiftJis;
+        choice.unescapedVersion4 = !shiftJis;
     } else if (charset.empty()) {
         if (validUtf8 && HasHighByte(bytes) && bytes.find('\x1B') == std::string_view::npos)
             choice.coding = FileCoding::Utf8;
@@ -726,21 +769,27 @@ std::int32_t ParseBookmarkDate(std::string_view value)
     const bool negative = !value.empty() && value.front() == '-';
     if (negative)
         value.remove_prefix(1);
-    if (value.empty())
+    // A fraction of a second is no part of the date.
+    const std::size_t point = value.find('.');
+    const std::string_view fraction
+        = point == std::string_view::npos ? std::string_view() : value.substr(point + 1);
+    value = value.substr(0, point);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (value.empty() || !std::all_of(value.begin(), value.end(), isDigit)
+        || !std::all_of(fraction.begin(), fraction.end(), isDigit))
         return 0;
-    // Far more digits than any date has in any unit still give a number,
-    // capped where 64 bits end.
-    constexpr std::uint64_t kCap = 1000000000000000000ull;
-    std::uint64_t number = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9')
-            return 0;
-        number = std::min(kCap, number * 10 + static_cast<std::uint64_t>(c - '0'));
-    }
+    while (value.size() > 1 && value.front() == '0')
+        value.remove_prefix(1);
     // Seconds stay below 10^11 until the year 5138; above it a date is in
-    // milliseconds or microseconds (or finer).
-    while (number > 100000000000ull)
-        number /= 1000;
+    // milliseconds, microseconds or nanoseconds, each three digits longer,
+    // and a number of any length comes down exactly.
+    constexpr std::string_view kLargestSeconds = "100000000000";
+    while (value.size() > kLargestSeconds.size()
+        || (value.size() == kLargestSeconds.size() && value > kLargestSeconds))
+        value.remove_suffix(3);
+    std::uint64_t number = 0;
+    for (char c : value)
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
     if (negative)
         return number > static_cast<std::uint64_t>(INT32_MAX) + 1
             ? INT32_MIN
@@ -1134,16 +1183,28 @@ std::size_t CBookmarkParser::CReader::HandleAnchor(std::size_t pos)
 std::size_t CBookmarkParser::CReader::ReadTitle(
     std::size_t from, std::string_view closing, std::size_t& end)
 {
+    const auto isClosing = [&](std::size_t tag) {
+        const std::string_view head = m_text.substr(tag + 1, closing.size() + 1);
+        return StartsWithNoCase(head, closing)
+            && (head.size() == closing.size() || head[closing.size()] == '>'
+                || IsBlank(head[closing.size()]));
+    };
+    if (m_parser.m_unescapedOwnExport) {
+        // A title such as "<a>: The Anchor element" was written as it is.
+        const std::size_t lineEnd = LineEnd(from);
+        for (std::size_t tag = Find('<', from); tag < lineEnd; tag = Find('<', tag + 1)) {
+            if (isClosing(tag)) {
+                end = tag;
+                return SkipTag(tag);
+            }
+        }
+    }
     std::size_t at = from;
     for (;;) {
         const std::size_t tag = FindTagStart(at);
         if (tag == std::string_view::npos)
             break;
-        std::string_view name;
-        const std::string_view head = m_text.substr(tag + 1, closing.size() + 1);
-        if (StartsWithNoCase(head, closing)
-            && (head.size() == closing.size() || head[closing.size()] == '>'
-                || IsBlank(head[closing.size()]))) {
+        if (isClosing(tag)) {
             end = tag;
             return SkipTag(tag);
         }
@@ -1173,7 +1234,8 @@ std::size_t CBookmarkParser::CReader::DescriptionEnd(std::size_t from, std::size
 
 std::size_t CBookmarkParser::CReader::HandleDescription(std::size_t afterTag)
 {
-    const std::size_t end = DescriptionEnd(afterTag, m_text.size());
+    const std::size_t end = m_parser.m_unescapedOwnExport ? LineEnd(afterTag)
+                                                          : DescriptionEnd(afterTag, m_text.size());
     const std::string_view raw = m_text.substr(afterTag, end - afterTag);
     // Lines, and "<BR>" where the file breaks a line without starting one,
     // become CR LF; the blank lines before the next tag go.
@@ -1315,6 +1377,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         return FALSE;
     CodingChoice choice = ChooseCoding(bytes.View(), dialect);
     m_decodeEntities = dialect != kDialect4 || choice.escapedVersion4;
+    m_unescapedOwnExport = choice.unescapedVersion4;
     std::vector<std::size_t> changedAt;
     std::string_view text = bytes.View().substr(choice.byteOrderMark);
     std::string converted;
@@ -1351,8 +1414,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         break;
     }
     case FileCoding::EucJP:
-        converted = std::string(text);
-        ConvertEncoding(converted, ENCODING_SHIFTJIS, ENCODING_EUCJP);
+        AppendFromEucJP(converted, text, changedAt);
         break;
     case FileCoding::GuessLines:
     case FileCoding::Utf8OrGuessLines:
@@ -1370,6 +1432,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
 BOOL CBookmarkParser::Parse(const StdStringVector& lines, BOOL decodeEntities)
 {
     m_decodeEntities = decodeEntities != FALSE;
+    m_unescapedOwnExport = false;
     std::string text;
     for (const std::string& line : lines) {
         text += line;

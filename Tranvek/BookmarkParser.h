@@ -100,6 +100,10 @@ private:
     CBookmarkBuilder* m_builder;
     std::vector<CConvertListener*> m_listeners;
     bool m_decodeEntities = false;
+    // The file is our own version 4 export from before it escaped its
+    // texts: each title runs to its closing tag on its line, and each
+    // description is the rest of its line, whatever markup they hold.
+    bool m_unescapedOwnExport = false;
     CBookmarkReadSummary m_summary;
 };
 
@@ -111,7 +115,8 @@ private:
 // character is kept as written.
 std::string DecodeHtmlEntities(std::string_view text, bool* changed = nullptr);
 
-// A date attribute as seconds since 1970: milliseconds and microseconds
-// (values above 10^11) scaled down, a date past what 32-bit seconds hold
-// kept as the latest they hold; 0 for a value that is no number.
+// A date attribute as seconds since 1970: milliseconds, microseconds
+// and nanoseconds (values above 10^11) scaled down, a fraction of a second
+// dropped, a date past what 32-bit seconds hold kept as the latest they
+// hold; 0 for a value that is no number.
 std::int32_t ParseBookmarkDate(std::string_view value);

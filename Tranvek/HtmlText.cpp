@@ -27,7 +27,18 @@ bool StartsReference(std::string_view text, std::size_t pos)
     return p > nameStart && p < text.size() && text[p] == ';';
 }
 
-std::string EscapeMarkup(const std::string& text, char markup, const char* entity)
+// In element text an HTML reader also takes a name it knows without its
+// ';' ("&copy 2020", "&amp") for a reference: there an '&' before a letter
+// or '#' is escaped whatever follows. In an attribute value such a name
+// before '=' or a letter or digit is no reference, which is what a query
+// holds ("&copy=1").
+bool BeginsName(const std::string& text, std::size_t pos)
+{
+    const char next = pos + 1 < text.size() ? text[pos + 1] : '\0';
+    return next == '#' || (next >= 'A' && next <= 'Z') || (next >= 'a' && next <= 'z');
+}
+
+std::string EscapeMarkup(const std::string& text, char markup, const char* entity, bool inText)
 {
     std::string out;
     out.reserve(text.size());
@@ -35,7 +46,7 @@ std::string EscapeMarkup(const std::string& text, char markup, const char* entit
         const char c = text[i];
         if (c == markup)
             out += entity;
-        else if (c == '&' && StartsReference(text, i))
+        else if (c == '&' && ((inText && BeginsName(text, i)) || StartsReference(text, i)))
             out += "&amp;";
         else
             out.push_back(c);
@@ -72,10 +83,10 @@ std::string EscapeHtml(const std::string& text)
 
 std::string EscapeMarkupInText(const std::string& text)
 {
-    return EscapeMarkup(text, '<', "&lt;");
+    return EscapeMarkup(text, '<', "&lt;", true);
 }
 
 std::string EscapeMarkupInAttribute(const std::string& text)
 {
-    return EscapeMarkup(text, '"', "&quot;");
+    return EscapeMarkup(text, '"', "&quot;", false);
 }

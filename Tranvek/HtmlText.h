@@ -11,7 +11,8 @@ std::string EscapeHtml(const std::string& text);
 // Only what would break the markup around the text, so that the text reads
 // back as written and stays as readable as it can: '<' in element text, '"'
 // in a quoted attribute value, and an '&' that begins what an HTML reader
-// takes for a character reference ("&lt;", "&#39;", "&nbsp;"). Every other
-// '&' (a query's "a=1&b=2") stays as it is.
+// may take for a character reference ("&lt;", "&#39;", "&nbsp;", in text
+// also "&copy 2020"). Every other '&' ("R & D", a query's "a=1&b=2") stays
+// as it is.
 std::string EscapeMarkupInText(const std::string& text);
 std::string EscapeMarkupInAttribute(const std::string& text);

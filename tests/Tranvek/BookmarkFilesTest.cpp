@@ -62,7 +62,7 @@ const char kBrowserExport[] = u8R"(<!DOCTYPE NETSCAPE-Bookmark-file-1>
     <DT><H3 ADD_DATE="1690000000" LAST_MODIFIED="1690000100">仕事 〜 趣味</H3>
     <DD>フォルダの説明
     <DL><p>
-        <DT><A HREF="https://example.jp/?a=1&amp;b=&quot;2&quot;" ADD_DATE="1690000200000" LAST_MODIFIED="1690000300000000">a &lt;/A&gt; &amp; &lt;b&gt; &quot;q&quot;</A>
+        <DT><A HREF="https://example.jp/?a=1&amp;b=&quot;2&quot;" ADD_DATE="1690000200000" LAST_MODIFIED="1690000300000000">a &lt;/A&gt; &amp; &lt;b&gt; &quot;q&quot; &amp;copy 2020</A>
         <DD>一行目
 <これも説明> 二行目
   三行目
@@ -76,16 +76,17 @@ const char kBrowserExport[] = u8R"(<!DOCTYPE NETSCAPE-Bookmark-file-1>
 </DL><p>
 )";
 
-const char kBrowserExportTree[] = "H 仕事 ～ 趣味 1690000000 // フォルダの説明\n"
-                                  "  A a </A> & <b> \"q\" https://example.jp/?a=1&b=\"2\" "
-                                  "1690000200 0 1690000300 // 一行目\r\n<これも説明> 二行目\r\n"
-                                  "  三行目\n"
-                                  "  HR\n"
-                                  "  A アドレスのない項目  1690000400 0 now\n"
-                                  "  A ﾒﾓ ｹﾞｰﾑ https://example.com/ﾒﾓ now 0 now\n"
-                                  "  A x https://example.com/x 1690000500 0 now\n"
-                                  "A a title over two lines https://example.org/long 1690000600 "
-                                  "1690000700 now\n";
+const char kBrowserExportTree[]
+    = "H 仕事 ～ 趣味 1690000000 // フォルダの説明\n"
+      "  A a </A> & <b> \"q\" &copy 2020 https://example.jp/?a=1&b=\"2\" "
+      "1690000200 0 1690000300 // 一行目\r\n<これも説明> 二行目\r\n"
+      "  三行目\n"
+      "  HR\n"
+      "  A アドレスのない項目  1690000400 0 now\n"
+      "  A ﾒﾓ ｹﾞｰﾑ https://example.com/ﾒﾓ now 0 now\n"
+      "  A x https://example.com/x 1690000500 0 now\n"
+      "A a title over two lines https://example.org/long 1690000600 "
+      "1690000700 now\n";
 
 // Reads a Netscape bookmark file with Python's HTML parser, as a browser
 // reads the markup: folders, bookmarks (with their dates), separators and

@@ -87,8 +87,11 @@ TEST(BookmarkReader, ClassifiesLinesAsBrowsersWriteThem)
             "URL http://d/ 0 0 0 t\n"},
         {"dates in milliseconds, microseconds and past what 32-bit seconds hold",
             {R"(<DT><A HREF="u" ADD_DATE="1700000000123" LAST_VISIT="1700000000123456" LAST_MODIFIED="4102444800">t</A>)",
-                R"(<DT><A HREF="v" ADD_DATE="99999999999" LAST_VISIT="-5" LAST_MODIFIED="12x">t</A>)"},
-            FALSE, "URL u 1700000000 1700000000 2147483647 t\nURL v 2147483647 -5 0 t\n"},
+                R"(<DT><A HREF="v" ADD_DATE="99999999999" LAST_VISIT="-5" LAST_MODIFIED="12x">t</A>)",
+                R"(<DT><A HREF="w" ADD_DATE="1700000000123456789" LAST_VISIT="1700000000.75" LAST_MODIFIED="1.5e9">t</A>)"},
+            FALSE,
+            "URL u 1700000000 1700000000 2147483647 t\nURL v 2147483647 -5 0 t\n"
+            "URL w 1700000000 1700000000 0 t\n"},
         {"missing closing tags", {R"(<DT><H3 ADD_DATE="2">open)", R"(<DT><A HREF="u">no end)"},
             FALSE, "Open 2 open\nURL u 0 0 0 no end\n"},
         {"an anchor without an address is no bookmark, one with an empty address is",
@@ -390,6 +393,26 @@ TEST(BookmarkReader, ReadsTheWholeFileInTheSetItDeclaresOrIsValidIn)
     }
 }
 
+// A JIS X 0212 character of an EUC-JP file (0x8F and two bytes) is no pair
+// of other characters: it takes the code page's form where it has one, and
+// one without a form is a space that the read counts as lost. Whether the
+// file names its set or its line is guessed.
+TEST(BookmarkReader, EucJPCharactersOfJis0212AreNoOtherCharacters)
+{
+    const std::string item = "<DT><A HREF=\"http://x/\">" + ToEucJP("日本語の題名")
+        + " \x8F\xD4\xE3 " + ToEucJP("と") + " \x8F\xB0\xA1 " + ToEucJP("です") + "</A>\n";
+    const std::string declared
+        = "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=EUC-JP\">\n";
+    for (const std::string& bytes : {declared + item, item}) {
+        CImport import;
+        ASSERT_TRUE(import.Read(bytes, 0));
+        // 0x8FD4E3 is U+7E8A, which the code page writes among its IBM kanji.
+        EXPECT_EQ(
+            CString("A 日本語の題名 \xFA\x5C と   です http://x/ now 0 now\n"), import.Tree());
+        EXPECT_EQ(1, import.parser.GetSummary().lostTitles);
+    }
+}
+
 // Our own version 4 export is code page 932 throughout: read as such, its
 // half-width katakana stay half-width instead of being guessed into kanji.
 // The export of today names its set and escapes its texts; one written
@@ -421,6 +444,40 @@ TEST(BookmarkReader, OurOwnVersion4ExportReadsBackInItsCodePage)
     ASSERT_TRUE(import.Read(older, 0));
     EXPECT_EQ(CString("ﾒﾓ"), import.builder.GetRoot()->GetTitle());
     EXPECT_EQ(CString("A ｹﾞｰﾑ &amp; http://a/ 1 0 now\n"), import.Tree());
+}
+
+// Our own version 4 export from before it escaped its texts wrote titles and
+// comments as they are: markup in them ("<a>: The Anchor element", a comment
+// holding "<DT>") is their text, as it always read, and no item of its own.
+TEST(BookmarkReader, OurOlderVersion4ExportKeepsTheMarkupOfItsTexts)
+{
+    const std::string older = "<!DOCTYPE NETSCAPE-Bookmark-file-1>\r\n"
+                              "<!-- これは自動生成されたファイルです。\r\n"
+                              "プログラムが読み書きを実行します。\r\n"
+                              "編集禁止! -->\r\n"
+                              "<TITLE><b>根</b></TITLE>\r\n<H1><b>根</b></H1>\r\n\r\n<DL><p>\r\n"
+                              "    <DT><H3 ADD_DATE=\"1\"><dl> と <hr></H3>\r\n"
+                              "<DD><DT>見出し <HR> <!-- 終わり\r\n"
+                              "    <DL><p>\r\n"
+                              "        <DT><A HREF=\"http://a/\" ADD_DATE=\"2\" LAST_VISIT=\"0\" "
+                              "LAST_MODIFIED=\"3\"><a>: The Anchor element</A>\r\n"
+                              "    </DL><p>\r\n"
+                              "    <DT><A HREF=\"http://b/\" ADD_DATE=\"4\" LAST_VISIT=\"0\" "
+                              "LAST_MODIFIED=\"5\"><DD> &amp; <H1></A>\r\n"
+                              "</DL><p>\r\n";
+    // The version 6/7 import replaces entities, in this file too.
+    for (const char* amp : {"&amp;", "&"}) {
+        const int dialect = amp[1] == '\0' ? 1 : 0;
+        CImport import;
+        ASSERT_TRUE(import.Read(older, dialect));
+        EXPECT_EQ(CString("<b>根</b>"), import.builder.GetRoot()->GetTitle()) << dialect;
+        EXPECT_EQ(CString("H <dl> と <hr> 1 // <DT>見出し <HR> <!-- 終わり\n"
+                          "  A <a>: The Anchor element http://a/ 2 0 3\n"
+                          "A <DD> ")
+                + amp + " <H1> http://b/ 4 0 5\n",
+            import.Tree())
+            << dialect;
+    }
 }
 
 // A file on one line, as some services write it, reads as the same file
@@ -469,7 +526,8 @@ TEST(BookmarkReader, ConvertsUtf8TitlesAsWholeTexts)
 // A line is converted only where it leaves ASCII, which must read each line
 // exactly as converting it whole would: Shift_JIS trail bytes that are ASCII,
 // lone half-width katakana, EUC-JP's three-byte form at a line's end, a
-// combining mark after an ASCII letter, JIS escapes and undecodable bytes.
+// combining mark after an ASCII letter, JIS escapes and undecodable bytes;
+// only an EUC-JP line's JIS X 0212 characters read better.
 TEST(BookmarkReader, ReadsEachLineAsItsWholeConversionWould)
 {
     const std::string pieces[] = {"a", " ", "\\", "~", "@", "\x83\x5C", "\x95\x5C", "\xB1",
@@ -492,6 +550,9 @@ TEST(BookmarkReader, ReadsEachLineAsItsWholeConversionWould)
     std::string bytes;
     StdStringVector wholeLines;
     for (const std::string& line : rawLines) {
+        // A JIS X 0212 character of an EUC-JP line is no longer two others.
+        if (line.find('\x8F') != std::string::npos && DetectEncodingKind(line) == ENCODING_EUCJP)
+            continue;
         bytes += line + "\n";
         wholeLines.push_back(ToShiftJIS(line));
     }

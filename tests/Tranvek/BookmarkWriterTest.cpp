@@ -129,7 +129,7 @@ TEST(BookmarkWriter, Version4EscapesWhatWouldBreakItsMarkup)
     const std::string written = testenv::ReadFileBytes(path);
     EXPECT_NE(std::string::npos,
         written.find("<DT><A HREF=\"http://a/?x=&quot;1&quot;&y=2&amp;amp;z=<3>\" ADD_DATE=\"1\" "
-                     "LAST_VISIT=\"2\" LAST_MODIFIED=\"3\">a&lt;/A> & &amp;lt; &amp</A>\r\n"
+                     "LAST_VISIT=\"2\" LAST_MODIFIED=\"3\">a&lt;/A> & &amp;lt; &amp;amp</A>\r\n"
                      "<DD>&lt;DT>\r\n&amp;#39;\r\n"))
         << written;
 }
