@@ -10,6 +10,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -31,6 +32,12 @@ enum class FileCoding
 // The conversion of text from outside: composed characters kept whole, and a
 // character without a code page 932 form (nor a best fit) a space.
 constexpr DWORD kUtf8Flags = WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_SEPCHARS;
+
+// The listeners hear of each line as a step while a file has no more lines
+// than this, and of as many steps of equal bytes when it has more: a step
+// for each line of a large file cost more than reading the file, and a
+// progress bar shows no more steps than it has pixels.
+constexpr std::size_t kProgressSteps = 256;
 
 // The progress dialog shows this many characters of the line being read,
 // at most: a file on one line would otherwise put all of it in the label.
@@ -335,23 +342,38 @@ void AppendGuessedLine(
     out += raw.substr(end);
 }
 
+// A file's bytes, in memory that is not cleared before they are read into it.
+struct FileBytes
+{
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+
+    std::string_view View() const { return std::string_view(data.get(), size); }
+    void Release()
+    {
+        data.reset();
+        size = 0;
+    }
+};
+
 // The file's bytes; FALSE when it cannot be opened or read.
-BOOL ReadFileBytes(const CString& path, std::string& bytes)
+BOOL ReadFileBytes(const CString& path, FileBytes& bytes)
 {
     CFile file;
     if (!file.Open(path, CFile::modeRead | CFile::shareDenyNone))
         return FALSE;
     try {
-        bytes.resize(static_cast<std::size_t>(file.GetLength()));
+        const auto length = static_cast<std::size_t>(file.GetLength());
+        bytes.data.reset(new char[std::max<std::size_t>(length, 1)]);
         std::size_t done = 0;
-        while (done < bytes.size()) {
-            const UINT count = file.Read(&bytes[done],
-                static_cast<UINT>(std::min<std::size_t>(bytes.size() - done, 1u << 30)));
+        while (done < length) {
+            const UINT count = file.Read(bytes.data.get() + done,
+                static_cast<UINT>(std::min<std::size_t>(length - done, 1u << 30)));
             if (count == 0)
                 break;
             done += count;
         }
-        bytes.resize(done);
+        bytes.size = done;
     } catch (const CFileException&) {
         return FALSE;
     }
@@ -676,9 +698,16 @@ std::string WithoutLineBreaksAndTabs(std::string_view text)
     return out;
 }
 
+// Byte loops: find_first_of searches its set once for each byte of the text.
 bool HasLineBreak(std::string_view text)
 {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+}
+
+bool HasLineBreakOrTab(std::string_view text)
+{
+    return std::any_of(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
 }
 
 } // namespace
@@ -836,7 +865,10 @@ private:
     CString TitleOf(std::size_t from, std::size_t end, bool& lost) const;
     void NewItem(Mode mode);
 
-    void ReportLinesUpTo(std::size_t pos);
+    // Tells the listeners of the steps the walk has passed on reaching `pos`.
+    void ReportProgressAt(std::size_t pos);
+    // One step, with `line` as its text (the last step's when it is null).
+    void ReportStep(std::string_view line);
 
     CBookmarkParser& m_parser;
     CBookmarkBuilder& m_builder;
@@ -852,8 +884,10 @@ private:
     CachedFind m_finds[5];
     CachedFind m_commentEnd;
 
-    int m_lineCount = 0;
-    int m_lineIndex = 0;
+    int m_stepCount = 0;
+    int m_step = 0;
+    // 0 while each line is a step; else the bytes of a step.
+    std::size_t m_stepBytes = 0;
     std::size_t m_nextLine = 0;
     CString m_progressText;
 };
@@ -906,12 +940,18 @@ std::size_t CBookmarkParser::CReader::SkipTag(std::size_t pos)
 void CBookmarkParser::CReader::Run()
 {
     const std::size_t n = m_text.size();
-    const std::size_t lineFeeds
-        = static_cast<std::size_t>(std::count(m_text.begin(), m_text.end(), '\n'));
-    const std::size_t lines = lineFeeds + (n > 0 && m_text.back() != '\n' ? 1 : 0);
-    m_lineCount = static_cast<int>(std::min<std::size_t>(lines, INT_MAX));
+    // Lines are counted only as far as a bar shows them one by one.
+    std::size_t lines = 0;
+    for (std::size_t start = 0; start < n && lines <= kProgressSteps; ++lines)
+        start = LineEnd(start) + 1;
+    if (lines <= kProgressSteps) {
+        m_stepCount = static_cast<int>(lines);
+    } else {
+        m_stepBytes = (n + kProgressSteps - 1) / kProgressSteps;
+        m_stepCount = static_cast<int>((n + m_stepBytes - 1) / m_stepBytes);
+    }
     for (CConvertListener* listener : m_parser.m_listeners)
-        listener->OnStart(m_lineCount);
+        listener->OnStart(m_stepCount);
     std::size_t pos = 0;
     while (pos < n) {
         const std::size_t tag = FindTagStart(pos);
@@ -925,33 +965,59 @@ void CBookmarkParser::CReader::Run()
         }
         if (tag == std::string_view::npos)
             break;
-        ReportLinesUpTo(tag);
+        ReportProgressAt(tag);
         pos = HandleTag(tag);
     }
-    ReportLinesUpTo(n);
+    ReportProgressAt(n);
     for (CConvertListener* listener : m_parser.m_listeners)
         listener->OnEnd();
 }
 
-void CBookmarkParser::CReader::ReportLinesUpTo(std::size_t pos)
+void CBookmarkParser::CReader::ReportProgressAt(std::size_t pos)
 {
-    while (m_lineIndex < m_lineCount && m_nextLine <= pos) {
-        const std::size_t end = LineEnd(m_nextLine);
-        if (!m_parser.m_listeners.empty()) {
-            std::string_view line = m_text.substr(m_nextLine, end - m_nextLine);
-            while (!line.empty() && line.back() == '\r')
-                line.remove_suffix(1);
-            // A line of no more bytes than that has no more characters.
-            std::size_t cut = line.size() <= kProgressCharacters ? line.size() : 0;
-            for (std::size_t count = 0; cut < line.size() && count < kProgressCharacters; ++count)
-                cut += Cp932CharLength(line.data() + cut, line.size() - cut);
-            m_progressText.Str().assign(line.substr(0, cut));
-            for (CConvertListener* listener : m_parser.m_listeners)
-                listener->OnProgress(m_progressText, m_lineIndex);
+    if (m_step >= m_stepCount)
+        return;
+    if (m_stepBytes == 0) {
+        // A step for each line the walk has reached, with the line as read.
+        while (m_step < m_stepCount && m_nextLine <= pos) {
+            const std::size_t end = LineEnd(m_nextLine);
+            if (!m_parser.m_listeners.empty())
+                ReportStep(m_text.substr(m_nextLine, end - m_nextLine));
+            ++m_step;
+            m_nextLine = end + 1;
         }
-        ++m_lineIndex;
-        m_nextLine = end + 1;
+        return;
     }
+    // A step for each share of the bytes the walk has passed, with the text
+    // from the place reached to the end of its line; the last steps keep
+    // the text before them.
+    const int passed = pos >= m_text.size() ? m_stepCount : static_cast<int>(pos / m_stepBytes);
+    if (passed <= m_step)
+        return;
+    if (m_parser.m_listeners.empty()) {
+        m_step = passed;
+        return;
+    }
+    std::string_view line;
+    if (pos < m_text.size())
+        line = m_text.substr(pos, LineEnd(pos) - pos);
+    for (; m_step < passed; ++m_step)
+        ReportStep(line);
+}
+
+void CBookmarkParser::CReader::ReportStep(std::string_view line)
+{
+    if (line.data()) {
+        while (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        // A line of no more bytes than that has no more characters.
+        std::size_t cut = line.size() <= kProgressCharacters ? line.size() : 0;
+        for (std::size_t count = 0; cut < line.size() && count < kProgressCharacters; ++count)
+            cut += Cp932CharLength(line.data() + cut, line.size() - cut);
+        m_progressText.Str().assign(line.substr(0, cut));
+    }
+    for (CConvertListener* listener : m_parser.m_listeners)
+        listener->OnProgress(m_progressText, m_step);
 }
 
 std::size_t CBookmarkParser::CReader::HandleTag(std::size_t pos)
@@ -1096,7 +1162,7 @@ std::size_t CBookmarkParser::CReader::HandleAnchor(std::size_t pos)
     ++m_summary.anchors;
     const std::size_t hrefBegin = static_cast<std::size_t>(href.data() - m_text.data());
     bool urlLost = false;
-    const CString url = href.find_first_of("\r\n\t") == std::string_view::npos
+    const CString url = !HasLineBreakOrTab(href)
         ? TextOf(href, hrefBegin, hrefBegin + href.size(), urlLost)
         : TextOf(WithoutLineBreaksAndTabs(href), hrefBegin, hrefBegin + href.size(), urlLost);
     std::size_t end = from;
@@ -1218,7 +1284,7 @@ std::size_t CBookmarkParser::CReader::HandleText(std::size_t from, std::size_t t
         while (first < to && IsSpaceOrTab(m_text[first]))
             ++first;
         if (first < to && m_text[first] != '\r' && m_text[first] != '\n') {
-            ReportLinesUpTo(first);
+            ReportProgressAt(first);
             const std::size_t end = DescriptionEnd(first, LineEnd(first));
             const std::string_view line
                 = TrimSpacesAndTabsView(TrimTrailingBlanks(m_text.substr(first, end - first)));
@@ -1306,14 +1372,14 @@ BOOL CBookmarkParser::ParseVersion6File(const CString& path)
 
 BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
 {
-    std::string bytes;
+    FileBytes bytes;
     if (!ReadFileBytes(path, bytes))
         return FALSE;
-    CodingChoice choice = ChooseCoding(bytes, dialect);
+    CodingChoice choice = ChooseCoding(bytes.View(), dialect);
     m_decodeEntities = dialect != kDialect4 || choice.escapedVersion4;
     m_unescapedOwnExport = choice.unescapedVersion4;
     std::vector<std::size_t> changedAt;
-    std::string_view text = std::string_view(bytes).substr(choice.byteOrderMark);
+    std::string_view text = bytes.View().substr(choice.byteOrderMark);
     std::string converted;
     if (choice.coding == FileCoding::Charset) {
         std::u16string wide;
@@ -1329,7 +1395,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         break;
     case FileCoding::Utf8: {
         // Written over the file's bytes: a large file is held once.
-        char* start = bytes.data() + choice.byteOrderMark;
+        char* start = bytes.data.get() + choice.byteOrderMark;
         text = std::string_view(
             start, Utf8ToCp932InPlace(start, text.size(), kUtf8Flags, ' ', &changedAt));
         break;
@@ -1343,7 +1409,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
             const auto second = static_cast<unsigned char>(text[2 * i + 1]);
             wide[i] = static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second);
         }
-        std::string().swap(bytes);
+        bytes.Release();
         converted = Utf16ToCp932(wide, kUtf8Flags, " ", &changedAt);
         break;
     }
@@ -1356,7 +1422,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         break;
     }
     if (choice.coding != FileCoding::Cp932 && choice.coding != FileCoding::Utf8) {
-        std::string().swap(bytes);
+        bytes.Release();
         text = converted;
     }
     ParseText(text, changedAt);

@@ -91,18 +91,29 @@ void CConvertProgressDlg::OnStart(int count)
 
 void CConvertProgressDlg::OnProgress(const CString& text, int /*position*/)
 {
+    const bool refresh
+        = !m_sinceRefresh.isValid() || m_sinceRefresh.elapsed() >= kRefreshMilliseconds;
+    // A bar paints itself at once whenever its value moves a pixel: between
+    // two refreshes it only counts, and shows the count at the next one.
+    if (!refresh && m_bar->updatesEnabled())
+        m_bar->setUpdatesEnabled(false);
     m_bar->setValue(std::min(m_bar->value() + 1, m_bar->maximum()));
-    if (m_sinceRefresh.isValid() && m_sinceRefresh.elapsed() < kRefreshMilliseconds)
+    if (!refresh)
         return;
     m_text->setText(ToQString(LabelPart(text.Str())));
     Refresh();
     m_sinceRefresh.start();
 }
 
-void CConvertProgressDlg::OnEnd() { }
+void CConvertProgressDlg::OnEnd()
+{
+    // The last count shows with the next painting.
+    m_bar->setUpdatesEnabled(true);
+}
 
 void CConvertProgressDlg::Refresh()
 {
+    m_bar->setUpdatesEnabled(true);
     // Paints the window (and whatever else waits to be painted) while the run
     // holds the thread; what the user types or clicks waits for the run's end.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

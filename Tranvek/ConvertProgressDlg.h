@@ -27,8 +27,8 @@ public:
     // Caption "変換中"; the bar runs from 0 to `count` (at least 1) and
     // starts at 0.
     void OnStart(int count) override;
-    // The bar steps once, never past its end; the text shows `text` (the
-    // first step's at once, later ones at most every 50 ms).
+    // The bar steps once, never past its end; the window shows the bar and
+    // `text` (the first step's at once, later ones at most every 50 ms).
     void OnProgress(const CString& text, int position) override;
     void OnEnd() override;
 

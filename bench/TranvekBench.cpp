@@ -28,92 +28,123 @@
 
 #include <QApplication>
 
+#include <atomic>
+
 #include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <malloc.h>
 #include <memory>
 #include <new>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
-// The heap the program holds, counted while a measurement asks for it. The
-// benchmark runs on one thread; the count is a plain one, so that the timed
-// benchmarks pay nothing but a test of the flag.
+// The heap the program holds, counted while a measurement asks for it: every
+// block of the C library's allocator, which the exchange block and every
+// node, text and widget come from. The count is a relaxed one, so that the
+// timed benchmarks pay nothing but a test of the flag. Under the address
+// checker, which owns the allocator, nothing is counted.
 namespace heap {
 
-bool counting = false;
-long long current = 0;
-long long peak = 0;
+std::atomic<bool> counting {false};
+std::atomic<long long> current {0};
+std::atomic<long long> peak {0};
 
-void Taken(void* block)
+void Taken(std::size_t size)
 {
-    if (counting && block) {
-        current += static_cast<long long>(malloc_usable_size(block));
-        if (current > peak)
-            peak = current;
-    }
+    const long long now = current.fetch_add(static_cast<long long>(size), std::memory_order_relaxed)
+        + static_cast<long long>(size);
+    long long seen = peak.load(std::memory_order_relaxed);
+    while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) { }
 }
 
-void Given(void* block)
+void Given(std::size_t size)
 {
-    if (counting && block)
-        current -= static_cast<long long>(malloc_usable_size(block));
+    current.fetch_sub(static_cast<long long>(size), std::memory_order_relaxed);
+}
+
+bool Counting()
+{
+    return counting.load(std::memory_order_relaxed);
 }
 
 } // namespace heap
 
-void* operator new(std::size_t size)
+#if !defined(__SANITIZE_ADDRESS__)
+extern "C" {
+
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void __libc_free(void* block);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+
+void* malloc(std::size_t size)
 {
-    void* block = std::malloc(size ? size : 1);
+    void* block = __libc_malloc(size);
+    if (block && heap::Counting())
+        heap::Taken(malloc_usable_size(block));
+    return block;
+}
+
+void* calloc(std::size_t count, std::size_t size)
+{
+    void* block = __libc_calloc(count, size);
+    if (block && heap::Counting())
+        heap::Taken(malloc_usable_size(block));
+    return block;
+}
+
+void* realloc(void* block, std::size_t size)
+{
+    const std::size_t before = block && heap::Counting() ? malloc_usable_size(block) : 0;
+    void* moved = __libc_realloc(block, size);
+    if (heap::Counting() && (moved || size == 0)) {
+        heap::Given(before);
+        if (moved)
+            heap::Taken(malloc_usable_size(moved));
+    }
+    return moved;
+}
+
+void free(void* block)
+{
+    if (block && heap::Counting())
+        heap::Given(malloc_usable_size(block));
+    __libc_free(block);
+}
+
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    void* block = __libc_memalign(alignment, size);
+    if (block && heap::Counting())
+        heap::Taken(malloc_usable_size(block));
+    return block;
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    return memalign(alignment, size);
+}
+
+int posix_memalign(void** out, std::size_t alignment, std::size_t size)
+{
+    void* block = memalign(alignment, size);
     if (!block)
-        throw std::bad_alloc();
-    heap::Taken(block);
-    return block;
+        return ENOMEM;
+    *out = block;
+    return 0;
 }
 
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    void* block = std::malloc(size ? size : 1);
-    heap::Taken(block);
-    return block;
-}
-
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
-
-void operator delete(void* block) noexcept
-{
-    heap::Given(block);
-    std::free(block);
-}
-
-void operator delete[](void* block) noexcept
-{
-    operator delete(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept
-{
-    operator delete(block);
-}
-
-void operator delete[](void* block, std::size_t) noexcept
-{
-    operator delete(block);
-}
+} // extern "C"
+#endif
 
 namespace {
 
@@ -378,24 +409,22 @@ void BM_MakeNodesOnly(benchmark::State& state)
 }
 
 // The import as the plug-in runs it: the converter reads the file under its
-// progress dialog (the dialog of the plug-in, offscreen) and the tree is
-// written into the exchange block the editor reads. The block and the
-// converter (which owns the tree) live until the import is dropped.
+// progress dialog (the dialog of the plug-in, offscreen), the tree is
+// written into the exchange block the editor reads, and the converter goes
+// with the tree it holds, as when the plug-in's import returns. The block
+// lives until the import is dropped.
 struct WholeImport
 {
-    std::unique_ptr<CBookmarkConv> converter;
     HGLOBAL block = nullptr;
 
     WholeImport() = default;
     WholeImport(WholeImport&& other) noexcept
-        : converter(std::move(other.converter))
-        , block(other.block)
+        : block(other.block)
     {
         other.block = nullptr;
     }
     WholeImport& operator=(WholeImport&& other) noexcept
     {
-        std::swap(converter, other.converter);
         std::swap(block, other.block);
         return *this;
     }
@@ -409,10 +438,10 @@ struct WholeImport
 WholeImport ImportWhole(const std::string& path, int dialect)
 {
     WholeImport import;
-    import.converter = std::make_unique<CBookmarkConv>(dialect);
-    import.converter->SetProgressFlag(1);
+    CBookmarkConv converter(dialect);
+    converter.SetProgressFlag(1);
     CQbObject* root = nullptr;
-    import.converter->RunImport(path.c_str(), root);
+    converter.RunImport(path.c_str(), root);
     CQbFileData data({root}, CTreeState());
     data.renumberOnSave = TRUE;
     if (!SaveDataToGlobal(import.block, data))
@@ -437,13 +466,46 @@ void CheckWhole(benchmark::State& state, const WholeImport& import)
         state.SkipWithError("the tree did not come back whole");
 }
 
+long MinorFaults()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+double ProcessSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // The import and its floor in turns: the time is the import's, "floor_ms"
 // the floor's and "times_floor" the import's time over the floor's.
+// "times_floor_cpu" is the same ratio of the processor time the process
+// spent on each (kernel time included, as the floor is mostly the
+// kernel's copy): on a machine that other work keeps busy, the waits for
+// a processor swell both wall-clock times at random.
+// "faults" counts the pages an import touches for the first time: on some
+// machines each costs far more than the bytes it holds.
 void ImportAgainstFloor(benchmark::State& state, const std::string& path, int dialect)
 {
     WholeImport import;
-    auto step = [&] { import = ImportWhole(path, dialect); };
-    auto floor = [&] { benchmark::DoNotOptimize(ReadBytesAndSplitLines(path)); };
+    long faults = 0;
+    double stepCpu = 0;
+    double floorCpu = 0;
+    auto step = [&] {
+        const long before = MinorFaults();
+        const double start = ProcessSeconds();
+        import = ImportWhole(path, dialect);
+        stepCpu += ProcessSeconds() - start;
+        faults += MinorFaults() - before;
+    };
+    auto floor = [&] {
+        const double start = ProcessSeconds();
+        benchmark::DoNotOptimize(ReadBytesAndSplitLines(path));
+        floorCpu += ProcessSeconds() - start;
+    };
     bool checked = false;
     auto finish = [&] {
         if (!checked) {
@@ -452,8 +514,16 @@ void ImportAgainstFloor(benchmark::State& state, const std::string& path, int di
         }
         import = WholeImport();
     };
+    // The editor has shown its windows and read files before: the first
+    // dialog's fonts and the first read of the file are not the import's.
+    floor();
+    ImportWhole(path, dialect);
     bench::AgainstFloor(
         state, step, floor, [] {}, finish);
+    state.counters["faults"]
+        = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
+    if (floorCpu > 0)
+        state.counters["times_floor_cpu"] = stepCpu / floorCpu;
     SetFileBytes(state, path);
 }
 
@@ -471,6 +541,10 @@ void BM_ImportVersion4AgainstFloor(benchmark::State& state)
 // import of an empty file, over the file's size.
 void BM_ImportMemory(benchmark::State& state)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    state.SkipWithError("the heap is not counted under the address checker");
+    return;
+#endif
     const auto peakOf = [](const std::string& path) {
         heap::current = 0;
         heap::peak = 0;
@@ -480,7 +554,7 @@ void BM_ImportMemory(benchmark::State& state)
             benchmark::DoNotOptimize(import.block);
         }
         heap::counting = false;
-        return heap::peak;
+        return heap::peak.load();
     };
     long long empty = 0;
     long long full = 0;

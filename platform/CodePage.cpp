@@ -750,7 +750,14 @@ std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char
     std::size_t read = 0;
     while (read < length) {
         // ASCII is itself, but for a letter that a combining mark follows.
+        // Eight bytes at a time: most of a file is ASCII.
         std::size_t ascii = read;
+        for (; ascii + 8 <= length; ascii += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, bytes + ascii, sizeof word);
+            if (word & 0x8080808080808080ull)
+                break;
+        }
         while (ascii < length && bytes[ascii] < 0x80)
             ++ascii;
         if (ascii < length && ascii > read && (flags & WC_COMPOSITECHECK))
@@ -766,11 +773,13 @@ std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char
         piece.clear();
         bool invalid = false;
         while (read < length) {
+            // An ASCII byte is no mark: the piece ends before it undecoded.
+            if (!piece.empty() && bytes[read] < 0x80)
+                break;
             std::size_t size = 0;
             const char32_t cp = DecodeUtf8Char(bytes, length, read, size, invalid);
-            const bool mark
-                = cp >= 0x300 && cp <= 0xFFFF && IsCombiningMark(static_cast<char16_t>(cp));
-            if (!piece.empty() && !mark && (bytes[read] < 0x80 || piece.size() >= kPieceUnits))
+            if (piece.size() >= kPieceUnits
+                && !(cp >= 0x300 && cp <= 0xFFFF && IsCombiningMark(static_cast<char16_t>(cp))))
                 break;
             AppendUtf16(piece, cp);
             read += size;

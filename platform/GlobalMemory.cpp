@@ -110,9 +110,12 @@ HGLOBAL GlobalReAlloc(HGLOBAL handle, SIZE_T bytes, UINT flags)
         return nullptr;
     }
     // Writers grow a block in small steps (a memory file by 4096 bytes):
-    // the room doubles, so that writing a block costs time in proportion to
-    // its size, not to its square. The size stays what was asked for.
-    SIZE_T room = std::min(std::max(bytes, block->room * 2), kMaxBlock);
+    // the room grows by a quarter, so that writing a block costs time in
+    // proportion to its size, not to its square, and a large block holds
+    // little room it never fills (a doubling left up to as much again; the
+    // allocator remaps a large block rather than copying it). The size
+    // stays what was asked for.
+    SIZE_T room = std::min(std::max(bytes, block->room + block->room / 4), kMaxBlock);
     void* grown = std::realloc(block->data.get(), room);
     if (!grown && room > bytes) {
         room = bytes;
