@@ -5,6 +5,7 @@
 #include "foundation/RegManager.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TextEncoding.h"
+#include "platform/Mbcs.h"
 
 #include <string>
 
@@ -162,5 +163,16 @@ CString HtmlToText(const CString& html)
         LogCutOff("本文");
         return CString();
     }
-    return MbcsLeft(CString(digest), kDigestLength);
+    // Whole characters only: besides the cut, a page that ends inside a
+    // character leaves that character's first byte at the end.
+    std::size_t end = 0;
+    while (end < digest.size()) {
+        const std::size_t next
+            = end + (IsCp932LeadByte(static_cast<unsigned char>(digest[end])) ? 2 : 1);
+        if (next > digest.size() || next > static_cast<std::size_t>(kDigestLength))
+            break;
+        end = next;
+    }
+    digest.resize(end);
+    return CString(digest);
 }
