@@ -274,6 +274,13 @@ bool Canonicalize(std::string_view input, DWORD flags, std::string& result, DWOR
     }
     if (!(flags & ICU_NO_META) && !parts.path.empty() && parts.path[0] == '/')
         parts.path = RemoveDotSegments(parts.path);
+    // Without an authority, a path that decoding or its dot segments made
+    // begin with "//" would be read as one: "http:%2F%2Fu:p@h/" names no
+    // user, password or host h.
+    if (!parts.hasAuthority && parts.path.compare(0, 2, "//") == 0) {
+        error = ERROR_INTERNET_INVALID_URL;
+        return false;
+    }
     if (!(flags & ICU_NO_ENCODE)) {
         Encode(parts.path, flags);
         if (touchExtra)

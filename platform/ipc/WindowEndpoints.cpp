@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace quibel_platform;
 
@@ -479,12 +480,17 @@ private:
         if (header.message == WM_COPYDATA) {
             // Answered before it is handled: the handler may run a modal
             // loop, and the sender must not wait through it. The block's
-            // bytes count against their limit until it has been handled.
-            std::shared_ptr<CServedConnection> held = m_connections[connection];
+            // bytes count against their limit until it has been handled; its
+            // connection is closed at once.
+            const std::size_t bytes = std::exchange(connection->reserved, 0);
+            std::shared_ptr<void> reservation(nullptr, [bytes](void*) {
+                if (bytes)
+                    CEndpointUsage::Instance().ReleaseBytes(bytes);
+            });
             const std::uint64_t tag = header.dataTag;
             Finish(connection, 0, TRUE, std::string());
             HWND window = m_window;
-            QTimer::singleShot(0, this, [this, window, tag, payload, held] {
+            QTimer::singleShot(0, this, [this, window, tag, payload, reservation] {
                 if (m_withdrawn)
                     return;
                 CBusy busy(this);

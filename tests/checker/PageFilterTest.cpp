@@ -212,8 +212,11 @@ TEST(PageFilter, CredentialsGoWhereverTheCrackerFindsThem)
         EXPECT_EQ(masked.hostName, before.hostName);
     }
     // No user information for the cracker: nothing to remove.
-    for (const char* url : {"http:\\\\h\\p@x", "news:\\\\u:p@h", "mailto:a@b"})
+    for (const char* url :
+        {"http:\\\\h\\p@x", "news:\\\\u:p@h", "mailto:a@b", "http:%2F%2Fu:p@h/"}) {
         EXPECT_EQ(RemoveUrlCredentials(url), url);
+        EXPECT_EQ(CCheckRequest(url).password, "") << url;
+    }
 }
 
 TEST(PageFilter, StyleSheetsImportAndBackgroundImagesOnly)

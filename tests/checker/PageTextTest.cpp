@@ -128,6 +128,21 @@ TEST(PageTextTest, DigestIsCutToWholeCharacters)
     EXPECT_EQ(odd.GetLength(), 199);
     EXPECT_EQ(odd, CString("a" + kanji.substr(0, 198)));
 
+    // A page cut short inside a character: its first byte is left out too.
+    const struct
+    {
+        const char* page;
+        const char* digest;
+    } cut[] = {
+        {"<body>x\x93", "x"},
+        {"<body>\x93", ""},
+        {"<body>\x93\xfa\x96{\x8c\xea\x8a\xbf\x8e", "\x93\xfa\x96{\x8c\xea\x8a\xbf"},
+    };
+    for (const auto& c : cut) {
+        SCOPED_TRACE(c.page);
+        EXPECT_EQ(HtmlToText(c.page), c.digest);
+    }
+
     // A page cut short inside a character ends in that character's first
     // byte; the digest stops before it.
     for (const std::string& text : {std::string("本文の漢字"), std::string("ｶﾅ の漢字")}) {

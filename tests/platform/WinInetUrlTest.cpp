@@ -63,6 +63,11 @@ TEST(WinInetUrlTest, CanonicalizeFollowsTheFlags)
         {"http://h/a%0D%0Ab", kCrackFlags, "!12005"},
         {"http://h/a%00b", ICU_DECODE, "!12005"},
         {"http://h/a?x=%0D%0A", kCrackFlags, "http://h/a?x=%0D%0A"},
+        // Nor an authority where the URL has none.
+        {"http:%2F%2Fu:p@h/", kCrackFlags, "!12005"},
+        {"http:\\%2Fu:p@h/", kCrackFlags, "!12005"},
+        {"http:/.//h/x", 0, "!12005"},
+        {"http://h/%2F%2Fx", kCrackFlags, "http://h///x"},
         {"www.example.com/a", 0, "!12005"},
         {"", 0, "!12005"},
     };
