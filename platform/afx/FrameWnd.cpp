@@ -9,7 +9,6 @@
 #include "platform/ipc/WindowEndpoints.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QMenu>
 #include <QWidget>
 
@@ -445,7 +444,7 @@ BOOL CFrameWnd::DestroyFrame()
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
-        QCoreApplication::exit(0);
+        app->EndRun();
     }
     if (QWidget* widget = GetWindowWidget())
         widget->hide();

@@ -10,6 +10,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <thread>
@@ -149,4 +150,28 @@ TEST(ApplicationTest, RunEndsWhenTheMainWindowCloses)
     EXPECT_EQ(running.m_exits, 1);
     EXPECT_EQ(running.m_pMainWnd, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A test, or a start that fails before Run, closes the main window while no
+// loop of the application runs: a later loop (a modal dialog's, a menu's)
+// still runs until it is ended.
+TEST(ApplicationTest, AMainWindowClosedOutsideRunEndsNoLaterLoop)
+{
+    RegisterQuibelResources();
+    CWinApp app;
+    auto* frame = new CTestMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    app.m_pMainWnd = frame;
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QEventLoop later;
+    bool ran = false;
+    QTimer::singleShot(0, &later, [&] {
+        ran = true;
+        later.exit(3);
+    });
+    EXPECT_EQ(later.exec(), 3);
+    EXPECT_TRUE(ran);
 }
