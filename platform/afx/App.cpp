@@ -139,9 +139,18 @@ int CWinApp::Run()
         ExitInstance();
         return -1;
     }
-    if (m_pMainWnd)
+    if (m_pMainWnd) {
+        m_running = true;
         QCoreApplication::exec();
+        m_running = false;
+    }
     return ExitInstance();
+}
+
+void CWinApp::EndRun()
+{
+    if (m_running)
+        QCoreApplication::exit(0);
 }
 
 BOOL CWinApp::OnIdle(LONG count)

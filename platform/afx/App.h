@@ -61,6 +61,10 @@ public:
     // Called when the event loop has handled what arrived; FALSE when no
     // more idle work is wanted.
     virtual BOOL OnIdle(LONG count);
+    // Ends Run's event loop, as the main window does when it goes. Outside
+    // Run nothing is ended: a request made before a loop runs would end every
+    // later one at once, a modal dialog's or a menu's among them.
+    void EndRun();
 
     // The profile (platform/AppProfile.h): values below
     // HKEY_CURRENT_USER\Software\<key>\<profile name>.
@@ -110,6 +114,7 @@ protected:
 
 private:
     std::vector<CString> m_arguments;
+    bool m_running = false;
 };
 
 CWinApp* AfxGetApp();

@@ -9,9 +9,7 @@
 #include "platform/ipc/WindowEndpoints.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QMenu>
-#include <QThread>
 #include <QWidget>
 
 #include <algorithm>
@@ -446,11 +444,7 @@ BOOL CFrameWnd::DestroyFrame()
     CWinApp* app = AfxGetApp();
     if (app && app->m_pMainWnd == this) {
         app->m_pMainWnd = nullptr;
-        // Only a running loop is asked to end: Qt keeps a request made
-        // outside every loop, and each later one, a modal dialog's or a
-        // menu's, would return at once.
-        if (QThread::currentThread()->loopLevel() > 0)
-            QCoreApplication::exit(0);
+        app->EndRun();
     }
     if (QWidget* widget = GetWindowWidget())
         widget->hide();

@@ -167,3 +167,27 @@ TEST(ApplicationTest, AMainWindowDestroyedWhileNoLoopRunsEndsNoLaterLoop)
     QTimer::singleShot(0, &later, [&later] { later.exit(5); });
     EXPECT_EQ(later.exec(), 5);
 }
+
+// A test, or a start that fails before Run, closes the main window while no
+// loop of the application runs: a later loop (a modal dialog's, a menu's)
+// still runs until it is ended.
+TEST(ApplicationTest, AMainWindowClosedOutsideRunEndsNoLaterLoop)
+{
+    RegisterQuibelResources();
+    CWinApp app;
+    auto* frame = new CTestMainFrame;
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME));
+    app.m_pMainWnd = frame;
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QEventLoop later;
+    bool ran = false;
+    QTimer::singleShot(0, &later, [&] {
+        ran = true;
+        later.exit(3);
+    });
+    EXPECT_EQ(later.exec(), 3);
+    EXPECT_TRUE(ran);
+}

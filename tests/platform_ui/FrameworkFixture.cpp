@@ -23,12 +23,8 @@ void FrameworkTest::TearDown()
 {
     if (m_app) {
         m_app->CloseAllDocuments(TRUE);
-        if (CFrameWnd* frame = Frame()) {
-            // Destroying the main window would end every later event loop,
-            // a menu's or a modal dialog's among them.
-            m_app->m_pMainWnd = nullptr;
-            frame->DestroyFrame();
-        }
+        if (Frame())
+            Frame()->DestroyFrame();
         m_app->ExitInstance();
         // Each test starts with an empty recent-file list.
         m_app->WriteProfileString("Recent File List", nullptr, nullptr);

@@ -159,12 +159,8 @@ protected:
         if (!m_app)
             return;
         m_app->CloseAllDocuments(TRUE);
-        if (auto* frame = dynamic_cast<CFrameWnd*>(m_app->m_pMainWnd)) {
-            // Destroying the main window would end every later event loop,
-            // a menu's or a modal dialog's among them.
-            m_app->m_pMainWnd = nullptr;
+        if (auto* frame = dynamic_cast<CFrameWnd*>(m_app->m_pMainWnd))
             frame->DestroyFrame();
-        }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_app->ExitInstance();
         m_app.reset();
@@ -241,9 +237,6 @@ protected:
     {
         if (!m_frame)
             return;
-        // Destroying the main window would end every later event loop, a
-        // modal dialog's among them.
-        m_app->m_pMainWnd = nullptr;
         m_frame->DestroyFrame();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
