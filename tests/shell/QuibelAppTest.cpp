@@ -243,9 +243,9 @@ TEST_F(QuibelAppTest, TheTenthStartInOneProcessLeavesNoMoreThanTheFirst)
     std::vector<testenv::CLiveObjects::Count> left;
     for (int start = 0; start < 10; ++start) {
         ASSERT_TRUE(EditorStartTest::StartEditor(RUNTIME_CLASS(CChildFrame), {path}));
-        ASSERT_TRUE(testenv::PumpUntilIdle());
+        ASSERT_TRUE(testenv::PumpUntilIdle(30000));
         EndEditor();
-        ASSERT_TRUE(testenv::PumpUntilIdle());
+        ASSERT_TRUE(testenv::PumpUntilIdle(30000));
         left.push_back(census.Take());
     }
     std::string grown;

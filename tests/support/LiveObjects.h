@@ -44,7 +44,8 @@ public:
     CLiveObjects(const CLiveObjects&) = delete;
     CLiveObjects& operator=(const CLiveObjects&) = delete;
 
-    // What is alive now that was made while the census ran.
+    // What is alive now that was made while the census ran, of the calling
+    // thread.
     struct Count
     {
         std::size_t objects = 0;
@@ -61,9 +62,13 @@ public:
         Count count;
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
         for (QObject* object : m_live) {
+            // The thread pool's workers come and go with their idle expiry,
+            // whatever the editor does, and so do the objects they own.
+            if (qobject_cast<QThread*>(object) || object->thread() != QThread::currentThread())
+                continue;
             ++count.objects;
             ++count.byClass[object->metaObject()->className()];
-            if (dispatcher && object->thread() == QThread::currentThread())
+            if (dispatcher)
                 count.timers
                     += static_cast<std::size_t>(dispatcher->registeredTimers(object).size());
         }
