@@ -1,36 +1,48 @@
-// The editor's start-up with a data file of the large collection of
-// BenchSupport.h (100,000 favorites in 2,000 folders): the application
-// object's start (settings, main window, the document opened in its window
-// with the folder tree, the list and the browser pane) until the main window
-// is shown and painted, beside the floor of opening the document alone (the
-// data file read into a new document). The two run in turns, so that a busy
-// machine slows both alike; the counter "times_floor" is the step's time
-// over the floor's, whose goal is 1.5 at most.
+// The editor's start as a user meets it: the built program started with a
+// data file of the large collection of BenchSupport.h (100,000 favorites in
+// 2,000 folders), from the moment the process is made until its window has
+// been painted and has settled (the program's event loop has nothing left to
+// do: the layouts and paints the first paint sets off are done, and so is
+// the idle pass that updates the commands' states), beside the floor of
+// opening the same file alone (read into a new document in this process).
+// The step holds the process's start, Qt's, the settings, the plug-in probe,
+// the windows, the document's load and the first paint. The two run in
+// turns, so that a busy machine slows both alike; the counter "times_floor"
+// is the step's time over the floor's, whose goal is 1.5 at most.
 //
-// Qt's and the web engine's own start (the process, QApplication) is the
-// same for any file and is not in the step.
+// The program runs as it ships, on Qt's offscreen platform, with settings
+// of the benchmark's own (written by a first start that is not timed). A
+// small library loaded into it (StartupProbe.cpp, through LD_PRELOAD) tells
+// the time the window settled and ends the program. The browser pane's web
+// engine starts only when a page is first shown, so it is not in the step.
 //
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_startup
 #include "WindowBenchSupport.h"
-#include "document/QbCommandManager.h"
-#include "document/QuibelDoc.h"
-#include "platform/afx/MDIFrameWnd.h"
-#include "shell/ChildFrame.h"
-#include "shell/QuibelApp.h"
-
-#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <memory>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
+extern char** environ;
+
 namespace {
+
+// The descriptor the probe writes to, in the program.
+constexpr int kProbeDescriptor = 200;
 
 const bench::CCollectionFile& Collection()
 {
@@ -38,46 +50,132 @@ const bench::CCollectionFile& Collection()
     return file;
 }
 
-void BM_StartToFirstWindow(benchmark::State& state)
+std::int64_t Nanoseconds(clockid_t clock)
 {
-    std::unique_ptr<CQuibelDoc> alone;
-    std::unique_ptr<CQuibelApp> app;
-    std::string arguments[] = {"Quibel", Collection().path};
-    std::vector<char*> argv {arguments[0].data(), arguments[1].data()};
-    auto open = [&] { alone = bench::OpenDocumentFile(Collection().path); };
-    auto start = [&] {
-        app = std::make_unique<CQuibelApp>(RUNTIME_CLASS(CChildFrame));
-        app->SetArguments(static_cast<int>(argv.size()), argv.data());
-        if (!app->InitInstance())
-            state.SkipWithError("the editor did not start");
-        QApplication::processEvents();
-        if (auto* frame = dynamic_cast<CMDIFrameWnd*>(app->m_pMainWnd))
-            frame->repaint();
-    };
-    auto finish = [&] {
-        alone.reset();
-        app->CloseAllDocuments(TRUE);
-        if (auto* frame = dynamic_cast<CFrameWnd*>(app->m_pMainWnd))
-            frame->DestroyFrame();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        app->ExitInstance();
-        app.reset();
-    };
-    bench::AgainstFloor(
-        state, start, open, [] {}, finish);
+    timespec now {};
+    clock_gettime(clock, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-BENCHMARK(BM_StartToFirstWindow)->Unit(benchmark::kMillisecond)->UseManualTime();
+// This process's environment with the program's platform and the probe.
+std::vector<std::string> ProgramEnvironment()
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string text = *entry;
+        const std::string name = text.substr(0, text.find('='));
+        if (name != "QT_QPA_PLATFORM" && name != "LD_PRELOAD" && name != "QUIBEL_STARTUP_PROBE_FD")
+            environment.push_back(text);
+    }
+    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.push_back(std::string("LD_PRELOAD=") + QUIBEL_STARTUP_PROBE);
+    environment.push_back("QUIBEL_STARTUP_PROBE_FD=" + std::to_string(kProbeDescriptor));
+    return environment;
+}
+
+// The seconds from a process's making to its settled window, on the clock
+// and of processor time (the dynamic loader's, Qt's and the program's, in
+// all its threads).
+struct StartTimes
+{
+    double wall = -1;
+    double processor = -1;
+};
+
+// Starts the program on the file; negative times when it never reported or
+// did not end well.
+StartTimes StartProgram(const std::string& file)
+{
+    StartTimes times;
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC) != 0)
+        return times;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], kProbeDescriptor);
+    std::string arguments[] = {QUIBEL_PROGRAM, file};
+    std::vector<char*> argv {arguments[0].data(), arguments[1].data(), nullptr};
+    std::vector<std::string> environment = ProgramEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    const std::int64_t start = Nanoseconds(CLOCK_MONOTONIC);
+    pid_t child = 0;
+    const int spawned
+        = posix_spawn(&child, QUIBEL_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe[1]);
+    std::int64_t reported[2] = {-1, -1};
+    bool told = false;
+    if (spawned == 0) {
+        ssize_t got = 0;
+        do
+            got = read(pipe[0], reported, sizeof reported);
+        while (got < 0 && errno == EINTR);
+        told = got == sizeof reported;
+    }
+    close(pipe[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0 || !told)
+        return times;
+    times.wall = static_cast<double>(reported[0] - start) / 1e9;
+    times.processor = static_cast<double>(reported[1]) / 1e9;
+    return times;
+}
+
+void BM_ProgramStart(benchmark::State& state)
+{
+    const std::string file = Collection().path;
+    // The settings a user has after a first start, and the program's
+    // libraries read once.
+    if (StartProgram(file).wall < 0) {
+        state.SkipWithError("the program did not start, settle and end");
+        return;
+    }
+    std::unique_ptr<CQuibelDoc> alone;
+    StartTimes step {0, 0};
+    StartTimes floor {0, 0};
+    bool started = true;
+    for (auto _ : state) {
+        const std::int64_t wallStart = Nanoseconds(CLOCK_MONOTONIC);
+        const std::int64_t processorStart = Nanoseconds(CLOCK_THREAD_CPUTIME_ID);
+        alone = bench::OpenDocumentFile(file);
+        floor.processor
+            += static_cast<double>(Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - processorStart) / 1e9;
+        floor.wall += static_cast<double>(Nanoseconds(CLOCK_MONOTONIC) - wallStart) / 1e9;
+        alone.reset();
+        const StartTimes times = StartProgram(file);
+        started = started && times.wall > 0;
+        step.wall += std::max(times.wall, 0.0);
+        step.processor += std::max(times.processor, 0.0);
+        state.SetIterationTime(std::max(times.wall, 0.0));
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = 1000 * floor.wall / rounds;
+    state.counters["times_floor"] = step.wall / floor.wall;
+    // The same in processor time: a loaded machine slows the clock of a new
+    // process (its libraries' pages, its first memory) more than that of a
+    // running one.
+    state.counters["cpu_ms"] = 1000 * step.processor / rounds;
+    state.counters["floor_cpu_ms"] = 1000 * floor.processor / rounds;
+    state.counters["cpu_times_floor"] = step.processor / floor.processor;
+    if (!started)
+        state.SkipWithError("the program did not start, settle and end");
+}
+
+BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    // Settings of the benchmark's own.
+    // Settings of the benchmark's own, for this process and the program.
     const std::string home = bench::MakeFolder();
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", home.c_str(), 1);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     const int result = bench::RunWithWidgets(argc, argv);
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);

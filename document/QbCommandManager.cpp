@@ -73,7 +73,10 @@ CNodeSet FindNeeded(const CQbObjectVector& candidates)
 {
     const CNodeSet wanted(candidates.begin(), candidates.end());
     CNodeMap<const CQbObject*> candidateAbove;
-    CNodeSet needed;
+    // Sized for all at once: a redone command's nodes, discarded by the next
+    // command over the same nodes, are all needed, and a table grown by
+    // doubling to 100,000 of them made and zeroed each size on the way.
+    CNodeSet needed(candidates.size());
     std::vector<const CQbObject*> path;
     auto visit = [&](const CQbObject* node) {
         if (wanted.Contains(node)) {

@@ -146,17 +146,33 @@ bool CQuibelDocCore::RepairLoadedIDs()
 bool CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
 {
     // The inserted subtrees, each once even when a caller lists a node and
-    // one below it.
-    const CNodeSet listed(nodes.begin(), nodes.end());
+    // one below it; only a listed folder can hold another listed node, so a
+    // list of favorites is not looked up once per ancestor.
+    const bool listsFolders = std::any_of(nodes.begin(), nodes.end(), [](const CQbObject* node) {
+        const CQbObjectVector* children = node ? node->GetChildren() : nullptr;
+        return children && !children->empty();
+    });
+    CNodeSet listed;
+    if (listsFolders) {
+        listed.Reserve(nodes.size());
+        for (CQbObject* node : nodes)
+            listed.Insert(node);
+    }
     CQbObjectVector tops;
     CNodeSet seenTops(nodes.size());
+    // Where the inserted subtrees hang: the walk of the tree below looks the
+    // inserted nodes up only among these parents' children, so that the
+    // rest of a large tree costs no probe of a table as large as the insert.
+    CNodeSet topParents;
     for (CQbObject* node : nodes) {
         bool below = false;
-        for (const CQbObject* p = node ? node->GetParent() : nullptr; p && !below;
+        for (const CQbObject* p = listsFolders && node ? node->GetParent() : nullptr; p && !below;
              p = p->GetParent())
             below = listed.Contains(p);
-        if (node && !below && seenTops.Insert(node))
+        if (node && !below && seenTops.Insert(node)) {
             tops.push_back(node);
+            topParents.Insert(node->GetParent());
+        }
     }
     bool carryIDs = false;
     ForEachInSubtrees(tops, [&carryIDs](const CQbObject* node) {
@@ -168,7 +184,7 @@ bool CQuibelDocCore::RepairInsertedIDs(const CQbObjectVector& nodes)
         return true;
     CIdSet taken;
     ForEachInSubtree(root, [&](const CQbObject* node) {
-        if (seenTops.Contains(node))
+        if (topParents.Contains(node->GetParent()) && seenTops.Contains(node))
             return false;
         if (node->GetID() >= 0)
             taken.Insert(node->GetID());

@@ -244,22 +244,18 @@ void CQbListView::AddItem(CQbObject* node, int index, const RowPlan& plan)
     // The texts are made when the row first shows (OnGetDispInfo): a
     // folder of thousands lists at once, and the rows out of sight cost
     // nothing more.
-    CListCtrl& list = GetListCtrl();
-    if (list.InsertItem(index, LPSTR_TEXTCALLBACK) < 0)
-        return;
-    LVITEM item;
-    item.mask = LVIF_PARAM;
-    item.iItem = index;
-    item.lParam = reinterpret_cast<LPARAM>(node);
+    UINT mask = LVIF_TEXT | LVIF_PARAM;
+    int image = -1;
+    UINT overlay = 0;
     if (std::any_of(plan.begin(), plan.end(), [](const CellPlan& cell) { return cell.id == 0; })) {
         CQbIconVisitor icon;
         node->Accept(icon);
-        item.mask |= LVIF_IMAGE | LVIF_STATE;
-        item.iImage = icon.image;
-        item.state = INDEXTOOVERLAYMASK(static_cast<UINT>(icon.overlay));
-        item.stateMask = LVIS_OVERLAYMASK;
+        mask |= LVIF_IMAGE | LVIF_STATE;
+        image = icon.image;
+        overlay = INDEXTOOVERLAYMASK(static_cast<UINT>(icon.overlay));
     }
-    list.SetItem(std::move(item));
+    GetListCtrl().InsertItem(mask, index, LPSTR_TEXTCALLBACK, overlay, LVIS_OVERLAYMASK, image,
+        reinterpret_cast<LPARAM>(node));
 }
 
 void CQbListView::OnGetDispInfo(NMLVDISPINFO& info)

@@ -565,6 +565,8 @@ int CListCtrl::InsertColumn(int column, const LVCOLUMN& info)
     m_columns.insert(m_columns.begin() + column, state);
     for (int index = 0; index < GetItemCount(); ++index) {
         Row* row = RowAt(index);
+        if (row->textsByCallback)
+            continue;
         // Without columns the item's own text stood alone; the first column
         // starts empty, as the control's own cells do.
         if (count == 0)
@@ -591,6 +593,8 @@ BOOL CListCtrl::DeleteColumn(int column)
     m_columns.erase(m_columns.begin() + column);
     for (int index = 0; index < GetItemCount(); ++index) {
         Row* row = RowAt(index);
+        if (row->textsByCallback)
+            continue;
         if (column < static_cast<int>(row->texts.size()))
             row->texts.erase(row->texts.begin() + column);
         if (row->texts.empty())
@@ -670,6 +674,7 @@ const std::vector<CString>& CListCtrl::TextsOf(Row* row) const
     if (!row->textsByCallback)
         return row->texts;
     row->textsByCallback = false;
+    row->texts.resize(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
     auto* self = const_cast<CListCtrl*>(this);
     const int index = IndexOf(row);
     for (std::size_t column = 0; column < row->texts.size(); ++column) {
@@ -717,14 +722,32 @@ void CListCtrl::UnindexData(Row* row)
 
 int CListCtrl::InsertItem(int index, LPCSTR text)
 {
+    return InsertItem(LVIF_TEXT, index, text, 0, 0, -1, 0);
+}
+
+int CListCtrl::InsertItem(
+    UINT mask, int index, LPCSTR text, UINT state, UINT stateMask, int image, LPARAM data)
+{
     if (index < 0 || index > GetItemCount())
         return -1;
     auto row = std::make_unique<Row>();
-    row->texts.resize(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
-    if (text == LPSTR_TEXTCALLBACK)
+    if ((mask & LVIF_TEXT) && text == LPSTR_TEXTCALLBACK) {
         row->textsByCallback = true;
-    else
-        row->texts[0] = text ? text : "";
+    } else {
+        row->texts.resize(static_cast<std::size_t>(std::max(GetColumnCount(), 1)));
+        if (mask & LVIF_TEXT)
+            row->texts[0] = text ? text : "";
+    }
+    if (mask & LVIF_IMAGE)
+        row->image = image;
+    if (mask & LVIF_PARAM)
+        row->data = static_cast<DWORD_PTR>(data);
+    // The looks a new row may have; the selection and the focus are set
+    // as on any row, telling the owner.
+    const UINT looks = LVIS_CUT | LVIS_DROPHILITED | LVIS_OVERLAYMASK;
+    if (mask & LVIF_STATE)
+        row->state = state & stateMask & looks;
+    IndexData(row.get());
     row->index = index;
     m_rows->Insert(index, row.release());
     InvalidateIndicesFrom(index + 1);
@@ -735,6 +758,9 @@ int CListCtrl::InsertItem(int index, LPCSTR text)
     ScheduleSync();
     if (m_selectionMark >= index)
         ++m_selectionMark;
+    const UINT selection = stateMask & (LVIS_SELECTED | LVIS_FOCUSED);
+    if ((mask & LVIF_STATE) && selection)
+        SetItemState(index, state, selection);
     return index;
 }
 
@@ -844,9 +870,11 @@ BOOL CListCtrl::SetItemText(int index, int subItem, LPCSTR text)
 CString CListCtrl::GetItemText(int index, int subItem) const
 {
     Row* row = RowAt(index);
-    if (!row || subItem < 0 || subItem >= static_cast<int>(row->texts.size()))
+    if (!row || subItem < 0)
         return CString();
-    return TextsOf(row)[static_cast<std::size_t>(subItem)];
+    const std::vector<CString>& texts = TextsOf(row);
+    return subItem < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(subItem)]
+                                                    : CString();
 }
 
 BOOL CListCtrl::SetItemData(int index, DWORD_PTR data)

@@ -217,6 +217,11 @@ public:
     // owner, asked once for each when it is first needed and kept (as the
     // system's control keeps a text its handler marks LVIF_DI_SETITEM).
     int InsertItem(int index, LPCSTR text);
+    // The same with what the mask names of the item's image (LVIF_IMAGE),
+    // states (LVIF_STATE) and item data (LVIF_PARAM) set at once, as the
+    // class library's form of the insert.
+    int InsertItem(
+        UINT mask, int index, LPCSTR text, UINT state, UINT stateMask, int image, LPARAM data);
     // Room for `count` items in all, so that adding that many grows the
     // control's tables once; the items themselves stay as they are.
     void SetItemCount(int count);
@@ -348,7 +353,8 @@ private:
         UINT state = 0;
         // Right while below m_indexValidUpTo.
         int index = 0;
-        // The texts are still to be asked of the owner.
+        // The texts are still to be asked of the owner; until then the row
+        // keeps none.
         bool textsByCallback = false;
     };
 

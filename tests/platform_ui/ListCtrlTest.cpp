@@ -675,6 +675,23 @@ TEST_F(ListCtrlTest, TextsLeftToTheOwnerAreAskedForOnceWhenFirstNeeded)
     EXPECT_EQ(list->GetItemText(0, 0), CString("mine"));
     EXPECT_EQ(list->GetItemText(0, 1), CString());
     EXPECT_TRUE(list->asked.empty());
+    // Inserted with its data, image and selection at once, a row is asked
+    // for with that data; a column added before the first ask is asked for
+    // as well.
+    ASSERT_EQ(list->InsertItem(LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE | LVIF_STATE, 1,
+                  LPSTR_TEXTCALLBACK, LVIS_SELECTED, LVIS_SELECTED, 3, 7000),
+        1);
+    EXPECT_EQ(list->GetItemData(1), 7000u);
+    EXPECT_EQ(list->GetItemState(1, LVIS_SELECTED), static_cast<UINT>(LVIS_SELECTED));
+    EXPECT_EQ(list->GetItemImage(1), 3);
+    LVCOLUMN third;
+    third.mask = LVCF_WIDTH | LVCF_TEXT;
+    third.cx = 50;
+    third.text = "third";
+    list->InsertColumn(2, third);
+    list->asked.clear();
+    EXPECT_EQ(list->GetItemText(1, 2), CString("text 1/2 of 7000"));
+    EXPECT_EQ(list->asked, (std::vector<std::string> {"1/0", "1/1", "1/2"}));
 }
 
 TEST_F(ListCtrlTest, RowsAddedToAShownListArePaintedOnceAtTheirWidth)

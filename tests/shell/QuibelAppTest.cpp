@@ -14,6 +14,8 @@
 #include "platform/AppProfile.h"
 #include "platform/CodePage.h"
 #include "platform/afx/OleData.h"
+#include "support/EventPump.h"
+#include "support/LiveObjects.h"
 #include "support/MessageBoxScript.h"
 #include "support/PlantedIpcFolder.h"
 #include "support/TestEnvironment.h"
@@ -312,6 +314,32 @@ TEST_F(QuibelAppTest, WithoutASingleInstanceLockTheEditorSaysSoAndEnds)
     CMessageBoxScript boxes;
     EXPECT_TRUE(StartEditor());
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+// What a start and a stop leave alive in the process (windows, timers,
+// event filters and other listeners are all Qt objects) does not grow from
+// one start to the next: a tenth start costs what the first did.
+TEST_F(QuibelAppTest, TheTenthStartInOneProcessLeavesNoMoreThanTheFirst)
+{
+    const std::string path = WriteDataFile("repeated.qbd", "フォルダ");
+    testenv::CLiveObjects census;
+    std::vector<testenv::CLiveObjects::Count> left;
+    for (int start = 0; start < 10; ++start) {
+        ASSERT_TRUE(EditorStartTest::StartEditor(RUNTIME_CLASS(CChildFrame), {path}));
+        ASSERT_TRUE(testenv::PumpUntilIdle(30000));
+        EndEditor();
+        ASSERT_TRUE(testenv::PumpUntilIdle(30000));
+        left.push_back(census.Take());
+    }
+    std::string grown;
+    for (const auto& [name, count] : left.back().byClass) {
+        const auto first = left.front().byClass.find(name);
+        const std::size_t before = first == left.front().byClass.end() ? 0 : first->second;
+        if (count > before)
+            grown += " " + name + " " + std::to_string(before) + "->" + std::to_string(count);
+    }
+    EXPECT_LE(left.back().objects, left.front().objects) << "grown:" << grown;
+    EXPECT_LE(left.back().timers, left.front().timers);
 }
 
 } // namespace
