@@ -209,7 +209,8 @@ std::vector<TextReader> ReadersOfPage(const std::u16string& page)
 }
 
 // Shift_JIS through the platform's conversion; `lost` tells whether a
-// character had no form there.
+// character had no form there. No best fit: a saved page keeps such a
+// character whole as a reference rather than as a look-alike.
 std::string WideToCodePage932(const std::u16string& text, bool& lost)
 {
     lost = false;
@@ -217,9 +218,9 @@ std::string WideToCodePage932(const std::u16string& text, bool& lost)
         return std::string();
     std::string out(text.size() * 2, '\0');
     BOOL usedDefault = FALSE;
-    const int length = WideCharToMultiByte(CP_SHIFTJIS, WC_COMPOSITECHECK | WC_DEFAULTCHAR,
-        text.data(), static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()), "?",
-        &usedDefault);
+    const int length = WideCharToMultiByte(CP_SHIFTJIS,
+        WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_NO_BEST_FIT_CHARS, text.data(),
+        static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()), "?", &usedDefault);
     lost = usedDefault != FALSE;
     out.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
     return out;
