@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -345,7 +347,13 @@ void AppendGuessedLine(
 // A file's bytes, in memory that is not cleared before they are read into it.
 struct FileBytes
 {
-    std::unique_ptr<char[]> data;
+    struct Free
+    {
+        void operator()(char* block) const noexcept { std::free(block); }
+    };
+    // From the C library's allocator, so that a text converted in place can
+    // give back the bytes it no longer needs without being copied.
+    std::unique_ptr<char, Free> data;
     std::size_t size = 0;
 
     std::string_view View() const { return std::string_view(data.get(), size); }
@@ -353,6 +361,19 @@ struct FileBytes
     {
         data.reset();
         size = 0;
+    }
+    // Keeps the first `kept` bytes only: a UTF-8 file of Japanese titles
+    // shrinks by a third of their bytes, which the tree being built can use.
+    void Shrink(std::size_t kept)
+    {
+        if (kept >= size)
+            return;
+        if (char* smaller
+            = static_cast<char*>(std::realloc(data.get(), std::max<std::size_t>(kept, 1)))) {
+            data.release();
+            data.reset(smaller);
+        }
+        size = kept;
     }
 };
 
@@ -364,7 +385,9 @@ BOOL ReadFileBytes(const CString& path, FileBytes& bytes)
         return FALSE;
     try {
         const auto length = static_cast<std::size_t>(file.GetLength());
-        bytes.data.reset(new char[std::max<std::size_t>(length, 1)]);
+        bytes.data.reset(static_cast<char*>(std::malloc(std::max<std::size_t>(length, 1))));
+        if (!bytes.data)
+            throw std::bad_alloc();
         std::size_t done = 0;
         while (done < length) {
             const UINT count = file.Read(bytes.data.get() + done,
@@ -1354,6 +1377,7 @@ void CBookmarkBuilder::CloseFolder() { }
 void CBookmarkBuilder::Separator() { }
 void CBookmarkBuilder::Description(const CString&) { }
 void CBookmarkBuilder::DescriptionContinued(const CString&) { }
+void CBookmarkBuilder::End() { }
 
 CBookmarkParser::CBookmarkParser(CBookmarkBuilder* builder)
     : m_builder(builder)
@@ -1395,9 +1419,10 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         break;
     case FileCoding::Utf8: {
         // Written over the file's bytes: a large file is held once.
-        char* start = bytes.data.get() + choice.byteOrderMark;
-        text = std::string_view(
-            start, Utf8ToCp932InPlace(start, text.size(), kUtf8Flags, ' ', &changedAt));
+        const std::size_t length = Utf8ToCp932InPlace(
+            bytes.data.get() + choice.byteOrderMark, text.size(), kUtf8Flags, ' ', &changedAt);
+        bytes.Shrink(choice.byteOrderMark + length);
+        text = std::string_view(bytes.data.get() + choice.byteOrderMark, length);
         break;
     }
     case FileCoding::Utf16LE:
@@ -1446,6 +1471,7 @@ void CBookmarkParser::ParseText(std::string_view text, const std::vector<std::si
 {
     m_summary = CBookmarkReadSummary();
     CReader(*this, text, changedAt).Run();
+    m_builder->End();
 }
 
 void CBookmarkParser::AddListener(CConvertListener* listener)

@@ -46,6 +46,8 @@ public:
     virtual void Description(const CString& text);
     // A line of text after a folder or a bookmark that is no tag.
     virtual void DescriptionContinued(const CString& text);
+    // The text's end: nothing follows.
+    virtual void End();
 };
 
 // What a read found beside the items it handed to the builder: whether the

@@ -27,6 +27,22 @@ CQbBookmarkBuilder::~CQbBookmarkBuilder()
     delete m_root;
 }
 
+void CQbBookmarkBuilder::MakeHeld()
+{
+    if (!m_held.held)
+        return;
+    m_held.held = false;
+    const std::string_view texts[CNodeTexts::FieldCount]
+        = {m_held.title, m_held.url, m_held.comment};
+    CStoredValues values;
+    values.addTime = m_held.addDate;
+    values.modifyTime = m_held.lastModified;
+    values.visitTime = m_held.lastVisit;
+    CNodeArena::Extra extra;
+    extra.size = CNodeTexts::BlockSize(texts);
+    Append(new (m_arena, extra) CQbURL(values, texts, extra.storage));
+}
+
 void CQbBookmarkBuilder::Title(const CString& text)
 {
     m_root->SetTitle(text);
@@ -39,6 +55,7 @@ void CQbBookmarkBuilder::OpenFoldedFolder(std::int32_t addDate, const CString& t
 
 void CQbBookmarkBuilder::OpenFolder(std::int32_t addDate, const CString& title)
 {
+    MakeHeld();
     auto* folder = new CQbFolder(title, "", "", addDate);
     Append(folder);
     m_current = folder;
@@ -48,11 +65,22 @@ void CQbBookmarkBuilder::OpenFolder(std::int32_t addDate, const CString& title)
 void CQbBookmarkBuilder::AddURL(const CString& url, std::int32_t addDate, std::int32_t lastVisit,
     std::int32_t lastModified, const CString& title)
 {
-    Append(new CQbURL(title, url, "", addDate, lastModified, 0, lastVisit, 0));
+    MakeHeld();
+    // Too deep a folder is refused at the bookmark that finds it.
+    if (m_depth + 1 >= MAX_RECORD_DEPTH)
+        throw CQbBookmarkBuilderError();
+    m_held.url.assign(url.Str());
+    m_held.title.assign(title.Str());
+    m_held.comment.clear();
+    m_held.addDate = addDate;
+    m_held.lastVisit = lastVisit;
+    m_held.lastModified = lastModified;
+    m_held.held = true;
 }
 
 void CQbBookmarkBuilder::CloseFolder()
 {
+    MakeHeld();
     // A closing tag too many closes nothing above the root: browsers read
     // on, and so does this reader, with the items after it in the root.
     if (m_current == m_root)
@@ -63,6 +91,7 @@ void CQbBookmarkBuilder::CloseFolder()
 
 void CQbBookmarkBuilder::Separator()
 {
+    MakeHeld();
     CQbObject* last = m_last;
     Append(new CQbSeparator("セパレータ"));
     m_last = last;
@@ -70,12 +99,20 @@ void CQbBookmarkBuilder::Separator()
 
 void CQbBookmarkBuilder::Description(const CString& text)
 {
-    m_last->SetComment(m_last->GetComment() + text);
+    if (m_held.held)
+        m_held.comment.append(text.Str());
+    else
+        m_last->SetComment(m_last->GetComment() + text);
 }
 
 void CQbBookmarkBuilder::DescriptionContinued(const CString& text)
 {
     Description(text);
+}
+
+void CQbBookmarkBuilder::End()
+{
+    MakeHeld();
 }
 
 void CQbBookmarkBuilder::Append(CQbObject* node)

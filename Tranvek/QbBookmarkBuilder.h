@@ -4,6 +4,10 @@
 
 #include "Tranvek/BookmarkParser.h"
 #include "foundation/GeneralError.h"
+#include "model/NodeArena.h"
+
+#include <cstdint>
+#include <string>
 
 class CQbFolder;
 class CQbObject;
@@ -41,10 +45,32 @@ public:
     // Both append the text to the last item's comment as it is.
     void Description(const CString& text) override;
     void DescriptionContinued(const CString& text) override;
+    // Makes the bookmark still held.
+    void End() override;
 
 private:
     // Appends a new item to the current folder.
     void Append(CQbObject* node);
+    // Makes the held bookmark, if any, and appends it.
+    void MakeHeld();
+
+    // A bookmark is held until the next item shows that no description of
+    // it follows, and then made with all its texts at once beside it in the
+    // arena: an import of 50,000 bookmarks takes neither a block of texts
+    // per bookmark from the heap nor a second one for its description.
+    struct CHeldURL
+    {
+        bool held = false;
+        std::string url;
+        std::string title;
+        std::string comment;
+        std::int32_t addDate = 0;
+        std::int32_t lastVisit = 0;
+        std::int32_t lastModified = 0;
+    };
+
+    CNodeArena m_arena;
+    CHeldURL m_held;
 
     CQbFolder* m_root;
     CQbObject* m_current; // receives new items

@@ -4,18 +4,39 @@
 
 namespace {
 
-constexpr std::size_t kHeader = CNodeTexts::FieldCount * sizeof(std::uint32_t);
-
-// The end offsets, then the bytes.
-void Fill(const std::string_view (&texts)[CNodeTexts::FieldCount], char* block)
+// The width of the end offsets: two bytes each for the texts of almost any
+// node, four for texts of more than 64 KB in all.
+bool IsNarrow(std::size_t textBytes)
 {
+    return textBytes <= 0xFFFF;
+}
+
+std::size_t HeaderSize(bool narrow)
+{
+    return CNodeTexts::FieldCount * (narrow ? sizeof(std::uint16_t) : sizeof(std::uint32_t));
+}
+
+// The end offsets, then the bytes. Answers whether the offsets are narrow.
+bool Fill(const std::string_view (&texts)[CNodeTexts::FieldCount], char* block)
+{
+    std::size_t total = 0;
+    for (const std::string_view& text : texts)
+        total += text.size();
+    const bool narrow = IsNarrow(total);
+    const std::size_t header = HeaderSize(narrow);
     std::uint32_t end = 0;
     for (unsigned i = 0; i < CNodeTexts::FieldCount; ++i) {
         if (!texts[i].empty())
-            std::memcpy(block + kHeader + end, texts[i].data(), texts[i].size());
+            std::memcpy(block + header + end, texts[i].data(), texts[i].size());
         end += static_cast<std::uint32_t>(texts[i].size());
-        std::memcpy(block + i * sizeof end, &end, sizeof end);
+        if (narrow) {
+            const auto narrowEnd = static_cast<std::uint16_t>(end);
+            std::memcpy(block + i * sizeof narrowEnd, &narrowEnd, sizeof narrowEnd);
+        } else {
+            std::memcpy(block + i * sizeof end, &end, sizeof end);
+        }
     }
+    return narrow;
 }
 
 } // namespace
@@ -33,12 +54,12 @@ CNodeTexts::CNodeTexts(const std::string_view (&texts)[FieldCount], char* storag
     : m_block(storage)
 {
     if (storage)
-        Fill(texts, storage);
+        m_narrow = Fill(texts, storage);
 }
 
 CNodeTexts::~CNodeTexts()
 {
-    Reset(nullptr, false);
+    Reset(nullptr, false, false);
 }
 
 CNodeTexts::CNodeTexts(const CNodeTexts& other)
@@ -51,19 +72,20 @@ CNodeTexts& CNodeTexts::operator=(const CNodeTexts& other)
     if (this == &other)
         return *this;
     if (!other.m_block) {
-        Reset(nullptr, false);
+        Reset(nullptr, false, false);
         return *this;
     }
     const std::size_t size = other.Size();
     char* block = new char[size];
     std::memcpy(block, other.m_block, size);
-    Reset(block, true);
+    Reset(block, true, other.m_narrow);
     return *this;
 }
 
 CNodeTexts::CNodeTexts(CNodeTexts&& other) noexcept
     : m_block(other.m_block)
     , m_owned(other.m_owned)
+    , m_narrow(other.m_narrow)
 {
     other.m_block = nullptr;
     other.m_owned = false;
@@ -72,23 +94,29 @@ CNodeTexts::CNodeTexts(CNodeTexts&& other) noexcept
 CNodeTexts& CNodeTexts::operator=(CNodeTexts&& other) noexcept
 {
     if (this != &other) {
-        Reset(other.m_block, other.m_owned);
+        Reset(other.m_block, other.m_owned, other.m_narrow);
         other.m_block = nullptr;
         other.m_owned = false;
     }
     return *this;
 }
 
-void CNodeTexts::Reset(char* block, bool owned) noexcept
+void CNodeTexts::Reset(char* block, bool owned, bool narrow) noexcept
 {
     if (m_owned)
         delete[] m_block;
     m_block = block;
     m_owned = owned;
+    m_narrow = narrow;
 }
 
 std::uint32_t CNodeTexts::End(unsigned field) const
 {
+    if (m_narrow) {
+        std::uint16_t end;
+        std::memcpy(&end, m_block + field * sizeof end, sizeof end);
+        return end;
+    }
     std::uint32_t end;
     std::memcpy(&end, m_block + field * sizeof end, sizeof end);
     return end;
@@ -96,7 +124,7 @@ std::uint32_t CNodeTexts::End(unsigned field) const
 
 std::size_t CNodeTexts::Size() const
 {
-    return kHeader + End(FieldCount - 1);
+    return HeaderSize(m_narrow) + End(FieldCount - 1);
 }
 
 std::string_view CNodeTexts::Get(Field field) const
@@ -104,7 +132,7 @@ std::string_view CNodeTexts::Get(Field field) const
     if (!m_block)
         return {};
     const std::uint32_t start = field == 0 ? 0 : End(field - 1);
-    return std::string_view(m_block + kHeader + start, End(field) - start);
+    return std::string_view(m_block + HeaderSize(m_narrow) + start, End(field) - start);
 }
 
 void CNodeTexts::Set(Field field, std::string_view text)
@@ -130,17 +158,16 @@ void CNodeTexts::Assign(const std::string_view (&texts)[FieldCount])
 {
     const std::size_t size = BlockSize(texts);
     if (size == 0) {
-        Reset(nullptr, false);
+        Reset(nullptr, false, false);
         return;
     }
     char* block = new char[size];
-    Fill(texts, block);
-    Reset(block, true);
+    const bool narrow = Fill(texts, block);
+    Reset(block, true, narrow);
 }
 
 void CNodeTexts::AssignIn(const std::string_view (&texts)[FieldCount], char* storage)
 {
-    if (storage)
-        Fill(texts, storage);
-    Reset(storage, false);
+    const bool narrow = storage && Fill(texts, storage);
+    Reset(storage, false, narrow);
 }

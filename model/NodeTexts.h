@@ -53,7 +53,9 @@ public:
             return 0;
         if (textBytes > std::numeric_limits<std::uint32_t>::max())
             throw std::bad_alloc();
-        return FieldCount * sizeof(std::uint32_t) + textBytes;
+        const std::size_t width
+            = textBytes <= 0xFFFF ? sizeof(std::uint16_t) : sizeof(std::uint32_t);
+        return FieldCount * width + textBytes;
     }
     // Every field at once, in `storage` of BlockSize bytes (null when that
     // is 0) that the caller keeps for as long as these texts live; a later
@@ -62,12 +64,16 @@ public:
 
 private:
     // The block: the end offset of every field's bytes, then the bytes of all
-    // fields in field order; null while every text is empty.
+    // fields in field order; null while every text is empty. The offsets are
+    // two bytes each while the texts hold at most 65,535 bytes in all: a
+    // node of a title and an address keeps 14 bytes fewer.
     std::uint32_t End(unsigned field) const;
     std::size_t Size() const;
-    void Reset(char* block, bool owned) noexcept;
+    void Reset(char* block, bool owned, bool narrow) noexcept;
 
     char* m_block = nullptr;
     // False for a block the node keeps beside itself.
     bool m_owned = false;
+    // The end offsets take two bytes each instead of four.
+    bool m_narrow = false;
 };

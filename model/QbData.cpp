@@ -69,12 +69,12 @@ public:
     }
 
     // An empty text writes nothing; a text of white space writes an empty value.
-    void Text(const char* key, const CString& value)
+    void Text(const char* key, std::string_view value)
     {
-        if (value.IsEmpty())
+        if (value.empty())
             return;
         std::string& text = Start(key);
-        text.append(TrimmedView(value.Str()));
+        text.append(TrimmedView(value));
         stream.WriteLine(line);
     }
 
@@ -133,11 +133,22 @@ void CRecordWriter::Record(CQbObject* node, std::size_t childCount)
     CQbLink* link = type == OBJECT_TYPE_LINK ? dynamic_cast<CQbLink*>(node) : nullptr;
     CUnlinkedForWriting unlinked(link);
 
+    // An alias answers with its original's texts through the getters; any
+    // other node's texts are read where they lie, without a copy of each.
+    CString spill;
+    const auto textOf
+        = [&](CNodeTexts::Field field, CString (CQbObject::*getter)() const) -> std::string_view {
+        if (!link)
+            return node->GetOwnText(field);
+        spill = (node->*getter)();
+        return spill.Str();
+    };
+
     Number("TYPE", type);
     Number("ID", node->GetID());
-    Text("TITLE", node->GetTitle());
-    Text("URL", node->GetURL());
-    Text("COMMENT", node->GetComment());
+    Text("TITLE", textOf(CNodeTexts::Title, &CQbObject::GetTitle));
+    Text("URL", textOf(CNodeTexts::Url, &CQbObject::GetURL));
+    Text("COMMENT", textOf(CNodeTexts::Comment, &CQbObject::GetComment));
     NumberUnless("ADDTIME", node->GetAddTime(), 0);
     NumberUnless("MODIFYTIME", node->GetModifyTime(), 0);
     NumberUnless("UPDATETIME", node->GetUpdateTime(), 0);
@@ -145,10 +156,10 @@ void CRecordWriter::Record(CQbObject* node, std::size_t childCount)
     NumberUnless("VISITCOUNT", node->GetVisitCount(), 0);
     NumberUnless("RANK", node->GetRank(), 0);
     NumberUnless("SCORE", node->GetScore(), 0);
-    Text("CHECKURL", node->GetCheckURL());
+    Text("CHECKURL", textOf(CNodeTexts::CheckUrl, &CQbObject::GetCheckURL));
     NumberUnless("CHECKCODE", node->GetCheckCode(), 0);
     NumberUnless("CHECKSIZE", node->GetCheckSize(), 0);
-    Text("CHECKMESSAGE", node->GetCheckMessage());
+    Text("CHECKMESSAGE", textOf(CNodeTexts::CheckMessage, &CQbObject::GetCheckMessage));
     // A check or download in progress is not a state worth keeping.
     const std::int32_t state = node->GetState();
     if (state == STATE_CHECKING || state == STATE_DOWNLOADING)
@@ -156,8 +167,8 @@ void CRecordWriter::Record(CQbObject* node, std::size_t childCount)
     else
         NumberUnless("STATE", state, STATE_NORMAL);
     NumberUnless("METHOD", node->GetMethod(), METHOD_DEFAULT);
-    Text("CHECKOPTION", node->GetCheckOption());
-    Text("OPTION", node->GetOption());
+    Text("CHECKOPTION", textOf(CNodeTexts::CheckOption, &CQbObject::GetCheckOption));
+    Text("OPTION", textOf(CNodeTexts::Option, &CQbObject::GetOption));
     if (type == OBJECT_TYPE_FOLDER && childCount > 0) {
         Number("COUNT", static_cast<long long>(childCount));
     } else if (link) {

@@ -195,6 +195,11 @@ public:
     CString GetRegOption() const;
     bool IsConvertTime() const;
     CString GetMatch() const;
+    // The node's own stored text where it lies, valid until the text
+    // changes: for a writer of many nodes, without the copy the virtual
+    // getters make. An alias's own texts are not its original's.
+    std::string_view GetOwnText(CNodeTexts::Field field) const { return Texts.Get(field); }
+
     CString GetPath() const;
     CString GetUser() const;
     // The stored (transformed) form.

@@ -102,6 +102,41 @@ TEST_F(QbObjectTest, EachTextKeepsItsValueWhateverTheOthersDo)
     EXPECT_EQ(copy->GetOption(), "z");
 }
 
+// Texts of up to 65,535 bytes in all keep shorter offsets than longer ones:
+// a node on either side of that size, made with its texts, read from a file
+// with them beside it, changed into the other size and copied, reads back
+// every text.
+TEST_F(QbObjectTest, TextsReadBackOnEitherSideOfTheShortOffsetsSize)
+{
+    for (const std::size_t total : {65534u, 65535u, 65536u, 65537u}) {
+        const std::string title(total - 5, 'x');
+        const std::string_view texts[CNodeTexts::FieldCount] = {title, "ab", "", "c", "", "d", "e"};
+        std::vector<char> storage(CNodeTexts::BlockSize(texts));
+        CQbURL stored(CStoredValues(), texts, storage.data());
+        CQbURL made(CString(title), "ab", "");
+        made.SetCheckURL("c");
+        made.SetCheckOption("d");
+        made.SetOption("e");
+        for (CQbObject* node : {static_cast<CQbObject*>(&stored), static_cast<CQbObject*>(&made)}) {
+            EXPECT_EQ(node->GetTitle(), CString(title)) << total;
+            EXPECT_EQ(node->GetURL(), "ab") << total;
+            EXPECT_EQ(node->GetComment(), "") << total;
+            EXPECT_EQ(node->GetCheckURL(), "c") << total;
+            EXPECT_EQ(node->GetCheckOption(), "d") << total;
+            EXPECT_EQ(node->GetOption(), "e") << total;
+            // Two bytes more or fewer cross the size the other way.
+            node->SetURL(total <= 65535 ? "abcd" : "");
+            TreePtr copy(node->Clone());
+            for (const CQbObject* read :
+                std::initializer_list<const CQbObject*> {node, copy.get()}) {
+                EXPECT_EQ(read->GetTitle(), CString(title)) << total;
+                EXPECT_EQ(read->GetURL(), total <= 65535 ? "abcd" : "") << total;
+                EXPECT_EQ(read->GetOption(), "e") << total;
+            }
+        }
+    }
+}
+
 TEST_F(QbObjectTest, InsertChildrenPutsTheBlockInFrontOfTheGivenChild)
 {
     TreePtr root(new CQbFolder("root"));
