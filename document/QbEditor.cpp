@@ -56,19 +56,34 @@ bool Allows(CQbObject* node, Flag flag)
     return visitor.*flag != 0;
 }
 
+// Whether the flag follows from the node's type and its parent alone.
+bool FollowsFromPlace(Flag flag)
+{
+    return flag == &CQbOperationVisitor::canCut || flag == &CQbOperationVisitor::canCopy
+        || flag == &CQbOperationVisitor::canDelete || flag == &CQbOperationVisitor::canDrag;
+}
+
 // A list allows what every one of its nodes allows, and an empty list
-// nothing.
+// nothing. The idle pass asks this of thousands of selected siblings after
+// each command: for a flag that follows from the place, a node of the type
+// and parent of the one before gives the same answer unasked.
 bool AllAllow(const CQbObjectVector& nodes, Flag flag)
 {
     if (nodes.empty())
         return false;
+    const bool byPlace = FollowsFromPlace(flag);
     CQbOperationVisitor visitor;
+    const CQbObject* asked = nullptr;
     for (CQbObject* node : nodes) {
         if (!node)
             return false;
+        if (byPlace && asked && node->GetType() == asked->GetType()
+            && node->GetParent() == asked->GetParent())
+            continue;
         node->Accept(visitor);
         if (!(visitor.*flag))
             return false;
+        asked = node;
     }
     return true;
 }

@@ -91,6 +91,7 @@ template <typename Visit> void ForEachInSubtrees(const CQbObjectVector& nodes, V
     while (!pending.empty()) {
         CQbObject* current = pending.back();
         pending.pop_back();
+        PrefetchPendingNode(pending);
         if (!visit(current))
             continue;
         if (const CQbObjectVector* children = current->GetChildren())

@@ -35,6 +35,7 @@ template <typename Visit> void VisitBelow(const CQbObject* node, Depth depth, Vi
     while (!pending.empty()) {
         CQbObject* current = pending.back();
         pending.pop_back();
+        PrefetchPendingNode(pending);
         visit(current);
         const CQbObjectVector* below = current->GetChildren();
         if (below && Descends(current, depth))

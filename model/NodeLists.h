@@ -8,8 +8,20 @@
 
 #include "model/QbObject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+
+// Asks the processor early for the node that a depth-first walk taking its
+// next node from the back of `pending` reaches a few steps on: the nodes of
+// a large tree lie all over memory, and a walk that fetches each only as it
+// comes to it spends most of its time waiting for them.
+inline void PrefetchPendingNode(const CQbObjectVector& pending)
+{
+    constexpr std::size_t kAhead = 16;
+    if (pending.size() > kAhead)
+        __builtin_prefetch(pending[pending.size() - 1 - kAhead]);
+}
 
 // Every descendant, depth first; empty for a node without a child list.
 CQbObjectVector GetDescendants(const CQbObject* node);

@@ -1,6 +1,8 @@
 // Which editing operations a node allows. Each visit sets every flag for the
 // visited node. For a selection, let each node accept the same visitor in
-// turn and stop at the first node whose flag is 0.
+// turn and stop at the first node whose flag is 0. canCut, canCopy, canDelete
+// and canDrag follow from the node's type and its parent alone, so that a
+// selection of siblings of one type asks one of them for those.
 #pragma once
 
 #include "model/QbVisitor.h"

@@ -210,8 +210,9 @@ CQbObjectVector CListHelper<CQbObject>::GetSelectedObjects() const
 {
     const CListCtrl& list = GetListCtrl();
     CQbObjectVector nodes;
-    for (int index : GetSelectedItemIndices(list))
-        nodes.push_back(reinterpret_cast<CQbObject*>(list.GetItemData(index)));
+    nodes.reserve(static_cast<std::size_t>(list.GetSelectedCount()));
+    list.ForEachSelectedItem(
+        [&nodes](DWORD_PTR data) { nodes.push_back(reinterpret_cast<CQbObject*>(data)); });
     return nodes;
 }
 

@@ -980,6 +980,18 @@ int CListCtrl::GetSelectedCount() const
     return m_selectedCount;
 }
 
+void CListCtrl::ForEachSelectedItem(const std::function<void(DWORD_PTR)>& visit) const
+{
+    int left = m_selectedCount;
+    for (int index = 0; left > 0 && index < GetItemCount(); ++index) {
+        const Row* row = m_rows->At(index);
+        if (row->state & LVIS_SELECTED) {
+            --left;
+            visit(row->data);
+        }
+    }
+}
+
 int CListCtrl::SetSelectionMark(int index)
 {
     const int previous = m_selectionMark;

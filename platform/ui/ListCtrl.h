@@ -24,6 +24,7 @@
 
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -245,6 +246,9 @@ public:
     // for none.
     int GetNextItem(int start, UINT flags) const;
     int GetSelectedCount() const;
+    // The item data of each selected item, first to last, in one pass over
+    // the rows that ends at the last selected one.
+    void ForEachSelectedItem(const std::function<void(DWORD_PTR)>& visit) const;
     int GetSelectionMark() const { return m_selectionMark; }
     int SetSelectionMark(int index);
     // The first item after `start` (-1: from the first) whose item data is

@@ -80,6 +80,11 @@ TEST_F(EditorTest, ASelectionAllowsWhatEachOfItsNodesAllows)
     shown->Refresh();
     ASSERT_FALSE(V->GetChildren()->empty());
     CQbObject* result = V->GetChildren()->front();
+    // An alias of the same type as the result, in a folder of its own.
+    auto* alias = new CQbLink;
+    alias->SetOriginal(a1);
+    AddChild(E, alias);
+    doc.InsertObjects({alias});
     struct Case
     {
         const char* name;
@@ -92,6 +97,9 @@ TEST_F(EditorTest, ASelectionAllowsWhatEachOfItsNodesAllows)
         {"a result", {result}, "010010"},
         {"a favorite and a result", {a1, result}, "010011"},
         {"a favorite and the virtual folder", {a1, V}, "111101"},
+        // Nodes of one type in other folders answer for themselves.
+        {"an alias and a result", {alias, result}, "010011"},
+        {"a folder and the root", {E, root}, "000011"},
     };
     for (const Case& c : cases) {
         SelectInList(c.selection);
