@@ -642,7 +642,7 @@ TEST_F(DocumentWindowsOnXTest, AResultOfTheSearchDialogIsDeletedFromItsMenuOnce)
                 && std::find(withMenu.begin(), withMenu.end(), focus) == withMenu.end();
         },
         30000))
-        << "no question: " << DescribeShown();
+        << "not one question with the keys: " << DescribeShown();
     Press({VK_RETURN});
     ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == shown; }, 30000))
         << DescribeShown();
