@@ -597,6 +597,14 @@ TEST_F(DocumentWindowsOnXTest, AResultOfTheSearchDialogIsDeletedFromItsMenuOnce)
         [&] { return (dialog = ShownWindowTitled(u8"検索")) != None && DialogHasKeyboard(); },
         30000))
         << "no search dialog: " << DescribeShown();
+    // The keys go to the text once it shows its blue frame of focus, a
+    // thin band the width of the text.
+    Band frame;
+    ASSERT_TRUE(testenv::PumpUntil([&] {
+        const Area place = AreaOf(dialog);
+        return FindBlueRow(frame, (place.right - place.left) / 3, place)
+            && frame.bottom - frame.top < 8;
+    })) << "the text has no focus: " << DescribeShown();
     for (UINT key : {'G', 'O', 'N', 'E'})
         Press({key});
     Press({VK_RETURN});
@@ -619,11 +627,24 @@ TEST_F(DocumentWindowsOnXTest, AResultOfTheSearchDialogIsDeletedFromItsMenuOnce)
     };
     Band row;
     bool selected = false;
+    // A click that missed the dialog gives the keys to the main window,
+    // whose first row Home would select: the row counts only while the
+    // dialog keeps its place and the keys.
+    auto inDialog = [&] {
+        const Area now = AreaOf(dialog);
+        return FocusedXWindow() == dialog && now.left == area.left && now.top == area.top
+            && now.right == area.right && now.bottom == area.bottom;
+    };
     for (int attempt = 0; attempt < 5 && !selected; ++attempt) {
         area = AreaOf(dialog);
         MoveAndClick((area.left + area.right) / 2, area.bottom - 20, Button1);
         Press({VK_HOME});
-        selected = testenv::PumpUntil([&] { return findResult(row); }, 5000);
+        selected = testenv::PumpUntil([&] { return findResult(row) && inDialog(); }, 5000);
+        if (!selected) {
+            // As a window manager would, when the dialog is clicked.
+            XSetInputFocus(m_display, dialog, RevertToParent, CurrentTime);
+            XFlush(m_display);
+        }
     }
     ASSERT_TRUE(selected) << "no result selected in the dialog at " << area.left << "," << area.top
                           << " to " << area.right << "," << area.bottom << ": " << DescribeShown();
@@ -656,7 +677,12 @@ TEST_F(DocumentWindowsOnXTest, AResultOfTheSearchDialogIsDeletedFromItsMenuOnce)
         return;
     EXPECT_EQ(testshell::Outline(path), (std::vector<std::string> {"Alpha", "Alpha/Keep", "Beta"}));
 
-    ChooseMenuItem('F', 'X');
+    // "ファイル(&F)" > "終了(&X)": the dialog goes with the main window.
+    const int withDialog = ShownWindows();
+    Press({VK_MENU, 'F'});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() > withDialog; }, 30000))
+        << "the menu did not open: " << DescribeShown();
+    Press({'X'});
     EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
 }
 
