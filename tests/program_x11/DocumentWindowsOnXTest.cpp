@@ -1,7 +1,8 @@
 // The built editor on a virtual X server as a new user meets it, in a main
 // window of 1400 by 900 pixels that starts maximised: an entry chosen with
 // a right click takes one paste, one confirmed deletion and one page save
-// from its context menu; the list takes its share of the width and the
+// from its context menu, and a result of the search dialog one confirmed
+// deletion from its own; the list takes its share of the width and the
 // browser pane its share of the height; and the document windows stay
 // maximised while one closes, a new one opens and an import opens another.
 // What the panes measured is read off the screen, and from the sizes the
