@@ -1,7 +1,8 @@
 // The built editor on a virtual X server as a new user meets it, in a main
 // window of 1400 by 900 pixels that starts maximised: an entry chosen with
 // a right click takes one paste, one confirmed deletion and one page save
-// from its context menu; the list takes its share of the width and the
+// from its context menu, and a result of the search dialog one confirmed
+// deletion from its own; the list takes its share of the width and the
 // browser pane its share of the height; and the document windows stay
 // maximised while one closes, a new one opens and an import opens another.
 // What the panes measured is read off the screen, and from the sizes the
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -167,6 +169,16 @@ struct Band
     int CentreY() const { return (top + bottom) / 2; }
 };
 
+// The part of the screen a search for a row looks in, right and bottom
+// excluded: by default, where the document window's list shows.
+struct Area
+{
+    int left = kWidth / 4;
+    int top = 0;
+    int right = kWidth;
+    int bottom = kHeight;
+};
+
 class DocumentWindowsOnXTest : public x11test::CEditorOnXFixture
 {
 protected:
@@ -224,22 +236,24 @@ protected:
         XImage* image = nullptr;
     };
 
-    // The first lines right of `fromX` whose longest run of blue is at
-    // least `least` pixels long: the list's selected row for a long run
-    // (longer than a tree item or a toolbar image), its first row for a
-    // short one, as the score column tints its cells blue.
-    bool FindBlueRow(Band& band, int least)
+    // The first lines of the area whose longest run of blue is at least
+    // `least` pixels long: the list's selected row for a long run (longer
+    // than a tree item or a toolbar image), its first row for a short one,
+    // as the score column tints its cells blue. The area is the document
+    // window's list unless another is given.
+    bool FindBlueRow(Band& band, int least, const Area& area = Area())
     {
         Shot shot(m_display);
         if (!shot.image)
             return false;
         band = Band();
-        for (int y = 0; y < kHeight; ++y) {
+        for (int y = std::max(area.top, 0); y < std::min(area.bottom, kHeight); ++y) {
             int runStart = -1;
             int best = 0;
             int bestLeft = -1;
-            for (int x = kWidth / 4; x <= kWidth; ++x) {
-                const bool lit = x < kWidth && shot.Highlighted(x, y);
+            const int right = std::min(area.right, kWidth);
+            for (int x = std::max(area.left, 0); x <= right; ++x) {
+                const bool lit = x < right && shot.Highlighted(x, y);
                 if (lit && runStart < 0)
                     runStart = x;
                 if (!lit && runStart >= 0) {
@@ -343,6 +357,20 @@ protected:
             const Window focus = FocusedXWindow();
             return focus != None && XTitleOf(focus).rfind("Quibel - ", 0) == 0;
         })) << DescribeShown();
+    }
+
+    // Where the top-level window shows on the screen.
+    Area AreaOf(Window window)
+    {
+        XWindowAttributes attributes;
+        Window child = 0;
+        int x = 0;
+        int y = 0;
+        if (!XGetWindowAttributes(m_display, window, &attributes)
+            || !XTranslateCoordinates(
+                m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child))
+            return Area {0, 0, 0, 0};
+        return Area {x, y, x + attributes.width, y + attributes.height};
     }
 
     static QProcessEnvironment Environment()
@@ -544,6 +572,118 @@ TEST_F(DocumentWindowsOnXTest, DocumentWindowsStayMaximisedThroughCloseNewAndImp
     if (HasFatalFailure())
         return;
     ChooseMenuItem('F', 'X');
+    EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+}
+
+TEST_F(DocumentWindowsOnXTest, AResultOfTheSearchDialogIsDeletedFromItsMenuOnce)
+{
+    const std::string folder = testenv::MakeTempFolder("search");
+    const std::string path = folder + "/search.qbt";
+    ASSERT_TRUE(WriteEntries(path, {"Keep", "Gone"}, "http://127.0.0.1/page.html"));
+    CFirstStartSettings settings(folder);
+
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, Environment());
+    const HWND window = WaitForEditor(editor, "Quibel - [search.qbt]");
+    ASSERT_NE(window, nullptr);
+    TakeKeyboard(window);
+    if (HasFatalFailure())
+        return;
+
+    // Ctrl+F opens "検索" with the keyboard in its text; "gone" typed and
+    // Enter find the one entry.
+    const int shown = ShownWindows() + 1;
+    Press({VK_CONTROL, 'F'});
+    Window dialog = None;
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] { return (dialog = ShownWindowTitled(u8"検索")) != None && DialogHasKeyboard(); },
+        30000))
+        << "no search dialog: " << DescribeShown();
+    // The keys go to the text once it shows its blue frame of focus, a
+    // thin band the width of the text.
+    Band frame;
+    ASSERT_TRUE(testenv::PumpUntil([&] {
+        const Area place = AreaOf(dialog);
+        return FindBlueRow(frame, (place.right - place.left) / 3, place)
+            && frame.bottom - frame.top < 8;
+    })) << "the text has no focus: " << DescribeShown();
+    for (UINT key : {'G', 'O', 'N', 'E'})
+        Press({key});
+    Press({VK_RETURN});
+
+    // A click below the result gives the list the keyboard, Home selects
+    // the result, which then shows as a blue band across the list. The
+    // dialog may still be taking its place when it first shows: the click
+    // is tried again where it shows then.
+    Area area;
+    // The row's texts break its blue into runs a sixth of the dialog wide
+    // or more; the text box's frame is a thin line of blue above it.
+    auto findResult = [&](Band& band) {
+        Area below = area;
+        while (FindBlueRow(band, (area.right - area.left) / 6, below)) {
+            if (band.bottom - band.top >= 8)
+                return true;
+            below.top = band.bottom + 1;
+        }
+        return false;
+    };
+    Band row;
+    bool selected = false;
+    // A click that missed the dialog gives the keys to the main window,
+    // whose first row Home would select: the row counts only while the
+    // dialog keeps its place and the keys.
+    auto inDialog = [&] {
+        const Area now = AreaOf(dialog);
+        return FocusedXWindow() == dialog && now.left == area.left && now.top == area.top
+            && now.right == area.right && now.bottom == area.bottom;
+    };
+    for (int attempt = 0; attempt < 5 && !selected; ++attempt) {
+        area = AreaOf(dialog);
+        MoveAndClick((area.left + area.right) / 2, area.bottom - 20, Button1);
+        Press({VK_HOME});
+        selected = testenv::PumpUntil([&] { return findResult(row) && inDialog(); }, 5000);
+        if (!selected) {
+            // As a window manager would, when the dialog is clicked.
+            XSetInputFocus(m_display, dialog, RevertToParent, CurrentTime);
+            XFlush(m_display);
+        }
+    }
+    ASSERT_TRUE(selected) << "no result selected in the dialog at " << area.left << "," << area.top
+                          << " to " << area.right << "," << area.bottom << ": " << DescribeShown();
+
+    // "削除(&D)" from the result's menu: one question, answered with Enter
+    // (はい); a second one would keep the keys, and Ctrl+S would never save.
+    OpenRowMenu(row);
+    if (HasFatalFailure())
+        return;
+    const std::vector<Window> withMenu = ShownTopLevels();
+    Press({'D'});
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] {
+            const Window focus = FocusedXWindow();
+            return ShownWindows() == shown + 1 && XTitleOf(focus) == "Quibel"
+                && std::find(withMenu.begin(), withMenu.end(), focus) == withMenu.end();
+        },
+        30000))
+        << "not one question with the keys: " << DescribeShown();
+    Press({VK_RETURN});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == shown; }, 30000))
+        << DescribeShown();
+    ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [search.qbt *]"; }))
+        << TitleOf(window) << "; " << DescribeShown();
+    KeyboardBack(window);
+    if (HasFatalFailure())
+        return;
+    Save(window, "Quibel - [search.qbt]");
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(testshell::Outline(path), (std::vector<std::string> {"Alpha", "Alpha/Keep", "Beta"}));
+
+    // "ファイル(&F)" > "終了(&X)": the dialog goes with the main window.
+    const int withDialog = ShownWindows();
+    Press({VK_MENU, 'F'});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() > withDialog; }, 30000))
+        << "the menu did not open: " << DescribeShown();
+    Press({'X'});
     EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
 }
 

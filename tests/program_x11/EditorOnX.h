@@ -132,10 +132,10 @@ protected:
         const int before = ShownWindows();
         Press({VK_MENU, menuLetter});
         ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() > before; }, 30000))
-            << "the menu did not open";
+            << "the menu did not open: " << DescribeShown();
         Press({itemLetter});
         ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == before; }, 30000))
-            << "the menu did not close";
+            << "the menu did not close: " << DescribeShown();
     }
 
     // Whether another program holds Ctrl+Shift and the key.
