@@ -192,55 +192,6 @@ std::string_view TrimTrailingBlanks(std::string_view text)
     return text;
 }
 
-bool IsValidUtf8(std::string_view text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    while (i < n) {
-        // Mostly ASCII: eight bytes at a time.
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, sizeof word);
-            if (!(word & 0x8080808080808080ull)) {
-                i += 8;
-                continue;
-            }
-        }
-        const unsigned char b = p[i];
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t extra;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2;
-            low = b == 0xE0 ? 0xA0 : 0x80;
-            high = b == 0xED ? 0x9F : 0xBF;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3;
-            low = b == 0xF0 ? 0x90 : 0x80;
-            high = b == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (i + extra >= n)
-            return false;
-        if (p[i + 1] < low || p[i + 1] > high)
-            return false;
-        for (std::size_t k = 2; k <= extra; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
-                return false;
-        }
-        i += extra + 1;
-    }
-    return true;
-}
-
 // The first byte outside ASCII, npos when there is none. Lines are mostly
 // ASCII: they are looked at eight bytes at a time.
 std::size_t FindHighByte(std::string_view text)
@@ -330,7 +281,7 @@ void AppendGuessedLine(
     const std::size_t end = std::min(raw.size(), last + 3);
     const std::string_view part = raw.substr(begin, end - begin);
     out += raw.substr(0, begin);
-    const bool utf8 = utf8First && IsValidUtf8(raw.substr(first, last + 1 - first));
+    const bool utf8 = utf8First && FormOfUtf8(raw.substr(first, last + 1 - first)) != Utf8Form::No;
     std::string text(part);
     const int kind = utf8 ? ENCODING_UTF8 : DetectEncodingKind(text);
     if (kind == ENCODING_UTF8) {
@@ -585,7 +536,7 @@ CodingChoice ChooseCoding(std::string_view bytes, int dialect)
     const bool shiftJis = IsOneOf(charset,
         {"SHIFT_JIS", "SHIFT-JIS", "X-SJIS", "SJIS", "WINDOWS-31J", "CP932", "MS932", "MS_KANJI",
             "CSSHIFTJIS", "CSWINDOWS31J"});
-    const bool validUtf8 = IsValidUtf8(bytes);
+    const bool validUtf8 = FormOfUtf8(bytes) != Utf8Form::No;
     if (head.ownVersion4Export) {
         choice.coding = FileCoding::Cp932;
         // Our writer declares its set since it escapes its texts; an older

@@ -3,6 +3,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/TextEncoding.h"
 #include "platform/Ascii.h"
+#include "platform/CodePage.h"
 
 #include <cstddef>
 
@@ -48,57 +49,6 @@ int DeclaredEncoding(const std::string& text)
     return ENCODING_UNKNOWN;
 }
 
-// How far the bytes are UTF-8: strict UTF-8 (no overlong forms, no
-// surrogates, nothing past U+10FFFF) or not, and whether they hold a
-// character of three bytes or more. Japanese text in Shift_JIS or EUC-JP
-// practically never reads so; two-byte sequences alone prove little, since
-// a pair of Shift_JIS half-width katakana can form one.
-enum class Utf8Form
-{
-    No,
-    Yes,
-    WithWideCharacters,
-};
-
-Utf8Form FormOfUtf8(const std::string& text)
-{
-    bool wide = false;
-    const auto* b = reinterpret_cast<const unsigned char*>(text.data());
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i < n;) {
-        const unsigned char c = b[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t length;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return Utf8Form::No;
-        }
-        if (n - i < length || b[i + 1] < low || b[i + 1] > high)
-            return Utf8Form::No;
-        for (std::size_t k = 2; k < length; ++k) {
-            if (b[i + k] < 0x80 || b[i + k] > 0xBF)
-                return Utf8Form::No;
-        }
-        wide = wide || length >= 3;
-        i += length;
-    }
-    return wide ? Utf8Form::WithWideCharacters : Utf8Form::Yes;
-}
-
 } // namespace
 
 int PageEncoding(const std::string& text)
@@ -113,6 +63,10 @@ int PageEncoding(const std::string& text)
     const Utf8Form utf8 = FormOfUtf8(text);
     if (declared != ENCODING_UNKNOWN && (declared != ENCODING_UTF8 || utf8 != Utf8Form::No))
         return declared;
+    // Japanese text in Shift_JIS or EUC-JP practically never reads as
+    // strict UTF-8 with a character of three bytes or more; two-byte
+    // sequences alone prove little, since a pair of Shift_JIS half-width
+    // katakana can form one.
     if (utf8 == Utf8Form::WithWideCharacters)
         return ENCODING_UTF8;
     return DetectEncodingKind(text);

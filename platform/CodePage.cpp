@@ -710,6 +710,57 @@ std::string Utf16ToCp932(std::u16string_view text, DWORD flags, const char* defa
     return EncodeCp932(text.data(), text.size(), encoding);
 }
 
+Utf8Form FormOfUtf8(std::string_view text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    bool wide = false;
+    std::size_t i = 0;
+    while (i < n) {
+        // Mostly ASCII: eight bytes at a time.
+        if (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, p + i, sizeof word);
+            if (!(word & 0x8080808080808080ull)) {
+                i += 8;
+                continue;
+            }
+        }
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t extra;
+        unsigned char low = 0x80;
+        unsigned char high = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            extra = 1;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            extra = 2;
+            low = b == 0xE0 ? 0xA0 : 0x80;
+            high = b == 0xED ? 0x9F : 0xBF;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            extra = 3;
+            low = b == 0xF0 ? 0x90 : 0x80;
+            high = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return Utf8Form::No;
+        }
+        if (i + extra >= n)
+            return Utf8Form::No;
+        if (p[i + 1] < low || p[i + 1] > high)
+            return Utf8Form::No;
+        for (std::size_t k = 2; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return Utf8Form::No;
+        }
+        wide = wide || extra >= 2;
+        i += extra + 1;
+    }
+    return wide ? Utf8Form::WithWideCharacters : Utf8Form::Yes;
+}
+
 std::u16string Utf8ToUtf16(std::string_view text)
 {
     bool invalid = false;

@@ -40,6 +40,16 @@ std::string Utf16ToCp932(std::u16string_view text);
 // not), so that a reader can tell the user what it could not keep.
 std::string Utf16ToCp932(std::u16string_view text, DWORD flags, const char* defaultChar,
     std::vector<std::size_t>* changedAt);
+// How far bytes are UTF-8: strict UTF-8 (no overlong forms, no surrogates,
+// nothing past U+10FFFF, no sequence cut short) or not, and whether they
+// hold a character of three bytes or more.
+enum class Utf8Form
+{
+    No,
+    Yes,
+    WithWideCharacters,
+};
+Utf8Form FormOfUtf8(std::string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 std::string Cp932ToUtf8(std::string_view text);
