@@ -65,11 +65,12 @@ const std::pair<UINT, KeySym> kKeys[] = {
 };
 
 // The unshifted symbols of a Japanese keyboard that a US keyboard types
-// only with Shift.
+// only with Shift, with the codes Windows gives those keys, which stored
+// hot keys hold.
 const std::pair<KeySym, UINT> kJapaneseKeys[] = {
     {XK_asciicircum, VK_OEM_7},
     {XK_at, VK_OEM_3},
-    {XK_colon, VK_OEM_PLUS},
+    {XK_colon, VK_OEM_1},
 };
 
 } // namespace
@@ -118,5 +119,9 @@ UINT KeyToVirtualKey(unsigned long unshifted, unsigned long shifted)
 {
     if (unshifted == XK_backslash && shifted == XK_underscore)
         return VK_OEM_102;
+    // A Japanese keyboard's ";" key (Shift gives "+") is Windows' plus key;
+    // its ":" key has the code of a US keyboard's ";" key.
+    if (unshifted == XK_semicolon && shifted == XK_plus)
+        return VK_OEM_PLUS;
     return KeySymToVirtualKey(unshifted);
 }

@@ -139,12 +139,13 @@ TEST_F(KeyboardLayoutTest, AJapaneseKeyboardsKeysAreKnownByWhatTheyTypeUnshifted
         {"2", kKey2, Qt::Key_QuoteDbl, '2', "Ctrl+Shift+2"},
         {"6", kKey6, Qt::Key_Ampersand, '6', "Ctrl+Shift+6"},
         {"7", kKey7, Qt::Key_Apostrophe, '7', "Ctrl+Shift+7"},
-        // Keys whose unshifted symbol a US keyboard types only with Shift
-        // take the codes this keyboard leaves free.
+        // Keys whose unshifted symbol a US keyboard types only with Shift,
+        // and the ";" key, take the codes Windows gives them on this
+        // keyboard, which stored hot keys hold.
         {"^", kKeyCaret, Qt::Key_AsciiTilde, VK_OEM_7, "Ctrl+Shift+^"},
         {"@", kKeyAt, Qt::Key_QuoteLeft, VK_OEM_3, "Ctrl+Shift+@"},
-        {":", kKeyColon, Qt::Key_Asterisk, VK_OEM_PLUS, "Ctrl+Shift+:"},
-        {";", kKeySemicolon, Qt::Key_Plus, VK_OEM_1, "Ctrl+Shift+;"},
+        {":", kKeyColon, Qt::Key_Asterisk, VK_OEM_1, "Ctrl+Shift+:"},
+        {";", kKeySemicolon, Qt::Key_Plus, VK_OEM_PLUS, "Ctrl+Shift+;"},
         // Two keys type a backslash: each keeps a code of its own, so that
         // the one chosen is the one grabbed.
         {"ro", kKeyRo, Qt::Key_Underscore, VK_OEM_102, "Ctrl+Shift+\\"},
