@@ -8,6 +8,8 @@
 // nothing). Nothing is ever taken out: the tables live for one edit.
 #pragma once
 
+#include "platform/OpenTable.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -56,25 +58,15 @@ public:
 private:
     std::size_t Home(const void* key) const
     {
-        // Fibonacci hashing: nodes are aligned, so their low bits are alike.
-        return static_cast<std::size_t>(
-            (static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key))
-                * 0x9E3779B97F4A7C15ull)
-            >> m_shift);
+        return opentable::Home(reinterpret_cast<std::uintptr_t>(key), m_shift);
     }
-    std::size_t Next(std::size_t slot) const { return (slot + 1) & (m_slots.size() - 1); }
-    // At least `size` slots, a power of two.
+    std::size_t Next(std::size_t slot) const { return opentable::Next(slot, m_slots.size()); }
     void Rehash(std::size_t size)
     {
-        std::size_t slots = 16;
-        int shift = 60;
-        while (slots < size) {
-            slots *= 2;
-            --shift;
-        }
-        std::vector<Slot> entries(slots);
+        const opentable::CSize shape = opentable::SizeFor(size);
+        std::vector<Slot> entries(shape.slots);
         entries.swap(m_slots);
-        m_shift = shift;
+        m_shift = shape.shift;
         for (Slot& entry : entries) {
             if (!entry.key)
                 continue;

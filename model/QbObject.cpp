@@ -74,8 +74,7 @@ void CQbObject::SetStoredTexts(
 
 CString CQbObject::OwnText(CNodeTexts::Field field) const
 {
-    const std::string_view text = Texts.Get(field);
-    return CString(std::string(text));
+    return CString(std::string(GetOwnText(field)));
 }
 
 void CQbObject::SetID(std::int32_t id)

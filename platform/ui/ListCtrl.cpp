@@ -1,5 +1,6 @@
 #include "platform/ui/ListCtrl.h"
 
+#include "platform/OpenTable.h"
 #include "platform/QtText.h"
 #include "platform/ui/CellTextPainter.h"
 #include "platform/ui/ChildControl.h"
@@ -117,14 +118,8 @@ private:
         CListCtrl::Row* row = nullptr;
     };
 
-    std::size_t Home(DWORD_PTR data) const
-    {
-        // Fibonacci hashing: item data are mostly pointers, whose low bits
-        // are all alike.
-        return static_cast<std::size_t>(
-            (static_cast<std::uint64_t>(data) * 0x9E3779B97F4A7C15ull) >> m_shift);
-    }
-    std::size_t Next(std::size_t slot) const { return (slot + 1) & (m_slots.size() - 1); }
+    std::size_t Home(DWORD_PTR data) const { return opentable::Home(data, m_shift); }
+    std::size_t Next(std::size_t slot) const { return opentable::Next(slot, m_slots.size()); }
     void Put(const Slot& entry)
     {
         std::size_t slot = Home(entry.data);
@@ -132,18 +127,12 @@ private:
             slot = Next(slot);
         m_slots[slot] = entry;
     }
-    // At least `size` slots, a power of two.
     void Rehash(std::size_t size)
     {
-        std::size_t slots = 16;
-        int shift = 60;
-        while (slots < size) {
-            slots *= 2;
-            --shift;
-        }
-        std::vector<Slot> entries(slots);
+        const opentable::CSize shape = opentable::SizeFor(size);
+        std::vector<Slot> entries(shape.slots);
         entries.swap(m_slots);
-        m_shift = shift;
+        m_shift = shape.shift;
         for (const Slot& entry : entries) {
             if (entry.row)
                 Put(entry);
