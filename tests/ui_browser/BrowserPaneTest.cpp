@@ -97,7 +97,7 @@ protected:
     void TearDown() override { m_window.reset(); }
 
     CQbHtmlView* View() const { return m_frame->GetHtmlView(); }
-    QWebEnginePage* Page() const { return View()->GetPage(); }
+    QWebEnginePage* Page() const { return qobject_cast<QWebEnginePage*>(View()->GetPage()); }
 
     std::string WritePage(const std::string& name, const std::string& html)
     {

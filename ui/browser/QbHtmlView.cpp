@@ -3,6 +3,7 @@
 #include "document/EditingFunctions.h"
 #include "document/ShellServices.h"
 #include "platform/CodePage.h"
+#include "platform/DynamicLibrary.h"
 #include "platform/QtText.h"
 #include "platform/ui/VirtualKeys.h"
 #include "resources/Resource.h"
@@ -10,11 +11,8 @@
 
 #include <QFile>
 #include <QVBoxLayout>
-#include <QWebEngineHistory>
-#include <QWebEngineNewWindowRequest>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+
+#include <cstdio>
 
 QUrl AddressToUrl(const CString& address)
 {
@@ -24,30 +22,63 @@ QUrl AddressToUrl(const CString& address)
     return QUrl(ToQString(address));
 }
 
-CQbHtmlPage::CQbHtmlPage(QWebEngineProfile* profile, QObject* parent)
-    : QWebEnginePage(profile, parent)
+CQbHtmlView::CQbHtmlView()
 {
-    // Saved pages show with their images, but nothing of them runs.
-    QWebEngineSettings* settings = this->settings();
-    settings->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-    settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-    // A link that asks for a new window comes to this page.
-    connect(this, &QWebEnginePage::newWindowRequested, this,
-        [this](QWebEngineNewWindowRequest& request) { load(request.requestedUrl()); });
-    connect(this, &QWebEnginePage::linkHovered, this,
-        [](const QString& url) { ShowStatusText(FromQString(url)); });
+    AddCommand(ID_BROWSER_BACK, [this] {
+        if (m_engine)
+            m_engine->Back();
+    });
+    AddUpdateCommandUI(ID_BROWSER_BACK, [this](CCmdUI* cmdUI) { cmdUI->Enable(CanGoBack()); });
+    AddCommand(ID_BROWSER_FORWARD, [this] {
+        if (m_engine)
+            m_engine->Forward();
+    });
+    AddUpdateCommandUI(
+        ID_BROWSER_FORWARD, [this](CCmdUI* cmdUI) { cmdUI->Enable(CanGoForward()); });
+    // Shift held asks for the page anew, past every cache.
+    AddCommand(ID_BROWSER_REFRESH, [this] { Refresh2(GetKeyState(VK_SHIFT) < 0); });
 }
 
-bool CQbHtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame)
+CQbHtmlView::~CQbHtmlView() = default;
+
+BOOL CQbHtmlView::Create(QWidget* parent, UINT id, CCreateContext* context)
+{
+    if (!CView::Create(parent, id, context))
+        return FALSE;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return TRUE;
+}
+
+CBrowserEngine* CQbHtmlView::Engine()
+{
+    if (m_engine || m_engineFailed)
+        return m_engine.get();
+    // The library stays loaded for the rest of the process: the engine's
+    // own threads outlive any one view.
+    HMODULE library = LoadLibrary(kBrowserEngineLibrary);
+    auto create = library
+        ? reinterpret_cast<CreateBrowserEngineProc>(GetProcAddress(library, kCreateBrowserEngine))
+        : nullptr;
+    m_engine.reset(create ? create(this, this) : nullptr);
+    if (!m_engine) {
+        m_engineFailed = true;
+        std::fprintf(stderr, "Quibel: the browser pane cannot start its web engine (%s)\n",
+            kBrowserEngineLibrary);
+        return nullptr;
+    }
+    QWidget* browser = m_engine->GetWidget();
+    layout()->addWidget(browser);
+    setFocusProxy(browser);
+    return m_engine.get();
+}
+
+bool CQbHtmlView::AcceptNavigation(const QUrl& url, bool mainFrame, bool chosenByUser)
 {
     // Encoded, the address is plain ASCII: a character the program's code
     // page lacks never turns it into another address outside.
     const CString address = FromQString(url.toString(QUrl::FullyEncoded));
-    const bool chosenByUser = type == NavigationTypeLinkClicked || type == NavigationTypeTyped;
-    switch (DecideNavigation(address, isMainFrame, chosenByUser)) {
+    switch (DecideNavigation(address, mainFrame, chosenByUser)) {
     case BrowserNavigation::Load:
         return true;
     case BrowserNavigation::OpenOutside:
@@ -59,84 +90,46 @@ bool CQbHtmlPage::acceptNavigationRequest(const QUrl& url, NavigationType type, 
     return false;
 }
 
-QWebEnginePage* CQbHtmlPage::createWindow(WebWindowType)
+void CQbHtmlView::LinkHovered(const QString& url)
 {
-    return nullptr;
-}
-
-CQbHtmlView::CQbHtmlView()
-{
-    AddCommand(ID_BROWSER_BACK, [this] {
-        if (m_page)
-            m_page->triggerAction(QWebEnginePage::Back);
-    });
-    AddUpdateCommandUI(ID_BROWSER_BACK, [this](CCmdUI* cmdUI) { cmdUI->Enable(CanGoBack()); });
-    AddCommand(ID_BROWSER_FORWARD, [this] {
-        if (m_page)
-            m_page->triggerAction(QWebEnginePage::Forward);
-    });
-    AddUpdateCommandUI(
-        ID_BROWSER_FORWARD, [this](CCmdUI* cmdUI) { cmdUI->Enable(CanGoForward()); });
-    // Shift held asks for the page anew, past every cache.
-    AddCommand(ID_BROWSER_REFRESH, [this] { Refresh2(GetKeyState(VK_SHIFT) < 0); });
-}
-
-CQbHtmlView::~CQbHtmlView()
-{
-    // The page goes before its profile, as the web engine requires.
-    delete m_browser.data();
-    delete m_page.data();
-    delete m_profile;
-}
-
-BOOL CQbHtmlView::Create(QWidget* parent, UINT id, CCreateContext* context)
-{
-    if (!CView::Create(parent, id, context))
-        return FALSE;
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return TRUE;
-}
-
-CQbHtmlPage* CQbHtmlView::Page()
-{
-    if (m_page)
-        return m_page;
-    // A profile of its own that keeps nothing on disk.
-    m_profile = new QWebEngineProfile;
-    m_page = new CQbHtmlPage(m_profile, nullptr);
-    m_browser = new QWebEngineView(this);
-    m_browser->setPage(m_page);
-    layout()->addWidget(m_browser);
-    setFocusProxy(m_browser);
-    return m_page;
+    ShowStatusText(FromQString(url));
 }
 
 void CQbHtmlView::OnInitialUpdate() { }
 
 void CQbHtmlView::Navigate2(const CString& address)
 {
-    Page()->load(AddressToUrl(address));
+    if (CBrowserEngine* engine = Engine())
+        engine->Load(AddressToUrl(address));
 }
 
 void CQbHtmlView::Refresh2(bool completely)
 {
-    if (m_page)
-        m_page->triggerAction(
-            completely ? QWebEnginePage::ReloadAndBypassCache : QWebEnginePage::Reload);
+    if (m_engine)
+        m_engine->Reload(completely);
 }
 
 bool CQbHtmlView::CanGoBack() const
 {
-    return m_page && m_page->history()->canGoBack();
+    return m_engine && m_engine->CanGoBack();
 }
 
 bool CQbHtmlView::CanGoForward() const
 {
-    return m_page && m_page->history()->canGoForward();
+    return m_engine && m_engine->CanGoForward();
 }
 
 CString CQbHtmlView::GetLocationURL() const
 {
-    return m_page ? FromQString(m_page->url().toString()) : CString();
+    return m_engine ? FromQString(m_engine->GetUrl().toString()) : CString();
+}
+
+QWidget* CQbHtmlView::GetBrowser() const
+{
+    return m_engine ? m_engine->GetWidget() : nullptr;
+}
+
+QObject* CQbHtmlView::GetPage() const
+{
+    return m_engine ? m_engine->GetPage() : nullptr;
 }

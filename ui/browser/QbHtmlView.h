@@ -6,28 +6,19 @@
 
 #include "platform/CString.h"
 #include "platform/afx/View.h"
+#include "ui/browser/BrowserEngine.h"
 
-#include <QPointer>
-#include <QWebEnginePage>
-#include <QWebEngineView>
+#include <memory>
 
-class QWebEngineProfile;
+#include <QUrl>
 
-// The page: keeps local content and hands web addresses outside.
-class CQbHtmlPage : public QWebEnginePage
-{
-public:
-    explicit CQbHtmlPage(QWebEngineProfile* profile, QObject* parent);
-
-protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
-    // No new window is ever made: the address goes to this page instead.
-    QWebEnginePage* createWindow(WebWindowType type) override;
-};
+class QObject;
+class QWidget;
 
 // The web engine starts with the first page the view is asked to show, so
-// a document window whose pane stays hidden never starts it.
-class CQbHtmlView : public CView
+// a document window whose pane stays hidden never starts it, nor loads its
+// libraries.
+class CQbHtmlView : public CView, private CBrowserEngine::CHost
 {
 public:
     CQbHtmlView();
@@ -47,17 +38,20 @@ public:
     // The address shown; empty before the first page.
     CString GetLocationURL() const;
 
-    // Null until the first page.
-    QWebEngineView* GetBrowser() const { return m_browser; }
-    CQbHtmlPage* GetPage() const { return m_page; }
+    // The engine's view and page (a QWebEnginePage); null until the first
+    // page, and where the engine's library cannot be loaded.
+    QWidget* GetBrowser() const;
+    QObject* GetPage() const;
 
 private:
-    // Makes the web view on first use.
-    CQbHtmlPage* Page();
+    // Makes the engine on first use; null when it cannot be made.
+    CBrowserEngine* Engine();
 
-    QWebEngineProfile* m_profile = nullptr;
-    QPointer<CQbHtmlPage> m_page;
-    QPointer<QWebEngineView> m_browser;
+    bool AcceptNavigation(const QUrl& url, bool mainFrame, bool chosenByUser) override;
+    void LinkHovered(const QString& url) override;
+
+    std::unique_ptr<CBrowserEngine> m_engine;
+    bool m_engineFailed = false;
 };
 
 // The address as the web view takes it: a path names a local file, text
