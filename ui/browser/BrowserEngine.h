@@ -47,7 +47,7 @@ public:
     virtual QUrl GetUrl() const = 0;
 };
 
-// The library's file name, looked for beside the program's own libraries.
+// The library's file name; it lies beside the program's shared library.
 constexpr const char* kBrowserEngineLibrary = "libQuibelWebEngine.so";
 // The library's one export: an engine whose view is a child of `parent`,
 // with a profile of its own that keeps nothing on disk; null when the engine

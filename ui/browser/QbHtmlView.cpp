@@ -2,8 +2,10 @@
 
 #include "document/EditingFunctions.h"
 #include "document/ShellServices.h"
+#include "foundation/FileUtils.h"
 #include "platform/CodePage.h"
 #include "platform/DynamicLibrary.h"
+#include "platform/Module.h"
 #include "platform/QtText.h"
 #include "platform/ui/VirtualKeys.h"
 #include "resources/Resource.h"
@@ -13,6 +15,12 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+
+namespace {
+
+constexpr const char* kPlatformLibrary = "libQuibelPlatform.so";
+
+} // namespace
 
 QUrl AddressToUrl(const CString& address)
 {
@@ -56,7 +64,10 @@ CBrowserEngine* CQbHtmlView::Engine()
         return m_engine.get();
     // The library stays loaded for the rest of the process: the engine's
     // own threads outlive any one view.
-    HMODULE library = LoadLibrary(kBrowserEngineLibrary);
+    // It lies beside the program's own shared library.
+    const CString path
+        = GetModuleFolderPath(GetModuleHandleA(kPlatformLibrary)) + kBrowserEngineLibrary;
+    HMODULE library = LoadLibrary(path);
     auto create = library
         ? reinterpret_cast<CreateBrowserEngineProc>(GetProcAddress(library, kCreateBrowserEngine))
         : nullptr;
