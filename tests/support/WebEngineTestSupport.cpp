@@ -5,7 +5,11 @@
 // refuses its sandbox to root, whom the tests may run as. And the sanitizers
 // and the system's GL libraries do not go together (a lock taken twice in
 // their configuration reader), so where a display is set the tests still
-// draw without GL.
+// draw without GL. As in the program, the engine's drawing contexts are
+// shared from the application object's making on: the engine's library is
+// loaded only later, when the first page shows.
+#include <QCoreApplication>
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -26,6 +30,7 @@ const bool kSandboxChosen = [] {
         setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
     setenv("QT_QPA_OFFSCREEN_NO_GLX", "1", 1);
     setenv("QT_QUICK_BACKEND", "software", 1);
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     return true;
 }();
 
