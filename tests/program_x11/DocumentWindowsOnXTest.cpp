@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -72,6 +73,19 @@ int EntriesInAlpha(const std::string& path)
     for (const std::string& line : testshell::Outline(path))
         count += line.rfind("Alpha/", 0) == 0 ? 1 : 0;
     return count;
+}
+
+// Whether the process has the web engine's library mapped: the editor
+// loads it only when its browser pane first shows a page.
+bool MapsWebEngine(qint64 pid)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find("libQt6WebEngineCore") != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 // The editor's settings as a first start finds them, but for the main
@@ -397,6 +411,8 @@ TEST_F(DocumentWindowsOnXTest, ContextMenuChoicesRunOnceAndThePanesTakeTheirShar
     CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, Environment());
     const HWND window = WaitForEditor(editor, "Quibel - [menus.qbt]");
     ASSERT_NE(window, nullptr);
+    // No page shows yet: the start left the web engine's libraries alone.
+    EXPECT_FALSE(MapsWebEngine(editor.Pid()));
     TakeKeyboard(window);
     if (HasFatalFailure())
         return;
@@ -464,6 +480,7 @@ TEST_F(DocumentWindowsOnXTest, ContextMenuChoicesRunOnceAndThePanesTakeTheirShar
     // The run over one entry ends by choosing it, which shows its page.
     ASSERT_TRUE(testenv::PumpUntil([&] { return GreenLines(kWidth * 3 / 4) > 0; }, 120000))
         << "no page shown; requests: " << server.Requests().size() << "; " << DescribeShown();
+    EXPECT_TRUE(MapsWebEngine(editor.Pid()));
     EXPECT_EQ(server.Requests().size(), 1u);
     ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [menus.qbt *]"; }))
         << TitleOf(window);
