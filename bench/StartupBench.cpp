@@ -8,7 +8,11 @@
 // The step holds the process's start, Qt's, the settings, the plug-in probe,
 // the windows, the document's load and the first paint. The two run in
 // turns, so that a busy machine slows both alike; the counter "times_floor"
-// is the step's time over the floor's, whose goal is 1.5 at most.
+// is the step's time over the floor's, whose goal is 1.5 at most. Beside
+// them, in the same turns, a program that only shows a Qt main window
+// (QtWindowStart.cpp) started with the same probe: "qt_window_ms" is its
+// time, "qt_window_times_floor" that time over the floor's (what the
+// process and Qt alone take), "times_qt_window" the step's over it.
 //
 // The program runs as it ships, on Qt's offscreen platform, with settings
 // of the benchmark's own (written by a first start that is not timed). A
@@ -82,9 +86,9 @@ struct StartTimes
     double processor = -1;
 };
 
-// Starts the program on the file; negative times when it never reported or
-// did not end well.
-StartTimes StartProgram(const std::string& file)
+// Starts the program (with its arguments); negative times when it never
+// reported or did not end well.
+StartTimes StartProgram(const char* program, std::vector<std::string> arguments)
 {
     StartTimes times;
     int pipe[2];
@@ -93,8 +97,11 @@ StartTimes StartProgram(const std::string& file)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe[1], kProbeDescriptor);
-    std::string arguments[] = {QUIBEL_PROGRAM, file};
-    std::vector<char*> argv {arguments[0].data(), arguments[1].data(), nullptr};
+    arguments.insert(arguments.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
     std::vector<std::string> environment = ProgramEnvironment();
     std::vector<char*> envp;
     for (std::string& entry : environment)
@@ -103,8 +110,7 @@ StartTimes StartProgram(const std::string& file)
 
     const std::int64_t start = Nanoseconds(CLOCK_MONOTONIC);
     pid_t child = 0;
-    const int spawned
-        = posix_spawn(&child, QUIBEL_PROGRAM, &actions, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&child, program, &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(pipe[1]);
     std::int64_t reported[2] = {-1, -1};
@@ -131,13 +137,15 @@ void BM_ProgramStart(benchmark::State& state)
     const std::string file = Collection().path;
     // The settings a user has after a first start, and the program's
     // libraries read once.
-    if (StartProgram(file).wall < 0) {
+    if (StartProgram(QUIBEL_PROGRAM, {file}).wall < 0
+        || StartProgram(QT_WINDOW_PROGRAM, {}).wall < 0) {
         state.SkipWithError("the program did not start, settle and end");
         return;
     }
     std::unique_ptr<CQuibelDoc> alone;
     StartTimes step {0, 0};
     StartTimes floor {0, 0};
+    StartTimes qtWindow {0, 0};
     bool started = true;
     for (auto _ : state) {
         const std::int64_t wallStart = Nanoseconds(CLOCK_MONOTONIC);
@@ -147,8 +155,11 @@ void BM_ProgramStart(benchmark::State& state)
             += static_cast<double>(Nanoseconds(CLOCK_THREAD_CPUTIME_ID) - processorStart) / 1e9;
         floor.wall += static_cast<double>(Nanoseconds(CLOCK_MONOTONIC) - wallStart) / 1e9;
         alone.reset();
-        const StartTimes times = StartProgram(file);
-        started = started && times.wall > 0;
+        const StartTimes window = StartProgram(QT_WINDOW_PROGRAM, {});
+        qtWindow.wall += std::max(window.wall, 0.0);
+        qtWindow.processor += std::max(window.processor, 0.0);
+        const StartTimes times = StartProgram(QUIBEL_PROGRAM, {file});
+        started = started && times.wall > 0 && window.wall > 0;
         step.wall += std::max(times.wall, 0.0);
         step.processor += std::max(times.processor, 0.0);
         state.SetIterationTime(std::max(times.wall, 0.0));
@@ -162,6 +173,11 @@ void BM_ProgramStart(benchmark::State& state)
     state.counters["cpu_ms"] = 1000 * step.processor / rounds;
     state.counters["floor_cpu_ms"] = 1000 * floor.processor / rounds;
     state.counters["cpu_times_floor"] = step.processor / floor.processor;
+    // What the process and Qt alone take to show a window: the part of the
+    // step that no work of the editor's can shorten.
+    state.counters["qt_window_ms"] = 1000 * qtWindow.wall / rounds;
+    state.counters["qt_window_times_floor"] = qtWindow.wall / floor.wall;
+    state.counters["times_qt_window"] = step.wall / qtWindow.wall;
     if (!started)
         state.SkipWithError("the program did not start, settle and end");
 }
