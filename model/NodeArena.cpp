@@ -1,5 +1,7 @@
 #include "model/NodeArena.h"
 
+#include "platform/MemoryPages.h"
+
 #include <limits>
 #include <new>
 
@@ -88,6 +90,8 @@ void* CNodeArena::Allocate(std::size_t size, CNodeArena& arena, Extra& extra)
         if (blockSize < sizeof(Block) + total)
             blockSize = sizeof(Block) + total;
         void* memory = ::operator new(blockSize);
+        // A block is filled whole, node after node, as a tree is read.
+        BackWithPages(memory, blockSize);
         arena.m_block = new (memory) Block {{kArenaHold}};
         arena.m_next = static_cast<char*>(memory) + sizeof(Block);
         arena.m_end = static_cast<char*>(memory) + blockSize;

@@ -2,6 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/ErrorText.h"
+#include "platform/MemoryPages.h"
 
 #include <cerrno>
 #include <cstring>
@@ -94,6 +95,8 @@ BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error)
         // Without the memory the file simply reads unbuffered.
         m_readAhead = new (std::nothrow) char[size];
         m_readAheadSize = m_readAhead ? size : 0;
+        // The first read fills the buffer whole.
+        BackWithPages(m_readAhead, m_readAheadSize);
     }
     return TRUE;
 }

@@ -1,0 +1,22 @@
+#include "platform/MemoryPages.h"
+
+#include <cstdint>
+#include <sys/mman.h>
+#include <unistd.h>
+
+void BackWithPages(void* memory, std::size_t size) noexcept
+{
+#ifdef MADV_POPULATE_WRITE
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(memory);
+    const std::uintptr_t first = (start + page - 1) & ~(page - 1);
+    const std::uintptr_t last = (start + size) & ~(page - 1);
+    // An older system refuses the advice (EINVAL); the pages then come one
+    // fault at a time, as without it.
+    if (memory && last > first)
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+    (void)memory;
+    (void)size;
+#endif
+}
