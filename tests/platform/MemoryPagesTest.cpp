@@ -35,8 +35,9 @@ TEST(MemoryPagesTest, FreshMemoryIsBackedWholeAndReadsAsZeros)
     BackWithPages(region, size);
     // A system without the advice leaves the pages to their faults.
 #ifdef MADV_POPULATE_WRITE
-    if (madvise(region, kPage, MADV_POPULATE_WRITE) == 0)
+    if (madvise(region, kPage, MADV_POPULATE_WRITE) == 0) {
         EXPECT_EQ(BackedPages(region, size), size / kPage);
+    }
 #endif
     for (std::size_t i = 0; i < size; i += 997)
         ASSERT_EQ(region[i], 0) << i;
