@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
 #include <utility>
@@ -528,12 +530,42 @@ LONG KeepUnreadableCopy(const std::string& file, const std::string& bytes)
     return ERROR_SUCCESS;
 }
 
-void Load(Registry& registry)
+// The registry as the last read parsed it, with the file's bytes it came
+// from. Reads far outnumber writes (a start reads several hundred values),
+// and parsing the file is most of a read: a read still takes the file's
+// bytes each time, so that a change by any process shows at once, but where
+// they are the bytes parsed last it takes that registry as it is.
+struct ParsedRegistry
+{
+    std::mutex lock;
+    std::string bytes;
+    std::shared_ptr<const Registry> registry;
+};
+
+// Never destroyed: a read may come while the process's objects go.
+ParsedRegistry& LastParsed()
+{
+    static auto* parsed = new ParsedRegistry;
+    return *parsed;
+}
+
+std::shared_ptr<const Registry> Load()
 {
     std::string bytes;
     // An unreadable registry reads as an empty one: every value has its default.
     ReadSettingsFile(CRegistryStore::GetFilePath(), bytes);
-    registry.Parse(bytes);
+    ParsedRegistry& last = LastParsed();
+    {
+        std::lock_guard<std::mutex> hold(last.lock);
+        if (last.registry && last.bytes == bytes)
+            return last.registry;
+    }
+    auto registry = std::make_shared<Registry>();
+    registry->Parse(bytes);
+    std::lock_guard<std::mutex> hold(last.lock);
+    last.bytes = std::move(bytes);
+    last.registry = registry;
+    return registry;
 }
 
 } // namespace
@@ -542,7 +574,9 @@ void Load(Registry& registry)
 // failure hook is asked about before anything reaches the disk.
 struct CRegistryTransaction::Impl
 {
-    Registry registry;
+    // A step's own, or for a read the registry the last read parsed, which
+    // no one changes: a read's calls only look.
+    std::shared_ptr<Registry> registry = std::make_shared<Registry>();
     std::vector<std::pair<CString, CString>> writes;
 };
 
@@ -566,7 +600,7 @@ LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& 
     if (error != 0 && error != ENOENT)
         return ErrorFromErrno(error);
     CRegistryTransaction transaction;
-    Registry& registry = transaction.m_impl->registry;
+    Registry& registry = *transaction.m_impl->registry;
     registry.Parse(bytes);
     LONG result = step(transaction);
     if (result != ERROR_SUCCESS)
@@ -597,7 +631,7 @@ LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& 
 LONG CRegistryStore::Read(const std::function<LONG(const CRegistryTransaction&)>& step)
 {
     CRegistryTransaction transaction;
-    Load(transaction.m_impl->registry);
+    transaction.m_impl->registry = std::const_pointer_cast<Registry>(Load());
     return step(transaction);
 }
 
@@ -629,7 +663,7 @@ CRegistryTransaction::~CRegistryTransaction() = default;
 BOOL CRegistryTransaction::KeyExists(const CString& path) const
 {
     std::vector<CString> parts;
-    return ValidPath(path, parts) && m_impl->registry.Find(parts) != nullptr;
+    return ValidPath(path, parts) && m_impl->registry->Find(parts) != nullptr;
 }
 
 LONG CRegistryTransaction::CreateKey(const CString& path, BOOL* created)
@@ -640,7 +674,7 @@ LONG CRegistryTransaction::CreateKey(const CString& path, BOOL* created)
     if (!ValidPath(path, parts))
         return ERROR_INVALID_PARAMETER;
     bool isNew = false;
-    m_impl->registry.Ensure(parts, &isNew);
+    m_impl->registry->Ensure(parts, &isNew);
     if (isNew)
         m_impl->writes.emplace_back(path, CString());
     if (created)
@@ -653,7 +687,7 @@ LONG CRegistryTransaction::DeleteKey(const CString& path, BOOL recursive)
     std::vector<CString> parts;
     if (!ValidPath(path, parts) || parts.empty())
         return ERROR_INVALID_PARAMETER;
-    Registry& registry = m_impl->registry;
+    Registry& registry = *m_impl->registry;
     if (!registry.Find(parts))
         return ERROR_FILE_NOT_FOUND;
     auto range = registry.Subtree(parts);
@@ -669,7 +703,7 @@ LONG CRegistryTransaction::ClearKey(const CString& path)
     std::vector<CString> parts;
     if (!ValidPath(path, parts))
         return ERROR_INVALID_PARAMETER;
-    Registry& registry = m_impl->registry;
+    Registry& registry = *m_impl->registry;
     Key* key = registry.Find(parts);
     if (!key)
         return ERROR_FILE_NOT_FOUND;
@@ -686,7 +720,7 @@ LONG CRegistryTransaction::QueryValue(
     std::vector<CString> parts;
     if (!ValidPath(path, parts))
         return ERROR_INVALID_PARAMETER;
-    Key* key = m_impl->registry.Find(parts);
+    Key* key = m_impl->registry->Find(parts);
     RegistryValue* found = key ? key->FindValue(name) : nullptr;
     if (!found)
         return ERROR_FILE_NOT_FOUND;
@@ -699,7 +733,7 @@ LONG CRegistryTransaction::SetValue(const CString& path, const RegistryValue& va
     std::vector<CString> parts;
     if (!ValidPath(path, parts) || HoldsZeroByte(value.name.Str()))
         return ERROR_INVALID_PARAMETER;
-    Registry& registry = m_impl->registry;
+    Registry& registry = *m_impl->registry;
     Key* key = createKey ? &registry.Ensure(parts) : registry.Find(parts);
     if (!key)
         return ERROR_KEY_DELETED;
@@ -719,7 +753,7 @@ LONG CRegistryTransaction::DeleteValue(const CString& path, const CString& name)
     std::vector<CString> parts;
     if (!ValidPath(path, parts))
         return ERROR_INVALID_PARAMETER;
-    Key* key = m_impl->registry.Find(parts);
+    Key* key = m_impl->registry->Find(parts);
     if (!key)
         return ERROR_KEY_DELETED;
     auto it = std::find_if(key->values.begin(), key->values.end(),
@@ -737,9 +771,9 @@ LONG CRegistryTransaction::EnumKeys(const CString& path, std::vector<CString>& n
     std::vector<CString> parts;
     if (!ValidPath(path, parts))
         return ERROR_INVALID_PARAMETER;
-    if (!m_impl->registry.Find(parts))
+    if (!m_impl->registry->Find(parts))
         return ERROR_KEY_DELETED;
-    names = m_impl->registry.ChildNames(parts);
+    names = m_impl->registry->ChildNames(parts);
     return ERROR_SUCCESS;
 }
 
@@ -749,7 +783,7 @@ LONG CRegistryTransaction::EnumValues(const CString& path, std::vector<RegistryV
     std::vector<CString> parts;
     if (!ValidPath(path, parts))
         return ERROR_INVALID_PARAMETER;
-    Key* key = m_impl->registry.Find(parts);
+    Key* key = m_impl->registry->Find(parts);
     if (!key)
         return ERROR_KEY_DELETED;
     values = key->values;

@@ -12,10 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -276,6 +278,52 @@ TEST_F(RegistryTest, TwoProcessesWritingDifferentValuesKeepBoth)
     std::vector<RegistryValue> values;
     ASSERT_EQ(CRegistryStore::EnumValues(key, values), ERROR_SUCCESS);
     EXPECT_EQ(values.size(), 2u * kWrites);
+}
+
+TEST_F(RegistryTest, EveryReadSeesTheFileAsItIsNow)
+{
+    const CString key = "Software\\Dorvane\\Quibel Korvelle\\Options";
+    ASSERT_EQ(CRegistryStore::SetValue(key, Text("Mode", "a"), TRUE), ERROR_SUCCESS);
+    RegistryValue value;
+    ASSERT_EQ(CRegistryStore::QueryValue(key, "Mode", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.data, "a");
+    // Another writer changes the file in place, to bytes of the same length,
+    // at once after the read: the next read sees it.
+    const std::string file = CRegistryStore::GetFilePath();
+    std::string bytes = testenv::ReadFileBytes(file);
+    const std::size_t at = bytes.find("\"Mode\"=\"a\"");
+    ASSERT_NE(at, std::string::npos) << bytes;
+    bytes[at + 8] = 'b';
+    testenv::WriteFileBytes(file, bytes);
+    ASSERT_EQ(CRegistryStore::QueryValue(key, "Mode", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.data, "b");
+    // A write of this process, and a registry that goes.
+    ASSERT_EQ(CRegistryStore::SetValue(key, Text("Mode", "c"), TRUE), ERROR_SUCCESS);
+    ASSERT_EQ(CRegistryStore::QueryValue(key, "Mode", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.data, "c");
+    ASSERT_EQ(unlink(file.c_str()), 0);
+    EXPECT_EQ(CRegistryStore::QueryValue(key, "Mode", value), ERROR_FILE_NOT_FOUND);
+
+    // Threads reading while another writes each see a whole registry.
+    ASSERT_EQ(CRegistryStore::SetValue(key, Text("Mode", "0"), TRUE), ERROR_SUCCESS);
+    std::atomic<int> torn {0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                RegistryValue seen;
+                if (CRegistryStore::QueryValue(key, "Mode", seen) != ERROR_SUCCESS
+                    || seen.data.size() != 1)
+                    ++torn;
+            }
+        });
+    }
+    for (int i = 1; i < 40; ++i)
+        EXPECT_EQ(CRegistryStore::SetValue(key, Text("Mode", std::to_string(i % 10).c_str()), TRUE),
+            ERROR_SUCCESS);
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(torn.load(), 0);
 }
 
 TEST_F(RegistryTest, AFailedWriteChangesNothingAndOtherWritesGoOn)
