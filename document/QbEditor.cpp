@@ -773,13 +773,20 @@ CQbObject* CQbEditor::FindNextUpdated(const CObjectSelection& place)
     CQbObject* first = place.GetFirst();
     if (!place.folder || !first)
         return nullptr;
-    CQbObjectVector nodes = GetDescendants(place.folder);
-    auto start = std::find(nodes.begin(), nodes.end(), first);
-    if (start != nodes.end())
-        std::rotate(nodes.begin(), start, nodes.end());
-    auto found = std::find_if(
-        nodes.begin(), nodes.end(), [](CQbObject* node) { return node->GetState() == 1; });
-    return found != nodes.end() ? *found : nullptr;
+    // The folder's descendants in order from `first` on, and past their end
+    // from the start again, in one walk that stops at the answer: the
+    // command's state asks this at every idle pass, of folders of any size.
+    bool reached = false;
+    CQbObject* beforeFirst = nullptr;
+    CQbObject* found = FindDescendant(place.folder, [&](CQbObject* node) {
+        reached = reached || node == first;
+        if (node->GetState() != 1)
+            return false;
+        if (!reached && !beforeFirst)
+            beforeFirst = node;
+        return reached;
+    });
+    return found ? found : beforeFirst;
 }
 
 CCheckerConfig* CQbEditor::CreateCheckerConfig(std::int32_t kind)

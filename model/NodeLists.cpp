@@ -100,6 +100,24 @@ CQbObjectVector AppendWith(const CQbObjectVector& nodes, Depth depth)
 
 } // namespace
 
+CQbObject* FindDescendant(const CQbObject* node, const std::function<bool(CQbObject*)>& wanted)
+{
+    const CQbObjectVector* children = node ? node->GetChildren() : nullptr;
+    if (!children)
+        return nullptr;
+    CQbObjectVector pending(children->rbegin(), children->rend());
+    while (!pending.empty()) {
+        CQbObject* current = pending.back();
+        pending.pop_back();
+        PrefetchPendingNode(pending);
+        if (wanted(current))
+            return current;
+        if (const CQbObjectVector* below = current->GetChildren())
+            pending.insert(pending.end(), below->rbegin(), below->rend());
+    }
+    return nullptr;
+}
+
 CQbObjectVector GetDescendants(const CQbObject* node)
 {
     CQbObjectVector result;

@@ -25,6 +25,9 @@ inline void PrefetchPendingNode(const CQbObjectVector& pending)
 
 // Every descendant, depth first; empty for a node without a child list.
 CQbObjectVector GetDescendants(const CQbObject* node);
+// The first descendant, in GetDescendants order, for which `wanted` holds;
+// null when none does. The walk ends there, and gathers no list.
+CQbObject* FindDescendant(const CQbObject* node, const std::function<bool(CQbObject*)>& wanted);
 // The node followed by GetDescendants of it.
 CQbObjectVector GetObjectAndDescendants(CQbObject* node);
 // Each listed node that is not yet in the result, followed by all its
