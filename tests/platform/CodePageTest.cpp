@@ -148,7 +148,9 @@ TEST(CodePageTest, InPlaceConversionOfUtf8ReadsAsTheWholeConversion)
 {
     const std::string pieces[] = {"a", " ", "\n", u8"\u3042", u8"\u30A2\u30F3\u30C6\u30CA",
         u8"\u00E9", "e\xCC\x81", u8"\u304B\u3099", "\xCC\x81", u8"\u301C", u8"\u2603",
-        "\xF0\x9F\x98\x80", "\xC3", "\xFF", "\xE3\x81", u8"\uFF71", std::string(5000, 'x'), [] {
+        "\xF0\x9F\x98\x80", "\xC3", "\xFF", "\xE3\x81", u8"\uFF71", u8"\u6F22\u0301",
+        "e\xCC\x81\xCC\x81", u8"\uFFFD", "\xED\xA0\x80", "\xE0\x80\x80", "\xEF\xBF",
+        std::string(5000, 'x'), [] {
             std::string run;
             for (int i = 0; i < 3000; ++i)
                 run += u8"\u6F22";
