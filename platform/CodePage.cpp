@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <iconv.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -725,7 +728,12 @@ Utf8Form FormOfUtf8(std::string_view text)
     bool wide = false;
     std::size_t i = 0;
     while (i < n) {
-        // Mostly ASCII: eight bytes at a time.
+        // Mostly ASCII: sixteen or eight bytes at a time.
+#if defined(__SSE2__)
+        while (i + 16 <= n
+            && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0)
+            i += 16;
+#endif
         if (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, p + i, sizeof word);
@@ -734,37 +742,48 @@ Utf8Form FormOfUtf8(std::string_view text)
                 continue;
             }
         }
-        const unsigned char b = p[i];
-        if (b < 0x80) {
+        if (p[i] < 0x80) {
             ++i;
             continue;
         }
-        std::size_t extra;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2;
-            low = b == 0xE0 ? 0xA0 : 0x80;
-            high = b == 0xED ? 0x9F : 0xBF;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3;
-            low = b == 0xF0 ? 0x90 : 0x80;
-            high = b == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return Utf8Form::No;
-        }
-        if (i + extra >= n)
-            return Utf8Form::No;
-        if (p[i + 1] < low || p[i + 1] > high)
-            return Utf8Form::No;
-        for (std::size_t k = 2; k <= extra; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
+        // Then the characters up to the next ASCII byte.
+        while (i < n && p[i] >= 0x80) {
+            const unsigned char b = p[i];
+            // Three bytes with no limit of their own on the second: most
+            // of the characters of Japanese text.
+            if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < n && (p[i + 1] & 0xC0) == 0x80
+                && (p[i + 2] & 0xC0) == 0x80) {
+                wide = true;
+                i += 3;
+                continue;
+            }
+            std::size_t extra;
+            unsigned char low = 0x80;
+            unsigned char high = 0xBF;
+            if (b >= 0xC2 && b <= 0xDF) {
+                extra = 1;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                extra = 2;
+                low = b == 0xE0 ? 0xA0 : 0x80;
+                high = b == 0xED ? 0x9F : 0xBF;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                extra = 3;
+                low = b == 0xF0 ? 0x90 : 0x80;
+                high = b == 0xF4 ? 0x8F : 0xBF;
+            } else {
                 return Utf8Form::No;
+            }
+            if (i + extra >= n)
+                return Utf8Form::No;
+            if (p[i + 1] < low || p[i + 1] > high)
+                return Utf8Form::No;
+            for (std::size_t k = 2; k <= extra; ++k) {
+                if ((p[i + k] & 0xC0) != 0x80)
+                    return Utf8Form::No;
+            }
+            wide = wide || extra >= 2;
+            i += extra + 1;
         }
-        wide = wide || extra >= 2;
-        i += extra + 1;
     }
     return wide ? Utf8Form::WithWideCharacters : Utf8Form::Yes;
 }

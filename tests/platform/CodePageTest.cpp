@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -173,6 +174,32 @@ TEST(CodePageTest, InPlaceConversionOfUtf8ReadsAsTheWholeConversion)
             ASSERT_EQ(inPlace, expected) << round;
             ASSERT_EQ(changes, expectedChanges) << round;
         }
+    }
+}
+
+// Whether bytes are strict UTF-8, and hold a character of three bytes or
+// more, wherever in the runs of ASCII a character or a fault falls: the
+// answer of decoding them and writing them back.
+TEST(CodePageTest, FormOfUtf8TellsStrictUtf8AndWideCharacters)
+{
+    const std::string pieces[] = {u8"\u00E9", u8"\u3042", "\xF0\x9F\x98\x80", u8"\uFFFD",
+        "\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3", "\xE3\x81",
+        "\x80", "\xFF", "\xE3\x81\x41"};
+    std::mt19937 random(6);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 4); n > 0; --n) {
+            text += std::string(random() % 40, 'a');
+            text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+        }
+        text += std::string(random() % 20, 'z');
+        const bool valid = Utf16ToUtf8(Utf8ToUtf16(text)) == text;
+        const bool wide = valid
+            && std::any_of(text.begin(), text.end(),
+                [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+        const Utf8Form expected
+            = !valid ? Utf8Form::No : wide ? Utf8Form::WithWideCharacters : Utf8Form::Yes;
+        ASSERT_EQ(FormOfUtf8(text), expected) << round;
     }
 }
 
