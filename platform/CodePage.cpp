@@ -733,6 +733,8 @@ Utf8Form FormOfUtf8(std::string_view text)
         while (i + 16 <= n
             && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0)
             i += 16;
+        if (i == n)
+            break;
 #endif
         if (i + 8 <= n) {
             std::uint64_t word;

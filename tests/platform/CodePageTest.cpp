@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -199,7 +201,10 @@ TEST(CodePageTest, FormOfUtf8TellsStrictUtf8AndWideCharacters)
                 [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
         const Utf8Form expected
             = !valid ? Utf8Form::No : wide ? Utf8Form::WithWideCharacters : Utf8Form::Yes;
-        ASSERT_EQ(FormOfUtf8(text), expected) << round;
+        // In a block of its own size, so that a read past its end shows.
+        const std::unique_ptr<char[]> exact(new char[text.size()]);
+        std::memcpy(exact.get(), text.data(), text.size());
+        ASSERT_EQ(FormOfUtf8(std::string_view(exact.get(), text.size())), expected) << round;
     }
 }
 
