@@ -711,15 +711,37 @@ std::string WithoutLineBreaksAndTabs(std::string_view text)
     return out;
 }
 
+// A byte below 0x0E, where tab, LF and CR lie, eight bytes at a time: the
+// addresses and titles looked at hold none.
+bool HasControlByte(std::string_view text)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word - kOnes * 0x0E) & ~word & kHighs)
+            return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) < 0x0E)
+            return true;
+    }
+    return false;
+}
+
 // Byte loops: find_first_of searches its set once for each byte of the text.
 bool HasLineBreak(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return IsOf(c, kLineBreak); });
+    return HasControlByte(text)
+        && std::any_of(text.begin(), text.end(), [](char c) { return IsOf(c, kLineBreak); });
 }
 
 bool HasLineBreakOrTab(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return IsOf(c, kBreakOrTab); });
+    return HasControlByte(text)
+        && std::any_of(text.begin(), text.end(), [](char c) { return IsOf(c, kBreakOrTab); });
 }
 
 } // namespace
