@@ -170,21 +170,34 @@ TagKind KindAt(std::string_view text, std::size_t pos)
     while (length < rest.size() && !IsBlank(rest[length]) && rest[length] != '>'
         && rest[length] != '<' && !(rest[length] == '/' && length > 0))
         ++length;
-    if (length == rest.size())
+    if (length == 0 || length == rest.size())
         return TagKind::Other;
-    const std::string_view name = rest.substr(0, length);
-    struct Named
-    {
-        std::string_view name;
-        TagKind kind;
-    };
-    static constexpr Named kNames[]
-        = {{"H1", TagKind::H1}, {"DT", TagKind::DT}, {"H3", TagKind::H3}, {"A", TagKind::A},
-            {"HR", TagKind::HR}, {"DL", TagKind::DL}, {"/DL", TagKind::CloseDL},
-            {"DD", TagKind::DD}, {"/DD", TagKind::CloseDD}, {"BR", TagKind::BR}};
-    for (const Named& named : kNames) {
-        if (EqualsNoCase(name, named.name))
-            return named.kind;
+    // A, H1, H3, HR, DT, DL, DD, BR, /DL and /DD, by their letters.
+    const char first = UpperAscii(rest[0]);
+    if (length == 1)
+        return first == 'A' ? TagKind::A : TagKind::Other;
+    const char second = UpperAscii(rest[1]);
+    if (length == 2) {
+        switch (first) {
+        case 'H':
+            return second == '1' ? TagKind::H1
+                : second == '3'  ? TagKind::H3
+                : second == 'R'  ? TagKind::HR
+                                 : TagKind::Other;
+        case 'D':
+            return second == 'T' ? TagKind::DT
+                : second == 'L'  ? TagKind::DL
+                : second == 'D'  ? TagKind::DD
+                                 : TagKind::Other;
+        case 'B':
+            return second == 'R' ? TagKind::BR : TagKind::Other;
+        default:
+            return TagKind::Other;
+        }
+    }
+    if (length == 3 && first == '/' && second == 'D') {
+        const char third = UpperAscii(rest[2]);
+        return third == 'L' ? TagKind::CloseDL : third == 'D' ? TagKind::CloseDD : TagKind::Other;
     }
     return TagKind::Other;
 }
