@@ -23,6 +23,9 @@ enum class FileCoding
 {
     Cp932, // as it is: Shift_JIS declared, or our own version 4 export
     Utf8,
+    // UTF-8 where the whole text is, else as Utf8OrGuessLines: judged in
+    // the conversion's own pass.
+    Utf8IfValid,
     Utf16LE,
     Utf16BE,
     EucJP,
@@ -588,7 +591,6 @@ CodingChoice ChooseCoding(std::string_view bytes, int dialect)
     const bool shiftJis = IsOneOf(charset,
         {"SHIFT_JIS", "SHIFT-JIS", "X-SJIS", "SJIS", "WINDOWS-31J", "CP932", "MS932", "MS_KANJI",
             "CSSHIFTJIS", "CSWINDOWS31J"});
-    const bool validUtf8 = FormOfUtf8(bytes) != Utf8Form::No;
     if (head.ownVersion4Export) {
         choice.coding = FileCoding::Cp932;
         // Our writer declares its set since it escapes its texts; an older
@@ -596,7 +598,8 @@ CodingChoice ChooseCoding(std::string_view bytes, int dialect)
         choice.escapedVersion4 = shiftJis;
         choice.unescapedVersion4 = !shiftJis;
     } else if (charset.empty()) {
-        if (validUtf8 && HasHighByte(bytes) && bytes.find('\x1B') == std::string_view::npos)
+        if (HasHighByte(bytes) && bytes.find('\x1B') == std::string_view::npos
+            && FormOfUtf8(bytes) != Utf8Form::No)
             choice.coding = FileCoding::Utf8;
         else
             choice.coding
@@ -605,7 +608,7 @@ CodingChoice ChooseCoding(std::string_view bytes, int dialect)
                    {"UTF-8", "UTF8", "UNICODE-1-1-UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE"})) {
         // A page in an 8-bit form that names UTF-16 is UTF-8, as browsers
         // take it; one that names UTF-8 but is none has its lines guessed.
-        choice.coding = validUtf8 ? FileCoding::Utf8 : FileCoding::Utf8OrGuessLines;
+        choice.coding = FileCoding::Utf8IfValid;
     } else if (shiftJis) {
         choice.coding = FileCoding::Cp932;
     } else if (IsOneOf(charset, {"EUC-JP", "X-EUC-JP", "EUCJP", "CSEUCPKDFMTJAPANESE"})) {
@@ -1504,6 +1507,27 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
             bytes.data.get() + choice.byteOrderMark, text.size(), kUtf8Flags, ' ', &changedAt);
         bytes.Shrink(choice.byteOrderMark + length);
         text = std::string_view(bytes.data.get() + choice.byteOrderMark, length);
+        break;
+    }
+    case FileCoding::Utf8IfValid: {
+        // Converted as it is judged, so that the file is gone through once.
+        std::size_t length = 0;
+        if (StrictUtf8ToCp932InPlace(bytes.data.get() + choice.byteOrderMark, text.size(),
+                kUtf8Flags, ' ', &changedAt, length)) {
+            bytes.Shrink(choice.byteOrderMark + length);
+            text = std::string_view(bytes.data.get() + choice.byteOrderMark, length);
+            choice.coding = FileCoding::Utf8;
+            break;
+        }
+        // The text before the first bytes that are no UTF-8 is written
+        // over: the lines are guessed from the file as it is.
+        changedAt.clear();
+        bytes.Release();
+        if (!ReadFileBytes(path, bytes))
+            return FALSE;
+        text = bytes.View().substr(choice.byteOrderMark);
+        choice.coding = FileCoding::Utf8OrGuessLines;
+        converted = GuessLines(text, true, changedAt);
         break;
     }
     case FileCoding::Utf16LE:

@@ -812,8 +812,13 @@ std::string Utf8ToCp932(std::string_view text)
     return Utf16ToCp932(Utf8ToUtf16(text));
 }
 
-std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
-    std::vector<std::size_t>* changedAt)
+namespace {
+
+// The in-place conversion. With `strict`, it stops before the first bytes
+// that are no strict UTF-8 and answers false, having written the
+// conversion of the bytes before them; `written` is the conversion's length.
+bool ConvertUtf8InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
+    std::vector<std::size_t>* changedAt, bool strict, std::size_t& written)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const char defaultText[1] = {defaultChar};
@@ -826,7 +831,7 @@ std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char
     const bool composite = (flags & WC_COMPOSITECHECK) != 0;
     // The character at `at`; U+FFFD for bytes that are no UTF-8. Characters
     // of two and three bytes, which nearly every file holds, are read here.
-    const auto decode = [&](std::size_t at, std::size_t& size) -> char32_t {
+    const auto decode = [&](std::size_t at, std::size_t& size, bool& invalid) -> char32_t {
         const unsigned char lead = bytes[at];
         if (lead >= 0xE0 && lead <= 0xEF && at + 2 < length && (bytes[at + 1] & 0xC0) == 0x80
             && (bytes[at + 2] & 0xC0) == 0x80) {
@@ -841,12 +846,11 @@ std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char
             size = 2;
             return (char32_t(lead & 0x1F) << 6) | char32_t(bytes[at + 1] & 0x3F);
         }
-        bool invalid = false;
         return DecodeUtf8Char(bytes, length, at, size, invalid);
     };
     // The character outside ASCII at `at`, 0 for ASCII or the end.
-    const auto wideAt = [&](std::size_t at, std::size_t& size) -> char32_t {
-        return at < length && bytes[at] >= 0x80 ? decode(at, size) : 0;
+    const auto wideAt = [&](std::size_t at, std::size_t& size, bool& invalid) -> char32_t {
+        return at < length && bytes[at] >= 0x80 ? decode(at, size, invalid) : 0;
     };
     // Combining marks lie at U+0300 and above.
     const auto isMark = [&](char32_t cp) {
@@ -869,7 +873,8 @@ std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char
             ++ascii;
         if (ascii > read) {
             std::size_t size = 0;
-            const std::size_t copied = isMark(wideAt(ascii, size)) ? ascii - 1 : ascii;
+            bool invalid = false;
+            const std::size_t copied = isMark(wideAt(ascii, size, invalid)) ? ascii - 1 : ascii;
             out.append(std::string_view(text + read, copied - read));
             read = copied;
             if (read == length)
@@ -882,11 +887,17 @@ std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char
         // takes more bytes than the UTF-8 did, so the output never
         // overtakes what is still to be read.
         std::size_t size = 0;
-        char32_t cp = decode(read, size);
+        bool invalid = false;
+        char32_t cp = decode(read, size, invalid);
+        if (invalid && strict) {
+            written = out.size();
+            return false;
+        }
         for (;;) {
             std::size_t next = read + size;
             std::size_t nextSize = 0;
-            char32_t nextCp = wideAt(next, nextSize);
+            bool nextInvalid = false;
+            char32_t nextCp = wideAt(next, nextSize, nextInvalid);
             const std::uint16_t code = cp >= 0x80 && cp <= 0xFFFF ? table.code[cp] : 0;
             if (code != 0 && !isMark(nextCp)) {
                 if (code > 0xFF)
@@ -898,18 +909,39 @@ std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char
                 while (isMark(nextCp)) {
                     AppendUtf16(piece, nextCp);
                     next += nextSize;
-                    nextCp = wideAt(next, nextSize);
+                    nextCp = wideAt(next, nextSize, nextInvalid);
                 }
                 EncodeCp932(piece.data(), piece.size(), encoding, out);
             }
             read = next;
             if (nextCp == 0)
                 break;
+            if (nextInvalid && strict) {
+                written = out.size();
+                return false;
+            }
             cp = nextCp;
             size = nextSize;
         }
     }
-    return out.size();
+    written = out.size();
+    return true;
+}
+
+} // namespace
+
+std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
+    std::vector<std::size_t>* changedAt)
+{
+    std::size_t written = 0;
+    ConvertUtf8InPlace(text, length, flags, defaultChar, changedAt, false, written);
+    return written;
+}
+
+bool StrictUtf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
+    std::vector<std::size_t>* changedAt, std::size_t& written)
+{
+    return ConvertUtf8InPlace(text, length, flags, defaultChar, changedAt, true, written);
 }
 
 bool DecodeCharset(std::string_view charset, std::string_view bytes, std::u16string& out)

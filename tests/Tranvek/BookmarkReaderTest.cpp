@@ -385,6 +385,11 @@ TEST(BookmarkReader, ReadsTheWholeFileInTheSetItDeclaresOrIsValidIn)
             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
                 + std::string("<DT><A HREF=\"http://x/\">日本語の題名</A>\n"),
             1, "A 日本語の題名 http://x/ now 0 now\n"},
+        {"declared UTF-8 that stops being UTF-8 after a Japanese title",
+            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                + std::string(u8"<DT><A HREF=\"http://y/\">ニュース 〜 速報</A>\n")
+                + std::string("<DT><A HREF=\"http://x/\">日本語の題名</A>\n"),
+            1, "A ニュース ～ 速報 http://y/ now 0 now\nA 日本語の題名 http://x/ now 0 now\n"},
         {"a set this system does not know: as if none were named",
             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=x-no-such\">\n"
                 + std::string("<DT><A HREF=\"http://x/\">日本語の題名</A>\n"),

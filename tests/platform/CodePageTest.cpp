@@ -175,6 +175,18 @@ TEST(CodePageTest, InPlaceConversionOfUtf8ReadsAsTheWholeConversion)
                 Utf8ToCp932InPlace(inPlace.data(), inPlace.size(), flags, ' ', &changes));
             ASSERT_EQ(inPlace, expected) << round;
             ASSERT_EQ(changes, expectedChanges) << round;
+            // The strict form converts the same where the text is strict
+            // UTF-8 and refuses it exactly where it is not.
+            std::string strict = text;
+            std::vector<std::size_t> strictChanges;
+            std::size_t written = 0;
+            const bool valid = StrictUtf8ToCp932InPlace(
+                strict.data(), strict.size(), flags, ' ', &strictChanges, written);
+            ASSERT_EQ(valid, FormOfUtf8(text) != Utf8Form::No) << round;
+            if (valid) {
+                ASSERT_EQ(strict.substr(0, written), expected) << round;
+                ASSERT_EQ(strictChanges, expectedChanges) << round;
+            }
         }
     }
 }
