@@ -58,12 +58,7 @@ public:
     }
 
     // The key is written with its ':'.
-    void Number(std::string_view key, long long value)
-    {
-        char digits[24];
-        const auto result = std::to_chars(digits, digits + sizeof digits, value);
-        Line(key, std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)));
-    }
+    void Number(std::string_view key, long long value) { Line(key, Decimal(value)); }
 
     void NumberUnless(std::string_view key, std::int32_t value, std::int32_t omitted)
     {
@@ -96,9 +91,41 @@ private:
         stream.WriteLine(line);
     }
 
+    // The value in decimal, as std::to_chars writes it, two digits a step
+    // from the end of a buffer of the writer's: a record holds a handful
+    // of numbers, times of ten digits most of them.
+    std::string_view Decimal(long long value)
+    {
+        static constexpr char kPairs[]
+            = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+              "8081828384858687888990919293949596979899";
+        auto magnitude = static_cast<unsigned long long>(value);
+        if (value < 0)
+            magnitude = 0ull - magnitude;
+        char* const end = digits + sizeof digits;
+        char* p = end;
+        while (magnitude >= 100) {
+            const auto pair = static_cast<std::size_t>(magnitude % 100);
+            magnitude /= 100;
+            p -= 2;
+            std::memcpy(p, kPairs + 2 * pair, 2);
+        }
+        if (magnitude >= 10) {
+            p -= 2;
+            std::memcpy(p, kPairs + 2 * magnitude, 2);
+        } else {
+            *--p = static_cast<char>('0' + magnitude);
+        }
+        if (value < 0)
+            *--p = '-';
+        return std::string_view(p, static_cast<std::size_t>(end - p));
+    }
+
     CQbStream& stream;
     CArchive* archive = nullptr;
     CString line;
+    char digits[24];
 };
 
 // While an alias's record is written its attributes must be its own stored
