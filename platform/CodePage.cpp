@@ -861,8 +861,14 @@ bool ConvertUtf8InPlace(char* text, std::size_t length, DWORD flags, char defaul
     std::size_t read = 0;
     while (read < length) {
         // ASCII is itself, but for a letter that a combining mark follows.
-        // Eight bytes at a time: most of a file is ASCII.
+        // Sixteen or eight bytes at a time: most of a file is ASCII.
         std::size_t ascii = read;
+#if defined(__SSE2__)
+        while (ascii + 16 <= length
+            && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + ascii)))
+                == 0)
+            ascii += 16;
+#endif
         for (; ascii + 8 <= length; ascii += 8) {
             std::uint64_t word;
             std::memcpy(&word, bytes + ascii, sizeof word);
