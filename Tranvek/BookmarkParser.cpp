@@ -23,6 +23,9 @@ enum class FileCoding
 {
     Cp932, // as it is: Shift_JIS declared, or our own version 4 export
     Utf8,
+    // UTF-8 where the whole text is, else as Utf8OrGuessLines: judged in
+    // the conversion's own pass.
+    Utf8IfValid,
     Utf16LE,
     Utf16BE,
     EucJP,
@@ -48,9 +51,47 @@ constexpr std::size_t kProgressCharacters = 200;
 // The second line of our own version 4 export's header, in code page 932.
 constexpr std::string_view kOwnVersion4Mark = "<!-- これは自動生成されたファイルです。";
 
+// What the tag reader stops at, one bit for each kind of byte: a table
+// look-up a byte instead of a comparison for each byte it stops at.
+enum ByteClass : std::uint8_t
+{
+    kBlank = 1,
+    kTagEnd = 2, // '>'
+    kTagStart = 4, // '<'
+    kSlash = 8,
+    kEquals = 16,
+    kBreakOrTab = 32, // CR, LF and tab
+    kLineBreak = 64, // CR and LF
+};
+
+struct ByteClasses
+{
+    constexpr ByteClasses()
+    {
+        for (char c : {' ', '\t', '\r', '\n', '\f', '\v'})
+            of[static_cast<unsigned char>(c)] |= kBlank;
+        of[static_cast<unsigned char>('>')] |= kTagEnd;
+        of[static_cast<unsigned char>('<')] |= kTagStart;
+        of[static_cast<unsigned char>('/')] |= kSlash;
+        of[static_cast<unsigned char>('=')] |= kEquals;
+        for (char c : {'\r', '\n', '\t'})
+            of[static_cast<unsigned char>(c)] |= kBreakOrTab;
+        for (char c : {'\r', '\n'})
+            of[static_cast<unsigned char>(c)] |= kLineBreak;
+    }
+    std::uint8_t of[256] {};
+};
+
+constexpr ByteClasses kByteClasses;
+
+bool IsOf(char c, std::uint8_t classes)
+{
+    return (kByteClasses.of[static_cast<unsigned char>(c)] & classes) != 0;
+}
+
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v';
+    return IsOf(c, kBlank);
 }
 
 bool IsSpaceOrTab(char c)
@@ -132,21 +173,34 @@ TagKind KindAt(std::string_view text, std::size_t pos)
     while (length < rest.size() && !IsBlank(rest[length]) && rest[length] != '>'
         && rest[length] != '<' && !(rest[length] == '/' && length > 0))
         ++length;
-    if (length == rest.size())
+    if (length == 0 || length == rest.size())
         return TagKind::Other;
-    const std::string_view name = rest.substr(0, length);
-    struct Named
-    {
-        std::string_view name;
-        TagKind kind;
-    };
-    static constexpr Named kNames[]
-        = {{"H1", TagKind::H1}, {"DT", TagKind::DT}, {"H3", TagKind::H3}, {"A", TagKind::A},
-            {"HR", TagKind::HR}, {"DL", TagKind::DL}, {"/DL", TagKind::CloseDL},
-            {"DD", TagKind::DD}, {"/DD", TagKind::CloseDD}, {"BR", TagKind::BR}};
-    for (const Named& named : kNames) {
-        if (EqualsNoCase(name, named.name))
-            return named.kind;
+    // A, H1, H3, HR, DT, DL, DD, BR, /DL and /DD, by their letters.
+    const char first = UpperAscii(rest[0]);
+    if (length == 1)
+        return first == 'A' ? TagKind::A : TagKind::Other;
+    const char second = UpperAscii(rest[1]);
+    if (length == 2) {
+        switch (first) {
+        case 'H':
+            return second == '1' ? TagKind::H1
+                : second == '3'  ? TagKind::H3
+                : second == 'R'  ? TagKind::HR
+                                 : TagKind::Other;
+        case 'D':
+            return second == 'T' ? TagKind::DT
+                : second == 'L'  ? TagKind::DL
+                : second == 'D'  ? TagKind::DD
+                                 : TagKind::Other;
+        case 'B':
+            return second == 'R' ? TagKind::BR : TagKind::Other;
+        default:
+            return TagKind::Other;
+        }
+    }
+    if (length == 3 && first == '/' && second == 'D') {
+        const char third = UpperAscii(rest[2]);
+        return third == 'L' ? TagKind::CloseDL : third == 'D' ? TagKind::CloseDD : TagKind::Other;
     }
     return TagKind::Other;
 }
@@ -368,8 +422,9 @@ std::size_t ReadTag(std::string_view text, std::size_t pos, Find find, std::stri
     const std::size_t n = text.size();
     std::size_t p = pos + 1;
     const std::size_t nameStart = p;
-    while (p < n && !IsBlank(text[p]) && text[p] != '>' && text[p] != '<'
-        && !(text[p] == '/' && p > nameStart))
+    if (p < n && text[p] == '/')
+        ++p;
+    while (p < n && !IsOf(text[p], kBlank | kTagEnd | kTagStart | kSlash))
         ++p;
     name = text.substr(nameStart, p - nameStart);
     for (;;) {
@@ -386,7 +441,7 @@ std::size_t ReadTag(std::string_view text, std::size_t pos, Find find, std::stri
             continue;
         }
         const std::size_t attributeStart = p;
-        while (p < n && !IsBlank(text[p]) && text[p] != '=' && text[p] != '>' && text[p] != '<')
+        while (p < n && !IsOf(text[p], kBlank | kEquals | kTagEnd | kTagStart))
             ++p;
         const std::string_view attribute = text.substr(attributeStart, p - attributeStart);
         std::size_t afterName = p;
@@ -409,7 +464,7 @@ std::size_t ReadTag(std::string_view text, std::size_t pos, Find find, std::stri
                 p = closed ? close + 1 : valueEnd;
             } else {
                 const std::size_t valueStart = p;
-                while (p < n && !IsBlank(text[p]) && text[p] != '>' && text[p] != '<')
+                while (p < n && !IsOf(text[p], kBlank | kTagEnd | kTagStart))
                     ++p;
                 value = text.substr(valueStart, p - valueStart);
             }
@@ -536,7 +591,6 @@ CodingChoice ChooseCoding(std::string_view bytes, int dialect)
     const bool shiftJis = IsOneOf(charset,
         {"SHIFT_JIS", "SHIFT-JIS", "X-SJIS", "SJIS", "WINDOWS-31J", "CP932", "MS932", "MS_KANJI",
             "CSSHIFTJIS", "CSWINDOWS31J"});
-    const bool validUtf8 = FormOfUtf8(bytes) != Utf8Form::No;
     if (head.ownVersion4Export) {
         choice.coding = FileCoding::Cp932;
         // Our writer declares its set since it escapes its texts; an older
@@ -544,7 +598,8 @@ CodingChoice ChooseCoding(std::string_view bytes, int dialect)
         choice.escapedVersion4 = shiftJis;
         choice.unescapedVersion4 = !shiftJis;
     } else if (charset.empty()) {
-        if (validUtf8 && HasHighByte(bytes) && bytes.find('\x1B') == std::string_view::npos)
+        if (HasHighByte(bytes) && bytes.find('\x1B') == std::string_view::npos
+            && FormOfUtf8(bytes) != Utf8Form::No)
             choice.coding = FileCoding::Utf8;
         else
             choice.coding
@@ -553,7 +608,7 @@ CodingChoice ChooseCoding(std::string_view bytes, int dialect)
                    {"UTF-8", "UTF8", "UNICODE-1-1-UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE"})) {
         // A page in an 8-bit form that names UTF-16 is UTF-8, as browsers
         // take it; one that names UTF-8 but is none has its lines guessed.
-        choice.coding = validUtf8 ? FileCoding::Utf8 : FileCoding::Utf8OrGuessLines;
+        choice.coding = FileCoding::Utf8IfValid;
     } else if (shiftJis) {
         choice.coding = FileCoding::Cp932;
     } else if (IsOneOf(charset, {"EUC-JP", "X-EUC-JP", "EUCJP", "CSEUCPKDFMTJAPANESE"})) {
@@ -672,21 +727,45 @@ std::string WithoutLineBreaksAndTabs(std::string_view text)
     return out;
 }
 
+// A byte below 0x0E, where tab, LF and CR lie, eight bytes at a time: the
+// addresses and titles looked at hold none.
+bool HasControlByte(std::string_view text)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word - kOnes * 0x0E) & ~word & kHighs)
+            return true;
+    }
+    for (; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) < 0x0E)
+            return true;
+    }
+    return false;
+}
+
 // Byte loops: find_first_of searches its set once for each byte of the text.
 bool HasLineBreak(std::string_view text)
 {
-    return std::any_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; });
+    return HasControlByte(text)
+        && std::any_of(text.begin(), text.end(), [](char c) { return IsOf(c, kLineBreak); });
 }
 
 bool HasLineBreakOrTab(std::string_view text)
 {
-    return std::any_of(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\t'; });
+    return HasControlByte(text)
+        && std::any_of(text.begin(), text.end(), [](char c) { return IsOf(c, kBreakOrTab); });
 }
 
 } // namespace
 
-std::string DecodeHtmlEntities(std::string_view text, bool* changed)
+namespace {
+
+// DecodeHtmlEntities, appending to `out`.
+void AppendDecodedHtml(std::string& out, std::string_view text, bool* changed)
 {
     struct NamedEntity
     {
@@ -695,8 +774,7 @@ std::string DecodeHtmlEntities(std::string_view text, bool* changed)
     };
     static constexpr NamedEntity kNamed[]
         = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&quot;", '"'}, {"&apos;", '\''}};
-    std::string out;
-    out.reserve(text.size());
+    out.reserve(out.size() + text.size());
     std::size_t pos = 0;
     while (pos < text.size()) {
         const std::size_t amp = text.find('&', pos);
@@ -731,11 +809,35 @@ std::string DecodeHtmlEntities(std::string_view text, bool* changed)
         }
         pos += length;
     }
+}
+
+} // namespace
+
+std::string DecodeHtmlEntities(std::string_view text, bool* changed)
+{
+    std::string out;
+    AppendDecodedHtml(out, text, changed);
     return out;
 }
 
 std::int32_t ParseBookmarkDate(std::string_view value)
 {
+    // Seconds as every browser writes them: ten digits at most, nothing
+    // else, never to be scaled down.
+    if (!value.empty() && value.size() <= 10) {
+        std::uint64_t number = 0;
+        std::size_t i = 0;
+        for (; i < value.size(); ++i) {
+            const unsigned digit = static_cast<unsigned char>(value[i]) - unsigned('0');
+            if (digit > 9)
+                break;
+            number = number * 10 + digit;
+        }
+        if (i == value.size())
+            return number > static_cast<std::uint64_t>(INT32_MAX)
+                ? INT32_MAX
+                : static_cast<std::int32_t>(number);
+    }
     while (!value.empty() && IsBlank(value.front()))
         value.remove_prefix(1);
     while (!value.empty() && IsBlank(value.back()))
@@ -833,10 +935,14 @@ private:
     // The program's text of a piece of the file, entities decoded where the
     // dialect has them; `lost` is set when it lost characters on the way.
     CString TextOf(std::string_view text, std::size_t begin, std::size_t end, bool& lost) const;
+    // The same into `out`, replacing what it held.
+    void TextInto(
+        CString& out, std::string_view text, std::size_t begin, std::size_t end, bool& lost) const;
     bool LostIn(std::size_t begin, std::size_t end) const;
     void Describe(std::string_view text, std::size_t begin, std::size_t end, bool continued);
     // A title's text from `from` to `end`, on one line.
     CString TitleOf(std::size_t from, std::size_t end, bool& lost) const;
+    void TitleInto(CString& out, std::size_t from, std::size_t end, bool& lost) const;
     void NewItem(Mode mode);
 
     // Tells the listeners of the steps the walk has passed on reaching `pos`.
@@ -864,6 +970,9 @@ private:
     std::size_t m_stepBytes = 0;
     std::size_t m_nextLine = 0;
     CString m_progressText;
+    // A bookmark's address and title.
+    CString m_url;
+    CString m_title;
 };
 
 std::size_t CBookmarkParser::CReader::Find(char c, std::size_t from)
@@ -1136,15 +1245,18 @@ std::size_t CBookmarkParser::CReader::HandleAnchor(std::size_t pos)
     ++m_summary.anchors;
     const std::size_t hrefBegin = static_cast<std::size_t>(href.data() - m_text.data());
     bool urlLost = false;
-    const CString url = !HasLineBreakOrTab(href)
-        ? TextOf(href, hrefBegin, hrefBegin + href.size(), urlLost)
-        : TextOf(WithoutLineBreaksAndTabs(href), hrefBegin, hrefBegin + href.size(), urlLost);
+    // Into texts kept from bookmark to bookmark: their memory is taken once.
+    if (!HasLineBreakOrTab(href))
+        TextInto(m_url, href, hrefBegin, hrefBegin + href.size(), urlLost);
+    else
+        TextInto(m_url, WithoutLineBreaksAndTabs(href), hrefBegin, hrefBegin + href.size(),
+            urlLost);
     std::size_t end = from;
     const std::size_t next = ReadTitle(from, "/A", end);
     bool titleLost = false;
-    const CString title = TitleOf(from, end, titleLost);
-    m_builder.AddURL(url, ParseBookmarkDate(addDate), ParseBookmarkDate(lastVisit),
-        ParseBookmarkDate(lastModified), title);
+    TitleInto(m_title, from, end, titleLost);
+    m_builder.AddURL(m_url, ParseBookmarkDate(addDate), ParseBookmarkDate(lastVisit),
+        ParseBookmarkDate(lastModified), m_title);
     ++m_summary.bookmarks;
     if (urlLost)
         ++m_summary.lostUrls;
@@ -1302,18 +1414,39 @@ bool CBookmarkParser::CReader::LostIn(std::size_t begin, std::size_t end) const
 
 CString CBookmarkParser::CReader::TitleOf(std::size_t from, std::size_t end, bool& lost) const
 {
+    CString out;
+    TitleInto(out, from, end, lost);
+    return out;
+}
+
+void CBookmarkParser::CReader::TitleInto(
+    CString& out, std::size_t from, std::size_t end, bool& lost) const
+{
     const std::string_view title = m_text.substr(from, end - from);
-    return HasLineBreak(title) ? TextOf(JoinedLine(title), from, end, lost)
-                               : TextOf(title, from, end, lost);
+    if (HasLineBreak(title))
+        TextInto(out, JoinedLine(title), from, end, lost);
+    else
+        TextInto(out, title, from, end, lost);
 }
 
 CString CBookmarkParser::CReader::TextOf(
     std::string_view text, std::size_t begin, std::size_t end, bool& lost) const
 {
+    CString out;
+    TextInto(out, text, begin, end, lost);
+    return out;
+}
+
+void CBookmarkParser::CReader::TextInto(
+    CString& out, std::string_view text, std::size_t begin, std::size_t end, bool& lost) const
+{
     lost = LostIn(begin, end);
+    std::string& bytes = out.Str();
+    bytes.clear();
     if (!m_parser.m_decodeEntities || text.find('&') == std::string_view::npos)
-        return CString(std::string(text));
-    return CString(DecodeHtmlEntities(text, &lost));
+        bytes.assign(text);
+    else
+        AppendDecodedHtml(bytes, text, &lost);
 }
 
 CBookmarkBuilder::~CBookmarkBuilder() = default;
@@ -1374,6 +1507,27 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
             bytes.data.get() + choice.byteOrderMark, text.size(), kUtf8Flags, ' ', &changedAt);
         bytes.Shrink(choice.byteOrderMark + length);
         text = std::string_view(bytes.data.get() + choice.byteOrderMark, length);
+        break;
+    }
+    case FileCoding::Utf8IfValid: {
+        // Converted as it is judged, so that the file is gone through once.
+        std::size_t length = 0;
+        if (StrictUtf8ToCp932InPlace(bytes.data.get() + choice.byteOrderMark, text.size(),
+                kUtf8Flags, ' ', &changedAt, length)) {
+            bytes.Shrink(choice.byteOrderMark + length);
+            text = std::string_view(bytes.data.get() + choice.byteOrderMark, length);
+            choice.coding = FileCoding::Utf8;
+            break;
+        }
+        // The text before the first bytes that are no UTF-8 is written
+        // over: the lines are guessed from the file as it is.
+        changedAt.clear();
+        bytes.Release();
+        if (!ReadFileBytes(path, bytes))
+            return FALSE;
+        text = bytes.View().substr(choice.byteOrderMark);
+        choice.coding = FileCoding::Utf8OrGuessLines;
+        converted = GuessLines(text, true, changedAt);
         break;
     }
     case FileCoding::Utf16LE:

@@ -135,6 +135,22 @@ std::string_view CNodeTexts::Get(Field field) const
     return std::string_view(m_block + HeaderSize(m_narrow) + start, End(field) - start);
 }
 
+void CNodeTexts::GetAll(std::string_view (&texts)[FieldCount]) const
+{
+    if (!m_block) {
+        for (std::string_view& text : texts)
+            text = {};
+        return;
+    }
+    const char* bytes = m_block + HeaderSize(m_narrow);
+    std::uint32_t start = 0;
+    for (unsigned i = 0; i < FieldCount; ++i) {
+        const std::uint32_t end = End(i);
+        texts[i] = std::string_view(bytes + start, end - start);
+        start = end;
+    }
+}
+
 void CNodeTexts::Set(Field field, std::string_view text)
 {
     std::string_view texts[FieldCount];

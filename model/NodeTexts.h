@@ -38,6 +38,9 @@ public:
     CNodeTexts& operator=(CNodeTexts&& other) noexcept;
 
     std::string_view Get(Field field) const;
+    // Every field at once, in field order: a writer of every field reads the
+    // block's offsets once instead of twice for each.
+    void GetAll(std::string_view (&texts)[FieldCount]) const;
     void Set(Field field, std::string_view text);
     // Every field at once, in field order.
     void Assign(const std::string_view (&texts)[FieldCount]);

@@ -199,6 +199,11 @@ public:
     // changes: for a writer of many nodes, without the copy the virtual
     // getters make. An alias's own texts are not its original's.
     std::string_view GetOwnText(CNodeTexts::Field field) const { return Texts.Get(field); }
+    // Every one of them at once, in field order.
+    void GetOwnTexts(std::string_view (&texts)[CNodeTexts::FieldCount]) const
+    {
+        Texts.GetAll(texts);
+    }
 
     CString GetPath() const;
     CString GetUser() const;

@@ -348,6 +348,15 @@ void CArchive::WriteStringBytes(const char* text, std::size_t length)
     }
 }
 
+void CArchive::WriteJoinedStringBytes(std::string_view head, std::string_view tail)
+{
+    std::string joined;
+    joined.reserve(head.size() + tail.size());
+    joined.append(head);
+    joined.append(tail);
+    WriteStringBytes(joined.data(), joined.size());
+}
+
 void CArchive::ReadStringBytes(std::string& text)
 {
     // The common case, a short text whole in the buffer, takes no call.

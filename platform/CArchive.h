@@ -14,6 +14,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,25 @@ public:
 
     // The archived string: the length prefix, then the bytes.
     void WriteStringBytes(const char* text, std::size_t length);
+    // The archived string of `head` and `tail` one after the other, written
+    // as the string of both would be, without putting them together first
+    // where they fit the buffer: a record's line is its key and its value.
+    void WriteStringBytes(std::string_view head, std::string_view tail)
+    {
+        const std::size_t length = head.size() + tail.size();
+        if (length < 0xFF && m_pFile && IsStoring()
+            && length < static_cast<std::size_t>(m_pMax - m_pCur)) {
+            *m_pCur++ = static_cast<BYTE>(length);
+            if (!head.empty())
+                std::memcpy(m_pCur, head.data(), head.size());
+            m_pCur += head.size();
+            if (!tail.empty())
+                std::memcpy(m_pCur, tail.data(), tail.size());
+            m_pCur += tail.size();
+            return;
+        }
+        WriteJoinedStringBytes(head, tail);
+    }
     // Reads one archived string into `text`; a wide string comes back in
     // code page 932. Every length is checked against the bytes that remain
     // before memory is taken for it.
@@ -144,6 +164,8 @@ private:
     // Loading: exactly `count` bytes, or endOfFile.
     void ReadExactly(void* buffer, ULONGLONG count);
     [[noreturn]] void ThrowArchive(int cause) const;
+    // The slow half of the two-part WriteStringBytes.
+    void WriteJoinedStringBytes(std::string_view head, std::string_view tail);
 
     // Loading from a file that hands out its own bytes: the buffer
     // pointers look into the file instead of a copy.

@@ -8,6 +8,9 @@
 
 #include <cerrno>
 #include <iconv.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -386,21 +389,29 @@ std::string EncodeUtf8(const char16_t* p, std::size_t n, bool& invalid)
 
 // Asked once for every character of a converted text, so Qt's answer for
 // each code unit is kept in a bit table made on first use.
+struct MarkTable
+{
+    MarkTable()
+    {
+        for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
+            if (QChar(static_cast<char16_t>(unit)).category() == QChar::Mark_NonSpacing)
+                bits[unit >> 6] |= std::uint64_t(1) << (unit & 63);
+        }
+    }
+    bool Has(char16_t u) const { return (bits[u >> 6] >> (u & 63)) & 1; }
+
+    std::array<std::uint64_t, 0x10000 / 64> bits {};
+};
+
+const MarkTable& Marks()
+{
+    static const MarkTable table;
+    return table;
+}
+
 bool IsCombiningMark(char16_t u)
 {
-    struct MarkTable
-    {
-        MarkTable()
-        {
-            for (std::uint32_t unit = 0; unit <= 0xFFFF; ++unit) {
-                if (QChar(static_cast<char16_t>(unit)).category() == QChar::Mark_NonSpacing)
-                    bits[unit >> 6] |= std::uint64_t(1) << (unit & 63);
-            }
-        }
-        std::array<std::uint64_t, 0x10000 / 64> bits {};
-    };
-    static const MarkTable table;
-    return (table.bits[u >> 6] >> (u & 63)) & 1;
+    return Marks().Has(u);
 }
 
 // The precomposed form of base + mark, or 0 when Unicode has none.
@@ -717,7 +728,14 @@ Utf8Form FormOfUtf8(std::string_view text)
     bool wide = false;
     std::size_t i = 0;
     while (i < n) {
-        // Mostly ASCII: eight bytes at a time.
+        // Mostly ASCII: sixteen or eight bytes at a time.
+#if defined(__SSE2__)
+        while (i + 16 <= n
+            && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0)
+            i += 16;
+        if (i == n)
+            break;
+#endif
         if (i + 8 <= n) {
             std::uint64_t word;
             std::memcpy(&word, p + i, sizeof word);
@@ -726,37 +744,48 @@ Utf8Form FormOfUtf8(std::string_view text)
                 continue;
             }
         }
-        const unsigned char b = p[i];
-        if (b < 0x80) {
+        if (p[i] < 0x80) {
             ++i;
             continue;
         }
-        std::size_t extra;
-        unsigned char low = 0x80;
-        unsigned char high = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            extra = 1;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            extra = 2;
-            low = b == 0xE0 ? 0xA0 : 0x80;
-            high = b == 0xED ? 0x9F : 0xBF;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            extra = 3;
-            low = b == 0xF0 ? 0x90 : 0x80;
-            high = b == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return Utf8Form::No;
-        }
-        if (i + extra >= n)
-            return Utf8Form::No;
-        if (p[i + 1] < low || p[i + 1] > high)
-            return Utf8Form::No;
-        for (std::size_t k = 2; k <= extra; ++k) {
-            if ((p[i + k] & 0xC0) != 0x80)
+        // Then the characters up to the next ASCII byte.
+        while (i < n && p[i] >= 0x80) {
+            const unsigned char b = p[i];
+            // Three bytes with no limit of their own on the second: most
+            // of the characters of Japanese text.
+            if (b >= 0xE1 && b <= 0xEF && b != 0xED && i + 2 < n && (p[i + 1] & 0xC0) == 0x80
+                && (p[i + 2] & 0xC0) == 0x80) {
+                wide = true;
+                i += 3;
+                continue;
+            }
+            std::size_t extra;
+            unsigned char low = 0x80;
+            unsigned char high = 0xBF;
+            if (b >= 0xC2 && b <= 0xDF) {
+                extra = 1;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                extra = 2;
+                low = b == 0xE0 ? 0xA0 : 0x80;
+                high = b == 0xED ? 0x9F : 0xBF;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                extra = 3;
+                low = b == 0xF0 ? 0x90 : 0x80;
+                high = b == 0xF4 ? 0x8F : 0xBF;
+            } else {
                 return Utf8Form::No;
+            }
+            if (i + extra >= n)
+                return Utf8Form::No;
+            if (p[i + 1] < low || p[i + 1] > high)
+                return Utf8Form::No;
+            for (std::size_t k = 2; k <= extra; ++k) {
+                if ((p[i + k] & 0xC0) != 0x80)
+                    return Utf8Form::No;
+            }
+            wide = wide || extra >= 2;
+            i += extra + 1;
         }
-        wide = wide || extra >= 2;
-        i += extra + 1;
     }
     return wide ? Utf8Form::WithWideCharacters : Utf8Form::Yes;
 }
@@ -783,26 +812,63 @@ std::string Utf8ToCp932(std::string_view text)
     return Utf16ToCp932(Utf8ToUtf16(text));
 }
 
-std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
-    std::vector<std::size_t>* changedAt)
+namespace {
+
+// The in-place conversion. With `strict`, it stops before the first bytes
+// that are no strict UTF-8 and answers false, having written the
+// conversion of the bytes before them; `written` is the conversion's length.
+bool ConvertUtf8InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
+    std::vector<std::size_t>* changedAt, bool strict, std::size_t& written)
 {
-    // Decoded a piece at a time: large enough that the calls cost nothing,
-    // small enough to stay in the cache.
-    constexpr std::size_t kPieceUnits = 4096;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const char defaultText[1] = {defaultChar};
     Cp932Encoding encoding;
     encoding.flags = flags;
     encoding.defaultChar = std::string_view(defaultText, 1);
     encoding.changedAt = changedAt;
+    const EncodeTable& table = Encoder();
+    const MarkTable& marks = Marks();
+    const bool composite = (flags & WC_COMPOSITECHECK) != 0;
+    // The character at `at`; U+FFFD for bytes that are no UTF-8. Characters
+    // of two and three bytes, which nearly every file holds, are read here.
+    const auto decode = [&](std::size_t at, std::size_t& size, bool& invalid) -> char32_t {
+        const unsigned char lead = bytes[at];
+        if (lead >= 0xE0 && lead <= 0xEF && at + 2 < length && (bytes[at + 1] & 0xC0) == 0x80
+            && (bytes[at + 2] & 0xC0) == 0x80) {
+            const char32_t cp = (char32_t(lead & 0x0F) << 12)
+                | (char32_t(bytes[at + 1] & 0x3F) << 6) | char32_t(bytes[at + 2] & 0x3F);
+            if (cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF)) {
+                size = 3;
+                return cp;
+            }
+        } else if (lead >= 0xC2 && lead <= 0xDF && at + 1 < length
+            && (bytes[at + 1] & 0xC0) == 0x80) {
+            size = 2;
+            return (char32_t(lead & 0x1F) << 6) | char32_t(bytes[at + 1] & 0x3F);
+        }
+        return DecodeUtf8Char(bytes, length, at, size, invalid);
+    };
+    // The character outside ASCII at `at`, 0 for ASCII or the end.
+    const auto wideAt = [&](std::size_t at, std::size_t& size, bool& invalid) -> char32_t {
+        return at < length && bytes[at] >= 0x80 ? decode(at, size, invalid) : 0;
+    };
+    // Combining marks lie at U+0300 and above.
+    const auto isMark = [&](char32_t cp) {
+        return composite && cp >= 0x300 && cp <= 0xFFFF && marks.Has(static_cast<char16_t>(cp));
+    };
     BufferWriter out {text, text};
     std::u16string piece;
-    piece.reserve(kPieceUnits + 8);
     std::size_t read = 0;
     while (read < length) {
         // ASCII is itself, but for a letter that a combining mark follows.
-        // Eight bytes at a time: most of a file is ASCII.
+        // Sixteen or eight bytes at a time: most of a file is ASCII.
         std::size_t ascii = read;
+#if defined(__SSE2__)
+        while (ascii + 16 <= length
+            && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + ascii)))
+                == 0)
+            ascii += 16;
+#endif
         for (; ascii + 8 <= length; ascii += 8) {
             std::uint64_t word;
             std::memcpy(&word, bytes + ascii, sizeof word);
@@ -811,33 +877,77 @@ std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char
         }
         while (ascii < length && bytes[ascii] < 0x80)
             ++ascii;
-        if (ascii < length && ascii > read && (flags & WC_COMPOSITECHECK))
-            --ascii;
-        out.append(std::string_view(text + read, ascii - read));
-        read = ascii;
-        if (read == length)
-            break;
-        // Then the characters up to the next ASCII byte, or a piece's worth,
-        // never parting a character from the marks after it: the piece is
-        // decoded whole before its code page form is written over it, and
-        // that form never takes more bytes than the UTF-8 did.
-        piece.clear();
-        bool invalid = false;
-        while (read < length) {
-            // An ASCII byte is no mark: the piece ends before it undecoded.
-            if (!piece.empty() && bytes[read] < 0x80)
-                break;
+        if (ascii > read) {
             std::size_t size = 0;
-            const char32_t cp = DecodeUtf8Char(bytes, length, read, size, invalid);
-            if (piece.size() >= kPieceUnits
-                && !(cp >= 0x300 && cp <= 0xFFFF && IsCombiningMark(static_cast<char16_t>(cp))))
+            bool invalid = false;
+            const std::size_t copied = isMark(wideAt(ascii, size, invalid)) ? ascii - 1 : ascii;
+            out.append(std::string_view(text + read, copied - read));
+            read = copied;
+            if (read == length)
                 break;
-            AppendUtf16(piece, cp);
-            read += size;
         }
-        EncodeCp932(piece.data(), piece.size(), encoding, out);
+        // Then the characters up to the next ASCII byte, each with the one
+        // after it in view: a character that has a form of its own and no
+        // mark after it is written at once, as the conversion of a whole
+        // text writes it; any other is converted with its marks. Neither
+        // takes more bytes than the UTF-8 did, so the output never
+        // overtakes what is still to be read.
+        std::size_t size = 0;
+        bool invalid = false;
+        char32_t cp = decode(read, size, invalid);
+        if (invalid && strict) {
+            written = out.size();
+            return false;
+        }
+        for (;;) {
+            std::size_t next = read + size;
+            std::size_t nextSize = 0;
+            bool nextInvalid = false;
+            char32_t nextCp = wideAt(next, nextSize, nextInvalid);
+            const std::uint16_t code = cp >= 0x80 && cp <= 0xFFFF ? table.code[cp] : 0;
+            if (code != 0 && !isMark(nextCp)) {
+                if (code > 0xFF)
+                    out.push_back(static_cast<char>(code >> 8));
+                out.push_back(static_cast<char>(code & 0xFF));
+            } else {
+                piece.clear();
+                AppendUtf16(piece, cp);
+                while (isMark(nextCp)) {
+                    AppendUtf16(piece, nextCp);
+                    next += nextSize;
+                    nextCp = wideAt(next, nextSize, nextInvalid);
+                }
+                EncodeCp932(piece.data(), piece.size(), encoding, out);
+            }
+            read = next;
+            if (nextCp == 0)
+                break;
+            if (nextInvalid && strict) {
+                written = out.size();
+                return false;
+            }
+            cp = nextCp;
+            size = nextSize;
+        }
     }
-    return out.size();
+    written = out.size();
+    return true;
+}
+
+} // namespace
+
+std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
+    std::vector<std::size_t>* changedAt)
+{
+    std::size_t written = 0;
+    ConvertUtf8InPlace(text, length, flags, defaultChar, changedAt, false, written);
+    return written;
+}
+
+bool StrictUtf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
+    std::vector<std::size_t>* changedAt, std::size_t& written)
+{
+    return ConvertUtf8InPlace(text, length, flags, defaultChar, changedAt, true, written);
 }
 
 bool DecodeCharset(std::string_view charset, std::string_view bytes, std::u16string& out)

@@ -60,6 +60,13 @@ std::string Utf8ToCp932(std::string_view text);
 // that are no UTF-8 count as characters without a form. The result's length.
 std::size_t Utf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
     std::vector<std::size_t>* changedAt);
+// The same for text that is to be read as UTF-8 only when all of it is
+// strict UTF-8 (as FormOfUtf8 judges it), in the one pass: true, with
+// `written` the result's length, when it is. Otherwise false: the
+// conversion stopped before the first bytes that are no UTF-8, and what
+// lies before them is written over.
+bool StrictUtf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char defaultChar,
+    std::vector<std::size_t>* changedAt, std::size_t& written);
 
 // Text in a character set named as web pages name it ("ISO-8859-1",
 // "windows-1252", "EUC-KR", ...), decoded through the C library's tables

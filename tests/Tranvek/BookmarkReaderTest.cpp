@@ -92,6 +92,10 @@ TEST(BookmarkReader, ClassifiesLinesAsBrowsersWriteThem)
             FALSE,
             "URL u 1700000000 1700000000 2147483647 t\nURL v 2147483647 -5 0 t\n"
             "URL w 1700000000 1700000000 0 t\n"},
+        {"dates of ten digits and fewer, with zeros or blanks before them",
+            {R"(<DT><A HREF="u" ADD_DATE="0001" LAST_VISIT="2147483648" LAST_MODIFIED="2147483647">t</A>)",
+                R"(<DT><A HREF="v" ADD_DATE=" 12" LAST_VISIT="0" LAST_MODIFIED="">t</A>)"},
+            FALSE, "URL u 1 2147483647 2147483647 t\nURL v 12 0 0 t\n"},
         {"missing closing tags", {R"(<DT><H3 ADD_DATE="2">open)", R"(<DT><A HREF="u">no end)"},
             FALSE, "Open 2 open\nURL u 0 0 0 no end\n"},
         {"an anchor without an address is no bookmark, one with an empty address is",
@@ -381,6 +385,11 @@ TEST(BookmarkReader, ReadsTheWholeFileInTheSetItDeclaresOrIsValidIn)
             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
                 + std::string("<DT><A HREF=\"http://x/\">日本語の題名</A>\n"),
             1, "A 日本語の題名 http://x/ now 0 now\n"},
+        {"declared UTF-8 that stops being UTF-8 after a Japanese title",
+            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+                + std::string(u8"<DT><A HREF=\"http://y/\">ニュース 〜 速報</A>\n")
+                + std::string("<DT><A HREF=\"http://x/\">日本語の題名</A>\n"),
+            1, "A ニュース ～ 速報 http://y/ now 0 now\nA 日本語の題名 http://x/ now 0 now\n"},
         {"a set this system does not know: as if none were named",
             "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=x-no-such\">\n"
                 + std::string("<DT><A HREF=\"http://x/\">日本語の題名</A>\n"),

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ctime>
 
 namespace {
@@ -101,6 +103,20 @@ TEST(RecordFormatTest, EveryKeyOfAFavoriteRoundTripsInTableOrder)
     EXPECT_EQ(back->GetScore(), -7);
     EXPECT_EQ(back->GetMethod(), METHOD_GET | METHOD_REGEX);
     EXPECT_EQ(back->GetCheckOption(), "A=1");
+}
+
+// Numbers of every length and sign, written as the C library writes them.
+TEST(RecordFormatTest, NumbersAreWrittenInPlainDecimal)
+{
+    for (const std::int32_t score :
+        {1, -1, 9, 10, 99, 100, -100, 12345, 1000000000, 2147483647, -2147483647 - 1}) {
+        CQbURL node("t", "u", "", 11, 12);
+        node.SetScore(score);
+        const Lines lines = Written(&node);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "SCORE:" + std::to_string(score)),
+            lines.end())
+            << score;
+    }
 }
 
 TEST(RecordFormatTest, StateAndMethodAreLeftOutAtTheirDefaults)

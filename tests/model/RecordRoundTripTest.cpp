@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <ios>
 #include <random>
@@ -310,6 +311,62 @@ TEST(RecordRoundTripTest, RandomTreesComeBackEqualThroughEveryMedium)
         ASSERT_EQ(fromQbt.roots.size(), 1u) << where;
         ExpectSameTree(root.get(), fromQbt.roots[0], where + " qbt");
         ExpectSameState(fromQbt.treeState, state, where + " qbt");
+    }
+}
+
+// The archived form of lines, whatever their lengths: the class library's
+// length prefixes, then the bytes.
+std::string ArchivedLines(const std::vector<std::string>& lines)
+{
+    std::string bytes;
+    const auto put = [&bytes](std::uint64_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    for (const std::string& line : lines) {
+        const std::size_t length = line.size();
+        if (length < 0xFF) {
+            put(length, 1);
+        } else if (length < 0xFFFE) {
+            put(0xFF, 1);
+            put(length, 2);
+        } else {
+            put(0xFF, 1);
+            put(0xFFFF, 2);
+            put(length, 4);
+        }
+        bytes += line;
+    }
+    return bytes;
+}
+
+// The block the editor reads holds, byte for byte, the lines every other
+// medium is given, then zeros to a size in whole steps of the block's
+// growth: records of every kind, texts of every length prefix, and lines
+// cut by the end of the writer's buffer.
+TEST(RecordRoundTripTest, BlockHoldsExactlyTheLinesOfTheRecords)
+{
+    for (unsigned seed = 21; seed <= 26; ++seed) {
+        CTreeGenerator generate(seed);
+        TreePtr root(generate.Tree(200 + generate.Below(400)));
+        const CTreeState state = generate.State(root.get());
+        CQbFileData data({root.get()}, state);
+        const std::string where = "seed " + std::to_string(seed);
+
+        CMemoryLineStream lines;
+        ASSERT_TRUE(data.Save(lines)) << where;
+        const std::string expected = ArchivedLines(lines.lines);
+
+        HGLOBAL block = nullptr;
+        ASSERT_TRUE(SaveDataToGlobal(block, data)) << where;
+        const SIZE_T size = GlobalSize(block);
+        EXPECT_EQ(size, (expected.size() + 4095) / 4096 * 4096) << where;
+        const std::string bytes(static_cast<const char*>(GlobalLock(block)), size);
+        GlobalUnlock(block);
+        GlobalFree(block);
+        ASSERT_GE(bytes.size(), expected.size()) << where;
+        EXPECT_TRUE(bytes.compare(0, expected.size(), expected) == 0) << where;
+        EXPECT_EQ(bytes.find_first_not_of('\0', expected.size()), std::string::npos) << where;
     }
 }
 

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -148,7 +151,9 @@ TEST(CodePageTest, InPlaceConversionOfUtf8ReadsAsTheWholeConversion)
 {
     const std::string pieces[] = {"a", " ", "\n", u8"\u3042", u8"\u30A2\u30F3\u30C6\u30CA",
         u8"\u00E9", "e\xCC\x81", u8"\u304B\u3099", "\xCC\x81", u8"\u301C", u8"\u2603",
-        "\xF0\x9F\x98\x80", "\xC3", "\xFF", "\xE3\x81", u8"\uFF71", std::string(5000, 'x'), [] {
+        "\xF0\x9F\x98\x80", "\xC3", "\xFF", "\xE3\x81", u8"\uFF71", u8"\u6F22\u0301",
+        "e\xCC\x81\xCC\x81", u8"\uFFFD", "\xED\xA0\x80", "\xE0\x80\x80", "\xEF\xBF",
+        std::string(5000, 'x'), [] {
             std::string run;
             for (int i = 0; i < 3000; ++i)
                 run += u8"\u6F22";
@@ -170,7 +175,48 @@ TEST(CodePageTest, InPlaceConversionOfUtf8ReadsAsTheWholeConversion)
                 Utf8ToCp932InPlace(inPlace.data(), inPlace.size(), flags, ' ', &changes));
             ASSERT_EQ(inPlace, expected) << round;
             ASSERT_EQ(changes, expectedChanges) << round;
+            // The strict form converts the same where the text is strict
+            // UTF-8 and refuses it exactly where it is not.
+            std::string strict = text;
+            std::vector<std::size_t> strictChanges;
+            std::size_t written = 0;
+            const bool valid = StrictUtf8ToCp932InPlace(
+                strict.data(), strict.size(), flags, ' ', &strictChanges, written);
+            ASSERT_EQ(valid, FormOfUtf8(text) != Utf8Form::No) << round;
+            if (valid) {
+                ASSERT_EQ(strict.substr(0, written), expected) << round;
+                ASSERT_EQ(strictChanges, expectedChanges) << round;
+            }
         }
+    }
+}
+
+// Whether bytes are strict UTF-8, and hold a character of three bytes or
+// more, wherever in the runs of ASCII a character or a fault falls: the
+// answer of decoding them and writing them back.
+TEST(CodePageTest, FormOfUtf8TellsStrictUtf8AndWideCharacters)
+{
+    const std::string pieces[] = {u8"\u00E9", u8"\u3042", "\xF0\x9F\x98\x80", u8"\uFFFD",
+        "\xC0\xAF", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xC3", "\xE3\x81",
+        "\x80", "\xFF", "\xE3\x81\x41"};
+    std::mt19937 random(6);
+    for (int round = 0; round < 2000; ++round) {
+        std::string text;
+        for (int n = static_cast<int>(random() % 4); n > 0; --n) {
+            text += std::string(random() % 40, 'a');
+            text += pieces[random() % (sizeof pieces / sizeof *pieces)];
+        }
+        text += std::string(random() % 20, 'z');
+        const bool valid = Utf16ToUtf8(Utf8ToUtf16(text)) == text;
+        const bool wide = valid
+            && std::any_of(text.begin(), text.end(),
+                [](char c) { return static_cast<unsigned char>(c) >= 0xE0; });
+        const Utf8Form expected
+            = !valid ? Utf8Form::No : wide ? Utf8Form::WithWideCharacters : Utf8Form::Yes;
+        // In a block of its own size, so that a read past its end shows.
+        const std::unique_ptr<char[]> exact(new char[text.size()]);
+        std::memcpy(exact.get(), text.data(), text.size());
+        ASSERT_EQ(FormOfUtf8(std::string_view(exact.get(), text.size())), expected) << round;
     }
 }
 
