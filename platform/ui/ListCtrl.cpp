@@ -1077,7 +1077,11 @@ void CListCtrl::Sync() const
             const QSignalBlocker quiet(selectionModel());
             selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         }
-        viewport()->update();
+        // A repaint of the whole viewport asked since its last paint covers
+        // the rows; asking again from inside a paint of the window (where
+        // the control's events sync it) would paint them all once more.
+        if (!m_repaintAsked)
+            viewport()->update();
         m_selectionDirty = false;
     }
     if (m_focusDirty) {
