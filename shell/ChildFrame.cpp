@@ -798,7 +798,11 @@ void CChildFrame::SelectAllRows()
     if (rows.empty())
         return;
     const CQbListView::CSelectionBatch batch(*m_list);
-    TakeListSelection(list);
+    // The rows already selected stay so: taking thousands out of the
+    // selection only to give them back told the view of each one twice. The
+    // last row alone is taken out, so that it ends newly selected, focused
+    // and named in the view's one notice, as when every row came anew.
+    list.SetItemState(rows.back(), 0, kSelectedAndFocused);
     SelectListRows(list, rows);
 }
 
