@@ -602,13 +602,17 @@ void CQbListView::SetCutMark(const CQbObjectVector& nodes)
 
 void CQbListView::OnItemChanged(const NMLISTVIEW& change)
 {
-    if (!IsNewlySelected(GetListCtrl(), change))
-        return;
+    if (IsNewlySelected(GetListCtrl(), change))
+        NoteSelected(change.iItem);
+}
+
+void CQbListView::NoteSelected(int item)
+{
     if (m_selectionBatches > 0)
-        m_batchSelected = NodeAt(change.iItem);
+        m_batchSelected = NodeAt(item);
     else
-        Notify(NodeAt(change.iItem), LIST_NOTIFY_SELECTED);
-    m_lastSelectedIndex = change.iItem;
+        Notify(NodeAt(item), LIST_NOTIFY_SELECTED);
+    m_lastSelectedIndex = item;
 }
 
 CQbListView::CSelectionBatch::CSelectionBatch(CQbListView& view)

@@ -86,6 +86,10 @@ public:
     private:
         CQbListView& m_view;
     };
+    // Tells of the row's entry as of a row that becomes selected (in a batch,
+    // as its last): for a command that chooses a row anew that is selected
+    // already, without taking it out of the selection and repainting it.
+    void NoteSelected(int item);
     const CListInsertMark& GetInsertMark() const { return m_insertMark; }
     CHeaderMenuManager& GetHeaderMenuManager() { return m_headerMenu; }
 
