@@ -709,6 +709,27 @@ TEST_F(ListCtrlTest, RowsAddedToAShownListArePaintedOnceAtTheirWidth)
     EXPECT_EQ(painted.paints, std::vector<int> {rows->width()});
 }
 
+// Rows deleted from a shown list take their scroll bar away before the
+// paint: the rows left are painted once, at the width the bar gave back.
+TEST_F(ListCtrlTest, RowsDeletedFromAShownListArePaintedOnceAtTheirWidth)
+{
+    Fill(200);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+    QWidget* rows = list->viewport();
+    testenv::CPaintRecorder<int> painted(rows, [rows] { return rows->width(); });
+    // A paint already due, as when the window shows what else the deletion
+    // changed.
+    rows->update();
+    for (int index = 199; index >= 2; --index)
+        ASSERT_TRUE(list->DeleteItem(index));
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !painted.paints.empty(); }));
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(painted.paints, std::vector<int> {rows->width()});
+    EXPECT_EQ(list->model()->rowCount(), 2);
+}
+
 // Rows put into a shown list, laid out at once to show the first and then
 // selected, as an undo puts entries back, are painted once: the window's
 // paint that the new scroll bar brings syncs the selection before the rows
