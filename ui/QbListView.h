@@ -164,8 +164,10 @@ private:
     bool IsShownVirtualFolder() const;
     void FillItems();
     // The rows of those of the nodes that are children of the shown folder,
-    // each at its node's place.
-    void AddItems(const CQbObjectVector& nodes);
+    // each at its node's place; those rows, ascending.
+    IntVector AddItems(const CQbObjectVector& nodes);
+    // Select(nodes, TRUE) of nodes just given `rows` by AddItems.
+    void SelectAdded(const CQbObjectVector& nodes, const IntVector& rows);
     // An item for the node at its index in the shown folder.
     void AddItem(CQbObject* node, int index, const RowPlan& plan);
     void DeleteItems(const CQbObjectVector& nodes);
