@@ -798,8 +798,12 @@ void CChildFrame::SelectAllRows()
     if (rows.empty())
         return;
     const CQbListView::CSelectionBatch batch(*m_list);
-    TakeListSelection(list);
+    // The rows already selected stay as they are: taking thousands out of
+    // the selection only to give them back told the view of each one twice
+    // and painted them all again. The view's one notice names the last row,
+    // as when every row came anew.
     SelectListRows(list, rows);
+    m_list->NoteSelected(rows.back());
 }
 
 void CChildFrame::InvertSelection()

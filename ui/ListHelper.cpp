@@ -97,7 +97,10 @@ IntVector FindNodeItems(const CListCtrl& list, const CQbObjectVector& nodes)
         if (index >= 0)
             indices.push_back(index);
     }
-    std::sort(indices.begin(), indices.end());
+    // Nodes come as a rule in the list's order: sorting thousands of rows
+    // already in order cost as much as finding them.
+    if (!std::is_sorted(indices.begin(), indices.end()))
+        std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     return indices;
 }

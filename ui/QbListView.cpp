@@ -225,7 +225,7 @@ void CQbListView::FillItems()
         AddItem(children[index], static_cast<int>(index), plan);
 }
 
-void CQbListView::AddItems(const CQbObjectVector& nodes)
+IntVector CQbListView::AddItems(const CQbObjectVector& nodes)
 {
     // Found in one pass over the shown folder and added in its order, so
     // that each lands at its own place: item i is child i of the folder.
@@ -233,10 +233,31 @@ void CQbListView::AddItems(const CQbObjectVector& nodes)
     const CQbObjectVector* children = m_shownFolder ? m_shownFolder->GetChildren() : nullptr;
     const RowPlan plan = PlanRow(m_layout);
     GetListCtrl().SetItemCount(GetListCtrl().GetItemCount() + static_cast<int>(nodes.size()));
+    IntVector rows;
+    rows.reserve(nodes.size());
     for (std::size_t index = 0; children && index < children->size(); ++index) {
-        if (added.Contains((*children)[index]))
+        if (added.Contains((*children)[index])) {
             AddItem((*children)[index], static_cast<int>(index), plan);
+            rows.push_back(static_cast<int>(index));
+        }
     }
+    return rows;
+}
+
+void CQbListView::SelectAdded(const CQbObjectVector& nodes, const IntVector& rows)
+{
+    // Nodes listed in the folder's order, as an insert or an undo puts them
+    // back, are the added rows in turn: thousands need no look-up each.
+    const CQbObjectVector* children = m_shownFolder ? m_shownFolder->GetChildren() : nullptr;
+    bool inTurn = children && !rows.empty() && rows.size() == nodes.size();
+    for (std::size_t i = 0; inTurn && i < rows.size(); ++i)
+        inTurn = (*children)[static_cast<std::size_t>(rows[i])] == nodes[i];
+    if (!inTurn) {
+        Select(nodes, TRUE);
+        return;
+    }
+    const CSelectionBatch batch(*this);
+    CListHelper<CQbObject>::SelectItems(rows, true);
 }
 
 void CQbListView::AddItem(CQbObject* node, int index, const RowPlan& plan)
@@ -300,8 +321,7 @@ void CQbListView::OnObjectsInserted(const CQbObjectVector& nodes)
         if (node->GetParent() != m_shownFolder || FindNode(node) >= 0)
             return;
     }
-    AddItems(nodes);
-    Select(nodes, TRUE);
+    SelectAdded(nodes, AddItems(nodes));
 }
 
 void CQbListView::OnObjectsMoved(CQbObject*, const CQbObjectVector& nodes)
@@ -309,10 +329,8 @@ void CQbListView::OnObjectsMoved(CQbObject*, const CQbObjectVector& nodes)
     if (nodes.empty())
         return;
     DeleteItems(nodes);
-    if (m_shownFolder && nodes.front()->GetParent() == m_shownFolder) {
-        AddItems(nodes);
-        Select(nodes, TRUE);
-    }
+    if (m_shownFolder && nodes.front()->GetParent() == m_shownFolder)
+        SelectAdded(nodes, AddItems(nodes));
 }
 
 void CQbListView::OnObjectChanged(CQbObject* node)
@@ -602,13 +620,17 @@ void CQbListView::SetCutMark(const CQbObjectVector& nodes)
 
 void CQbListView::OnItemChanged(const NMLISTVIEW& change)
 {
-    if (!IsNewlySelected(GetListCtrl(), change))
-        return;
+    if (IsNewlySelected(GetListCtrl(), change))
+        NoteSelected(change.iItem);
+}
+
+void CQbListView::NoteSelected(int item)
+{
     if (m_selectionBatches > 0)
-        m_batchSelected = NodeAt(change.iItem);
+        m_batchSelected = NodeAt(item);
     else
-        Notify(NodeAt(change.iItem), LIST_NOTIFY_SELECTED);
-    m_lastSelectedIndex = change.iItem;
+        Notify(NodeAt(item), LIST_NOTIFY_SELECTED);
+    m_lastSelectedIndex = item;
 }
 
 CQbListView::CSelectionBatch::CSelectionBatch(CQbListView& view)

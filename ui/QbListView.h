@@ -86,6 +86,10 @@ public:
     private:
         CQbListView& m_view;
     };
+    // Tells of the row's entry as of a row that becomes selected (in a batch,
+    // as its last): for a command that chooses a row anew that is selected
+    // already, without taking it out of the selection and repainting it.
+    void NoteSelected(int item);
     const CListInsertMark& GetInsertMark() const { return m_insertMark; }
     CHeaderMenuManager& GetHeaderMenuManager() { return m_headerMenu; }
 
@@ -160,8 +164,10 @@ private:
     bool IsShownVirtualFolder() const;
     void FillItems();
     // The rows of those of the nodes that are children of the shown folder,
-    // each at its node's place.
-    void AddItems(const CQbObjectVector& nodes);
+    // each at its node's place; those rows, ascending.
+    IntVector AddItems(const CQbObjectVector& nodes);
+    // Select(nodes, TRUE) of nodes just given `rows` by AddItems.
+    void SelectAdded(const CQbObjectVector& nodes, const IntVector& rows);
     // An item for the node at its index in the shown folder.
     void AddItem(CQbObject* node, int index, const RowPlan& plan);
     void DeleteItems(const CQbObjectVector& nodes);

@@ -1016,7 +1016,9 @@ void CListCtrl::Sync() const
     m_syncing = true;
     auto* self = const_cast<CListCtrl*>(this);
     bool editEnded = false;
-    bool rowsAdded = false;
+    // The rows were taken anew or added: their layout may show or hide a
+    // scroll bar.
+    bool rowsLaidOut = false;
     if (m_rowsChanged && m_viewRows == GetItemCount() && !m_editRow && state() != EditingState) {
         // As many rows as the view has (rows deleted and put back): the view
         // keeps its layout and is told of the rows it shows. Laying the rows
@@ -1041,6 +1043,7 @@ void CListCtrl::Sync() const
         const int sideways = horizontalScrollBar()->value();
         const int downwards = verticalScrollBar()->value();
         editEnded = m_editRow != nullptr;
+        rowsLaidOut = true;
         self->m_model->BeginReset();
         m_hoverRow = -1;
         m_viewRows = GetItemCount();
@@ -1055,7 +1058,7 @@ void CListCtrl::Sync() const
         self->m_model->BeginInsertRows(m_viewRows, GetItemCount() - 1);
         m_viewRows = GetItemCount();
         self->m_model->EndInsertRows();
-        rowsAdded = true;
+        rowsLaidOut = true;
     }
     if (m_selectionDirty) {
         // Runs of selected rows, each one range of the view's selection.
@@ -1077,7 +1080,11 @@ void CListCtrl::Sync() const
             const QSignalBlocker quiet(selectionModel());
             selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
         }
-        viewport()->update();
+        // A repaint of the whole viewport asked since its last paint covers
+        // the rows; asking again from inside a paint of the window (where
+        // the control's events sync it) would paint them all once more.
+        if (!m_repaintAsked)
+            viewport()->update();
         m_selectionDirty = false;
     }
     if (m_focusDirty) {
@@ -1092,18 +1099,19 @@ void CListCtrl::Sync() const
         m_focusDirty = false;
     }
     m_syncing = false;
-    if (rowsAdded && isVisible())
-        self->LayOutAddedRows();
+    if (rowsLaidOut && isVisible())
+        self->LayOutRowsNow();
     // The new rows closed the label editor: the edit was cancelled.
     if (editEnded)
         self->CancelLabelEdit();
 }
 
-void CListCtrl::LayOutAddedRows()
+void CListCtrl::LayOutRowsNow()
 {
     // Laid out before the next paint, not inside it or after it: a scroll
-    // bar the new rows bring narrows the viewport, and a paint before that
-    // paints every row at the old width and then again. Qt shows a scroll
+    // bar the new rows bring narrows the viewport (one that rows deleted
+    // take away widens it), and a paint before that paints every row at the
+    // old width and then again. Qt shows a scroll
     // bar its new range needs only from a queued call; the scroll area lays
     // its scroll bars out at once on request.
     executeDelayedItemsLayout();

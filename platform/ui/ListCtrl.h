@@ -386,9 +386,9 @@ private:
     // A Sync when control returns to the event loop.
     void ScheduleSync() const;
     void LayOutNow() const;
-    // Rows appended to a shown list, and their scroll bars, laid out now,
-    // with what that layout posts.
-    void LayOutAddedRows();
+    // Rows appended to a shown list or taken anew, and their scroll bars,
+    // laid out now, with what that layout posts.
+    void LayOutRowsNow();
     QRect RowRect(int index) const;
     void RepaintRow(int index) const;
     // The colours of a cell as the custom-draw handler chooses them.

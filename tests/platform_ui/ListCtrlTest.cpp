@@ -709,6 +709,49 @@ TEST_F(ListCtrlTest, RowsAddedToAShownListArePaintedOnceAtTheirWidth)
     EXPECT_EQ(painted.paints, std::vector<int> {rows->width()});
 }
 
+// Rows deleted from a shown list take their scroll bar away before the
+// paint: the rows left are painted once, at the width the bar gave back.
+TEST_F(ListCtrlTest, RowsDeletedFromAShownListArePaintedOnceAtTheirWidth)
+{
+    Fill(200);
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+    QWidget* rows = list->viewport();
+    testenv::CPaintRecorder<int> painted(rows, [rows] { return rows->width(); });
+    // A paint already due, as when the window shows what else the deletion
+    // changed.
+    rows->update();
+    for (int index = 199; index >= 2; --index)
+        ASSERT_TRUE(list->DeleteItem(index));
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !painted.paints.empty(); }));
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(painted.paints, std::vector<int> {rows->width()});
+    EXPECT_EQ(list->model()->rowCount(), 2);
+}
+
+// Rows put into a shown list, laid out at once to show the first and then
+// selected, as an undo puts entries back, are painted once: the window's
+// paint that the new scroll bar brings syncs the selection before the rows
+// are drawn, and that may not ask for every row to be painted again.
+TEST_F(ListCtrlTest, RowsSelectedAfterTheirLayoutArePaintedOnce)
+{
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    ASSERT_FALSE(list->verticalScrollBar()->isVisible());
+    QWidget* rows = list->viewport();
+    testenv::CPaintRecorder<int> painted(rows, [rows] { return rows->width(); });
+    Fill(200);
+    ASSERT_TRUE(list->EnsureVisible(0, TRUE));
+    constexpr UINT chosen = LVIS_SELECTED | LVIS_FOCUSED;
+    for (int index = 0; index < 200; ++index)
+        list->SetItemState(index, chosen, chosen);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !painted.paints.empty(); }));
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(painted.paints, std::vector<int> {rows->width()});
+    EXPECT_EQ(ViewSelection().size(), 200u);
+}
+
 // A list shown with rows and columns that bring both scroll bars paints
 // each bar once, at its final range: neither the repaint a shown bar posts
 // nor the layouts the new ranges queue (which stack the two bars anew) may

@@ -482,12 +482,22 @@ TEST_F(DocumentWindowTest, ASelectionOfManyRowsTellsTheWindowOfItsLastEntryOnce)
     ExecuteCommand(MainFrame(), ID_EDIT_UNDO);
     EXPECT_EQ(List().GetSelectedCount(), 200);
     EXPECT_TRUE(toldOnce(many.back()));
+    // Selecting all of them again tells of the last one again.
+    ExecuteCommand(MainFrame(), ID_LIST_SELECT_ALL);
+    EXPECT_EQ(List().GetSelectedCount(), 200);
+    EXPECT_EQ(List().GetNextItem(-1, LVNI_FOCUSED), 199);
+    EXPECT_TRUE(toldOnce(many.back()));
 
     List().SetItemState(0, 0, LVIS_SELECTED | LVIS_FOCUSED);
     heard.told.clear();
     ExecuteCommand(MainFrame(), ID_LIST_INVERT_SELECTION);
     EXPECT_EQ(SelectedRows(), std::vector<int> {0});
     EXPECT_TRUE(toldOnce(many.front()));
+    // From one selected and focused row: all of them, the last focused.
+    ExecuteCommand(MainFrame(), ID_LIST_SELECT_ALL);
+    EXPECT_EQ(List().GetSelectedCount(), 200);
+    EXPECT_EQ(List().GetNextItem(-1, LVNI_FOCUSED), 199);
+    EXPECT_TRUE(toldOnce(many.back()));
     m_window->GetListView()->RemoveListener(&heard);
 }
 
