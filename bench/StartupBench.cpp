@@ -157,7 +157,6 @@ void BM_ProgramStart(benchmark::State& state)
         alone.reset();
         const StartTimes window = StartProgram(QT_WINDOW_PROGRAM, {});
         qtWindow.wall += std::max(window.wall, 0.0);
-        qtWindow.processor += std::max(window.processor, 0.0);
         const StartTimes times = StartProgram(QUIBEL_PROGRAM, {file});
         started = started && times.wall > 0 && window.wall > 0;
         step.wall += std::max(times.wall, 0.0);

@@ -18,29 +18,43 @@ bool Descends(const CQbObject* node, Depth depth)
     return depth != Depth::ClonedDescendants || node->GetType() != OBJECT_TYPE_VIRTUALFOLDER;
 }
 
-// Calls `visit` for each descendant of `node`, in traversal order. An
-// explicit stack: a deep tree read from a damaged file must not exhaust the
-// call stack.
-template <typename Visit> void VisitBelow(const CQbObject* node, Depth depth, Visit& visit)
+// Calls `visit` for each descendant of `node`, in traversal order, until it
+// answers false; false then. An explicit stack: a deep tree read from a
+// damaged file must not exhaust the call stack.
+template <typename Visit> bool WalkBelow(const CQbObject* node, Depth depth, Visit& visit)
 {
     const CQbObjectVector* children = node->GetChildren();
     if (!children || !Descends(node, depth))
-        return;
+        return true;
     if (depth == Depth::Children) {
-        for (CQbObject* child : *children)
-            visit(child);
-        return;
+        for (CQbObject* child : *children) {
+            if (!visit(child))
+                return false;
+        }
+        return true;
     }
     CQbObjectVector pending(children->rbegin(), children->rend());
     while (!pending.empty()) {
         CQbObject* current = pending.back();
         pending.pop_back();
         PrefetchPendingNode(pending);
-        visit(current);
+        if (!visit(current))
+            return false;
         const CQbObjectVector* below = current->GetChildren();
         if (below && Descends(current, depth))
             pending.insert(pending.end(), below->rbegin(), below->rend());
     }
+    return true;
+}
+
+// Calls `visit` for each descendant of `node`, in traversal order.
+template <typename Visit> void VisitBelow(const CQbObject* node, Depth depth, Visit& visit)
+{
+    auto each = [&visit](CQbObject* current) {
+        visit(current);
+        return true;
+    };
+    WalkBelow(node, depth, each);
 }
 
 void AppendBelow(const CQbObject* node, Depth depth, CQbObjectVector& out)
@@ -102,20 +116,15 @@ CQbObjectVector AppendWith(const CQbObjectVector& nodes, Depth depth)
 
 CQbObject* FindDescendant(const CQbObject* node, const std::function<bool(CQbObject*)>& wanted)
 {
-    const CQbObjectVector* children = node ? node->GetChildren() : nullptr;
-    if (!children)
-        return nullptr;
-    CQbObjectVector pending(children->rbegin(), children->rend());
-    while (!pending.empty()) {
-        CQbObject* current = pending.back();
-        pending.pop_back();
-        PrefetchPendingNode(pending);
+    CQbObject* found = nullptr;
+    auto look = [&](CQbObject* current) {
         if (wanted(current))
-            return current;
-        if (const CQbObjectVector* below = current->GetChildren())
-            pending.insert(pending.end(), below->rbegin(), below->rend());
-    }
-    return nullptr;
+            found = current;
+        return !found;
+    };
+    if (node)
+        WalkBelow(node, Depth::AllDescendants, look);
+    return found;
 }
 
 CQbObjectVector GetDescendants(const CQbObject* node)

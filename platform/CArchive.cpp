@@ -318,16 +318,8 @@ CArchive& CArchive::operator>>(LONGLONG& value)
 
 void CArchive::WriteStringBytes(const char* text, std::size_t length)
 {
-    // A short string that fits the buffer goes in at once: an archive of
-    // records is mostly such strings, and each field a call of its own.
-    if (length < 0xFF && m_pFile && IsStoring()
-        && length < static_cast<std::size_t>(m_pMax - m_pCur)) {
-        *m_pCur++ = static_cast<BYTE>(length);
-        if (length > 0)
-            std::memcpy(m_pCur, text, length);
-        m_pCur += length;
+    if (WriteShortStringBytes(std::string_view(text, length), std::string_view()))
         return;
-    }
     // 0xFFFF in a shorter field says a longer field follows; 0xFFFE would
     // read as the mark of a wide string, so that length takes four bytes.
     if (length < 0xFF) {

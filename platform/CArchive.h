@@ -80,19 +80,8 @@ public:
     // where they fit the buffer: a record's line is its key and its value.
     void WriteStringBytes(std::string_view head, std::string_view tail)
     {
-        const std::size_t length = head.size() + tail.size();
-        if (length < 0xFF && m_pFile && IsStoring()
-            && length < static_cast<std::size_t>(m_pMax - m_pCur)) {
-            *m_pCur++ = static_cast<BYTE>(length);
-            if (!head.empty())
-                std::memcpy(m_pCur, head.data(), head.size());
-            m_pCur += head.size();
-            if (!tail.empty())
-                std::memcpy(m_pCur, tail.data(), tail.size());
-            m_pCur += tail.size();
-            return;
-        }
-        WriteJoinedStringBytes(head, tail);
+        if (!WriteShortStringBytes(head, tail))
+            WriteJoinedStringBytes(head, tail);
     }
     // Reads one archived string into `text`; a wide string comes back in
     // code page 932. Every length is checked against the bytes that remain
@@ -166,6 +155,24 @@ private:
     [[noreturn]] void ThrowArchive(int cause) const;
     // The slow half of the two-part WriteStringBytes.
     void WriteJoinedStringBytes(std::string_view head, std::string_view tail);
+    // A short string that fits the buffer goes in at once, its length in its
+    // one byte: an archive of records is mostly such strings, and each a
+    // call of its own. FALSE, writing nothing, for any other.
+    bool WriteShortStringBytes(std::string_view head, std::string_view tail)
+    {
+        const std::size_t length = head.size() + tail.size();
+        if (length >= 0xFF || !m_pFile || !IsStoring()
+            || length >= static_cast<std::size_t>(m_pMax - m_pCur))
+            return false;
+        *m_pCur++ = static_cast<BYTE>(length);
+        if (!head.empty())
+            std::memcpy(m_pCur, head.data(), head.size());
+        m_pCur += head.size();
+        if (!tail.empty())
+            std::memcpy(m_pCur, tail.data(), tail.size());
+        m_pCur += tail.size();
+        return true;
+    }
 
     // Loading from a file that hands out its own bytes: the buffer
     // pointers look into the file instead of a copy.

@@ -95,8 +95,6 @@ BOOL CFile::Open(LPCTSTR fileName, UINT openFlags, CFileException* error)
         // Without the memory the file simply reads unbuffered.
         m_readAhead = new (std::nothrow) char[size];
         m_readAheadSize = m_readAhead ? size : 0;
-        // The first read fills the buffer whole.
-        BackWithPages(m_readAhead, m_readAheadSize);
     }
     return TRUE;
 }
@@ -138,6 +136,8 @@ UINT CFile::Read(void* buffer, UINT count)
             // Large reads go straight to the caller's buffer.
             if (count - done >= m_readAheadSize)
                 return done + ReadFromDescriptor(out + done, count - done);
+            if (m_readAheadEnd == 0)
+                BackWithPages(m_readAhead, m_readAheadSize);
             m_readAheadPos = 0;
             m_readAheadEnd = ReadFromDescriptor(m_readAhead, static_cast<UINT>(m_readAheadSize));
             if (m_readAheadEnd == 0)
@@ -268,6 +268,10 @@ UINT CFile::GetBufferPtr(UINT command, UINT count, void** start, void** max)
     if (count > m_readAheadSize)
         count = static_cast<UINT>(m_readAheadSize);
     if (ReadAheadBytes() < count) {
+        // Filled for the first time, the buffer is filled whole (here and in
+        // Read): its pages are backed at once, not a fault at a time.
+        if (m_readAheadEnd == 0)
+            BackWithPages(m_readAhead, m_readAheadSize);
         // The unread bytes move to the front and the rest is filled.
         const std::size_t unread = ReadAheadBytes();
         std::memmove(m_readAhead, m_readAhead + m_readAheadPos, unread);

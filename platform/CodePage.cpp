@@ -78,7 +78,7 @@ int EncodingRank(unsigned char lead)
 
 struct EncodeTable
 {
-    std::array<std::uint16_t, 0x10000> code{}; // 0: none; < 0x100 single byte
+    std::array<std::uint16_t, 0x10000> code {}; // 0: none; < 0x100 single byte
 
     EncodeTable()
     {
@@ -97,7 +97,8 @@ struct EncodeTable
                 int r = EncodingRank(lead);
                 if (u == 0 || r >= rank[u])
                     continue;
-                unsigned char trail = static_cast<unsigned char>(ti < 63 ? 0x40 + ti : 0x80 + ti - 63);
+                unsigned char trail
+                    = static_cast<unsigned char>(ti < 63 ? 0x40 + ti : 0x80 + ti - 63);
                 rank[u] = r;
                 code[u] = static_cast<std::uint16_t>((lead << 8) | trail);
             }
@@ -614,7 +615,7 @@ char16_t Cp932ToUnicode(const unsigned char* bytes, std::size_t length)
 }
 
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sourceLength,
-                        char16_t* target, int targetLength)
+    char16_t* target, int targetLength)
 {
     UINT cp = NormaliseCodePage(codePage);
     if (!source || sourceLength == 0 || sourceLength < -1 || targetLength < 0
@@ -631,10 +632,12 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sour
         SetLastError(ERROR_INVALID_FLAGS);
         return 0;
     }
-    std::size_t n = sourceLength == -1 ? std::strlen(source) + 1 : static_cast<std::size_t>(sourceLength);
+    std::size_t n
+        = sourceLength == -1 ? std::strlen(source) + 1 : static_cast<std::size_t>(sourceLength);
     const auto* bytes = reinterpret_cast<const unsigned char*>(source);
     bool invalid = false;
-    std::u16string wide = cp == CP_UTF8 ? DecodeUtf8(bytes, n, invalid) : DecodeCp932(bytes, n, invalid);
+    std::u16string wide
+        = cp == CP_UTF8 ? DecodeUtf8(bytes, n, invalid) : DecodeCp932(bytes, n, invalid);
     if (invalid && (flags & MB_ERR_INVALID_CHARS)) {
         SetLastError(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
@@ -643,8 +646,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sour
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* source, int sourceLength,
-                        char* target, int targetLength, const char* defaultChar,
-                        BOOL* usedDefaultChar)
+    char* target, int targetLength, const char* defaultChar, BOOL* usedDefaultChar)
 {
     UINT cp = NormaliseCodePage(codePage);
     if (!source || sourceLength == 0 || sourceLength < -1 || targetLength < 0
@@ -721,6 +723,30 @@ std::string Utf16ToCp932(std::u16string_view text, DWORD flags, const char* defa
     return EncodeCp932(text.data(), text.size(), encoding);
 }
 
+namespace {
+
+// The end of the run of ASCII bytes from `at` on, sixteen or eight bytes at
+// a time: most text is ASCII.
+std::size_t EndOfAscii(const unsigned char* bytes, std::size_t at, std::size_t length)
+{
+#if defined(__SSE2__)
+    while (at + 16 <= length
+        && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at))) == 0)
+        at += 16;
+#endif
+    for (; at + 8 <= length; at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        if (word & 0x8080808080808080ull)
+            break;
+    }
+    while (at < length && bytes[at] < 0x80)
+        ++at;
+    return at;
+}
+
+} // namespace
+
 Utf8Form FormOfUtf8(std::string_view text)
 {
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -728,26 +754,7 @@ Utf8Form FormOfUtf8(std::string_view text)
     bool wide = false;
     std::size_t i = 0;
     while (i < n) {
-        // Mostly ASCII: sixteen or eight bytes at a time.
-#if defined(__SSE2__)
-        while (i + 16 <= n
-            && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))) == 0)
-            i += 16;
-        if (i == n)
-            break;
-#endif
-        if (i + 8 <= n) {
-            std::uint64_t word;
-            std::memcpy(&word, p + i, sizeof word);
-            if (!(word & 0x8080808080808080ull)) {
-                i += 8;
-                continue;
-            }
-        }
-        if (p[i] < 0x80) {
-            ++i;
-            continue;
-        }
+        i = EndOfAscii(p, i, n);
         // Then the characters up to the next ASCII byte.
         while (i < n && p[i] >= 0x80) {
             const unsigned char b = p[i];
@@ -862,21 +869,7 @@ bool ConvertUtf8InPlace(char* text, std::size_t length, DWORD flags, char defaul
     while (read < length) {
         // ASCII is itself, but for a letter that a combining mark follows.
         // Sixteen or eight bytes at a time: most of a file is ASCII.
-        std::size_t ascii = read;
-#if defined(__SSE2__)
-        while (ascii + 16 <= length
-            && _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + ascii)))
-                == 0)
-            ascii += 16;
-#endif
-        for (; ascii + 8 <= length; ascii += 8) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes + ascii, sizeof word);
-            if (word & 0x8080808080808080ull)
-                break;
-        }
-        while (ascii < length && bytes[ascii] < 0x80)
-            ++ascii;
+        const std::size_t ascii = EndOfAscii(bytes, read, length);
         if (ascii > read) {
             std::size_t size = 0;
             bool invalid = false;

@@ -575,8 +575,9 @@ std::shared_ptr<const Registry> Load()
 struct CRegistryTransaction::Impl
 {
     // A step's own, or for a read the registry the last read parsed, which
-    // no one changes: a read's calls only look.
-    std::shared_ptr<Registry> registry = std::make_shared<Registry>();
+    // no one changes: a read's step is given the transaction as const, and
+    // its calls only look.
+    std::shared_ptr<Registry> registry;
     std::vector<std::pair<CString, CString>> writes;
 };
 
@@ -600,6 +601,7 @@ LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& 
     if (error != 0 && error != ENOENT)
         return ErrorFromErrno(error);
     CRegistryTransaction transaction;
+    transaction.m_impl->registry = std::make_shared<Registry>();
     Registry& registry = *transaction.m_impl->registry;
     registry.Parse(bytes);
     LONG result = step(transaction);
