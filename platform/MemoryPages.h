@@ -7,7 +7,8 @@
 #include <cstddef>
 
 // Asks the system to back the whole pages inside the block now, as writing
-// them would. Pages already backed keep their contents; a system that cannot
-// do it leaves the pages to be backed as they are written. Nothing else
-// changes either way.
+// them would. A block whose first whole page is backed already is taken for
+// memory the process used before and left as it is. Pages already backed
+// keep their contents; a system that cannot do it leaves the pages to be
+// backed as they are written. Nothing else changes either way.
 void BackWithPages(void* memory, std::size_t size) noexcept;
