@@ -247,11 +247,12 @@ IntVector CQbListView::AddItems(const CQbObjectVector& nodes)
 void CQbListView::SelectAdded(const CQbObjectVector& nodes, const IntVector& rows)
 {
     // Nodes listed in the folder's order, as an insert or an undo puts them
-    // back, are the added rows in turn: thousands need no look-up each.
-    const CQbObjectVector* children = m_shownFolder ? m_shownFolder->GetChildren() : nullptr;
-    bool inTurn = children && !rows.empty() && rows.size() == nodes.size();
+    // back, are the added rows in turn: thousands need no look-up each. Each
+    // row is asked for its node, as a list that has fallen behind its
+    // folder may have refused a row.
+    bool inTurn = !rows.empty() && rows.size() == nodes.size();
     for (std::size_t i = 0; inTurn && i < rows.size(); ++i)
-        inTurn = (*children)[static_cast<std::size_t>(rows[i])] == nodes[i];
+        inTurn = NodeAt(rows[i]) == nodes[i];
     if (!inTurn) {
         Select(nodes, TRUE);
         return;

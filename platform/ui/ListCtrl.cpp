@@ -1111,9 +1111,9 @@ void CListCtrl::LayOutRowsNow()
     // Laid out before the next paint, not inside it or after it: a scroll
     // bar the new rows bring narrows the viewport (one that rows deleted
     // take away widens it), and a paint before that paints every row at the
-    // old width and then again. Qt shows a scroll
-    // bar its new range needs only from a queued call; the scroll area lays
-    // its scroll bars out at once on request.
+    // old width and then again. Qt shows a scroll bar its new range needs
+    // only from a queued call; the scroll area lays its scroll bars out at
+    // once on request.
     executeDelayedItemsLayout();
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(this, &request);

@@ -581,6 +581,12 @@ TEST_F(ListViewTest, RowsFollowTheDocument)
     F->InsertChild(here, nullptr);
     doc.InsertObjects({elsewhere, here});
     EXPECT_EQ(List().GetItemCount(), 6);
+    // A list that has fallen behind its folder so: an insert whose row
+    // cannot land leaves the user's selection as it was.
+    List().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    CQbObjectVector late {new CQbURL("z", "http://example.com/z")};
+    doc.Insert(late, CObjectSelection(F, nullptr), FALSE);
+    EXPECT_EQ(Selected(), (Strings {"Fb"}));
 }
 
 TEST_F(ListViewTest, ALabelEditIsAnUndoableChange)
