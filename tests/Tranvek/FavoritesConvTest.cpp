@@ -77,7 +77,19 @@ CString ShortcutUrl(const std::string& path)
     return url;
 }
 
-using FavoritesLibrary = TranvekLibrary;
+// The plug-in, and a folder imported by choosing it in the import's dialog.
+class FavoritesLibrary : public TranvekLibrary
+{
+protected:
+    TreePtr ImportFrom(const std::string& folder)
+    {
+        CFileDialogScript dialogs;
+        dialogs.Choose(folder.c_str());
+        HGLOBAL block = nullptr;
+        EXPECT_EQ(PLUGIN_OK, Import("ImportFavorites", &block));
+        return block ? ImportedFolder(block) : nullptr;
+    }
+};
 
 TEST_F(FavoritesLibrary, ImportKeepsTheListingOrderAndSkipsWhatIsNoShortcut)
 {
@@ -114,11 +126,7 @@ TEST_F(FavoritesLibrary, ImportKeepsTheFilesTimes)
     const std::string folder = testenv::MakeTempFolder("times");
     testenv::WriteFileBytesAt(
         folder + "/page.url", "[InternetShortcut]\r\nURL=http://page/\r\n", 1000000000);
-    CFileDialogScript dialogs;
-    dialogs.Choose(folder.c_str());
-    HGLOBAL block = nullptr;
-    ASSERT_EQ(PLUGIN_OK, Import("ImportFavorites", &block));
-    TreePtr root = ImportedFolder(block);
+    TreePtr root = ImportFrom(folder);
     ASSERT_TRUE(root);
     ASSERT_EQ(1u, root->GetChildren()->size());
     const CQbObject* page = root->GetChildren()->front();
@@ -267,11 +275,7 @@ TEST_F(FavoritesLibrary, NamesAndTitlesRoundTripBothWays)
     for (const std::string& name : {std::string(u8"caf\u00E9 cr\u00E8me"), std::string(u8"日本"),
              std::string("%E6%97%A5"), std::string("100%"), std::string(u8"na\u00EFve/x")})
         WriteShortcut(source + "/" + name + ".url", "http://x/");
-    CFileDialogScript dialogs;
-    dialogs.Choose(source.c_str());
-    HGLOBAL block = nullptr;
-    ASSERT_EQ(PLUGIN_OK, Import("ImportFavorites", &block));
-    TreePtr root = ImportedFolder(block);
+    TreePtr root = ImportFrom(source);
     ASSERT_TRUE(root);
     EXPECT_EQ(CString("  A %E6%97%A5 http://x/\n"
                       "  A 100% http://x/\n"
@@ -334,11 +338,7 @@ TEST_F(FavoritesLibrary, AShortcutWithAByteOrderMarkIsRead)
     const std::string folder = testenv::MakeTempFolder("bom");
     testenv::WriteFileBytes(folder + "/marked.url",
         std::string("\xEF\xBB\xBF[InternetShortcut]\r\nURL=") + u8"http://例.jp/" + "\r\n");
-    CFileDialogScript dialogs;
-    dialogs.Choose(folder.c_str());
-    HGLOBAL block = nullptr;
-    ASSERT_EQ(PLUGIN_OK, Import("ImportFavorites", &block));
-    TreePtr root = ImportedFolder(block);
+    TreePtr root = ImportFrom(folder);
     ASSERT_TRUE(root);
     EXPECT_EQ(CString("  A marked http://例.jp/\n"),
         Titles(root.get()).Mid(Titles(root.get()).Find('\n') + 1));

@@ -609,6 +609,18 @@ protected:
         return MakeWindowRequest(WindowRequestKind::IsIconic, 0);
     }
 
+    // The status of the answer to a question asked on a connection of its
+    // own; -1 when the question could not be sent or the connection did not
+    // close.
+    long StatusOfAQuestion() const
+    {
+        CRawClient client(m_path);
+        const WindowRequestHeader question = Question();
+        if (!client.Send(&question, sizeof question) || !client.WaitClosed())
+            return -1;
+        return client.AnswerStatus();
+    }
+
     testenv::CRecordingWindow m_window;
     std::string m_path;
 };
@@ -647,11 +659,7 @@ TEST_F(EndpointLimitsTest, ConnectionsAreLimitedPerProcessAndInAll)
         ASSERT_TRUE(testenv::PumpUntilIdle());
     }
     // Closed connections count no more.
-    CRawClient again(m_path);
-    const WindowRequestHeader question = Question();
-    ASSERT_TRUE(again.Send(&question, sizeof question));
-    ASSERT_TRUE(again.WaitClosed());
-    EXPECT_EQ(again.AnswerStatus(), 0);
+    EXPECT_EQ(StatusOfAQuestion(), 0);
 }
 
 TEST_F(EndpointLimitsTest, LookingWhetherAWindowIsThereTakesNoPlaceFromARequest)
@@ -666,11 +674,7 @@ TEST_F(EndpointLimitsTest, LookingWhetherAWindowIsThereTakesNoPlaceFromARequest)
     for (int i = 0; i < 10; ++i)
         looks.push_back(std::make_unique<CRawClient>(m_path));
     looks.clear();
-    CRawClient request(m_path);
-    const WindowRequestHeader question = Question();
-    ASSERT_TRUE(request.Send(&question, sizeof question));
-    ASSERT_TRUE(request.WaitClosed());
-    EXPECT_EQ(request.AnswerStatus(), 0);
+    EXPECT_EQ(StatusOfAQuestion(), 0);
 }
 
 TEST_F(EndpointLimitsTest, IdleAndUnfinishedRequestsAreClosedUnanswered)
@@ -742,13 +746,7 @@ TEST_F(EndpointLimitsTest, AtTheOpenFileLimitAPendingConnectionIsRefused)
     // A request served first: every step of serving has run once, so none
     // needs a descriptor of the test's tools (the sanitizers take one when
     // they first check a type) while there is none.
-    const WindowRequestHeader question = Question();
-    {
-        CRawClient first(m_path);
-        ASSERT_TRUE(first.Send(&question, sizeof question));
-        ASSERT_TRUE(first.WaitClosed());
-        ASSERT_EQ(first.AnswerStatus(), 0);
-    }
+    ASSERT_EQ(StatusOfAQuestion(), 0);
     // A socket needs a descriptor of its own, taken before they run out.
     CRawClient pending(m_path, false);
     rlimit saved {};
@@ -773,10 +771,7 @@ TEST_F(EndpointLimitsTest, AtTheOpenFileLimitAPendingConnectionIsRefused)
     EXPECT_EQ(pending.Answer(), "");
 
     // With descriptors back, requests are served again.
-    CRawClient after(m_path);
-    ASSERT_TRUE(after.Send(&question, sizeof question));
-    ASSERT_TRUE(after.WaitClosed());
-    EXPECT_EQ(after.AnswerStatus(), 0);
+    EXPECT_EQ(StatusOfAQuestion(), 0);
 }
 
 } // namespace

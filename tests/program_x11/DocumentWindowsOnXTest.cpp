@@ -354,6 +354,15 @@ protected:
             << "the context menu did not open: " << DescribeShown();
     }
 
+    // Selects the first row with a left click, then right-clicks it and
+    // waits for its menu.
+    void OpenFirstRowMenu(const Band& first, Band& row)
+    {
+        SelectFirstRow(first, row);
+        if (!HasFatalFailure())
+            OpenRowMenu(row);
+    }
+
     // Ctrl+S, and the title without the mark of changes.
     void Save(HWND window, const std::string& title)
     {
@@ -444,10 +453,7 @@ TEST_F(DocumentWindowsOnXTest, ContextMenuChoicesRunOnceAndThePanesTakeTheirShar
 
     // "削除(&D)": one question, answered with Enter (はい); a second one
     // would keep the keys, and Ctrl+S would never save.
-    SelectFirstRow(first, row);
-    if (HasFatalFailure())
-        return;
-    OpenRowMenu(row);
+    OpenFirstRowMenu(first, row);
     if (HasFatalFailure())
         return;
     Press({'D'});
@@ -467,10 +473,7 @@ TEST_F(DocumentWindowsOnXTest, ContextMenuChoicesRunOnceAndThePanesTakeTheirShar
 
     // "保存(&H)" > "保存開始(&D)" on the first row: the page is saved, and
     // the browser pane shows it.
-    SelectFirstRow(first, row);
-    if (HasFatalFailure())
-        return;
-    OpenRowMenu(row);
+    OpenFirstRowMenu(first, row);
     if (HasFatalFailure())
         return;
     Press({'H'});
@@ -622,7 +625,8 @@ TEST_F(DocumentWindowsOnXTest, AResultOfTheSearchDialogIsDeletedFromItsMenuOnce)
         const Area place = AreaOf(dialog);
         return FindBlueRow(frame, (place.right - place.left) / 3, place)
             && frame.bottom - frame.top < 8;
-    })) << "the text has no focus: " << DescribeShown();
+    })) << "the text has no focus: "
+        << DescribeShown();
     for (UINT key : {'G', 'O', 'N', 'E'})
         Press({key});
     Press({VK_RETURN});
