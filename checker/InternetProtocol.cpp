@@ -98,8 +98,8 @@ void CInternetProtocol::BeginDeadline()
 {
     // A limit of 0 (or less) is none.
     if (m_deadlineDepth++ == 0 && m_transferTimeLimit > 0)
-        m_deadline = std::chrono::steady_clock::now()
-            + std::chrono::milliseconds(m_transferTimeLimit);
+        m_deadline
+            = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_transferTimeLimit);
 }
 
 void CInternetProtocol::EndDeadline()

@@ -145,5 +145,4 @@ private:
     std::chrono::steady_clock::time_point m_lastActivity;
 };
 
-
 } // namespace quibel_inet

@@ -617,8 +617,7 @@ TEST_F(LinkCheckWorkerTest, AnEntryChangedInWhatItsCheckAsksIsCheckedAgainAsItIs
         std::function<void(CQbObject&)> change;
         std::vector<CString> traced;
     } cases[] = {
-        {"address",
-            [](CQbObject& node) { node.SetURL("http://example.com/new"); },
+        {"address", [](CQbObject& node) { node.SetURL("http://example.com/new"); },
             {"http://example.com/old", "http://example.com/new"}},
         {"check address", [](CQbObject& node) { node.SetCheckURL("http://example.com/moved"); },
             {"http://example.com/old", "http://example.com/moved"}},

@@ -13,9 +13,9 @@
 #include "model/ApplyCheckResult.h"
 #include "model/QbURL.h"
 #include "platform/WinThread.h"
+#include "platform/WinTime.h"
 #include "platform/inet/InternetException.h"
 #include "platform/inet/WinInet.h"
-#include "platform/WinTime.h"
 #include "support/EventPump.h"
 #include "support/HttpTestServer.h"
 #include "support/ServerProcess.h"
@@ -403,13 +403,13 @@ TEST_F(LinkCheckRun, EachFailureSaysWhatHappenedInItsEntrysMessage)
             STATE_ERROR, text(ERROR_INTERNET_TRANSFER_TIME_LIMIT)},
         {"answer later than the time limit", Node(http.Url("/late", "localhost"), METHOD_HEAD),
             STATE_TIMEOUT, text(ERROR_INTERNET_TRANSFER_TIME_LIMIT)},
-        {"listing cut off by the time limit", Node(ftpUrl(trickling), METHOD_DEFAULT),
-            STATE_ERROR, text(ERROR_INTERNET_TRANSFER_TIME_LIMIT)},
+        {"listing cut off by the time limit", Node(ftpUrl(trickling), METHOD_DEFAULT), STATE_ERROR,
+            text(ERROR_INTERNET_TRANSFER_TIME_LIMIT)},
         {"listing cut at its length", Node(ftpUrl(flood), METHOD_DEFAULT), STATE_ERROR,
             text(ERROR_FTP_LISTING_TOO_LONG)},
         {"proxy asking for a login",
-            Node("https://127.0.0.1:" + std::to_string(tunnelPort) + "/", METHOD_HEAD),
-            STATE_ERROR, text(ERROR_INTERNET_PROXY_LOGIN_REQUIRED)},
+            Node("https://127.0.0.1:" + std::to_string(tunnelPort) + "/", METHOD_HEAD), STATE_ERROR,
+            text(ERROR_INTERNET_PROXY_LOGIN_REQUIRED)},
     };
     CQbObjectVector nodes;
     for (Case& c : cases)
@@ -438,8 +438,7 @@ TEST_F(LinkCheckRun, AChainOfSlowRedirectsEndsWithinOneTimeLimitPerEntry)
     HttpTestServer http;
     constexpr int kHops = 10;
     for (int hop = 0; hop < kHops; ++hop) {
-        HttpResponse next
-            = HttpResponse::Redirect(302, http.Url("/hop" + std::to_string(hop + 1)));
+        HttpResponse next = HttpResponse::Redirect(302, http.Url("/hop" + std::to_string(hop + 1)));
         next.delay = std::chrono::milliseconds(700);
         http.Route("/hop" + std::to_string(hop), next);
     }
@@ -454,8 +453,8 @@ TEST_F(LinkCheckRun, AChainOfSlowRedirectsEndsWithinOneTimeLimitPerEntry)
     ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }, 60000));
     // Each check alone would take twice ten hops of 0.7 s; the two run side
     // by side.
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
-        6000);
+    EXPECT_LT(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 6000);
     for (CQbURL* node : {first.get(), second.get()}) {
         EXPECT_EQ(node->GetState(), STATE_TIMEOUT);
         EXPECT_EQ(node->GetCheckMessage(),

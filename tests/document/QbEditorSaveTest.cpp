@@ -341,8 +341,9 @@ TEST_F(EditorSaveTest, BothRunsEndAChainOfSlowRedirectsWithinOneTimeLimit)
     // save one such chain.
     constexpr long long kEndsWithin = 5000;
     using Clock = std::chrono::steady_clock;
-    const auto milliseconds
-        = [](Clock::duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count(); };
+    const auto milliseconds = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
 
     auto start = Clock::now();
     ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
