@@ -570,6 +570,20 @@ std::vector<CString> Traced()
     return CStandInHttp::s_traced;
 }
 
+// Starts a run of the expression worker over the nodes without a pause, the
+// listener its only one; one worker, since only the prototype has the
+// scripted answers.
+bool StartExpressionRun(CQbChecker& checker, CEditingListener& listener,
+    const CQbObjectVector& nodes, UINT messageTimeout = 1000)
+{
+    checker.AddListener(&listener);
+    auto* config = new CCheckerConfig;
+    config->threadCount = 1;
+    config->pause = 0;
+    config->messageTimeout = messageTimeout;
+    return checker.Start(nodes, ExpressionWorker(), config);
+}
+
 TEST_F(LinkCheckWorkerTest, ANodeIsCheckedAsItWasWhenItsCheckStarted)
 {
     auto first = ExpressionNode("http://example.com/first");
@@ -585,11 +599,7 @@ TEST_F(LinkCheckWorkerTest, ANodeIsCheckedAsItWasWhenItsCheckStarted)
             EditAsTheDialogDoes(*second, "http://example.com/second/edited", "Updated: (\\d+)", 3);
     };
     CQbChecker checker;
-    checker.AddListener(&listener);
-    auto* config = new CCheckerConfig;
-    config->threadCount = 1;
-    config->pause = 0;
-    ASSERT_TRUE(checker.Start({first.get(), second.get()}, ExpressionWorker(), config));
+    ASSERT_TRUE(StartExpressionRun(checker, listener, {first.get(), second.get()}));
     ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }));
 
     EXPECT_EQ(Traced(),
@@ -644,11 +654,7 @@ TEST_F(LinkCheckWorkerTest, AnEntryChangedInWhatItsCheckAsksIsCheckedAgainAsItIs
         };
         CLogRecorder log;
         CQbChecker checker;
-        checker.AddListener(&listener);
-        auto* config = new CCheckerConfig;
-        config->threadCount = 5;
-        config->pause = 0;
-        ASSERT_TRUE(checker.Start({node.get()}, ExpressionWorker(), config));
+        ASSERT_TRUE(StartExpressionRun(checker, listener, {node.get()}));
         ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }));
         EXPECT_EQ(Traced(), c.traced);
         // One result reached the entry, the last one.
@@ -673,11 +679,7 @@ TEST_F(LinkCheckWorkerTest, AnEntryChangedDuringEachOfItsChecksIsLeftUncheckedAn
     };
     CLogRecorder log;
     CQbChecker checker;
-    checker.AddListener(&listener);
-    auto* config = new CCheckerConfig;
-    config->threadCount = 1;
-    config->pause = 0;
-    ASSERT_TRUE(checker.Start({node.get(), other.get()}, ExpressionWorker(), config));
+    ASSERT_TRUE(StartExpressionRun(checker, listener, {node.get(), other.get()}));
     ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }));
     EXPECT_EQ(listener.started[node.get()], 1 + CQbChecker::kMostChecksAgain);
     EXPECT_EQ(listener.finished[node.get()], 0);
@@ -694,12 +696,7 @@ TEST_F(LinkCheckWorkerTest, ACheckWhoseStartIsNotTakenInTimeReadsTheNodeAsQueued
     CStandInHttp::s_traced.clear();
     CEditingListener listener;
     CQbChecker checker;
-    checker.AddListener(&listener);
-    auto* config = new CCheckerConfig;
-    config->threadCount = 1;
-    config->pause = 0;
-    config->messageTimeout = 20;
-    ASSERT_TRUE(checker.Start({node.get()}, ExpressionWorker(), config));
+    ASSERT_TRUE(StartExpressionRun(checker, listener, {node.get()}, 20));
     // This thread takes no message meanwhile: the worker goes on without the
     // start being told, and must not read the node this edit changes.
     EditAsTheDialogDoes(*node, "http://example.com/edited", "nothing", 5);
@@ -724,12 +721,7 @@ TEST_F(LinkCheckWorkerTest, EditsRacingARunningCheckTouchNothingTheWorkerReads)
     CEditingListener listener;
     CLogRecorder log;
     CQbChecker checker;
-    checker.AddListener(&listener);
-    // One worker: only the prototype has the scripted answers.
-    auto* config = new CCheckerConfig;
-    config->threadCount = 1;
-    config->pause = 0;
-    ASSERT_TRUE(checker.Start(items, ExpressionWorker(), config));
+    ASSERT_TRUE(StartExpressionRun(checker, listener, items));
     int edits = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!listener.ended && std::chrono::steady_clock::now() < deadline) {
