@@ -211,10 +211,13 @@ void CCurlTransfer::LimitTime(DWORD milliseconds)
 
 DWORD CCurlTransfer::ResultError() const
 {
-    // libcurl's connect time-out gives the same code: only a transfer that
-    // ran for its whole limit met the limit.
+    // libcurl's other time-outs give the same code: only a transfer that ran
+    // for its whole limit met the limit. libcurl times it by a clock of its
+    // own, which may drift a little from this one.
+    const auto ran = m_finishedAt - m_startedAt;
+    const auto limit = std::chrono::milliseconds(m_timeLimit);
     if (m_result == CURLE_OPERATION_TIMEDOUT && m_timeLimit != 0
-        && m_finishedAt - m_startedAt >= std::chrono::milliseconds(m_timeLimit))
+        && ran + limit / 100 + std::chrono::milliseconds(10) >= limit)
         return ERROR_INTERNET_TRANSFER_TIME_LIMIT;
     return InternetErrorFromCurl(m_result, m_easy);
 }

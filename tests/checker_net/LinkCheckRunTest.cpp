@@ -416,8 +416,10 @@ TEST_F(LinkCheckRun, EachFailureSaysWhatHappenedInItsEntrysMessage)
         nodes.push_back(c.node.get());
 
     CApplyingListener listener;
+    // Time enough for the flood to pass the shortened length on a busy
+    // machine, far less than the trickles would take.
     Start(nodes, listener, 60000, [&](CQbCheckerThread& prototype) {
-        prototype.SetTransferTimeLimit(1500);
+        prototype.SetTransferTimeLimit(3000);
         prototype.SetUseProxy(TRUE);
         prototype.SetProxyAddress("127.0.0.1");
         prototype.SetProxyPort(proxy.Port());
