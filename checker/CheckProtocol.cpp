@@ -34,6 +34,10 @@ void CCheckProtocol::Perform(const CCheckRequest&, std::int32_t, CCheckResult&) 
 
 void CCheckProtocol::SetTransferTimeLimit(int) { }
 
+void CCheckProtocol::BeginDeadline() { }
+
+void CCheckProtocol::EndDeadline() { }
+
 CCheckResult CCheckProtocol::Check(const CCheckRequest& request, std::int32_t method)
 {
     CCheckResult result;

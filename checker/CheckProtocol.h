@@ -63,6 +63,12 @@ public:
     // The longest one network transfer may take in all, however steadily
     // its bytes come; a protocol without a network has none to limit.
     virtual void SetTransferTimeLimit(int milliseconds);
+    // From BeginDeadline to its EndDeadline, every request of the protocol
+    // shares one transfer time limit: a check of one entry (its redirects,
+    // a repeat with credentials, HEAD and then GET) ends within the limit
+    // however many requests it makes. Pairs nest; the outermost counts.
+    virtual void BeginDeadline();
+    virtual void EndDeadline();
 
     // Listeners are told in the order they were added; whoever adds one
     // removes it before it goes away.
@@ -71,4 +77,21 @@ public:
 
 private:
     std::vector<CCheckProtocolListener*> m_listeners;
+};
+
+// The requests of a protocol share one deadline while this lives.
+class CDeadlineScope
+{
+public:
+    explicit CDeadlineScope(CCheckProtocol& protocol)
+        : m_protocol(protocol)
+    {
+        m_protocol.BeginDeadline();
+    }
+    ~CDeadlineScope() { m_protocol.EndDeadline(); }
+    CDeadlineScope(const CDeadlineScope&) = delete;
+    CDeadlineScope& operator=(const CDeadlineScope&) = delete;
+
+private:
+    CCheckProtocol& m_protocol;
 };

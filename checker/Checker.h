@@ -54,8 +54,11 @@ public:
     void OnCheckStarted(WPARAM item, LPARAM slot) override;
     void OnCheckProgressed(WPARAM item, LPARAM bytesRead) override;
     // The listeners get a copy of the worker's result whose item count is the
-    // number of items in the queue now.
-    void OnCheckFinished(WPARAM item, LPARAM result) override;
+    // number of items in the queue now. A result of an item that changed
+    // during its check (IsCheckedAsItIs) belongs to the item as it was: the
+    // item is checked again instead, or, after kMostChecksAgain such checks,
+    // left unchecked (OnLeftUnchecked).
+    void OnCheckFinished(WPARAM item, LPARAM report) override;
     // Every worker has ended: the run ends (not aborted).
     void OnCheckerFinished(WPARAM, LPARAM) override;
     virtual void NotifyRunStarted(CCheckerQueue<T>& queue);
@@ -90,6 +93,10 @@ public:
     void RemoveAllListeners() { m_listeners.Clear(); }
     const std::vector<Listener*>& GetListeners() const { return m_listeners.Get(); }
 
+    // How often one item of a run is checked again because it changed
+    // during its check; an item the user keeps changing is then left.
+    static constexpr int kMostChecksAgain = 3;
+
 protected:
     // What a worker checks in place of the item, taken here on the
     // user-interface thread when the run starts, again when the item's check
@@ -97,6 +104,12 @@ protected:
     // run's workers have ended; null when the worker reads the item itself
     // (no other thread changes it during the run).
     virtual std::unique_ptr<T> CopyForWorker(T&) const { return nullptr; }
+    // Whether a result of the worker's copy holds for the item now: FALSE
+    // when the item changed meanwhile in what its check asks.
+    virtual bool IsCheckedAsItIs(const T&, const T&) const { return true; }
+    // An item that kept changing during its checks has no result in this
+    // run; the listeners hear nothing of its end.
+    virtual void OnLeftUnchecked(T&) { }
     // The items of a run whose workers were terminated: its listeners are
     // never told of its end, and no worker touches the items any more.
     virtual void OnRunTerminated(const std::vector<T*>&) { }
@@ -162,11 +175,23 @@ template <typename T> void CChecker<T>::OnCheckProgressed(WPARAM item, LPARAM by
     m_listeners.ForEach([&](Listener* listener) { listener->OnItemProgress(checked, bytes); });
 }
 
-template <typename T> void CChecker<T>::OnCheckFinished(WPARAM item, LPARAM result)
+template <typename T> void CChecker<T>::OnCheckFinished(WPARAM item, LPARAM report)
 {
     T* finished = reinterpret_cast<T*>(item);
-    // The worker waits on its own stack's result until this returns.
-    CCheckResult copy = *reinterpret_cast<const CCheckResult*>(result);
+    // The worker waits on its own stack's report until this returns.
+    const CCheckReport& checked = *reinterpret_cast<const CCheckReport*>(report);
+    if (finished) {
+        const T* read = m_queue->GetWorkCopy(checked.slot, finished);
+        if (read && !IsCheckedAsItIs(*read, *finished)) {
+            // The worker that reported is still in its item loop: the item
+            // is taken again even when every other worker has ended.
+            if (!m_queue->CheckAgain(
+                    checked.slot, finished, CopyForWorker(*finished), kMostChecksAgain))
+                OnLeftUnchecked(*finished);
+            return;
+        }
+    }
+    CCheckResult copy = *checked.result;
     copy.itemCount = m_queue->GetItemCount();
     m_listeners.ForEach([&](Listener* listener) { listener->OnItemFinished(finished, copy); });
 }

@@ -7,18 +7,30 @@
 #include "platform/WinTypes.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+
+struct CCheckResult;
+
+// What a worker reports when it has checked an item: its result and the
+// item's place in the run. Both live on the worker's stack while the
+// message is handled.
+struct CCheckReport
+{
+    const CCheckResult* result = nullptr;
+    std::size_t slot = 0;
+};
 
 class CCheckerConfig
 {
 public:
-    // A worker is about to check an item: wParam the item, lParam 0. Sent.
+    // A worker is about to check an item: wParam the item, lParam its place
+    // in the run. Sent.
     static const UINT WM_CHECKSTARTED;
     // Bytes read so far of an item: wParam the item, lParam the count. Sent.
     static const UINT WM_CHECKPROGRESSED;
     // A worker has checked an item: wParam the item, lParam the address of
-    // its result, which lives on the worker's stack while the message is
-    // handled. Sent.
+    // its CCheckReport. Sent.
     static const UINT WM_CHECKFINISHED;
     // Every worker of the run has ended. Posted by the run's waiter.
     static const UINT WM_CHECKERFINISHED;

@@ -11,7 +11,8 @@
 // of what its worker reads, taken on that thread when the run starts and
 // taken again there when the item's check starts, so that an edit made
 // meanwhile is checked; the worker reads only the copy, and the run's
-// listeners get the item itself.
+// listeners get the item itself. An item changed during its own check is
+// handed out once more with a fresh copy (CheckAgain).
 //
 // A thread marked terminated fails its waits at once and may then go on
 // without the lock: the worker operations report that and touch nothing.
@@ -48,6 +49,8 @@ public:
             return;
         items = runItems;
         workCopies = std::move(copies);
+        again.clear();
+        checksAgain.clear();
         next = 0;
         active = 0;
     }
@@ -78,7 +81,7 @@ public:
     }
 
     // The next item and its place in the run, or a null item when every
-    // item was handed out.
+    // item was handed out. An item to be checked again comes first.
     BOOL TakeNext(T*& item, std::size_t& slot)
     {
         item = nullptr;
@@ -86,10 +89,47 @@ public:
         CSingleLock guard(&lock);
         if (!guard.Lock())
             return FALSE;
+        if (!again.empty()) {
+            slot = again.front();
+            again.erase(again.begin());
+            item = items[slot];
+            return TRUE;
+        }
         if (next < 0 || static_cast<std::size_t>(next) >= items.size())
             return TRUE;
         slot = static_cast<std::size_t>(next++);
         item = items[slot];
+        return TRUE;
+    }
+
+    // What the worker given the slot read for its check, when the slot holds
+    // this item and a copy: null otherwise or when the lock was refused.
+    // Only the user-interface thread, which renews copies, may keep it.
+    const T* GetWorkCopy(std::size_t slot, const T* item)
+    {
+        CSingleLock guard(&lock);
+        if (!guard.Lock() || slot >= workCopies.size() || items[slot] != item)
+            return nullptr;
+        return workCopies[slot].get();
+    }
+
+    // Hands the slot's item out once more, with a fresh copy, unless it was
+    // handed out again `mostAgain` times already; FALSE then, or when the
+    // slot does not hold the item. Its worker waits for the report of the
+    // check just done, so it reads no copy while this one is replaced.
+    BOOL CheckAgain(std::size_t slot, const T* item, std::unique_ptr<T> copy, int mostAgain)
+    {
+        CSingleLock guard(&lock);
+        if (!copy || !guard.Lock() || slot >= workCopies.size() || !workCopies[slot]
+            || items[slot] != item)
+            return FALSE;
+        if (checksAgain.size() < workCopies.size())
+            checksAgain.resize(workCopies.size(), 0);
+        if (checksAgain[slot] >= mostAgain)
+            return FALSE;
+        ++checksAgain[slot];
+        workCopies[slot] = std::move(copy);
+        again.push_back(slot);
         return TRUE;
     }
 
@@ -146,7 +186,7 @@ public:
         CSingleLock guard(&lock);
         if (!guard.Lock())
             return FALSE;
-        return next >= 0 && static_cast<std::size_t>(next) < items.size();
+        return !again.empty() || (next >= 0 && static_cast<std::size_t>(next) < items.size());
     }
 
     // Set when a worker that waits for items (page saving appends them while
@@ -161,6 +201,10 @@ public:
     // with at most: the items appended during the run belong to its workers
     // and have none.
     std::vector<std::unique_ptr<T>> workCopies;
+    // The places of items to be handed out again, in the order they came,
+    // and how often each place was.
+    std::vector<std::size_t> again;
+    std::vector<int> checksAgain;
     CMutex lock;
     std::int32_t next = 0;
     std::int32_t active = 0;

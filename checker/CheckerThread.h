@@ -110,7 +110,8 @@ template <typename T> UINT CCheckerThread<T>::Main()
             CCheckResult result = CheckGuarded(checked);
             if (!IsRunning())
                 break;
-            Report(CCheckerConfig::WM_CHECKFINISHED, item, reinterpret_cast<LPARAM>(&result));
+            const CCheckReport report {&result, slot};
+            Report(CCheckerConfig::WM_CHECKFINISHED, item, reinterpret_cast<LPARAM>(&report));
             m_item = nullptr;
             if (m_queue->HasWaitingItems())
                 m_queue->workChanged.SetEvent();

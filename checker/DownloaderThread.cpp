@@ -164,6 +164,8 @@ CDownloaderConfig* CDownloaderThread::GetSettings() const
 
 CCheckResult CDownloaderThread::Check(CWebPage* job)
 {
+    // The page and the redirects it leads to within one transfer time limit.
+    const CDeadlineScope deadline(*this);
     CCheckResult result;
     m_item = job;
     // A linked job comes with the name its page gave the link; the job names

@@ -108,6 +108,8 @@ public:
     {
         m_http.SetTransferTimeLimit(milliseconds);
     }
+    void BeginDeadline() override { m_http.BeginDeadline(); }
+    void EndDeadline() override { m_http.EndDeadline(); }
 
     CHTTPProtocol m_http;
     // The request of the job being saved.

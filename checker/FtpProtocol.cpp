@@ -14,5 +14,6 @@ HINTERNET CFTPProtocol::Connect(HINTERNET session, const CCheckRequest& request)
 void CFTPProtocol::Execute(const CCheckRequest& request, std::int32_t, CCheckResult& result)
 {
     // The result code tells whether the entry was found.
-    Proxy().FtpStat(ConnectionHandle(), request, result);
+    if (!Proxy().FtpStat(ConnectionHandle(), request, result) && !IsActive())
+        result.message.Empty(); // a stopped check says nothing
 }

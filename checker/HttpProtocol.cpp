@@ -17,6 +17,17 @@ bool IsWebScheme(INTERNET_SCHEME scheme)
     return scheme == INTERNET_SCHEME_HTTP || scheme == INTERNET_SCHEME_HTTPS;
 }
 
+// Where a redirect leads: its location as it is when that is a whole URL,
+// otherwise read against the URL of the request that got it, as browsers
+// do ("/a/new", "../new", "new?x=1", "//host:port/path"). Empty when the
+// answer names no location.
+CString RedirectTarget(const CCheckRequest& from, const CString& location)
+{
+    if (location.IsEmpty() || CCheckRequest(location).valid)
+        return location;
+    return CombineUrl(from.url, location, 0);
+}
+
 // Clears the chain's start when Trace ends, however it ends.
 class CChainScope
 {
@@ -39,15 +50,20 @@ private:
 CCheckResult CHTTPProtocol::Trace(const CCheckRequest& request, std::int32_t method)
 {
     const CChainScope chain(m_chainStart, request);
+    // A chain of slow answers ends within one transfer time limit.
+    const CDeadlineScope deadline(*this);
     CCheckRequest current = request;
     std::vector<CCheckResult> results;
+    // Where each redirect of the chain leads, as a whole URL.
+    std::vector<CString> targets;
     for (;;) {
         results.push_back(Check(current, method));
         const CCheckResult& answer = results.back();
         if (!IsRedirectStatus(answer.httpStatus))
             break;
+        targets.push_back(RedirectTarget(current, answer.location));
         // The fragment of a target is the client's own: it never goes out.
-        CCheckRequest next(RemoveUrlFragment(answer.location));
+        CCheckRequest next(RemoveUrlFragment(targets.back()));
         if (!next.valid || !IsWebScheme(next.schemeNumber) || !IsActive()
             || results.size() >= static_cast<std::size_t>(kMaxChainRequests))
             break;
@@ -57,10 +73,10 @@ CCheckResult CHTTPProtocol::Trace(const CCheckRequest& request, std::int32_t met
         return results.front();
 
     CString finalUrl;
-    for (const CCheckResult& answer : results) {
-        if (!IsMovedPermanentlyStatus(answer.httpStatus))
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        if (!IsMovedPermanentlyStatus(results[i].httpStatus))
             break;
-        const CCheckRequest target(answer.location);
+        const CCheckRequest target(targets[i]);
         if (!target.valid)
             break;
         finalUrl = target.url;

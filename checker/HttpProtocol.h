@@ -28,10 +28,11 @@ public:
     std::size_t GetBodyLimit() override { return m_bodyLimit; }
 
     // Checks the URL and the redirects it leads to (301, 302 and 307 to
-    // another HTTP or HTTPS URL, asked for without their fragment). The
-    // result is the last answer's; its final URL is where an unbroken leading
-    // run of permanent redirects ended, empty when the chain started
-    // otherwise or had one request.
+    // another HTTP or HTTPS URL, a relative location read against the URL
+    // that answered it, asked for without their fragment), all within one
+    // transfer time limit. The result is the last answer's; its final URL is
+    // where an unbroken leading run of permanent redirects ended, empty when
+    // the chain started otherwise or had one request.
     CCheckResult Trace(const CCheckRequest& request, std::int32_t method);
 
     HINTERNET Connect(HINTERNET session, const CCheckRequest& request) override;

@@ -3,6 +3,7 @@
 #include "foundation/ProcessUtils.h"
 #include "platform/inet/WinInet.h"
 
+#include <algorithm>
 #include <vector>
 
 CInternetProtocol::CInternetProtocol()
@@ -41,8 +42,8 @@ BOOL CInternetProtocol::Attempt(
             result.resultCode = RESULT_ERRORUNKNOWN;
             return FALSE;
         }
-        HINTERNET session = m_proxy->Open(
-            m_timeout, m_transferTimeLimit, m_userAgent, m_useProxy, m_proxyAddress, m_proxyPort);
+        HINTERNET session = m_proxy->Open(m_timeout, NextTransferTimeLimit(), m_userAgent,
+            m_useProxy, m_proxyAddress, m_proxyPort);
         if (!session)
             AfxThrowInternetException(0);
         m_session = session;
@@ -54,6 +55,9 @@ BOOL CInternetProtocol::Attempt(
         if (!connection)
             AfxThrowInternetException(0);
         m_connection = connection;
+        // An FTP login has taken its share of what was left.
+        if (m_deadline)
+            m_proxy->LimitTransferTime(connection, NextTransferTimeLimit());
         Execute(request, method, result);
         return ShouldRetry(result);
     } catch (const CInternetException& exception) {
@@ -69,7 +73,39 @@ void CInternetProtocol::PauseBeforeRetry()
     std::vector<HANDLE> events = {m_abortSignal.m_hObject};
     if (CEvent* stopEvent = m_stopEvent.load())
         events.push_back(stopEvent->m_hObject);
-    WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, kRetryPause);
+    DWORD pause = kRetryPause;
+    if (m_deadline) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            *m_deadline - std::chrono::steady_clock::now());
+        pause = static_cast<DWORD>(std::clamp<long long>(left.count(), 0, kRetryPause));
+    }
+    WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), FALSE, pause);
+}
+
+int CInternetProtocol::NextTransferTimeLimit() const
+{
+    if (!m_deadline)
+        return m_transferTimeLimit;
+    // Rounded up: a request never starts with no time at all.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+        *m_deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0)
+        AfxThrowInternetException(0, ERROR_INTERNET_TRANSFER_TIME_LIMIT);
+    return static_cast<int>(std::min<long long>(left.count(), m_transferTimeLimit));
+}
+
+void CInternetProtocol::BeginDeadline()
+{
+    // A limit of 0 (or less) is none.
+    if (m_deadlineDepth++ == 0 && m_transferTimeLimit > 0)
+        m_deadline
+            = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_transferTimeLimit);
+}
+
+void CInternetProtocol::EndDeadline()
+{
+    if (m_deadlineDepth > 0 && --m_deadlineDepth == 0)
+        m_deadline.reset();
 }
 
 BOOL CInternetProtocol::IsActive()
@@ -105,8 +141,9 @@ BOOL CInternetProtocol::IsRetryableError(const CInternetException& exception, in
 void CInternetProtocol::ErrorToResult(const CInternetException& exception, CCheckResult& result)
 {
     result.message = GetExceptionMessage(exception);
-    result.resultCode
-        = exception.m_dwError == ERROR_INTERNET_TIMEOUT ? RESULT_ERRORTIMEOUT : RESULT_ERRORUNKNOWN;
+    const bool timedOut = exception.m_dwError == ERROR_INTERNET_TIMEOUT
+        || exception.m_dwError == ERROR_INTERNET_TRANSFER_TIME_LIMIT;
+    result.resultCode = timedOut ? RESULT_ERRORTIMEOUT : RESULT_ERRORUNKNOWN;
 }
 
 void CInternetProtocol::CloseHandles()

@@ -10,7 +10,9 @@
 #include "platform/inet/InternetException.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 
 class CInternetProtocol : public CCheckProtocol
 {
@@ -44,6 +46,11 @@ public:
     void SetStopEvent(CEvent* stopEvent) override { m_stopEvent = stopEvent; }
     void SetUserAgent(const CString& userAgent) override { m_userAgent = userAgent; }
     void SetTransferTimeLimit(int milliseconds) override { m_transferTimeLimit = milliseconds; }
+    // The deadline is the transfer time limit from the outermost Begin on;
+    // a request that would start after it fails at once with the time-limit
+    // error, and one that starts before gets only what is left.
+    void BeginDeadline() override;
+    void EndDeadline() override;
     // The settings a worker passes on to the workers it is cloned into.
     int GetTimeout() const { return m_timeout; }
     BOOL GetUseProxy() const { return m_useProxy; }
@@ -59,8 +66,8 @@ public:
     virtual BOOL ShouldRetry(const CCheckResult& result);
     // A host name that could not be resolved, fewer than five times so far.
     virtual BOOL IsRetryableError(const CInternetException& exception, int tries);
-    // The error's text; RESULT_ERRORTIMEOUT for a time-out, else
-    // RESULT_ERRORUNKNOWN.
+    // The error's text; RESULT_ERRORTIMEOUT for a time-out or the transfer
+    // time limit, else RESULT_ERRORUNKNOWN.
     virtual void ErrorToResult(const CInternetException& exception, CCheckResult& result);
     // The protocol's own work on an open connection.
     virtual void Execute(const CCheckRequest& request, std::int32_t method, CCheckResult& result)
@@ -80,8 +87,13 @@ private:
     // One attempt; TRUE when it is to be repeated.
     BOOL Attempt(
         const CCheckRequest& request, std::int32_t method, CCheckResult& result, int tries);
-    // Waits between attempts; ends early on Abort or the stop event.
+    // Waits between attempts; ends early on Abort, the stop event or the
+    // deadline.
     void PauseBeforeRetry();
+    // The time limit of the next transfer in milliseconds (0: none): the
+    // transfer time limit, or what is left of the deadline when that is
+    // less. Throws the time-limit error once the deadline has passed.
+    int NextTransferTimeLimit() const;
 
     // Written by the worker and cleared by Abort on another thread.
     std::atomic<HINTERNET> m_session {nullptr};
@@ -99,5 +111,8 @@ private:
     CString m_userAgent;
     int m_timeout = kDefaultTimeout;
     int m_transferTimeLimit = kDefaultTransferTimeLimit;
+    // Only the worker's thread reads or changes these.
+    int m_deadlineDepth = 0;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
     const std::unique_ptr<CWinInetProxy> m_proxy;
 };

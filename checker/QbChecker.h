@@ -21,4 +21,10 @@ protected:
     // property dialog, a label), which replaces their texts: a worker reads
     // a copy of the node of its own, outside every tree.
     std::unique_ptr<CQbObject> CopyForWorker(CQbObject& node) const override;
+    // The address checked, the requests sent and the login given are what
+    // the node holds now. Its title, place and other attributes may have
+    // changed: renaming or moving an entry leaves its result good.
+    bool IsCheckedAsItIs(const CQbObject& checked, const CQbObject& node) const override;
+    // Says so in the log.
+    void OnLeftUnchecked(CQbObject& node) override;
 };

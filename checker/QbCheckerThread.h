@@ -98,6 +98,8 @@ public:
     void SetStopEvent(CEvent* stopEvent) override;
     void SetUserAgent(const CString& userAgent) override;
     void SetTransferTimeLimit(int milliseconds) override;
+    void BeginDeadline() override;
+    void EndDeadline() override;
 
     // The request of the node being checked.
     CCheckRequest m_request;
@@ -154,6 +156,9 @@ CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node
     // Not the item the listeners know (m_item): in a run, that is never read
     // here.
     m_checked = node;
+    // Every request of the node, HEAD and GET and their redirects, within
+    // one transfer time limit.
+    const CDeadlineScope deadline(*this);
     CCheckResult result;
     m_request = CCheckRequest(RemoveUrlFragment(node->GetCheckURLOrURL()));
     if (!m_request.valid) {
@@ -291,4 +296,16 @@ void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::SetTransferTimeLimit(int mill
 {
     m_transferTimeLimit = milliseconds;
     ForEachProtocol([&](auto& protocol) { protocol.SetTransferTimeLimit(milliseconds); });
+}
+
+template <typename HttpProtocol, typename FtpProtocol>
+void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::BeginDeadline()
+{
+    ForEachProtocol([](auto& protocol) { protocol.BeginDeadline(); });
+}
+
+template <typename HttpProtocol, typename FtpProtocol>
+void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::EndDeadline()
+{
+    ForEachProtocol([](auto& protocol) { protocol.EndDeadline(); });
 }

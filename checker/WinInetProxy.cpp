@@ -2,6 +2,7 @@
 
 #include "checker/CheckProtocol.h"
 #include "foundation/DateTimeParser.h"
+#include "foundation/ProcessUtils.h"
 #include "platform/WinError.h"
 #include "platform/WinTime.h"
 #include "platform/inet/InternetException.h"
@@ -73,6 +74,11 @@ const char* VerbOf(std::int32_t method)
     }
 }
 
+CString ErrorMessage(DWORD error)
+{
+    return GetExceptionMessage(CInternetException(error));
+}
+
 void SetTextOption(HINTERNET handle, DWORD option, const CString& text)
 {
     InternetSetOptionA(handle, option, const_cast<char*>(text.Str().c_str()),
@@ -106,9 +112,14 @@ HINTERNET CWinInetProxy::Open(int timeout, int transferTimeLimit, const CString&
         DWORD value = static_cast<DWORD>(timeout);
         InternetSetOptionA(session, option, &value, sizeof value);
     }
-    DWORD limit = static_cast<DWORD>(transferTimeLimit);
-    InternetSetOptionA(session, INTERNET_OPTION_TRANSFER_TIME_LIMIT, &limit, sizeof limit);
+    LimitTransferTime(session, transferTimeLimit);
     return session;
+}
+
+void CWinInetProxy::LimitTransferTime(HINTERNET handle, int milliseconds)
+{
+    DWORD limit = static_cast<DWORD>(milliseconds);
+    InternetSetOptionA(handle, INTERNET_OPTION_TRANSFER_TIME_LIMIT, &limit, sizeof limit);
 }
 
 void CWinInetProxy::CloseAll(std::initializer_list<HINTERNET> handles)
@@ -196,10 +207,13 @@ BOOL CWinInetProxy::ReadLoop(HINTERNET request, const CCheckRequest& checkReques
     std::vector<BYTE>& body, CTracePolicy& policy)
 {
     body.clear();
+    m_readError = 0;
     std::vector<BYTE> chunk;
     for (;;) {
-        if (!ReadChunk(request, chunk))
+        if (!ReadChunk(request, chunk)) {
+            m_readError = GetLastError();
             return FALSE;
+        }
         body.insert(body.end(), chunk.begin(), chunk.end());
         switch (policy.OnData(checkRequest, body)) {
         case CTracePolicy::DATA_ENOUGH:
@@ -225,8 +239,14 @@ BOOL CWinInetProxy::Execute(HINTERNET request, const CCheckRequest& checkRequest
     if (!policy.IsActive())
         return FALSE;
     std::vector<BYTE> body;
-    if (method == REQUEST_GET && !ReadLoop(request, checkRequest, body, policy))
+    if (method == REQUEST_GET && !ReadLoop(request, checkRequest, body, policy)) {
+        // A body cut off (by the transfer time limit, a silent or a broken
+        // connection) is no answer, but the user is told why; a stopped
+        // check says nothing.
+        if (m_readError != 0 && policy.IsActive())
+            result.message = ErrorMessage(m_readError);
         return FALSE;
+    }
     std::int32_t code = RESULT_ERRORUNKNOWN;
     if (IsSuccessStatus(header.statusCode) || IsNotModifiedStatus(header.statusCode))
         code = RESULT_OK;
@@ -273,8 +293,14 @@ BOOL CWinInetProxy::FtpStat(
     WIN32_FIND_DATAA entry = {};
     const CFindHandle find(FtpFindFirstFileA(
         connection, request.GetObjectPath(), &entry, INTERNET_FLAG_NO_CACHE_WRITE, 0));
-    if (!find)
+    if (!find) {
+        // The listing ended without the entry, or the server had no such
+        // folder: nothing is there. Anything else cut the listing short.
+        const DWORD error = GetLastError();
+        if (error != ERROR_NO_MORE_FILES && error != ERROR_INTERNET_EXTENDED_ERROR)
+            result.message = ErrorMessage(error);
         return FALSE;
+    }
     result.resultCode = RESULT_OK;
     result.httpStatus = 200;
     result.time = ListingTime(entry.ftLastWriteTime);

@@ -68,6 +68,9 @@ public:
     // proxy, hosts without a dot go direct. Null on failure.
     virtual HINTERNET Open(int timeout, int transferTimeLimit, const CString& userAgent,
         BOOL useProxy, const CString& proxyAddress, int proxyPort);
+    // The transfers of the handle, and of the handles made from it later,
+    // are limited to `milliseconds` each.
+    virtual void LimitTransferTime(HINTERNET handle, int milliseconds);
     // Closes the handles in the order given, skipping null ones.
     virtual void CloseAll(std::initializer_list<HINTERNET> handles);
     // Keeps the request's host and port (HTTPS for scheme number 4); no I/O.
@@ -90,8 +93,9 @@ public:
     // policy's body limit. FALSE when reading failed or the policy stopped it.
     virtual BOOL ReadLoop(HINTERNET request, const CCheckRequest& checkRequest,
         std::vector<BYTE>& body, CTracePolicy& policy);
-    // Fills the result from the response (and its body for GET). FALSE, with
-    // the result untouched, when the policy stopped or reading failed.
+    // Fills the result from the response (and its body for GET). FALSE when
+    // the policy stopped or reading failed: the result is untouched but for
+    // the message, which names the failure of a read that was not stopped.
     virtual BOOL Execute(HINTERNET request, const CCheckRequest& checkRequest, std::int32_t method,
         CCheckResult& result, CTracePolicy& policy);
     // A header query as text; FALSE with an empty text when it fails.
@@ -101,6 +105,11 @@ public:
         const CString& user, const CString& password);
     // Looks the request's object path up in its folder's listing: RESULT_OK
     // with status 200, the entry's time and size when found; otherwise the
-    // code RESULT_ERRORUNKNOWN and FALSE.
+    // code RESULT_ERRORUNKNOWN and FALSE, with the message of a listing that
+    // failed (none when it simply holds no such entry).
     virtual BOOL FtpStat(HINTERNET connection, const CCheckRequest& request, CCheckResult& result);
+
+private:
+    // The error of the read that ended the last ReadLoop; 0 when none did.
+    DWORD m_readError = 0;
 };

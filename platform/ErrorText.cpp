@@ -92,6 +92,10 @@ const SystemMessage kSystemMessages[] = {
     {12153, "指定したヘッダーは無効です\r\n"},
     {12154, "HttpQueryInfo の要求が無効です\r\n"},
     {12157, "セキュリティで保護されたチャネルのサポートでエラーが発生しました\r\n"},
+    // The network layer's own, in the same style.
+    {12901, "転送時間の上限に達したため、転送を打ち切りました\r\n"},
+    {12902, "FTP サーバーのファイル一覧が長すぎるため、読み取りを打ち切りました\r\n"},
+    {12903, "プロキシ サーバーが認証を要求しました (407)\r\n"},
 };
 
 const char* FindSystemMessage(DWORD code)

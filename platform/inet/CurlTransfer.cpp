@@ -2,6 +2,7 @@
 
 #include "platform/Ascii.h"
 #include "platform/WinThread.h"
+#include "platform/inet/InternetErrors.h"
 #include "platform/inet/WinInet.h"
 
 #include <algorithm>
@@ -158,6 +159,7 @@ void CCurlTransfer::Reset()
     SetOwnOptions();
     m_finished = false;
     m_result = CURLE_OK;
+    m_timeLimit = 0;
     m_connected = false;
     m_downloaded = 0;
     m_uploaded = 0;
@@ -189,12 +191,35 @@ bool CCurlTransfer::ShareConnectionsOfThisThread(unsigned forgiven)
 void CCurlTransfer::Start()
 {
     m_ranAlone = m_ranAlone || !m_share;
+    // Before libcurl starts its own clock, so that a transfer its limit
+    // ended has always taken the whole limit by this one.
+    m_startedAt = Clock::now();
     if (curl_multi_add_handle(m_multi, m_easy) == CURLM_OK) {
         m_added = true;
     } else {
         m_finished = true;
+        m_finishedAt = m_startedAt;
         m_result = CURLE_FAILED_INIT;
     }
+}
+
+void CCurlTransfer::LimitTime(DWORD milliseconds)
+{
+    m_timeLimit = milliseconds == 0xFFFFFFFF ? 0 : milliseconds;
+    curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, static_cast<long>(m_timeLimit));
+}
+
+DWORD CCurlTransfer::ResultError() const
+{
+    // libcurl's other time-outs give the same code: only a transfer that ran
+    // for its whole limit met the limit. libcurl times it by a clock of its
+    // own, which may drift a little from this one.
+    const auto ran = m_finishedAt - m_startedAt;
+    const auto limit = std::chrono::milliseconds(m_timeLimit);
+    if (m_result == CURLE_OPERATION_TIMEDOUT && m_timeLimit != 0
+        && ran + limit / 100 + std::chrono::milliseconds(10) >= limit)
+        return ERROR_INTERNET_TRANSFER_TIME_LIMIT;
+    return InternetErrorFromCurl(m_result, m_easy);
 }
 
 void CCurlTransfer::Cancel()
@@ -258,6 +283,7 @@ DWORD CCurlTransfer::Drive(const std::function<bool()>& ready, DWORD idleTimeout
         while (CURLMsg* message = curl_multi_info_read(m_multi, &queued)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy) {
                 m_finished = true;
+                m_finishedAt = Clock::now();
                 m_result = message->data.result;
             }
         }
@@ -296,12 +322,6 @@ bool CCurlTransfer::MakeUrl(const char* scheme, const std::string& host, unsigne
     }
     url = std::string(scheme) + "://" + authority + ":" + std::to_string(port) + target;
     return true;
-}
-
-void LimitTransferTime(CURL* easy, DWORD milliseconds)
-{
-    const bool limited = milliseconds != 0 && milliseconds != 0xFFFFFFFF;
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, limited ? static_cast<long>(milliseconds) : 0L);
 }
 
 } // namespace quibel_inet

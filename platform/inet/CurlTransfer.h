@@ -98,6 +98,15 @@ public:
 
     bool IsFinished() const { return m_finished; }
     CURLcode Result() const { return m_result; }
+    // The error of the transfer's own result: WinINet's number for what
+    // libcurl reported, or ERROR_INTERNET_TRANSFER_TIME_LIMIT when its time
+    // limit ended it (libcurl reports that as any other time-out).
+    DWORD ResultError() const;
+    // For the next transfer, after Reset: the transfer ends once it has
+    // taken `milliseconds` in all (0 or 0xFFFFFFFF: no limit), however
+    // steadily bytes arrive: the idle time-outs alone let a server that
+    // sends a byte now and then hold a transfer for ever.
+    void LimitTime(DWORD milliseconds);
     // Resumes a transfer that its write callback paused.
     void Resume();
     // For the header and write callbacks: a byte arrived.
@@ -124,17 +133,16 @@ private:
     bool m_ranAlone = false;
     bool m_finished = false;
     CURLcode m_result = CURLE_OK;
+    // The limit on the whole transfer in milliseconds (0: none), and when
+    // the transfer started and ended.
+    DWORD m_timeLimit = 0;
+    std::chrono::steady_clock::time_point m_startedAt;
+    std::chrono::steady_clock::time_point m_finishedAt;
     std::atomic<bool> m_cancelled {false};
     bool m_connected = false;
     curl_off_t m_downloaded = 0;
     curl_off_t m_uploaded = 0;
     std::chrono::steady_clock::time_point m_lastActivity;
 };
-
-// Ends the transfer of `easy` with ERROR_INTERNET_TIMEOUT once it has taken
-// `milliseconds` in all (0 or 0xFFFFFFFF: no limit), however steadily bytes
-// arrive: the idle time-outs alone let a server that sends a byte now and
-// then hold a transfer for ever.
-void LimitTransferTime(CURL* easy, DWORD milliseconds);
 
 } // namespace quibel_inet

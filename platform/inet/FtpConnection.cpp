@@ -11,7 +11,6 @@
 #include "platform/WinTime.h"
 #include "platform/inet/CurlTransfer.h"
 #include "platform/inet/FtpListing.h"
-#include "platform/inet/InternetErrors.h"
 #include "platform/inet/InternetSession.h"
 
 #include <algorithm>
@@ -231,7 +230,7 @@ DWORD CFtpConnectionObject::Begin(const std::string& urlPath, bool listing)
     if (receiveTimeout != 0 && receiveTimeout != 0xFFFFFFFF)
         curl_easy_setopt(easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
             static_cast<long>((receiveTimeout + 999) / 1000));
-    LimitTransferTime(easy, settings.transferTimeLimit);
+    m_transfer.LimitTime(settings.transferTimeLimit);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CFtpConnectionObject::OnListing);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     m_transfer.Start();
@@ -245,7 +244,7 @@ DWORD CFtpConnectionObject::LogIn()
     if (!error)
         error = m_transfer.Drive([] { return false; }, Settings().dataReceiveTimeout);
     if (!error)
-        error = InternetErrorFromCurl(m_transfer.Result(), m_transfer.Easy());
+        error = m_transfer.ResultError();
     return error;
 }
 
@@ -306,11 +305,11 @@ DWORD CFtpConnectionObject::NextEntry(const CFtpFindObject& find, WIN32_FIND_DAT
         if (m_ended)
             return m_error ? m_error : ERROR_NO_MORE_FILES;
         if (m_tooLong) {
-            EndListing(ERROR_HTTP_INVALID_SERVER_RESPONSE);
+            EndListing(ERROR_FTP_LISTING_TOO_LONG);
             continue;
         }
         if (m_transfer.IsFinished()) {
-            DWORD error = InternetErrorFromCurl(m_transfer.Result(), m_transfer.Easy());
+            DWORD error = m_transfer.ResultError();
             if (!error && !m_line.empty() && !m_lineTooLong) {
                 TakeLine(m_line); // a last line without a line end
                 m_line.clear();

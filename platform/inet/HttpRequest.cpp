@@ -5,7 +5,6 @@
 #include "platform/WinError.h"
 #include "platform/inet/CurlTransfer.h"
 #include "platform/inet/HttpResponseHeaders.h"
-#include "platform/inet/InternetErrors.h"
 #include "platform/inet/InternetSession.h"
 
 #include <openssl/ssl.h>
@@ -335,7 +334,7 @@ bool CHttpRequestObject::Configure(const char* headers, DWORD headersLength, con
     const DWORD connectTimeout
         = settings.connectTimeout == 0xFFFFFFFF ? 0 : settings.connectTimeout;
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout));
-    LimitTransferTime(easy, settings.transferTimeLimit);
+    m_transfer.LimitTime(settings.transferTimeLimit);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CHttpRequestObject::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CHttpRequestObject::OnBody);
@@ -365,7 +364,7 @@ BOOL CHttpRequestObject::Send(
     if (error)
         return Fail(error);
     if (!m_final && m_transfer.Result() != CURLE_OK)
-        return Fail(InternetErrorFromCurl(m_transfer.Result(), m_transfer.Easy()));
+        return Fail(m_transfer.ResultError());
     if (!m_final && m_authPending)
         TakeFinalHeaders();
     if (!m_final)
@@ -410,7 +409,7 @@ BOOL CHttpRequestObject::Read(char* buffer, DWORD bytesToRead, LPDWORD bytesRead
         }
     }
     if (m_transfer.IsFinished() && Buffered() == 0 && m_transfer.Result() != CURLE_OK) {
-        const DWORD error = InternetErrorFromCurl(m_transfer.Result(), m_transfer.Easy());
+        const DWORD error = m_transfer.ResultError();
         if (copied == 0)
             return Fail(error);
         m_pendingError = error;

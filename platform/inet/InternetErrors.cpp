@@ -29,6 +29,15 @@ DWORD CertificateError(CURL* easy)
     }
 }
 
+// libcurl ends a transfer whose proxy refused the tunnel as if the
+// connection had broken; the proxy's answer is kept apart.
+bool ProxyAskedForLogin(CURL* easy)
+{
+    long connectCode = 0;
+    return easy && curl_easy_getinfo(easy, CURLINFO_HTTP_CONNECTCODE, &connectCode) == CURLE_OK
+        && connectCode == 407;
+}
+
 } // namespace
 
 DWORD InternetErrorFromCurl(CURLcode code, CURL* easy)
@@ -60,7 +69,8 @@ DWORD InternetErrorFromCurl(CURLcode code, CURL* easy)
         return ERROR_INTERNET_CONNECTION_ABORTED;
     case CURLE_SEND_ERROR:
     case CURLE_RECV_ERROR:
-        return ERROR_INTERNET_CONNECTION_RESET;
+        return ProxyAskedForLogin(easy) ? ERROR_INTERNET_PROXY_LOGIN_REQUIRED
+                                        : ERROR_INTERNET_CONNECTION_RESET;
     case CURLE_LOGIN_DENIED:
         return ERROR_INTERNET_INCORRECT_PASSWORD;
     case CURLE_REMOTE_ACCESS_DENIED:

@@ -8,8 +8,8 @@
 
 namespace quibel_inet {
 
-// The error of a failed transfer; certificate failures are told apart by
-// the verification result kept on `easy`.
+// The error of a failed transfer; certificate failures and a proxy's refusal
+// of a tunnel are told apart by what is kept on `easy`.
 DWORD InternetErrorFromCurl(CURLcode code, CURL* easy);
 
 } // namespace quibel_inet

@@ -23,10 +23,12 @@
 //   besides (INTERNET_OPTION_TRANSFER_TIME_LIMIT), which a slow steady
 //   transfer ends within as long as the limit leaves it time enough.
 // - An FTP listing is read only as far as the search asks, and given up
-//   past 16 MiB.
+//   past 16 MiB (ERROR_FTP_LISTING_TOO_LONG).
 // - Proxies serve HTTP and HTTPS; "<local>" in the bypass list sends hosts
 //   without a dot direct. The environment's proxy variables are ignored.
-//   FTP always goes direct, in passive mode.
+//   A proxy that wants a login for an HTTPS tunnel fails the send with
+//   ERROR_INTERNET_PROXY_LOGIN_REQUIRED. FTP always goes direct, in passive
+//   mode.
 // - TLS verifies the server's chain against the system's certificates.
 //   INTERNET_FLAG_IGNORE_CERT_DATE_INVALID and _CN_INVALID forgive an expired
 //   certificate or another host name only on requests that carry no
@@ -82,7 +84,7 @@ constexpr DWORD INTERNET_OPTION_USERNAME = 28;
 constexpr DWORD INTERNET_OPTION_PASSWORD = 29;
 // Not one of WinINet's: the longest a whole transfer of the handle may take,
 // in milliseconds like the time-outs (0 and 0xFFFFFFFF: no limit, the
-// default); reached, the call fails with ERROR_INTERNET_TIMEOUT.
+// default); reached, the call fails with ERROR_INTERNET_TRANSFER_TIME_LIMIT.
 constexpr DWORD INTERNET_OPTION_TRANSFER_TIME_LIMIT = 0x10000;
 
 // Header queries of HttpQueryInfo: a level in the low 16 bits, modifiers in
@@ -191,6 +193,16 @@ constexpr DWORD ERROR_HTTP_INVALID_SERVER_RESPONSE = 12152;
 constexpr DWORD ERROR_HTTP_INVALID_HEADER = 12153;
 constexpr DWORD ERROR_HTTP_INVALID_QUERY_REQUEST = 12154;
 constexpr DWORD ERROR_INTERNET_SECURITY_CHANNEL_ERROR = 12157;
+// Not WinINet's: failures of the bounds this layer adds, or that WinINet
+// reports otherwise, numbered above WinINet's own so that a caller can tell
+// the user what happened.
+// A transfer reached its INTERNET_OPTION_TRANSFER_TIME_LIMIT.
+constexpr DWORD ERROR_INTERNET_TRANSFER_TIME_LIMIT = 12901;
+// An FTP folder listing grew past what a search reads of it.
+constexpr DWORD ERROR_FTP_LISTING_TOO_LONG = 12902;
+// The proxy answered 407 to the request for a tunnel to an HTTPS server:
+// it wants a login of its own, which no request here gives it.
+constexpr DWORD ERROR_INTERNET_PROXY_LOGIN_REQUIRED = 12903;
 
 // Sessions. `proxy` (INTERNET_OPEN_TYPE_PROXY only) is "host:port";
 // `proxyBypass` lists host names, '*' wildcards and "<local>", separated by

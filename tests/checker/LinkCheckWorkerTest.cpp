@@ -10,6 +10,7 @@
 #include "platform/WinTime.h"
 #include "support/EventPump.h"
 #include "support/TestEnvironment.h"
+#include "tests/checker/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -510,6 +511,7 @@ public:
     void OnItemStarted(CQbObject* item) override
     {
         current = item;
+        ++started[item];
         if (edit)
             edit(*item);
     }
@@ -518,12 +520,15 @@ public:
     {
         current = nullptr;
         messages[item] = result.message;
+        ++finished[item];
     }
     void OnRunEnded(const CQbObjectVector&, BOOL) override { ended = true; }
 
     std::function<void(CQbObject&)> edit;
     CQbObject* current = nullptr;
     std::map<CQbObject*, CString> messages;
+    std::map<CQbObject*, int> started;
+    std::map<CQbObject*, int> finished;
     bool ended = false;
 };
 
@@ -565,6 +570,20 @@ std::vector<CString> Traced()
     return CStandInHttp::s_traced;
 }
 
+// Starts a run of the expression worker over the nodes without a pause, the
+// listener its only one; one worker, since only the prototype has the
+// scripted answers.
+bool StartExpressionRun(CQbChecker& checker, CEditingListener& listener,
+    const CQbObjectVector& nodes, UINT messageTimeout = 1000)
+{
+    checker.AddListener(&listener);
+    auto* config = new CCheckerConfig;
+    config->threadCount = 1;
+    config->pause = 0;
+    config->messageTimeout = messageTimeout;
+    return checker.Start(nodes, ExpressionWorker(), config);
+}
+
 TEST_F(LinkCheckWorkerTest, ANodeIsCheckedAsItWasWhenItsCheckStarted)
 {
     auto first = ExpressionNode("http://example.com/first");
@@ -572,18 +591,15 @@ TEST_F(LinkCheckWorkerTest, ANodeIsCheckedAsItWasWhenItsCheckStarted)
     CStandInHttp::s_traced.clear();
     CEditingListener listener;
     // As each check starts: the node being checked is changed (too late for
-    // its check), and so is the one queued after it (in time for its own).
+    // its check, in what does not make it a check of another page), and so
+    // is the one queued after it (in time for its own).
     listener.edit = [&](CQbObject& item) {
-        EditAsTheDialogDoes(item, item.GetURL() + "/late", "nothing", 5);
+        EditAsTheDialogDoes(item, item.GetURL(), "nothing", 5);
         if (&item == first.get())
             EditAsTheDialogDoes(*second, "http://example.com/second/edited", "Updated: (\\d+)", 3);
     };
     CQbChecker checker;
-    checker.AddListener(&listener);
-    auto* config = new CCheckerConfig;
-    config->threadCount = 1;
-    config->pause = 0;
-    ASSERT_TRUE(checker.Start({first.get(), second.get()}, ExpressionWorker(), config));
+    ASSERT_TRUE(StartExpressionRun(checker, listener, {first.get(), second.get()}));
     ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }));
 
     EXPECT_EQ(Traced(),
@@ -592,9 +608,86 @@ TEST_F(LinkCheckWorkerTest, ANodeIsCheckedAsItWasWhenItsCheckStarted)
     // reached the nodes themselves, which keep their edits.
     EXPECT_EQ(listener.messages[first.get()], "42");
     EXPECT_EQ(listener.messages[second.get()], "42");
-    EXPECT_EQ(first->GetURL(), "http://example.com/first/late");
+    EXPECT_EQ(first->GetURL(), "http://example.com/first");
     EXPECT_EQ(first->GetRank(), 5);
-    EXPECT_EQ(second->GetURL(), "http://example.com/second/edited/late");
+    EXPECT_EQ(second->GetPropertyString("SEARCH", ""), "nothing");
+}
+
+// What the user changes while an entry is being checked: a result of the
+// address, requests or login that were asked for never lands on an entry
+// that holds others. It is checked again as it is now; a title or a place of
+// its own changes nothing.
+TEST_F(LinkCheckWorkerTest, AnEntryChangedInWhatItsCheckAsksIsCheckedAgainAsItIsNow)
+{
+    CString password = "secret";
+    ARACrypt().TransformString(CQuibelConfig::Instance().PasswordKey, password);
+    const struct
+    {
+        const char* what;
+        std::function<void(CQbObject&)> change;
+        std::vector<CString> traced;
+    } cases[] = {
+        {"address", [](CQbObject& node) { node.SetURL("http://example.com/new"); },
+            {"http://example.com/old", "http://example.com/new"}},
+        {"check address", [](CQbObject& node) { node.SetCheckURL("http://example.com/moved"); },
+            {"http://example.com/old", "http://example.com/moved"}},
+        {"requests", [](CQbObject& node) { node.SetMethod(METHOD_HEAD | METHOD_GET); },
+            {"http://example.com/old", "http://example.com/old", "http://example.com/old"}},
+        {"login",
+            [&](CQbObject& node) {
+                node.SetPropertyBool("NEEDAUTHENTICATION", true, false);
+                node.SetPropertyString("USER", "alice", "");
+                node.SetPropertyString("PASSWORD", password, "");
+            },
+            {"http://example.com/old", "http://example.com/old"}},
+        {"title", [](CQbObject& node) { node.SetTitle("renamed"); }, {"http://example.com/old"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto node = ExpressionNode("http://example.com/old");
+        CStandInHttp::s_traced.clear();
+        CEditingListener listener;
+        // Once, while the first check runs.
+        listener.edit = [&](CQbObject& item) {
+            if (listener.started[&item] == 1)
+                c.change(item);
+        };
+        CLogRecorder log;
+        CQbChecker checker;
+        ASSERT_TRUE(StartExpressionRun(checker, listener, {node.get()}));
+        ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }));
+        EXPECT_EQ(Traced(), c.traced);
+        // One result reached the entry, the last one.
+        EXPECT_EQ(listener.finished[node.get()], 1);
+        EXPECT_EQ(listener.started[node.get()], static_cast<int>(c.traced.size() > 1 ? 2 : 1));
+        EXPECT_TRUE(log.Lines().empty());
+    }
+}
+
+// An entry whose address the user changes during every one of its checks is
+// given up after a few, and the log says so; no result reaches it.
+TEST_F(LinkCheckWorkerTest, AnEntryChangedDuringEachOfItsChecksIsLeftUncheckedAndLogged)
+{
+    auto node = ExpressionNode("http://example.com/0");
+    auto other = ExpressionNode("http://example.com/other");
+    CStandInHttp::s_traced.clear();
+    CEditingListener listener;
+    int edits = 0;
+    listener.edit = [&](CQbObject& item) {
+        if (&item == node.get())
+            item.SetURL(CString("http://example.com/") + std::to_string(++edits).c_str());
+    };
+    CLogRecorder log;
+    CQbChecker checker;
+    ASSERT_TRUE(StartExpressionRun(checker, listener, {node.get(), other.get()}));
+    ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }));
+    EXPECT_EQ(listener.started[node.get()], 1 + CQbChecker::kMostChecksAgain);
+    EXPECT_EQ(listener.finished[node.get()], 0);
+    EXPECT_EQ(listener.finished[other.get()], 1);
+    const std::vector<CString> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].Find(node->GetURL()), -1) << lines[0].Str();
+    EXPECT_NE(lines[0].Find("チェックしませんでした"), -1) << lines[0].Str();
 }
 
 TEST_F(LinkCheckWorkerTest, ACheckWhoseStartIsNotTakenInTimeReadsTheNodeAsQueued)
@@ -603,12 +696,7 @@ TEST_F(LinkCheckWorkerTest, ACheckWhoseStartIsNotTakenInTimeReadsTheNodeAsQueued
     CStandInHttp::s_traced.clear();
     CEditingListener listener;
     CQbChecker checker;
-    checker.AddListener(&listener);
-    auto* config = new CCheckerConfig;
-    config->threadCount = 1;
-    config->pause = 0;
-    config->messageTimeout = 20;
-    ASSERT_TRUE(checker.Start({node.get()}, ExpressionWorker(), config));
+    ASSERT_TRUE(StartExpressionRun(checker, listener, {node.get()}, 20));
     // This thread takes no message meanwhile: the worker goes on without the
     // start being told, and must not read the node this edit changes.
     EditAsTheDialogDoes(*node, "http://example.com/edited", "nothing", 5);
@@ -631,13 +719,9 @@ TEST_F(LinkCheckWorkerTest, EditsRacingARunningCheckTouchNothingTheWorkerReads)
         items.push_back(nodes.back().get());
     }
     CEditingListener listener;
+    CLogRecorder log;
     CQbChecker checker;
-    checker.AddListener(&listener);
-    // One worker: only the prototype has the scripted answers.
-    auto* config = new CCheckerConfig;
-    config->threadCount = 1;
-    config->pause = 0;
-    ASSERT_TRUE(checker.Start(items, ExpressionWorker(), config));
+    ASSERT_TRUE(StartExpressionRun(checker, listener, items));
     int edits = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!listener.ended && std::chrono::steady_clock::now() < deadline) {
@@ -651,7 +735,9 @@ TEST_F(LinkCheckWorkerTest, EditsRacingARunningCheckTouchNothingTheWorkerReads)
     }
     ASSERT_TRUE(listener.ended);
     EXPECT_GT(edits, 0);
-    ASSERT_EQ(listener.messages.size(), items.size());
+    // An address changed during a check is checked again, and one that keeps
+    // changing is left: every node ends one way or the other.
+    EXPECT_EQ(listener.messages.size() + log.Lines().size(), items.size());
     for (const auto& [node, message] : listener.messages)
         EXPECT_EQ(message, "42") << node->GetURL();
 }

@@ -3,6 +3,7 @@
 // they may go, and the early stop of a body read.
 #include "checker/HttpProtocol.h"
 #include "foundation/ProcessUtils.h"
+#include "foundation/UrlUtils.h"
 #include "support/HttpTestServer.h"
 #include "tests/checker/LogRecorder.h"
 
@@ -118,6 +119,7 @@ TEST(HttpProtocol, RedirectChains)
     server.Route("/to-ftp", HttpResponse::Redirect(301, "ftp://127.0.0.1/file.txt"));
     server.Route("/relative", HttpResponse::Redirect(301, "/c"));
     server.Route("/then-relative", HttpResponse::Redirect(301, server.Url("/relative")));
+    server.Route("/nowhere", HttpResponse::Text(301, "moved, but where?"));
     server.Route("/see-other", HttpResponse::Redirect(303, server.Url("/c")));
     // The fragment is the client's: the next request goes without it.
     server.Route("/to-fragment", HttpResponse::Redirect(301, server.Url("/c#part")));
@@ -138,11 +140,12 @@ TEST(HttpProtocol, RedirectChains)
             server.Url("/temporary")},
         // The tenth request is the last: its answer is the result.
         {"/loop1", 10, server.Url("/loop2"), 301, RESULT_ERRORUNKNOWN, server.Url("/loop1")},
-        // Chains end at a target that is not HTTP(S) or not a whole URL.
+        // Chains end at a target that is not HTTP(S), or at no target.
         {"/to-ftp", 1, server.Url("/to-ftp"), 301, RESULT_ERRORUNKNOWN, ""},
-        {"/relative", 1, server.Url("/relative"), 301, RESULT_ERRORUNKNOWN, ""},
-        {"/then-relative", 2, server.Url("/relative"), 301, RESULT_ERRORUNKNOWN,
-            server.Url("/relative")},
+        {"/nowhere", 1, server.Url("/nowhere"), 301, RESULT_ERRORUNKNOWN, ""},
+        // A relative target is read against the URL that answered it.
+        {"/relative", 2, server.Url("/c"), 200, RESULT_OK, server.Url("/c")},
+        {"/then-relative", 3, server.Url("/c"), 200, RESULT_OK, server.Url("/c")},
         {"/see-other", 1, server.Url("/see-other"), 303, RESULT_ERRORUNKNOWN, ""},
         {"/to-fragment", 2, server.Url("/c"), 200, RESULT_OK, server.Url("/c#part")},
     };
@@ -158,6 +161,50 @@ TEST(HttpProtocol, RedirectChains)
         EXPECT_EQ(result.resultCode, c.code);
         EXPECT_EQ(result.finalUrl, c.finalUrl.c_str());
         EXPECT_EQ(result.requestKind, REQUEST_HEAD);
+    }
+}
+
+// Servers send relative locations: each is read against the URL of the
+// request that got it and followed as a whole URL would be, by HEAD and by
+// GET, and the page is found where it moved to.
+TEST(HttpProtocol, RelativeLocationsLeadWhereTheyPointFromTheMovedPage)
+{
+    HttpTestServer server;
+    const std::string authority = "//127.0.0.1:" + std::to_string(server.Port());
+    server.Route("/a/new", HttpResponse::Text(200, "moved here"));
+    server.Route("/a/new?x=1", HttpResponse::Text(200, "moved here with a query"));
+    server.Route("/b/path", HttpResponse::Text(200, "moved here by authority"));
+    const struct
+    {
+        const char* start;
+        std::string location;
+        std::string finalUrl;
+    } cases[] = {
+        {"/a/old", "/a/new", server.Url("/a/new")},
+        {"/a/b/old", "../new", server.Url("/a/new")},
+        {"/a/old-query", "new?x=1", server.Url("/a/new?x=1")},
+        {"/a/old-host", authority + "/b/path", server.Url("/b/path")},
+        {"/a/old-fragment", "new#top", server.Url("/a/new#top")},
+    };
+    for (const auto& c : cases)
+        server.Route(c.start, HttpResponse::Redirect(301, c.location));
+
+    CHTTPProtocol protocol;
+    for (std::int32_t method : {REQUEST_HEAD, REQUEST_GET}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.start) + (method == REQUEST_HEAD ? " HEAD" : " GET"));
+            const std::size_t before = server.Requests().size();
+            const CCheckResult result
+                = protocol.Trace(CCheckRequest(server.Url(c.start).c_str()), method);
+            EXPECT_EQ(result.resultCode, RESULT_OK);
+            EXPECT_EQ(result.httpStatus, 200);
+            EXPECT_EQ(result.finalUrl, c.finalUrl.c_str());
+            EXPECT_EQ(result.url, RemoveUrlFragment(c.finalUrl.c_str()));
+            const auto requests = server.Requests();
+            ASSERT_EQ(requests.size() - before, 2u);
+            EXPECT_EQ(requests[before].target, c.start);
+            EXPECT_EQ(requests.back().method, method == REQUEST_HEAD ? "HEAD" : "GET");
+        }
     }
 }
 
@@ -219,6 +266,9 @@ TEST(HttpProtocol, CredentialsStayWithTheCheckedServer)
     // Another port of the same host is another server.
     origin.Route("/elsewhere", HttpResponse::Redirect(302, other.Url("/private")));
     origin.Route("/here", HttpResponse::Redirect(301, origin.Url("/private")));
+    origin.Route("/here-relative", HttpResponse::Redirect(301, "/private"));
+    origin.Route("/elsewhere-relative",
+        HttpResponse::Redirect(302, "//127.0.0.1:" + std::to_string(other.Port()) + "/private"));
     origin.Route("/login-then-elsewhere",
         testnet::RequireBasicAuth(
             "user", "secret", HttpResponse::Redirect(301, other.Url("/private"))));
@@ -233,10 +283,21 @@ TEST(HttpProtocol, CredentialsStayWithTheCheckedServer)
     EXPECT_EQ(result.httpStatus, 401);
     EXPECT_EQ(other.Requests().size(), 1u);
 
-    // Redirected within the checked server, they go.
-    result = protocol.Trace(CCheckRequest(origin.Url("/here").c_str()), REQUEST_HEAD);
-    EXPECT_EQ(result.httpStatus, 200);
-    EXPECT_EQ(result.finalUrl, origin.Url("/private").c_str());
+    // So is one that a relative location names.
+    result = protocol.Trace(CCheckRequest(origin.Url("/elsewhere-relative").c_str()), REQUEST_HEAD);
+    EXPECT_EQ(result.httpStatus, 401);
+    EXPECT_EQ(result.url, other.Url("/private").c_str());
+    ASSERT_EQ(other.Requests().size(), 2u);
+    EXPECT_FALSE(HasCredentials(other.Requests().back()));
+
+    // Redirected within the checked server, they go, wherever the location
+    // is written relative to.
+    for (const char* start : {"/here", "/here-relative"}) {
+        SCOPED_TRACE(start);
+        result = protocol.Trace(CCheckRequest(origin.Url(start).c_str()), REQUEST_HEAD);
+        EXPECT_EQ(result.httpStatus, 200);
+        EXPECT_EQ(result.finalUrl, origin.Url("/private").c_str());
+    }
 
     // After the checked server asked for them, a redirect to the other one
     // still goes without them.
@@ -249,7 +310,7 @@ TEST(HttpProtocol, CredentialsStayWithTheCheckedServer)
     EXPECT_EQ(result.url, other.Url("/private").c_str());
     EXPECT_TRUE(HasCredentials(origin.Requests().back()));
     const auto otherRequests = other.Requests();
-    ASSERT_EQ(otherRequests.size(), 2u);
+    ASSERT_EQ(otherRequests.size(), 3u);
     for (const RecordedRequest& request : otherRequests)
         EXPECT_FALSE(HasCredentials(request));
 }

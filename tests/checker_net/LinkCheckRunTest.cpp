@@ -8,11 +8,14 @@
 #include "checker/QbLinkChecker.h"
 
 #include "foundation/ARACrypt.h"
+#include "foundation/ProcessUtils.h"
 #include "foundation/QuibelConfig.h"
 #include "model/ApplyCheckResult.h"
 #include "model/QbURL.h"
 #include "platform/WinThread.h"
 #include "platform/WinTime.h"
+#include "platform/inet/InternetException.h"
+#include "platform/inet/WinInet.h"
 #include "support/EventPump.h"
 #include "support/HttpTestServer.h"
 #include "support/ServerProcess.h"
@@ -25,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -99,10 +103,13 @@ class LinkCheckRun : public ::testing::Test
 protected:
     // Starts a run over the nodes as the editor does: the listener is the
     // run's only one, the settings those of a link check.
-    void Start(const CQbObjectVector& nodes, CApplyingListener& listener, int timeout)
+    void Start(const CQbObjectVector& nodes, CApplyingListener& listener, int timeout,
+        const std::function<void(CQbCheckerThread&)>& configure = {})
     {
         auto* prototype = new CQbCheckerThread;
         prototype->SetTimeout(timeout);
+        if (configure)
+            configure(*prototype);
         auto* config = new CCheckerConfig;
         config->threadCount = 4;
         config->stopTimeout = 720000;
@@ -131,6 +138,7 @@ TEST_F(LinkCheckRun, EveryResultReachesItsNode)
     const HttpResponse page = HttpResponse::Text(200, "<p>page</p>");
     http.Route("/dated", testnet::ServeWithLastModified(kLastModified, page));
     http.Route("/old", HttpResponse::Redirect(301, http.Url("/dated")));
+    http.Route("/a/old", HttpResponse::Redirect(301, "../dated"));
     http.Route("/missing", HttpResponse::Text(404, "gone"));
     HttpResponse silent;
     silent.silent = true;
@@ -181,6 +189,8 @@ TEST_F(LinkCheckRun, EveryResultReachesItsNode)
             STATE_NORMAL, 0, kLastModified, ""},
         {"moved for good", Node(http.Url("/old"), METHOD_DEFAULT), STATE_UPDATED, 200,
             kLastModified, http.Url("/dated")},
+        {"moved for good to a relative location", Node(http.Url("/a/old"), METHOD_DEFAULT),
+            STATE_UPDATED, 200, kLastModified, http.Url("/dated")},
         {"missing page", Node(http.Url("/missing"), METHOD_DEFAULT), STATE_ERROR, 404, 0, ""},
         {"silent server", Node(http.Url("/silent"), METHOD_HEAD | METHOD_DATE), STATE_TIMEOUT, 0, 0,
             ""},
@@ -228,9 +238,9 @@ TEST_F(LinkCheckRun, EveryResultReachesItsNode)
 
     // What only some nodes show: the expression's text became the match,
     // with the time it was found; the timed-out node has the system's text.
-    EXPECT_EQ(cases[5].node->GetMatch(), "2.1");
-    EXPECT_GE(cases[5].node->GetUpdateTime(), before);
-    EXPECT_FALSE(cases[4].node->GetCheckMessage().IsEmpty());
+    EXPECT_EQ(cases[6].node->GetMatch(), "2.1");
+    EXPECT_GE(cases[6].node->GetUpdateTime(), before);
+    EXPECT_FALSE(cases[5].node->GetCheckMessage().IsEmpty());
     const auto requests = http.Requests();
     EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [](const auto& request) {
         return request.target == "/dated" && !request.Header("If-Modified-Since").empty();
@@ -348,6 +358,110 @@ TEST_F(LinkCheckRun, EachWorkerKeepsOneConnectionToTheServerForTheWholeRun)
         EXPECT_TRUE(http.WaitForOpenConnections(0));
     }
     SetTrustedCertificatesForTesting("");
+}
+
+// Checks that fail in the middle of a transfer: each entry's message (what
+// the user sees of its check) names what happened.
+TEST_F(LinkCheckRun, EachFailureSaysWhatHappenedInItsEntrysMessage)
+{
+    HttpTestServer http;
+    HttpResponse trickle = HttpResponse::Text(200, std::string(300, 't'));
+    trickle.trickleBytes = 1;
+    trickle.trickleInterval = std::chrono::milliseconds(300);
+    http.Route("/trickle", trickle);
+    HttpResponse late = HttpResponse::Text(200, "late");
+    late.delay = std::chrono::seconds(30);
+    http.Route("/late", late);
+    testnet::HostileFtpServer flood(testnet::HostileFtpServer::Listing::Flood);
+    testnet::HostileFtpServer trickling(testnet::HostileFtpServer::Listing::Trickle);
+    auto ftpUrl = [](const testnet::HostileFtpServer& server) {
+        return "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/pub/file.txt";
+    };
+    // A proxy that opens no tunnel without a login; hosts without a dot
+    // ("localhost") go past it.
+    HttpTestServer proxy;
+    const int tunnelPort = testnet::FreeLoopbackPort();
+    proxy.Route("127.0.0.1:" + std::to_string(tunnelPort),
+        HttpResponse::Text(407, "login first")
+            .With("Proxy-Authenticate", "Basic realm=\"quibel-proxy\""));
+    SetFtpListingLimitForTesting(256 * 1024);
+    struct CListingLimitBack
+    {
+        ~CListingLimitBack() { SetFtpListingLimitForTesting(16 * 1024 * 1024); }
+    } listingLimitBack;
+
+    auto text = [](DWORD error) { return GetExceptionMessage(CInternetException(error)); };
+    struct Case
+    {
+        const char* name;
+        std::unique_ptr<CQbURL> node;
+        std::int32_t state;
+        CString message;
+    };
+    Case cases[] = {
+        {"page cut off by the time limit", Node(http.Url("/trickle", "localhost"), METHOD_GET),
+            STATE_ERROR, text(ERROR_INTERNET_TRANSFER_TIME_LIMIT)},
+        {"answer later than the time limit", Node(http.Url("/late", "localhost"), METHOD_HEAD),
+            STATE_TIMEOUT, text(ERROR_INTERNET_TRANSFER_TIME_LIMIT)},
+        {"listing cut off by the time limit", Node(ftpUrl(trickling), METHOD_DEFAULT), STATE_ERROR,
+            text(ERROR_INTERNET_TRANSFER_TIME_LIMIT)},
+        {"listing cut at its length", Node(ftpUrl(flood), METHOD_DEFAULT), STATE_ERROR,
+            text(ERROR_FTP_LISTING_TOO_LONG)},
+        {"proxy asking for a login",
+            Node("https://127.0.0.1:" + std::to_string(tunnelPort) + "/", METHOD_HEAD), STATE_ERROR,
+            text(ERROR_INTERNET_PROXY_LOGIN_REQUIRED)},
+    };
+    CQbObjectVector nodes;
+    for (Case& c : cases)
+        nodes.push_back(c.node.get());
+
+    CApplyingListener listener;
+    // Time enough for the flood to pass the shortened length on a busy
+    // machine, far less than the trickles would take.
+    Start(nodes, listener, 60000, [&](CQbCheckerThread& prototype) {
+        prototype.SetTransferTimeLimit(3000);
+        prototype.SetUseProxy(TRUE);
+        prototype.SetProxyAddress("127.0.0.1");
+        prototype.SetProxyPort(proxy.Port());
+    });
+    ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }, 60000));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(listener.finished[c.node.get()], 1);
+        EXPECT_EQ(c.node->GetState(), c.state);
+        EXPECT_EQ(c.node->GetCheckMessage(), c.message);
+    }
+}
+
+// Slow answers that each come just inside the transfer time limit: a chain
+// of them, HEAD and then GET, ends within about one limit for each entry.
+TEST_F(LinkCheckRun, AChainOfSlowRedirectsEndsWithinOneTimeLimitPerEntry)
+{
+    HttpTestServer http;
+    constexpr int kHops = 10;
+    for (int hop = 0; hop < kHops; ++hop) {
+        HttpResponse next = HttpResponse::Redirect(302, http.Url("/hop" + std::to_string(hop + 1)));
+        next.delay = std::chrono::milliseconds(700);
+        http.Route("/hop" + std::to_string(hop), next);
+    }
+    auto first = Node(http.Url("/hop0"), METHOD_HEAD | METHOD_GET);
+    auto second = Node(http.Url("/hop0"), METHOD_HEAD | METHOD_GET);
+    CApplyingListener listener;
+    const auto start = Clock::now();
+    // Each hop is far inside the time-outs and the limit: only one deadline
+    // for all of an entry's requests ends its check early.
+    Start({first.get(), second.get()}, listener, 60000,
+        [](CQbCheckerThread& prototype) { prototype.SetTransferTimeLimit(1500); });
+    ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }, 60000));
+    // Each check alone would take twice ten hops of 0.7 s; the two run side
+    // by side.
+    EXPECT_LT(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 6000);
+    for (CQbURL* node : {first.get(), second.get()}) {
+        EXPECT_EQ(node->GetState(), STATE_TIMEOUT);
+        EXPECT_EQ(node->GetCheckMessage(),
+            GetExceptionMessage(CInternetException(ERROR_INTERNET_TRANSFER_TIME_LIMIT)));
+    }
 }
 
 TEST_F(LinkCheckRun, StopEndsARunBlockedOnASlowServerAtOnce)

@@ -115,11 +115,12 @@ TEST(ProtocolTiming, SilentServerTimesOutWhileSteadyTrickleCompletes)
     EXPECT_EQ(silentResult.resultCode, RESULT_ERRORTIMEOUT);
     EXPECT_EQ(silentResult.message, ErrorText(ERROR_INTERNET_TIMEOUT));
     // A body that stops coming is a failed read, which leaves the result as
-    // it was: no answer.
+    // it was, no answer, but says why.
     const CCheckResult stalledResult = protocol.Check(server.Url("/stalled").c_str(), REQUEST_GET);
     EXPECT_EQ(stalledResult.resultCode, RESULT_ERRORUNKNOWN);
     EXPECT_EQ(stalledResult.httpStatus, 0);
     EXPECT_TRUE(stalledResult.body.empty());
+    EXPECT_EQ(stalledResult.message, ErrorText(ERROR_INTERNET_TIMEOUT));
 
     start = Clock::now();
     const CCheckResult result = protocol.Check(server.Url("/trickle").c_str(), REQUEST_GET);

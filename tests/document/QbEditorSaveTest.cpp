@@ -321,6 +321,41 @@ TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
     EXPECT_EQ(Requests("/trickle2.html"), 2);
 }
 
+// Answers that each come well inside the setting on a whole transfer, but
+// a chain of them: the check of an entry (HEAD, then GET, each through every
+// redirect) and the save of its page each end within about that setting.
+TEST_F(EditorSaveTest, BothRunsEndAChainOfSlowRedirectsWithinOneTimeLimit)
+{
+    constexpr int kHops = 10;
+    for (int hop = 0; hop < kHops; ++hop) {
+        HttpResponse next
+            = HttpResponse::Redirect(302, server.Url("/chain/" + std::to_string(hop + 1)));
+        next.delay = std::chrono::milliseconds(700);
+        server.Route("/chain/" + std::to_string(hop), next);
+    }
+    CQuibelConfig::Instance().TransferTimeLimit = 1500;
+    a1->SetURL(server.Url("/chain/0").c_str());
+    a1->SetMethod(METHOD_HEAD | METHOD_GET);
+    SelectInList({a1});
+    // The check alone would take two chains of ten answers 0.7 s apart, the
+    // save one such chain.
+    constexpr long long kEndsWithin = 5000;
+    using Clock = std::chrono::steady_clock;
+    const auto milliseconds = [](Clock::duration d) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+
+    auto start = Clock::now();
+    ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_LT(milliseconds(Clock::now() - start), kEndsWithin);
+    start = Clock::now();
+    ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_LT(milliseconds(Clock::now() - start), kEndsWithin);
+    EXPECT_EQ(listener.saved, Strings());
+}
+
 TEST_F(EditorSaveTest, ACapturedPageIsSavedFromItsTextWithoutAFetch)
 {
     u->SetURL(server.Url("/site/captured.html#part").c_str());

@@ -306,7 +306,7 @@ TEST(FtpHostileTest, EndlessListingIsReadOnlyAsFarAsAsked)
     const CListingLimit limit(256 * 1024);
     WIN32_FIND_DATAA data;
     EXPECT_FALSE(FtpFindFirstFileA(hostile.connection, "/pub/file.txt", &data, 0, 0));
-    EXPECT_EQ(GetLastError(), ERROR_HTTP_INVALID_SERVER_RESPONSE);
+    EXPECT_EQ(GetLastError(), ERROR_FTP_LISTING_TOO_LONG);
     // The connection serves the next search.
     CHandle find(FtpFindFirstFileA(hostile.connection, "/pub/entry7.txt", &data, 0, 0));
     ASSERT_TRUE(find) << GetLastError();
@@ -314,7 +314,7 @@ TEST(FtpHostileTest, EndlessListingIsReadOnlyAsFarAsAsked)
 }
 
 // One byte a second never meets the idle time-outs: the limit on the whole
-// transfer ends the listing with a time-out.
+// transfer ends the listing, and says so.
 TEST(FtpHostileTest, TrickledListingEndsAtTheTransferTimeLimit)
 {
     testnet::HostileFtpServer server(testnet::HostileFtpServer::Listing::Trickle);
@@ -323,7 +323,7 @@ TEST(FtpHostileTest, TrickledListingEndsAtTheTransferTimeLimit)
     const auto start = std::chrono::steady_clock::now();
     WIN32_FIND_DATAA data;
     EXPECT_FALSE(FtpFindFirstFileA(hostile.connection, "/pub/", &data, 0, 0));
-    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TRANSFER_TIME_LIMIT);
     // The first entry alone would take most of a minute.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }

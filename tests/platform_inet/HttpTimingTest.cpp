@@ -98,7 +98,7 @@ TEST(HttpTiming, SlowSteadyBodyFinishesWellPastTheTimeout)
 }
 
 // One byte a second never meets a time-out on silence; the limit on the
-// whole transfer ends it, with what came before.
+// whole transfer ends it, with what came before, and says so.
 TEST(HttpTiming, ByteEverySecondEndsAtTheTransferTimeLimit)
 {
     HttpTestServer server;
@@ -114,12 +114,20 @@ TEST(HttpTiming, ByteEverySecondEndsAtTheTransferTimeLimit)
     DWORD read = 0;
     while (InternetReadFile(r.request, buffer, sizeof buffer, &read) && read > 0)
         body.append(buffer, read);
-    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TIMEOUT);
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TRANSFER_TIME_LIMIT);
     EXPECT_LT(body.size(), 120u);
     EXPECT_EQ(body, std::string(body.size(), 't'));
     // The whole body would take two minutes; the idle time-out never comes.
     EXPECT_GE(MillisecondsSince(start), 2500);
     EXPECT_LT(MillisecondsSince(start), 30000);
+
+    // The same limit ends a send whose answer is late, and says the same.
+    HttpResponse late = HttpResponse::Text(200, "late");
+    late.delay = milliseconds(20000);
+    server.Route("/late", late);
+    Request lateRequest(server, "/late", 10000, 500);
+    EXPECT_FALSE(HttpSendRequestA(lateRequest.request, nullptr, 0, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_INTERNET_TRANSFER_TIME_LIMIT);
 }
 
 TEST(HttpTiming, BodyThatStallsGivesWhatCameThenTimesOut)

@@ -86,6 +86,28 @@ TEST(Proxy, UnreachableProxyFailsTheRequest)
     EXPECT_TRUE(server.Requests().empty());
 }
 
+// A proxy that wants a login before it opens a tunnel: the send fails with
+// an error that says so (libcurl reports it as a broken connection).
+TEST(Proxy, AProxyAskingForALoginBeforeATunnelSaysSo)
+{
+    HttpTestServer proxy;
+    const int serverPort = testnet::FreeLoopbackPort();
+    proxy.Route("127.0.0.1:" + std::to_string(serverPort),
+        HttpResponse::Text(407, "login first")
+            .With("Proxy-Authenticate", "Basic realm=\"quibel-proxy\""));
+
+    Exchange exchange;
+    exchange.secure = true;
+    exchange.port = serverPort;
+    exchange.proxy = "127.0.0.1:" + std::to_string(proxy.Port());
+    const Answer answer = Perform(exchange);
+    EXPECT_EQ(answer.error, ERROR_INTERNET_PROXY_LOGIN_REQUIRED);
+    EXPECT_EQ(answer.failedCall, "send");
+    const auto requests = proxy.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].method, "CONNECT");
+}
+
 TEST(Proxy, BypassListEntries)
 {
     const quibel_inet::CSessionObject session(

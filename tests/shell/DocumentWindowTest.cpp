@@ -38,6 +38,7 @@
 #include "ui/OptionDlg.h"
 #include "ui/OptionPages.h"
 #include "ui/PropertyDlg.h"
+#include "ui/PropertyPages.h"
 #include "ui/QbFlatList.h"
 #include "ui/QbListView.h"
 #include "ui/QbTreeView.h"
@@ -55,7 +56,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -754,6 +758,66 @@ TEST_F(DocumentWindowTest, ClosingTheWindowOfARunLeavesNoListenerBehind)
     EXPECT_TRUE(testenv::PumpUntil([&] { return !checker->IsRunning(); }));
     EXPECT_TRUE(checker->GetListeners().empty());
     EXPECT_EQ(MainFrame()->GetServices()->checkRunOwner, nullptr);
+}
+
+// The user opens an entry's properties while its page is slow to answer its
+// check, gives it another address and presses OK: the entry keeps the new
+// address with the new address's result, never the old page's.
+TEST_F(DocumentWindowTest, AnAddressChangedInThePropertiesDuringItsCheckGetsItsOwnResult)
+{
+    testnet::HttpTestServer server;
+    std::atomic<bool> answerOldPage {false};
+    server.Route("/old.html", [&](const testnet::RecordedRequest&) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!answerOldPage && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return testnet::HttpResponse::Text(200, "the old page");
+    });
+    server.Route("/other.html", testnet::HttpResponse::Text(200, "another page"));
+    FillDocument();
+    a1->SetURL(server.Url("/old.html").c_str());
+    a2->SetURL(server.Url("/other.html").c_str());
+    a3->SetURL(server.Url("/other.html").c_str());
+    // The folder's three favorites, each on a worker of its own.
+    ChooseFolder(A);
+    ExecuteCommand(MainFrame(), ID_CHECK_FOLDER);
+    CQbChecker* checker = MainFrame()->GetServices()->checker;
+    ASSERT_TRUE(checker->IsRunning());
+    ASSERT_TRUE(testenv::PumpUntil([&] {
+        const auto requests = server.Requests();
+        return std::any_of(requests.begin(), requests.end(),
+            [](const auto& request) { return request.target == "/old.html"; });
+    }));
+
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a1, TRUE);
+    ExecuteCommand(MainFrame(), ID_PROPERTIES);
+    auto* properties = dynamic_cast<CPropertyDlg*>(MainFrame()->GetServices()->propertyEditor);
+    ASSERT_NE(properties, nullptr);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return properties->isVisible(); }));
+    CTabPage* page = properties->GetCurrentPage();
+    ASSERT_NE(page, nullptr);
+    auto* address = qobject_cast<QLineEdit*>(page->GetWnd()->GetDlgItem(IDC_PROPERTY_URL));
+    ASSERT_NE(address, nullptr);
+    const std::string moved = server.Url("/moved.html");
+    address->setText(ToQString(moved.c_str()));
+    auto* ok = qobject_cast<QAbstractButton*>(properties->GetDlgItem(IDOK));
+    ASSERT_NE(ok, nullptr);
+    ok->click();
+    testui::Settle();
+    ASSERT_EQ(a1->GetURL(), moved.c_str());
+
+    answerOldPage = true;
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !checker->IsRunning(); }, 30000));
+    // The server has no such page.
+    EXPECT_EQ(a1->GetURL(), moved.c_str());
+    EXPECT_EQ(a1->GetCheckCode(), 404);
+    EXPECT_EQ(a1->GetState(), STATE_ERROR);
+    const auto requests = server.Requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+        [](const auto& request) { return request.target == "/moved.html"; }));
+    EXPECT_EQ(a2->GetCheckCode(), 200);
+    m_document->SetModifiedFlag(FALSE);
 }
 
 TEST_F(DocumentWindowTest, SplitViewShowsTheDocumentInASecondWindowSideBySide)
