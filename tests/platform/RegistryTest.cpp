@@ -637,6 +637,13 @@ TEST_F(RegistryTest, ARegistryAnotherUserCouldHaveWrittenIsNotRead)
                 ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
             },
             false},
+        {"a file the user's own group can write", true,
+            [&] {
+                testenv::WriteFileBytes(file, kPlantedSettings);
+                ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+                ASSERT_EQ(chmod(file.c_str(), 0660), 0);
+            },
+            true},
         {"a file another group can write", true,
             [&] {
                 testenv::WriteFileBytes(file, kPlantedSettings);
