@@ -84,11 +84,16 @@ bool OthersCanWrite(const struct stat& status)
 // not at each of the hundreds of reads a start makes.
 void NoticeOnce(const std::string& path, const char* format)
 {
-    static std::mutex mutex;
-    static std::set<std::pair<std::string, const char*>> said;
+    struct Said
     {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!said.emplace(path, format).second)
+        std::mutex mutex;
+        std::set<std::pair<std::string, const char*>> notices;
+    };
+    // Never destroyed: a read may come while the process's objects go.
+    static auto* said = new Said;
+    {
+        std::lock_guard<std::mutex> lock(said->mutex);
+        if (!said->notices.emplace(path, format).second)
             return;
     }
     CString text;
