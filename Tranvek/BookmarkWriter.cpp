@@ -41,19 +41,17 @@ std::string Number(std::int32_t value)
     return digits;
 }
 
-// Every CR LF pair, then every other line feed, goes: a line break would
-// end the line in the middle of the item.
+// Every line break goes, a carriage return alone as much as a CR LF pair or
+// a line feed: it would end the line in the middle of the item, and a reader
+// (ours, as browsers do) takes a lone CR for a break too and makes a space
+// of it, so an item with one would not read back as it was written.
 std::string WithoutLineBreaks(const std::string& text)
 {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-            ++i;
-            continue;
-        }
-        if (text[i] != '\n')
-            out.push_back(text[i]);
+    for (char c : text) {
+        if (c != '\r' && c != '\n')
+            out.push_back(c);
     }
     return out;
 }

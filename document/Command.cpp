@@ -69,6 +69,16 @@ CCommandError::CCommandError(const CString& message)
 
 CCommandError::~CCommandError() = default;
 
+BOOL CCommandError::HasOwnText() const
+{
+    for (const char* className :
+        {"CCommandError", "CCommandExecuteError", "CCommandUndoError", "CCommandRedoError"}) {
+        if (message == className)
+            return FALSE;
+    }
+    return TRUE;
+}
+
 CCommandExecuteError::CCommandExecuteError(const CString& message)
     : CCommandError(message)
 {

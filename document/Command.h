@@ -61,6 +61,9 @@ public:
     explicit CCommandError(const CString& message);
     virtual ~CCommandError();
     CString GetMessage() const { return message; }
+    // FALSE for the framework's own texts, which are the class names and
+    // mean nothing to a user; TRUE for a command's words of its own.
+    BOOL HasOwnText() const;
 
 private:
     CString message;

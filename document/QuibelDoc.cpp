@@ -45,13 +45,7 @@ CString BodyText(const CCheckResult& result)
 // they are said in the words the edits use for their own refusals.
 CString RefusalText(const CCommandError& error, const char* verb)
 {
-    const CString message = error.GetMessage();
-    for (const char* className :
-        {"CCommandError", "CCommandExecuteError", "CCommandUndoError", "CCommandRedoError"}) {
-        if (message == className)
-            return CString(verb) + "がキャンセルされました";
-    }
-    return message;
+    return error.HasOwnText() ? error.GetMessage() : CString(verb) + "がキャンセルされました";
 }
 
 } // namespace

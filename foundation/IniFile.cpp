@@ -39,7 +39,7 @@ CString CIniFile::GetString(const CString& key, const CString& defaultValue)
         return AfxGetAppProfile().GetProfileString(m_strSection, key, defaultValue);
     char buffer[kIniBufferSize];
     std::memset(buffer, 0, sizeof buffer);
-    GetPrivateProfileStringA(m_strSection, key, defaultValue, buffer, sizeof buffer, m_strFileName);
+    GetSettingsIniString(m_strSection, key, defaultValue, buffer, sizeof buffer, m_strFileName);
     return CString(buffer);
 }
 
@@ -60,7 +60,7 @@ int CIniFile::GetInt(const CString& key, int defaultValue)
 {
     if (m_strFileName.IsEmpty())
         return static_cast<int>(AfxGetAppProfile().GetProfileInt(m_strSection, key, defaultValue));
-    return static_cast<int>(GetPrivateProfileIntA(m_strSection, key, defaultValue, m_strFileName));
+    return static_cast<int>(GetSettingsIniInt(m_strSection, key, defaultValue, m_strFileName));
 }
 
 BOOL CIniFile::WriteInt(const CString& key, int value)

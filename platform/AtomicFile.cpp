@@ -9,11 +9,16 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
 namespace {
+
+// The temporary's name adds 8 bytes; for a target whose name is near the
+// longest a name may be, the temporary takes only its beginning.
+constexpr std::size_t kTemporaryExtra = 8;
 
 CHookSlot<AtomicWriteFailureHook> g_failureHook;
 
@@ -61,6 +66,26 @@ mode_t CurrentUmask()
     return 022;
 }
 
+// Creates a new file of a random name after `prefix` directly in the held
+// folder, exclusively and never through a link, as mkostemp does for a path.
+int CreateTemporaryIn(int folder, const std::string& prefix, std::string& name)
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    static thread_local std::mt19937_64 random {std::random_device {}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += kLetters[pick(random)];
+        const int fd = openat(
+            folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
 
 CAtomicFile::~CAtomicFile()
@@ -73,6 +98,49 @@ BOOL CAtomicFile::OpenPrivate(const char* path)
     const BOOL opened = Open(path);
     m_private = true;
     return opened;
+}
+
+BOOL CAtomicFile::OpenInFolder(int folder, const char* path, BOOL makePrivate)
+{
+    Abort();
+    m_errno = 0;
+    m_private = makePrivate != FALSE;
+    m_path = path ? path : "";
+    const std::string fsPath = ToFileSystemPath(m_path.Str());
+    const std::size_t slash = fsPath.rfind('/');
+    m_target = slash == std::string::npos ? fsPath : fsPath.substr(slash + 1);
+    if (m_target.empty() || m_target == "." || m_target == "..") {
+        m_errno = ENOENT;
+        return FALSE;
+    }
+    m_folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (m_folder < 0) {
+        m_folder = AT_FDCWD;
+        m_errno = errno;
+        return FALSE;
+    }
+    // The user's own read-only file stays as Open keeps it; what someone
+    // else put under the name is replaced.
+    struct stat existing;
+    if (fstatat(m_folder, m_target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0
+        && S_ISREG(existing.st_mode) && existing.st_uid == geteuid()
+        && (!(existing.st_mode & S_IWUSR) || faccessat(m_folder, m_target.c_str(), W_OK, 0) != 0)) {
+        Fail(EACCES);
+        Abort();
+        return FALSE;
+    }
+    const std::string name = m_target.size() + kTemporaryExtra > NAME_MAX
+        ? m_target.substr(0, NAME_MAX - kTemporaryExtra)
+        : m_target;
+    const int fd = CreateTemporaryIn(m_folder, "." + name + ".", m_temporary);
+    if (fd < 0) {
+        Fail(errno);
+        m_temporary.clear();
+        Abort();
+        return FALSE;
+    }
+    m_fd = fd;
+    return TRUE;
 }
 
 BOOL CAtomicFile::Open(const char* path)
@@ -98,9 +166,6 @@ BOOL CAtomicFile::Open(const char* path)
     std::size_t slash = m_target.rfind('/');
     std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
     std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-    // The temporary's name adds 8 bytes; for a target whose name is near the
-    // longest a name may be, the temporary takes only its beginning.
-    constexpr std::size_t kTemporaryExtra = 8;
     if (name.size() + kTemporaryExtra > NAME_MAX)
         name.resize(NAME_MAX - kTemporaryExtra);
     std::string pattern = folder + "." + name + ".XXXXXX";
@@ -149,10 +214,15 @@ BOOL CAtomicFile::Commit(AtomicFlush flush)
         return FALSE;
     };
     struct stat st;
-    const bool replacing = stat(m_target.c_str(), &st) == 0;
-    mode_t mode = replacing ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+    const bool replacing
+        = fstatat(m_folder, m_target.c_str(), &st, InHeldFolder() ? AT_SYMLINK_NOFOLLOW : 0) == 0;
+    // In a held folder only a file of the user's own hands on its mode: a
+    // link or another user's file there is nothing to take after.
+    const bool keepMode
+        = replacing && (!InHeldFolder() || (S_ISREG(st.st_mode) && st.st_uid == geteuid()));
+    mode_t mode = keepMode ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (m_private)
-        mode = replacing ? (mode & 0700) : 0600;
+        mode = keepMode ? (mode & 0700) : 0600;
     if (fchmod(m_fd, mode) != 0)
         return failed(errno);
     if ((flush == AtomicFlush::Always || replacing) && fsync(m_fd) != 0)
@@ -163,9 +233,10 @@ BOOL CAtomicFile::Commit(AtomicFlush flush)
         return failed(errno);
     if (InjectedFailure(m_path))
         return failed(ENOSPC);
-    if (rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    if (renameat(m_folder, m_temporary.c_str(), m_folder, m_target.c_str()) != 0)
         return failed(errno);
     m_temporary.clear();
+    Abort();
     return TRUE;
 }
 
@@ -176,8 +247,12 @@ void CAtomicFile::Abort()
         m_fd = -1;
     }
     if (!m_temporary.empty()) {
-        unlink(m_temporary.c_str());
+        unlinkat(m_folder, m_temporary.c_str(), 0);
         m_temporary.clear();
+    }
+    if (InHeldFolder()) {
+        ::close(m_folder);
+        m_folder = AT_FDCWD;
     }
 }
 

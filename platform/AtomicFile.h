@@ -1,15 +1,17 @@
 // The one way the program replaces a user's file: the new contents go to a
 // temporary file in the same folder, which is flushed and renamed over the
 // target, keeping the target's mode and following a symbolic link to the real
-// file. A failed write leaves the old file untouched and reports failure, and
-// a read-only file (no owner write bit) or one this user may not write is
-// never replaced.
+// file (except in a folder where others may have planted the link: see
+// OpenInFolder). A failed write leaves the old file untouched and reports
+// failure, and a read-only file (no owner write bit) or one this user may
+// not write is never replaced.
 #pragma once
 
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
 #include <cstddef>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 
@@ -39,6 +41,13 @@ public:
     // is written with mode 0600, and an existing one loses the permissions
     // it gave its group and others.
     BOOL OpenPrivate(const char* path);
+    // Starts replacing the file `path` (code page 932) that lies directly in
+    // the folder held open as `folder`, for a folder where a link under the
+    // file's name may have been planted: nothing at the name is followed,
+    // and a link or another user's file there is replaced itself. The file
+    // is created and renamed in that very folder, whatever its path now
+    // leads to. `makePrivate` as OpenPrivate.
+    BOOL OpenInFolder(int folder, const char* path, BOOL makePrivate);
     BOOL Write(const void* data, std::size_t size);
     // Flushes and renames over the target; FALSE when anything failed since Open.
     BOOL Commit(AtomicFlush flush = AtomicFlush::Always);
@@ -50,10 +59,15 @@ public:
     const CString& GetPath() const { return m_path; }
 
 private:
+    bool InHeldFolder() const { return m_folder != AT_FDCWD; }
     void Fail(int error);
 
     CString m_path;
-    std::string m_target; // the real file on disk (a link resolved)
+    // The folder of the target and the temporary: the current folder, their
+    // paths being whole, or the folder OpenInFolder holds, their names
+    // being relative to it.
+    int m_folder = AT_FDCWD;
+    std::string m_target; // the real file on disk (a link resolved, unless in a held folder)
     std::string m_temporary; // the file being written
     int m_fd = -1;
     int m_errno = 0;

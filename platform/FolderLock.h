@@ -12,6 +12,8 @@ class CFolderLock
 public:
     // Blocks until the lock on the folder (a file-system path) is held.
     explicit CFolderLock(const std::string& folder);
+    // The same for the folder held open as `folder`, whatever its path now leads to.
+    explicit CFolderLock(int folder);
     ~CFolderLock();
     CFolderLock(const CFolderLock&) = delete;
     CFolderLock& operator=(const CFolderLock&) = delete;
@@ -21,6 +23,9 @@ public:
     int GetErrno() const { return m_errno; }
 
 private:
+    // Takes the lock on the open folder `fd` (-1 with errno set when the open failed).
+    void Lock(int fd);
+
     int m_fd = -1;
     int m_errno = 0;
 };

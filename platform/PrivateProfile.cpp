@@ -258,13 +258,59 @@ bool HasLineBreak(const char* text)
     return text && (std::strchr(text, '\r') || std::strchr(text, '\n'));
 }
 
+// The folder of a whole file-system path, and the file's name in it.
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+// The file's bytes as a read of settings takes them from the held folder:
+// where others can write the folder, a file that one of them could have put
+// there or changed reads as missing, and the user is told.
+int ReadSettingsIni(const CSettingsFolder& folder, const std::string& path, std::string& bytes)
+{
+    if (folder.IsPrivate())
+        return folder.ReadFile(NameOf(path), bytes);
+    bool untrusted = false;
+    const int error = folder.ReadTrustedFile(NameOf(path), bytes, untrusted);
+    if (!untrusted)
+        return error;
+    NoticeUntrustedSettingsFile(path);
+    return ENOENT;
+}
+
+// Which files a read looks at: any INI file, or only settings that no other
+// user could have planted.
+enum class IniUse
+{
+    AnyFile,
+    Settings
+};
+
+int ReadIni(const std::string& path, IniUse use, std::string& bytes)
+{
+    bytes.clear();
+    if (path.empty() || path.find('/') == std::string::npos)
+        return ENOENT;
+    if (use == IniUse::AnyFile)
+        return ReadSettingsFile(path, bytes);
+    const CSettingsFolder folder(FolderOf(path));
+    return folder.IsOpen() ? ReadSettingsIni(folder, path, bytes) : folder.GetErrno();
+}
+
 // Looks up a key's value; false when the file, section or key is missing or
 // the key has no '='.
-bool LookUp(const char* section, const char* key, const char* fileName, std::string& value)
+bool LookUp(
+    const char* section, const char* key, const char* fileName, IniUse use, std::string& value)
 {
     std::string bytes;
-    std::string path = ResolvePath(fileName);
-    if (path.empty() || ReadSettingsFile(path, bytes) != 0)
+    if (ReadIni(ResolvePath(fileName), use, bytes) != 0)
         return false;
     std::vector<Line> lines = SplitFileLines(bytes);
     std::size_t header = 0;
@@ -279,10 +325,8 @@ bool LookUp(const char* section, const char* key, const char* fileName, std::str
     return true;
 }
 
-} // namespace
-
-DWORD GetPrivateProfileStringA(
-    LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName)
+DWORD GetString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size,
+    LPCSTR fileName, IniUse use)
 {
     if (!buffer || size == 0)
         return 0;
@@ -294,8 +338,7 @@ DWORD GetPrivateProfileStringA(
     if (!section || !key) {
         std::vector<std::string> names;
         std::string bytes;
-        std::string path = ResolvePath(fileName);
-        if (path.empty() || ReadSettingsFile(path, bytes) != 0) {
+        if (ReadIni(ResolvePath(fileName), use, bytes) != 0) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return CopyList(names, buffer, size);
         }
@@ -320,7 +363,7 @@ DWORD GetPrivateProfileStringA(
         return CopyList(names, buffer, size);
     }
     std::string value;
-    if (LookUp(section, key, fileName, value))
+    if (LookUp(section, key, fileName, use, value))
         return CopyText(value, buffer, size);
     std::string fallback = defaultValue ? defaultValue : "";
     while (!fallback.empty() && IsBlank(fallback.back()))
@@ -331,12 +374,37 @@ DWORD GetPrivateProfileStringA(
     return copied;
 }
 
-UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+UINT GetInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName, IniUse use)
 {
     std::string value;
-    if (!section || !key || !fileName || !LookUp(section, key, fileName, value) || value.empty())
+    if (!section || !key || !fileName || !LookUp(section, key, fileName, use, value)
+        || value.empty())
         return static_cast<UINT>(defaultValue);
     return static_cast<UINT>(WinAtoi(value.c_str()));
+}
+
+} // namespace
+
+DWORD GetPrivateProfileStringA(
+    LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName)
+{
+    return GetString(section, key, defaultValue, buffer, size, fileName, IniUse::AnyFile);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+{
+    return GetInt(section, key, defaultValue, fileName, IniUse::AnyFile);
+}
+
+DWORD GetSettingsIniString(
+    LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName)
+{
+    return GetString(section, key, defaultValue, buffer, size, fileName, IniUse::Settings);
+}
+
+UINT GetSettingsIniInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName)
+{
+    return GetInt(section, key, defaultValue, fileName, IniUse::Settings);
 }
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName)
@@ -347,18 +415,25 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         return FALSE;
     }
     std::string path = ResolvePath(fileName);
-    std::size_t slash = path.rfind('/');
-    if (path.empty() || slash == std::string::npos) {
+    if (path.find('/') == std::string::npos) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
-    CFolderLock lock(slash == 0 ? std::string("/") : path.substr(0, slash));
+    const CSettingsFolder folder(FolderOf(path));
+    if (!folder.IsOpen()) {
+        SetLastError(ErrorFromErrno(folder.GetErrno(), path));
+        return FALSE;
+    }
+    CFolderLock lock(folder.GetDescriptor());
     if (!lock.IsLocked()) {
         SetLastError(ErrorFromErrno(lock.GetErrno(), path));
         return FALSE;
     }
+    // Where others can write the folder, the file may be a link one of them
+    // planted: what it holds is not carried over, and it is replaced itself.
+    const bool shared = !folder.IsPrivate();
     std::string bytes;
-    int error = ReadSettingsFile(path, bytes);
+    int error = ReadSettingsIni(folder, path, bytes);
     // Writing what could not be read would erase the rest of the file.
     if (error != 0 && error != ENOENT) {
         SetLastError(ErrorFromErrno(error, path));
@@ -409,7 +484,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     std::string text = (HasByteOrderMark(bytes) ? std::string(kByteOrderMark) : std::string())
         + JoinLines(lines);
     CAtomicFile out;
-    if (!out.Open(FromFileSystemPath(path)) || !out.Write(text.data(), text.size())) {
+    const BOOL opened = shared
+        ? out.OpenInFolder(folder.GetDescriptor(), FromFileSystemPath(path), FALSE)
+        : out.Open(FromFileSystemPath(path));
+    if (!opened || !out.Write(text.data(), text.size())) {
         SetLastError(ErrorFromErrno(out.GetErrno(), path));
         return FALSE;
     }

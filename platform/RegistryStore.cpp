@@ -44,17 +44,6 @@ bool InjectedFailure(const CString& keyPath, const CString& valueName)
     return hook && hook(keyPath, valueName);
 }
 
-CHookSlot<RegistryNoticeHook> g_noticeHook;
-
-void Notice(const CString& text)
-{
-    const RegistryNoticeHook hook = g_noticeHook.Get();
-    if (hook)
-        hook(text);
-    else
-        std::fprintf(stderr, "%s\n", Cp932ToUtf8(text.Str()).c_str());
-}
-
 const char kFileName[] = "registry";
 // Where a registry that did not read cleanly is kept before its first rewrite.
 const char kUnreadableCopySuffix[] = ".unreadable";
@@ -517,16 +506,18 @@ bool ValidPath(const CString& path, std::vector<CString>& parts)
 // Keeps the registry as it is on disk beside it before a write drops what
 // could not be read, and says so. One copy: once rewritten, the registry
 // reads cleanly and is not copied again.
-LONG KeepUnreadableCopy(const std::string& file, const std::string& bytes)
+LONG KeepUnreadableCopy(
+    const CSettingsFolder& folder, const std::string& file, const std::string& bytes)
 {
     const CString copy = FromFileSystemPath(file + kUnreadableCopySuffix);
     CAtomicFile out;
-    if (!out.OpenPrivate(copy) || !out.Write(bytes.data(), bytes.size()) || !out.Commit())
+    if (!out.OpenInFolder(folder.GetDescriptor(), copy, TRUE)
+        || !out.Write(bytes.data(), bytes.size()) || !out.Commit())
         return ErrorFromErrno(out.GetErrno());
     CString text;
     text.Format("設定ファイル %s に読めない行があったため、書き換える前の内容を %s に残しました",
         FromFileSystemPath(file).GetString(), copy.GetString());
-    Notice(text);
+    NoticeSettings(text);
     return ERROR_SUCCESS;
 }
 
@@ -549,11 +540,31 @@ ParsedRegistry& LastParsed()
     return *parsed;
 }
 
+// The registry's bytes as a read or a write may use them: none when the
+// folder or the file is not the user's alone (and the user is told), so that
+// nothing another user put there is ever taken for the user's settings.
+int ReadRegistryBytes(CSettingsFolder& folder, std::string& bytes)
+{
+    bytes.clear();
+    if (!folder.IsOpen())
+        return folder.GetErrno();
+    if (!folder.MakePrivate()) {
+        NoticeUntrustedSettingsFolder(CRegistryStore::GetFolderPath());
+        return EACCES;
+    }
+    bool untrusted = false;
+    const int error = folder.ReadTrustedFile(kFileName, bytes, untrusted);
+    if (untrusted)
+        NoticeUntrustedSettingsFile(CRegistryStore::GetFilePath());
+    return error;
+}
+
 std::shared_ptr<const Registry> Load()
 {
     std::string bytes;
     // An unreadable registry reads as an empty one: every value has its default.
-    ReadSettingsFile(CRegistryStore::GetFilePath(), bytes);
+    CSettingsFolder folder(CRegistryStore::GetFolderPath());
+    ReadRegistryBytes(folder, bytes);
     ParsedRegistry& last = LastParsed();
     {
         std::lock_guard<std::mutex> hold(last.lock);
@@ -591,13 +602,17 @@ LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& 
         return ERROR_PATH_NOT_FOUND;
     if (int error = MakeSettingsFolders(folder))
         return ErrorFromErrno(error);
-    CFolderLock lock(folder);
+    CSettingsFolder held(folder);
+    if (!held.IsOpen())
+        return ErrorFromErrno(held.GetErrno());
+    CFolderLock lock(held.GetDescriptor());
     if (!lock.IsLocked())
         return ErrorFromErrno(lock.GetErrno());
     std::string file = CRegistryStore::GetFilePath();
     std::string bytes;
-    int error = ReadSettingsFile(file, bytes);
-    // Writing what could not be read would erase every other value.
+    int error = ReadRegistryBytes(held, bytes);
+    // Writing what could not be read would erase every other value; a folder
+    // that others can write is never written in.
     if (error != 0 && error != ENOENT)
         return ErrorFromErrno(error);
     CRegistryTransaction transaction;
@@ -610,14 +625,16 @@ LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& 
     if (transaction.m_impl->writes.empty())
         return ERROR_SUCCESS;
     if (registry.UnreadLines() > 0) {
-        if (LONG kept = KeepUnreadableCopy(file, bytes))
+        if (LONG kept = KeepUnreadableCopy(held, file, bytes))
             return kept;
     }
     std::string text = registry.Serialize();
     // The registry holds passwords (the password key, a proxy's user and
-    // password): only the user may read it, whatever its folder allows.
+    // password): only the user may read it, whatever its folder allows. A
+    // link under its name is replaced, never followed to another file.
     CAtomicFile out;
-    if (!out.OpenPrivate(FromFileSystemPath(file)) || !out.Write(text.data(), text.size()))
+    if (!out.OpenInFolder(held.GetDescriptor(), FromFileSystemPath(file), TRUE)
+        || !out.Write(text.data(), text.size()))
         return ErrorFromErrno(out.GetErrno());
     for (const auto& write : transaction.m_impl->writes) {
         if (InjectedFailure(write.first, write.second)) {
@@ -838,11 +855,6 @@ LONG CRegistryStore::EnumValues(const CString& path, std::vector<RegistryValue>&
 {
     return Read(
         [&](const CRegistryTransaction& registry) { return registry.EnumValues(path, values); });
-}
-
-RegistryNoticeHook SetRegistryNoticeHook(RegistryNoticeHook hook)
-{
-    return g_noticeHook.Set(std::move(hook));
 }
 
 RegistryWriteFailureHook SetRegistryWriteFailureHook(RegistryWriteFailureHook hook)

@@ -98,9 +98,15 @@ private:
 
 // A registry file with lines that cannot be read (the user may edit it) is
 // copied to "registry.unreadable" beside it before the first write drops
-// those lines, and this notice says where. Without a hook the text (code
-// page 932) goes to standard error; the application shell sends it to its
-// log.
+// those lines, and this notice says where. The notice also tells, once, of
+// settings that are not used because another user could have put them
+// there or changed them: a registry folder that another user owns or can
+// write (the registry is then neither read nor written), and a registry file
+// that is a link or that another user owns or can write (it reads as an
+// empty one, and the next write replaces it); the same holds for INI files
+// of settings in a folder that others can write. Without a hook the text
+// (code page 932) goes to standard error; the editor shows it at start-up
+// and sends it to its log later.
 using RegistryNoticeHook = std::function<void(const CString& text)>;
 RegistryNoticeHook SetRegistryNoticeHook(RegistryNoticeHook hook);
 

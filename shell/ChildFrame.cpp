@@ -472,21 +472,38 @@ void CChildFrame::UpdateUndoRedo(CCmdUI* cmdUI, bool undo)
     cmdUI->Enable(possible);
 }
 
+void CChildFrame::StepHistory(bool undo)
+{
+    CQuibelDoc* document = GetDocument();
+    CQbCommandManager* history = document ? document->GetCommandManager() : nullptr;
+    if (!history || !(undo ? history->CanUndo() : history->CanRedo()))
+        return;
+    const CString name = undo ? history->GetUndoName() : history->GetRedoName();
+    try {
+        if (undo)
+            history->Undo();
+        else
+            history->Redo();
+    } catch (const CCommandError& error) {
+        // The history has stepped past the edit that failed, as it does for
+        // every failure; the user learns which edit the document now lacks.
+        CString text;
+        if (name.IsEmpty())
+            text = undo ? "元に戻せませんでした。" : "やり直せませんでした。";
+        else
+            text.Format(undo ? "「%s」を元に戻せませんでした。" : "「%s」をやり直せませんでした。",
+                name.GetString());
+        if (error.HasOwnText())
+            text += "\n" + error.GetMessage();
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    }
+}
+
 void CChildFrame::RegisterEditCommands()
 {
-    AddCommand(ID_EDIT_UNDO, [this] {
-        CQuibelDoc* document = GetDocument();
-        CQbCommandManager* history = document ? document->GetCommandManager() : nullptr;
-        if (history && history->CanUndo())
-            history->Undo();
-    });
+    AddCommand(ID_EDIT_UNDO, [this] { StepHistory(true); });
     AddUpdateCommandUI(ID_EDIT_UNDO, [this](CCmdUI* cmdUI) { UpdateUndoRedo(cmdUI, true); });
-    AddCommand(ID_EDIT_REDO, [this] {
-        CQuibelDoc* document = GetDocument();
-        CQbCommandManager* history = document ? document->GetCommandManager() : nullptr;
-        if (history && history->CanRedo())
-            history->Redo();
-    });
+    AddCommand(ID_EDIT_REDO, [this] { StepHistory(false); });
     AddUpdateCommandUI(ID_EDIT_REDO, [this](CCmdUI* cmdUI) { UpdateUndoRedo(cmdUI, false); });
 
     // The editing controller's pairs: the command runs, its test enables.

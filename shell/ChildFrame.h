@@ -99,6 +99,8 @@ private:
     void OnAutoSaveTimer();
     // The undo or redo item's text and state.
     void UpdateUndoRedo(CCmdUI* cmdUI, bool undo);
+    // Undoes (or redoes) the active document's last edit; a failure is shown.
+    void StepHistory(bool undo);
     void SelectAllRows();
     void InvertSelection();
     // Asks for the save parameters, then starts page saving with them.

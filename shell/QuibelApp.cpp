@@ -9,6 +9,7 @@
 #include "foundation/QuibelConfig.h"
 #include "platform/AppProfile.h"
 #include "platform/MessageBox.h"
+#include "platform/RegistryStore.h"
 #include "platform/WinError.h"
 #include "platform/WinSync.h"
 #include "platform/ui/WindowFunctions.h"
@@ -25,6 +26,9 @@
 #include <QApplication>
 
 #include <exception>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,7 +62,7 @@ BOOL CQuibelApp::InitInstance()
     SettingsFileName = "";
     DefaultUserAgent = BuildUserAgent();
     CQuibelConfig& config = CQuibelConfig::Instance();
-    config.Load();
+    LoadSettings(config);
 
     // Without the temporary folder only dragging entries out as files fails:
     // the shortcut files go only into a folder made here.
@@ -109,6 +113,24 @@ BOOL CQuibelApp::InitInstance()
         return FALSE;
     frame->ShowWindow(ChooseShowCommand(config, m_nCmdShow));
     return TRUE;
+}
+
+void CQuibelApp::LoadSettings(CQuibelConfig& config)
+{
+    // Before the main window has its log, what the settings store has to say
+    // (settings another user could have planted are not used) is shown: the
+    // user starts on defaults and should know why.
+    std::mutex mutex;
+    std::vector<CString> notices;
+    RegistryNoticeHook previous = SetRegistryNoticeHook([&](const CString& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        notices.push_back(text);
+    });
+    config.Load();
+    SetRegistryNoticeHook(std::move(previous));
+    std::lock_guard<std::mutex> lock(mutex);
+    for (const CString& text : notices)
+        AfxMessageBox(text, MB_OK | MB_ICONWARNING);
 }
 
 void CQuibelApp::ActivateRunningEditor()

@@ -41,6 +41,8 @@ public:
     const CTempDir& GetTempDir() const { return m_tempDir; }
 
 private:
+    // Loads the settings record, showing what the settings store says of it.
+    static void LoadSettings(CQuibelConfig& config);
     // Brings the running editor forward (restored when minimised).
     static void ActivateRunningEditor();
     void OnAppAbout();

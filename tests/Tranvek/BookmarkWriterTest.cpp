@@ -140,6 +140,7 @@ struct RoundTripCase
     int dialect;
     const char* title; // of the favorite
     const char* comment;
+    const char* titleBack = nullptr; // as it reads back, when not the title: one line
 };
 
 // What is written reads back as it was: folders, titles, addresses, dates
@@ -151,7 +152,9 @@ TEST(BookmarkWriter, WhatIsWrittenReadsBack)
         {"version 6", 1, "表示ソフトのページ", "覚え書き"},
         {"version 6 with markup and entities in the texts", 1, "&amp; <A> </A> \"q\" &lt;",
             "</DL><p> &#39;"},
-        {"line breaks in a title", 0, "一行目\r\n二行目", "x"},
+        {"line breaks in a title", 0, "一行目\r\n二行目\n三", "x", "一行目二行目三"},
+        {"a lone carriage return in a version 4 title", 0, "一行目\r二行目", "x", "一行目二行目"},
+        {"a lone carriage return in a version 6 title", 1, "a \rb\r", "x", "a b"},
         {"version 4 with markup and entities in the texts", 0, "&amp; <A> </A> \"q\" &lt; &#39;",
             "</DL><p>\r\n<DT>x\r\n  &lt;"},
         {"a comment over lines", 1, "t", "一行目\r\n\r\n  <三行目>\r\n"},
@@ -175,7 +178,8 @@ TEST(BookmarkWriter, WhatIsWrittenReadsBack)
             << c.name;
         // A title is one line; a comment's last line break is no line.
         CString expected = TreeText(root.get());
-        expected.Replace("一行目\r\n二行目", "一行目二行目");
+        if (c.titleBack)
+            expected.Replace(c.title, c.titleBack);
         expected.Replace("\r\n\n", "\n");
         EXPECT_EQ(expected, TreeText(builder.GetRoot())) << c.name;
         EXPECT_EQ(CString("ブックマーク"), builder.GetRoot()->GetTitle()) << c.name;

@@ -199,6 +199,14 @@ TEST(FavoritesFileName, NeutralisesNamesThatStandForAFolder)
         {"...", "", "..."},
         {"../etc", "", ".._etc"},
         {" 表示 ", ".url", "表示"},
+        // Control bytes, a tab inside the name and one after a lead byte
+        // included, are replaced as the other characters are.
+        {"a\x01"
+         "b\x1F",
+            ".url", "a_b_"},
+        {"x\ty\r\nz\x1B", "", "x_y__z_"},
+        {"\x7F\x81\x02", ".url", "\x7F\x81_"},
+        {"\x01", "", "_"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CString(c.name), MakeFavoritesFileName(c.title, c.suffix)) << c.title;

@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -112,6 +114,41 @@ TEST(AtomicFileTest, WritingThroughALinkReplacesTheRealFile)
     ASSERT_TRUE(WriteFileAtomically(link.c_str(), "new", 3));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(testenv::ReadFileBytes(real), "new");
+}
+
+// In a held folder the name itself is replaced: a link there is not followed
+// and its target stays as it was, while a file of the user's own keeps its
+// mode and its read-only state, as Open keeps them.
+TEST(AtomicFileTest, InAHeldFolderALinkIsReplacedAndNeverFollowed)
+{
+    const std::string folder = testenv::MakeTempFolder("atomic");
+    const std::string elsewhere = testenv::MakeTempFolder("elsewhere") + "/.bashrc";
+    testenv::WriteFileBytes(elsewhere, "export KEEP=1\n");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (folder + "/registry").c_str()), 0);
+    testenv::WriteFileBytes(folder + "/own", "old");
+    ASSERT_EQ(chmod((folder + "/own").c_str(), 0640), 0);
+    testenv::WriteFileBytes(folder + "/frozen", "old");
+    ASSERT_EQ(chmod((folder + "/frozen").c_str(), 0444), 0);
+    const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    auto write = [&](const char* name, const char* text) {
+        CAtomicFile file;
+        return file.OpenInFolder(held, (folder + "/" + name).c_str(), FALSE)
+            && file.Write(text, std::strlen(text)) && file.Commit();
+    };
+
+    ASSERT_TRUE(write("registry", "new"));
+    EXPECT_EQ(testenv::ReadFileBytes(elsewhere), "export KEEP=1\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(folder + "/registry"));
+    EXPECT_EQ(testenv::ReadFileBytes(folder + "/registry"), "new");
+    ASSERT_TRUE(write("own", "new"));
+    struct stat status;
+    ASSERT_EQ(stat((folder + "/own").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_FALSE(write("frozen", "new"));
+    EXPECT_EQ(testenv::ReadFileBytes(folder + "/frozen"), "old");
+    close(held);
+    EXPECT_EQ(EntriesIn(folder), 3u);
 }
 
 TEST(AtomicFileTest, JapaneseNamesReachTheDiskAsUtf8)

@@ -1,4 +1,5 @@
 #include "platform/PrivateProfile.h"
+#include "platform/RegistryStore.h"
 #include "platform/WinError.h"
 #include "support/ScopedConfigHome.h"
 #include "support/TestEnvironment.h"
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -287,3 +290,51 @@ TEST_F(PrivateProfileTest, TheFailureHookFailsOnlyTheChosenKey)
 }
 
 } // namespace
+
+// A settings file beside a program that lies in a folder others can write
+// (sticky, as the system's temporary folder is): another user's link under
+// its name is never followed and what it leads to is not taken for the
+// settings, nor is a file of another user's; the user is told once. An
+// ordinary read (a shortcut file someone shared) still reads what is there.
+TEST(PrivateProfileSettingsTest, InAFolderOthersCanWriteAPlantedFileIsNeitherReadNorFollowed)
+{
+    const std::string folder = testenv::MakeTempFolder("shared");
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    const std::string path = folder + "/Tranvek.ini";
+    const std::string victim = testenv::MakeTempFolder("home") + "/.bashrc";
+    const std::string planted = "[Options]\r\nANTENNATITLE=\"planted\"\r\n";
+    testenv::WriteFileBytes(victim, planted);
+    ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+    std::vector<CString> notices;
+    RegistryNoticeHook previous
+        = SetRegistryNoticeHook([&](const CString& text) { notices.push_back(text); });
+    auto setting = [&](const char* key) {
+        char buffer[64] = {};
+        GetSettingsIniString("Options", key, "<default>", buffer, sizeof buffer, path.c_str());
+        return std::string(buffer);
+    };
+
+    EXPECT_EQ(setting("ANTENNATITLE"), "<default>");
+    EXPECT_EQ(GetSettingsIniInt("Options", "ANTENNATITLE", 7, path.c_str()), 7u);
+    char any[64] = {};
+    GetPrivateProfileStringA("Options", "ANTENNATITLE", "", any, sizeof any, path.c_str());
+    EXPECT_STREQ(any, "planted");
+    ASSERT_EQ(notices.size(), 1u);
+
+    ASSERT_TRUE(
+        WritePrivateProfileStringA("Options", "EXPORTFAVORITESDIR", "\"/a/\"", path.c_str()));
+    EXPECT_EQ(testenv::ReadFileBytes(victim), planted);
+    struct stat status;
+    ASSERT_EQ(lstat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(setting("EXPORTFAVORITESDIR"), "/a/");
+    EXPECT_EQ(setting("ANTENNATITLE"), "<default>");
+
+    if (geteuid() == 0) {
+        // Another user's own file is no more the user's settings.
+        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(setting("EXPORTFAVORITESDIR"), "<default>");
+    }
+    SetRegistryNoticeHook(previous);
+    EXPECT_EQ(notices.size(), 1u);
+}

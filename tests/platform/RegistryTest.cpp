@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -547,4 +548,154 @@ TEST_F(RegistryTest, ATransactionWritesAllOfItsChangesOrNone)
     EXPECT_EQ(value.data, "new");
     EXPECT_EQ(CRegistryStore::QueryValue(key + "\\Sub", "A", value), ERROR_SUCCESS);
     EXPECT_EQ(CRegistryStore::QueryValue(key + "\\Sub", "B", value), ERROR_SUCCESS);
+}
+
+namespace {
+
+const char kOptions[] = "Software\\Dorvane\\Quibel Korvelle\\Options";
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status;
+    return lstat(path.c_str(), &status) == 0 ? status.st_mode : 0;
+}
+
+// Another user's settings, in the registry's own form: a proxy that every
+// checked address and its credentials would pass through.
+const char kPlantedSettings[] = "[Software\\Dorvane\\Quibel Korvelle\\Options]\n"
+                                "\"ProxyAddress\"=\"proxy.example\"\n";
+
+} // namespace
+
+// The registry folder was left open to everyone and another user put a link
+// under the registry's name to one of this user's files: the file it leads to
+// is never taken for the registry nor written, the user is told once, and the
+// next write puts a registry of the user's own in its place, in a folder
+// closed to others.
+TEST_F(RegistryTest, ALinkPlantedInAFolderOthersCanWriteIsNeitherReadNorFollowed)
+{
+    const std::string folder = m_config + "/Dorvane";
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const std::string victim = testenv::MakeTempFolder("home") + "/.bashrc";
+    testenv::WriteFileBytes(victim, kPlantedSettings);
+    const std::string file = CRegistryStore::GetFilePath();
+    ASSERT_EQ(symlink(victim.c_str(), file.c_str()), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(lchown(file.c_str(), 65534, 65534), 0);
+    }
+    std::vector<CString> notices;
+    RegistryNoticeHook previous
+        = SetRegistryNoticeHook([&](const CString& text) { notices.push_back(text); });
+
+    RegistryValue value;
+    EXPECT_EQ(CRegistryStore::QueryValue(kOptions, "ProxyAddress", value), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(CRegistryStore::QueryValue(kOptions, "ProxyAddress", value), ERROR_FILE_NOT_FOUND);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].Find(FromFileSystemPath(file)), -1) << notices[0].GetString();
+
+    ASSERT_EQ(CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE), ERROR_SUCCESS);
+    SetRegistryNoticeHook(previous);
+    EXPECT_EQ(testenv::ReadFileBytes(victim), kPlantedSettings);
+    EXPECT_TRUE(S_ISREG(ModeOf(file)));
+    EXPECT_EQ(ModeOf(file) & 07777, 0600u);
+    EXPECT_EQ(ModeOf(folder) & 022, 0u);
+    ASSERT_EQ(CRegistryStore::QueryValue(kOptions, "UserAgent", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.data, "mine");
+    EXPECT_EQ(CRegistryStore::QueryValue(kOptions, "ProxyAddress", value), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(notices.size(), 1u);
+}
+
+// Whatever another user could have put in place of the registry, or could
+// have written into it, reads as no registry, without waiting on it; the
+// user's own file reads. Cases that need another owner run as root.
+TEST_F(RegistryTest, ARegistryAnotherUserCouldHaveWrittenIsNotRead)
+{
+    const std::string folder = m_config + "/Dorvane";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string file = CRegistryStore::GetFilePath();
+    const bool root = geteuid() == 0;
+    const struct
+    {
+        const char* name;
+        bool needsRoot;
+        std::function<void()> plant;
+        bool read;
+    } cases[] = {
+        {"the user's own file", false, [&] { testenv::WriteFileBytes(file, kPlantedSettings); },
+            true},
+        {"a file others can write", false,
+            [&] {
+                testenv::WriteFileBytes(file, kPlantedSettings);
+                ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+            },
+            false},
+        {"a pipe", false, [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, false},
+        {"another user's file", true,
+            [&] {
+                testenv::WriteFileBytes(file, kPlantedSettings);
+                ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+            },
+            false},
+        {"a file the user's own group can write", true,
+            [&] {
+                testenv::WriteFileBytes(file, kPlantedSettings);
+                ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
+                ASSERT_EQ(chmod(file.c_str(), 0660), 0);
+            },
+            true},
+        {"a file another group can write", true,
+            [&] {
+                testenv::WriteFileBytes(file, kPlantedSettings);
+                ASSERT_EQ(chown(file.c_str(), 0, 65534), 0);
+                ASSERT_EQ(chmod(file.c_str(), 0620), 0);
+            },
+            false},
+    };
+    RegistryNoticeHook previous = SetRegistryNoticeHook([](const CString&) {});
+    for (const auto& c : cases) {
+        if (c.needsRoot && !root)
+            continue;
+        unlink(file.c_str());
+        c.plant();
+        RegistryValue value;
+        EXPECT_EQ(CRegistryStore::QueryValue(kOptions, "ProxyAddress", value),
+            c.read ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND)
+            << c.name;
+        // A write puts the user's own registry in its place.
+        ASSERT_EQ(CRegistryStore::SetValue(kOptions, Text("Mark", c.name), TRUE), ERROR_SUCCESS)
+            << c.name;
+        EXPECT_EQ(CRegistryStore::QueryValue(kOptions, "ProxyAddress", value),
+            c.read ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND)
+            << c.name;
+        ASSERT_EQ(CRegistryStore::QueryValue(kOptions, "Mark", value), ERROR_SUCCESS) << c.name;
+        EXPECT_EQ(value.data, c.name);
+    }
+    SetRegistryNoticeHook(previous);
+}
+
+// A registry folder of another user's is neither read nor written, even
+// where the file in it looks like the user's own.
+TEST_F(RegistryTest, AFolderAnotherUserOwnsIsNeitherReadNorWritten)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can give a folder to another user";
+    const std::string folder = m_config + "/Dorvane";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string file = CRegistryStore::GetFilePath();
+    testenv::WriteFileBytes(file, kPlantedSettings);
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    std::vector<CString> notices;
+    RegistryNoticeHook previous
+        = SetRegistryNoticeHook([&](const CString& text) { notices.push_back(text); });
+    RegistryValue value;
+    EXPECT_EQ(CRegistryStore::QueryValue(kOptions, "ProxyAddress", value), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(
+        CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE), ERROR_ACCESS_DENIED);
+    SetRegistryNoticeHook(previous);
+    EXPECT_EQ(testenv::ReadFileBytes(file), kPlantedSettings);
+    EXPECT_EQ(ModeOf(folder) & 07777, 0755u);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].Find(FromFileSystemPath(folder)), -1) << notices[0].GetString();
 }

@@ -7,6 +7,7 @@
 #include "MainWindowFixture.h"
 #include "checker/Downloader.h"
 #include "checker/QbChecker.h"
+#include "document/QbCommand.h"
 #include "document/QbCommandManager.h"
 #include "document/QbEditor.h"
 #include "foundation/AppPaths.h"
@@ -370,6 +371,51 @@ TEST_F(DocumentWindowTest, TheUndoItemNamesTheEditItWouldReverse)
     ExecuteCommand(MainFrame(), ID_EDIT_UNDO);
     EXPECT_EQ(itemText(ID_EDIT_UNDO), CString("元に戻す(&U)\tCtrl+Z"));
     EXPECT_EQ(itemText(ID_EDIT_REDO), CString("やり直し - ") + name + "(&R)\tCtrl+Y");
+}
+
+// An edit whose undo and redo fail, as an edit does when the tree no longer
+// holds what it recorded; its redo says why in its own words.
+class CFailingEdit : public CQbCommand
+{
+public:
+    using CQbCommand::CQbCommand;
+    CString GetCommandName() const override { return "移動"; }
+    void Undo() override
+    {
+        CQbCommand::Undo();
+        throw CCommandUndoError();
+    }
+    void Redo() override
+    {
+        CQbCommand::Redo();
+        throw CCommandRedoError("移動がキャンセルされました");
+    }
+};
+
+TEST_F(DocumentWindowTest, AnUndoOrRedoThatFailsTellsTheUserWhichEdit)
+{
+    FillDocument();
+    CQbCommandManager* history = m_document->GetCommandManager();
+    history->Add(new CFailingEdit(m_document, {a1}));
+    {
+        CMessageBoxScript boxes;
+        ExecuteCommand(MainFrame(), ID_EDIT_UNDO);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text, CString("「移動」を元に戻せませんでした。"));
+    }
+    // The history stands where a failed step leaves it, and so does the tree.
+    EXPECT_FALSE(history->CanUndo());
+    EXPECT_TRUE(history->CanRedo());
+    EXPECT_EQ(a1->GetParent(), A);
+    {
+        CMessageBoxScript boxes;
+        ExecuteCommand(MainFrame(), ID_EDIT_REDO);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(boxes.Shown()[0].text,
+            CString("「移動」をやり直せませんでした。\n移動がキャンセルされました"));
+    }
+    EXPECT_TRUE(history->CanUndo());
+    EXPECT_FALSE(history->CanRedo());
 }
 
 TEST(MenuShortcutTest, EveryKeyAMenuItemShowsIsAnAcceleratorOfItsCommand)

@@ -13,6 +13,7 @@
 #include "model/QbURL.h"
 #include "platform/AppProfile.h"
 #include "platform/CodePage.h"
+#include "platform/RegistryStore.h"
 #include "platform/afx/OleData.h"
 #include "support/EventPump.h"
 #include "support/LiveObjects.h"
@@ -23,6 +24,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -288,6 +290,47 @@ TEST_F(QuibelAppTest, AFolderPlantedUnderTheTemporaryNameGetsNoShortcutOfADrag)
     EXPECT_EQ(testenv::ReadFileBytes(victim), "export KEEP=1\n");
     unlink((planted + "Site.url").c_str());
     rmdir(planted.c_str());
+    unlink(victim.c_str());
+}
+
+TEST_F(QuibelAppTest, SettingsAnotherUserPlantedAreNotUsedAndTheUserIsToldAtStart)
+{
+    // The settings folder was left open to everyone, and another user put a
+    // link under the registry's name to one of this user's files, which holds
+    // settings of theirs: a proxy for every check.
+    const std::string folder = CRegistryStore::GetFolderPath();
+    ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+    const std::string victim = std::string(std::getenv("HOME")) + "/.bashrc";
+    const std::string planted = "[Software\\Dorvane\\Quibel Korvelle\\Options]\n"
+                                "\"UseProxy\"=dword:00000001\n"
+                                "\"ProxyAddress\"=\"proxy.example\"\n";
+    testenv::WriteFileBytes(victim, planted);
+    const std::string file = CRegistryStore::GetFilePath();
+    ASSERT_EQ(symlink(victim.c_str(), file.c_str()), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(lchown(file.c_str(), 65534, 65534), 0);
+    }
+    {
+        CMessageBoxScript boxes;
+        ASSERT_TRUE(StartEditor());
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.Find("他のユーザー"), -1)
+            << boxes.Shown()[0].text.GetString();
+        EXPECT_NE(boxes.Shown()[0].text.Find(FromFileSystemPath(file)), -1);
+        EXPECT_EQ(CQuibelConfig::Instance().UseProxy, 0);
+        EXPECT_TRUE(CQuibelConfig::Instance().ProxyAddress.IsEmpty());
+        EndEditor();
+    }
+    // The settings saved at the end are the user's own, in the registry's
+    // place; the file the link led to is as it was.
+    EXPECT_EQ(testenv::ReadFileBytes(victim), planted);
+    struct stat status;
+    ASSERT_EQ(lstat(file.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    CMessageBoxScript boxes;
+    ASSERT_TRUE(StartEditor());
+    EXPECT_EQ(boxes.Count(), 0u);
     unlink(victim.c_str());
 }
 
