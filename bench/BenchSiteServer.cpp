@@ -1,9 +1,10 @@
 // The site server of the network benchmarks, in a process of its own as a
 // real server is, so that its threads are not the measured program's.
 //
-//   bench_site_server links|pages LATENCY_MS HANDSHAKE_MS
+//   bench_site_server links|pages|large LATENCY_MS HANDSHAKE_MS
 //
-// serves the link-check or the page-save site (bench/BenchSites.h) on
+// serves the link-check, the page-save or the large-page site
+// (bench/BenchSites.h; the last without latency) on
 // 127.0.0.1, answering each request after LATENCY_MS and reading the first
 // request of each new connection only after HANDSHAKE_MS, as a TCP and TLS
 // handshake costs over a real network. It writes its port on a line of its
@@ -103,12 +104,52 @@ void ServePages(HttpTestServer& server, std::chrono::milliseconds latency)
     server.Route("/js/app.js", typed("var app = {};\n", "application/javascript"));
 }
 
+// One large frame: its paragraph repeated to about kLargeFrameBytes, with
+// an image link at the top, so that the saver converts and rewrites it.
+std::string LargeFrame(int frame)
+{
+    static const char* const paragraphs[benchsite::kLargeFrames] = {
+        u8"<p>大きなページの本文です。保存するときに Shift_JIS へ変換されます。</p>\n",
+        u8"<p>Latin text with an accent now and then, as in crème brûlée, and plain words "
+        u8"to fill out the rest of the line.</p>\n",
+        u8"<p>āāāāāāāāāāāāāāāāāāāāāāāāāāāāāā</p>\n",
+    };
+    std::string page = u8"<html><head><meta charset=\"utf-8\"><title>large</title></head>"
+                       u8"<body><img src=\"/img/logo.png\">\n";
+    const std::string paragraph = paragraphs[frame % benchsite::kLargeFrames];
+    page.reserve(benchsite::kLargeFrameBytes + paragraph.size() + 32);
+    while (page.size() < benchsite::kLargeFrameBytes)
+        page += paragraph;
+    return page + "</body></html>";
+}
+
+void ServeLargeFrames(HttpTestServer& server)
+{
+    auto typed = [](std::string body, const std::string& type) {
+        HttpResponse response = HttpResponse::Text(200, std::move(body));
+        response.headers.clear();
+        return response.With("Content-Type", type);
+    };
+    std::string frames;
+    for (int frame = 0; frame < benchsite::kLargeFrames; ++frame) {
+        frames += "<iframe src=\"" + benchsite::LargeFramePath(frame) + "\"></iframe>";
+        server.Route(benchsite::LargeFramePath(frame),
+            typed(LargeFrame(frame), "text/html; charset=utf-8"));
+    }
+    server.Route(benchsite::kLargeStartPath,
+        typed("<html><head><title>frames</title></head><body>" + frames + "</body></html>",
+            "text/html"));
+    server.Route("/img/logo.png", typed(std::string(4096, 'l'), "image/png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (std::strcmp(argv[1], "links") != 0 && std::strcmp(argv[1], "pages") != 0)) {
-        std::fprintf(stderr, "usage: %s links|pages LATENCY_MS HANDSHAKE_MS\n", argv[0]);
+    if (argc != 4
+        || (std::strcmp(argv[1], "links") != 0 && std::strcmp(argv[1], "pages") != 0
+            && std::strcmp(argv[1], "large") != 0)) {
+        std::fprintf(stderr, "usage: %s links|pages|large LATENCY_MS HANDSHAKE_MS\n", argv[0]);
         return 2;
     }
     const std::chrono::milliseconds latency(std::atoi(argv[2]));
@@ -116,8 +157,10 @@ int main(int argc, char** argv)
     server.SetNewConnectionDelay(std::chrono::milliseconds(std::atoi(argv[3])));
     if (std::strcmp(argv[1], "links") == 0)
         ServeLinks(server, latency);
-    else
+    else if (std::strcmp(argv[1], "pages") == 0)
         ServePages(server, latency);
+    else
+        ServeLargeFrames(server);
     server.Route(benchsite::kStatsPath, [&server](const testnet::RecordedRequest&) {
         std::size_t requests = 0;
         std::set<int> connections;

@@ -3,6 +3,7 @@
 // (which know their addresses and what a run must ask of them).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,21 @@ inline std::vector<std::string> SitePages()
         pages.push_back(LeafPath(leaf));
     return pages;
 }
+
+// The large-page site: a start page framing (inline frames) three pages of about 60 MB of
+// UTF-8 each, every one of them with a link to rewrite: Japanese text, Latin
+// text with accented letters (which Shift_JIS lacks), and a page of
+// characters that Shift_JIS lacks alone (U+0101), whose converted form would
+// be far over the per-file cap and must be refused.
+constexpr int kLargeFrames = 3;
+constexpr std::size_t kLargeFrameBytes = 60'000'000;
+
+inline std::string LargeFramePath(int frame)
+{
+    return "/large/f" + std::to_string(frame) + ".html";
+}
+
+constexpr char kLargeStartPath[] = "/large/index.html";
 
 // Answers how many requests and connections the server has had so far, as
 // "<requests> <connections>", itself not counted.
