@@ -104,41 +104,44 @@ void ServePages(HttpTestServer& server, std::chrono::milliseconds latency)
     server.Route("/js/app.js", typed("var app = {};\n", "application/javascript"));
 }
 
-// One large frame: its paragraph repeated to about kLargeFrameBytes, with
+// One large page: its paragraph repeated to about kLargePageBytes, with
 // an image link at the top, so that the saver converts and rewrites it.
-std::string LargeFrame(int frame)
+std::string LargePage(int page)
 {
-    static const char* const paragraphs[benchsite::kLargeFrames] = {
+    static const char* const paragraphs[benchsite::kLargePages] = {
         u8"<p>大きなページの本文です。保存するときに Shift_JIS へ変換されます。</p>\n",
         u8"<p>Latin text with an accent now and then, as in crème brûlée, and plain words "
         u8"to fill out the rest of the line.</p>\n",
+        u8"<p>Plain ASCII text of a large page, which Shift_JIS holds as it is.</p>\n",
         u8"<p>āāāāāāāāāāāāāāāāāāāāāāāāāāāāāā</p>\n",
     };
-    std::string page = u8"<html><head><meta charset=\"utf-8\"><title>large</title></head>"
+    std::string text = u8"<html><head><meta charset=\"utf-8\"><title>large</title></head>"
                        u8"<body><img src=\"/img/logo.png\">\n";
-    const std::string paragraph = paragraphs[frame % benchsite::kLargeFrames];
-    page.reserve(benchsite::kLargeFrameBytes + paragraph.size() + 32);
-    while (page.size() < benchsite::kLargeFrameBytes)
-        page += paragraph;
-    return page + "</body></html>";
+    const std::string paragraph = paragraphs[page % benchsite::kLargePages];
+    text.reserve(benchsite::kLargePageBytes + paragraph.size() + 32);
+    while (text.size() < benchsite::kLargePageBytes)
+        text += paragraph;
+    return text + "</body></html>";
 }
 
-void ServeLargeFrames(HttpTestServer& server)
+void ServeLargePages(HttpTestServer& server)
 {
     auto typed = [](std::string body, const std::string& type) {
         HttpResponse response = HttpResponse::Text(200, std::move(body));
         response.headers.clear();
         return response.With("Content-Type", type);
     };
-    std::string frames;
-    for (int frame = 0; frame < benchsite::kLargeFrames; ++frame) {
-        frames += "<iframe src=\"" + benchsite::LargeFramePath(frame) + "\"></iframe>";
-        server.Route(benchsite::LargeFramePath(frame),
-            typed(LargeFrame(frame), "text/html; charset=utf-8"));
-    }
-    server.Route(benchsite::kLargeStartPath,
-        typed("<html><head><title>frames</title></head><body>" + frames + "</body></html>",
-            "text/html"));
+    for (int page = 0; page < benchsite::kLargePages; ++page)
+        server.Route(benchsite::LargePagePath(page),
+            typed(LargePage(page), "text/html; charset=utf-8"));
+    auto frames = [&](std::initializer_list<int> pages) {
+        std::string body = "<html><head><title>frames</title></head><body>";
+        for (int page : pages)
+            body += "<iframe src=\"" + benchsite::LargePagePath(page) + "\"></iframe>";
+        return typed(body + "</body></html>", "text/html");
+    };
+    server.Route(benchsite::kLargeSavedFramesPath, frames({0, 1, 2}));
+    server.Route(benchsite::kLargeRefusedFramePath, frames({0, 1, 3}));
     server.Route("/img/logo.png", typed(std::string(4096, 'l'), "image/png"));
 }
 
@@ -160,7 +163,7 @@ int main(int argc, char** argv)
     else if (std::strcmp(argv[1], "pages") == 0)
         ServePages(server, latency);
     else
-        ServeLargeFrames(server);
+        ServeLargePages(server);
     server.Route(benchsite::kStatsPath, [&server](const testnet::RecordedRequest&) {
         std::size_t requests = 0;
         std::set<int> connections;

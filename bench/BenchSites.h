@@ -84,20 +84,22 @@ inline std::vector<std::string> SitePages()
     return pages;
 }
 
-// The large-page site: a start page framing (inline frames) three pages of about 60 MB of
-// UTF-8 each, every one of them with a link to rewrite: Japanese text, Latin
-// text with accented letters (which Shift_JIS lacks), and a page of
-// characters that Shift_JIS lacks alone (U+0101), whose converted form would
-// be far over the per-file cap and must be refused.
-constexpr int kLargeFrames = 3;
-constexpr std::size_t kLargeFrameBytes = 60'000'000;
+// The large-page site: pages of about 60 MB of UTF-8, each with a link to
+// rewrite: Japanese text, Latin text with accented letters (which Shift_JIS
+// lacks), plain ASCII text, and characters that Shift_JIS lacks alone
+// (U+0101), whose converted form would be far over the per-file cap. Two
+// start pages frame three of them (inline frames): the first the three that
+// are saved, the second the first two and the one that must be refused.
+constexpr int kLargePages = 4;
+constexpr std::size_t kLargePageBytes = 60'000'000;
 
-inline std::string LargeFramePath(int frame)
+inline std::string LargePagePath(int page)
 {
-    return "/large/f" + std::to_string(frame) + ".html";
+    return "/large/p" + std::to_string(page) + ".html";
 }
 
-constexpr char kLargeStartPath[] = "/large/index.html";
+constexpr char kLargeSavedFramesPath[] = "/large/saved.html";
+constexpr char kLargeRefusedFramePath[] = "/large/refused.html";
 
 // Answers how many requests and connections the server has had so far, as
 // "<requests> <connections>", itself not counted.

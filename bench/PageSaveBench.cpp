@@ -19,8 +19,8 @@
 //
 //   bench_page_save
 //
-// BM_SaveLargeFrames saves three pages of about 60 MB (bench/BenchSites.h)
-// and tells the process's peak resident size during the save:
+// BM_SaveLargeFrames saves pages of about 60 MB (bench/BenchSites.h) and
+// tells the process's peak resident size during the save:
 //
 //   bench_page_save --benchmark_filter=BM_SaveLargeFrames
 #include "BenchSites.h"
@@ -223,14 +223,18 @@ double StatusMegabytes(const char* key)
     return 0;
 }
 
-// Saving the large-page site (bench/BenchSites.h): three workers each
-// converting a page of about 60 MB at once. Counters: "peak_mb" the
+// Saving a page framing three pages of about 60 MB of UTF-8 each
+// (bench/BenchSites.h), so that three workers convert one each at once:
+// with the argument 0 the three that are saved, with 1 two of them and one
+// whose converted form would pass the 64 MiB cap. Counters: "peak_mb" the
 // process's peak resident size during the save (goal: under 600),
 // "before_mb" its resident size before, "largest_file_mb" the largest file
-// saved (at most the 64 MiB cap), "files" the files saved and "refused" the
-// jobs that ended without a saved file.
+// saved (at most the cap), "files" the files saved and "refused" the jobs
+// that ended without a saved file.
 void BM_SaveLargeFrames(benchmark::State& state)
 {
+    const char* const startPage = state.range(0) == 0 ? benchsite::kLargeSavedFramesPath
+                                                      : benchsite::kLargeRefusedFramePath;
     bench::CSiteServerProcess server;
     if (!server.Start("large", 0, 0)) {
         state.SkipWithError("the site server did not start");
@@ -257,8 +261,8 @@ void BM_SaveLargeFrames(benchmark::State& state)
         // Writing 5 starts the peak anew from the present size.
         std::ofstream("/proc/self/clear_refs") << "5";
         const auto start = Clock::now();
-        if (!downloader.Start({new CWebPage(server.Url(benchsite::kLargeStartPath).c_str(), {})},
-                prototype, config)) {
+        if (!downloader.Start(
+                {new CWebPage(server.Url(startPage).c_str(), {})}, prototype, config)) {
             state.SkipWithError("the run did not start");
             break;
         }
@@ -266,7 +270,8 @@ void BM_SaveLargeFrames(benchmark::State& state)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         std::uintmax_t largest = 0;
-        const std::set<std::string> files = FilesBelow(folder);
+        const std::set<std::string> files
+            = fs::exists(folder) ? FilesBelow(folder) : std::set<std::string>();
         for (const std::string& file : files)
             largest = std::max(largest, fs::file_size(folder / file));
         state.counters["peak_mb"] = StatusMegabytes("VmHWM");
@@ -278,7 +283,12 @@ void BM_SaveLargeFrames(benchmark::State& state)
     }
     fs::remove_all(root);
 }
-BENCHMARK(BM_SaveLargeFrames)->Iterations(1)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_SaveLargeFrames)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace
 

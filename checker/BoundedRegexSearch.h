@@ -60,6 +60,8 @@ BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::str
 
 // What CRegManager::ReplaceWithCallback does with "g": every match, from
 // left to right, replaced by the text the callback gives for it. The subject
-// changes only when the outcome is Found.
+// changes only when the outcome is Found; the callback is called as each
+// match is found, so a search given up may have called it for the matches
+// before.
 BoundedSearchOutcome ReplaceEveryMatch(std::string& subject, const std::string& pattern,
     CRegCallback& callback, const char* options, SearchDeadline deadline);

@@ -14,6 +14,7 @@
 #include "checker/CheckProtocol.h"
 #include "checker/CheckerThread.h"
 #include "checker/FileProtocol.h"
+#include "checker/PageText.h"
 #include "checker/RegexpSearchSettings.h"
 #include "foundation/QuibelConfig.h"
 #include "foundation/UrlParts.h"
@@ -83,8 +84,11 @@ public:
 
     using CCheckerThread<CQbObject>::Check;
     // The link check of one node. In a run the node is the worker's own copy
-    // of the run's item (CQbChecker); the result goes to the item.
+    // of the run's item (CQbChecker); the result goes to the item. With the
+    // title or digest of the page when the run asks for it.
     CCheckResult Check(CQbObject* node) override;
+    // The check by the scheme of the node's check URL.
+    virtual CCheckResult CheckByScheme(CQbObject* node);
     BOOL IsActive() override { return !IsStopSignalled(); }
     // The settings and Abort go to the HTTP, the FTP and the file protocol in
     // this order.
@@ -150,6 +154,17 @@ CCheckerThread<CQbObject>* CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Clone()
 
 template <typename HttpProtocol, typename FtpProtocol>
 CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node)
+{
+    CCheckResult result = CheckByScheme(node);
+    // Taken here rather than where the result is applied: on a large or
+    // hostile page it takes seconds, which the window's thread never spends.
+    if (m_config && m_config->pageText != PAGE_TEXT_NONE)
+        result.pageText = PageTextOfResult(result, m_config->pageText);
+    return result;
+}
+
+template <typename HttpProtocol, typename FtpProtocol>
+CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::CheckByScheme(CQbObject* node)
 {
     // Not the item the listeners know (m_item): in a run, that is never read
     // here.

@@ -100,9 +100,11 @@ BOOL ReadCapturedPage(int mode, CCapturedPage* page)
     if (!ReadHtmlClipboard(url, html))
         return FALSE;
     url = CString(Utf8ToShiftJIS(url.Str()));
-    html = CString(Utf8ToShiftJIS(html.Str()));
     page->url = url;
-    page->title = ExtractTitle(html);
+    // The clipboard's HTML is UTF-8, whatever the page it was taken from
+    // names for itself.
+    page->title = ExtractTitle(html.Str(), "Content-Type: text/html; charset=UTF-8\r\n");
+    html = CString(Utf8ToShiftJIS(html.Str()));
     if (page->title.IsEmpty())
         page->title = url;
     page->content = mode == CAPTURE_SELECTION ? html : CString();

@@ -513,6 +513,35 @@ TEST(PageSave, FilesBeyondTheSizeLimitAreReportedNotSaved)
     EXPECT_EQ(settings.GetFileSizeLimit(), CDownloaderConfig::kMaxFileSize);
 }
 
+// A page whose form in Shift_JIS passes the limit, though its bytes as
+// fetched do not (each "ā" takes two bytes of UTF-8 and seven as "&#x101;"),
+// is refused like a larger file: nothing of it is saved, none of its links
+// is followed, and its result and the log say why.
+TEST(PageSave, APageLargerOnceConvertedIsReportedNotSaved)
+{
+    HttpTestServer server;
+    std::string wide = u8"<html><head><meta charset=\"utf-8\"></head><body><img src=\"i.gif\">";
+    while (wide.size() < 4000)
+        wide += u8"ā";
+    server.Route("/wide.html", Html(wide));
+    server.Route("/i.gif", Typed("GIF89a", "image/gif"));
+    CLogRecorder log;
+    CRunOptions options;
+    options.fileSizeLimit = 4096;
+    const std::string folder = testenv::MakeTempFolder("converted") + "/";
+    CRecordingListener listener;
+    ASSERT_TRUE(RunSave(folder, {Job(server.Url("/wide.html"))}, listener, options));
+
+    EXPECT_EQ(SavedFiles(folder), std::set<std::string>());
+    ASSERT_EQ(listener.finished.size(), 1u);
+    EXPECT_EQ(listener.finished[0].code, RESULT_ERRORSAVE);
+    EXPECT_EQ(listener.finished[0].localName, "");
+    EXPECT_NE(listener.finished[0].message.find("4096バイトを超える"), std::string::npos);
+    EXPECT_EQ(RequestCounts(server)["/i.gif"], 0);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].Str(), listener.finished[0].message);
+}
+
 TEST(PageSave, CredentialsStayWithTheStartPagesSite)
 {
     HttpTestServer server;
