@@ -1499,8 +1499,8 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         break;
     case FileCoding::Utf8: {
         // Written over the file's bytes: a large file is held once.
-        const std::size_t length = Utf8ToCp932InPlace(
-            bytes.data.get() + choice.byteOrderMark, text.size(), kOutsideTextFlags, ' ', &changedAt);
+        const std::size_t length = Utf8ToCp932InPlace(bytes.data.get() + choice.byteOrderMark,
+            text.size(), kOutsideTextFlags, ' ', &changedAt);
         bytes.Shrink(choice.byteOrderMark + length);
         text = std::string_view(bytes.data.get() + choice.byteOrderMark, length);
         break;

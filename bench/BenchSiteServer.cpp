@@ -132,8 +132,8 @@ void ServeLargePages(HttpTestServer& server)
         return response.With("Content-Type", type);
     };
     for (int page = 0; page < benchsite::kLargePages; ++page)
-        server.Route(benchsite::LargePagePath(page),
-            typed(LargePage(page), "text/html; charset=utf-8"));
+        server.Route(
+            benchsite::LargePagePath(page), typed(LargePage(page), "text/html; charset=utf-8"));
     auto frames = [&](std::initializer_list<int> pages) {
         std::string body = "<html><head><title>frames</title></head><body>";
         for (int page : pages)

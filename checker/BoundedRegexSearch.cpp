@@ -267,8 +267,8 @@ BoundedSearchOutcome ReplaceEveryMatch(std::string& subject, const std::string& 
     std::string result;
     result.reserve(subject.size() + subject.size() / 4 + 64);
     std::size_t position = 0;
-    const BoundedSearchOutcome outcome = SearchMatches(subject, pattern, options, deadline,
-        [&](CRegRegion&& region, RegEncoding encoding) {
+    const BoundedSearchOutcome outcome = SearchMatches(
+        subject, pattern, options, deadline, [&](CRegRegion&& region, RegEncoding encoding) {
             std::string replacement = callback.Format(CRegMatch(subject, &region, encoding));
             const std::size_t matchStart = static_cast<std::size_t>(region.start[0]);
             result.append(subject, position, matchStart - position);

@@ -565,8 +565,7 @@ bool CQbHTMLFilter::ReplaceAll(
     if (m_cutOff || m_outputTooLarge)
         return false;
     CSizeBoundCallback bounded(callback, text.size(), m_limit);
-    const BoundedSearchOutcome outcome
-        = ReplaceEveryMatch(text, pattern, bounded, "i", m_deadline);
+    const BoundedSearchOutcome outcome = ReplaceEveryMatch(text, pattern, bounded, "i", m_deadline);
     m_cutOff = outcome == BoundedSearchOutcome::CutOff;
     if (bounded.Passed()) {
         m_outputTooLarge = TRUE;

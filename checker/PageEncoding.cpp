@@ -31,23 +31,21 @@ struct WebEncoding
 };
 
 constexpr WebEncoding kWebEncodings[] = {
-    {"unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8", ENCODING_UTF8,
-        ""},
+    {"unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8", ENCODING_UTF8, ""},
     // "cp932" is no browser's name, but the program has always read it.
     {"csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis cp932",
         ENCODING_SHIFTJIS, ""},
     {"cseucpkdfmtjapanese euc-jp x-euc-jp", ENCODING_EUCJP, ""},
     {"csiso2022jp iso-2022-jp", ENCODING_JIS, ""},
     {"unicodefffe utf-16be", ENCODING_UTF16BE, ""},
-    {"csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le", ENCODING_UTF16LE,
-        ""},
+    {"csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le", ENCODING_UTF16LE, ""},
     {"866 cp866 csibm866 ibm866", 0, "IBM866"},
-    {"csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2",
-        0, "ISO-8859-2"},
-    {"csisolatin3 iso-8859-3 iso-ir-109 iso8859-3 iso88593 iso_8859-3 iso_8859-3:1988 l3 latin3",
-        0, "ISO-8859-3"},
-    {"csisolatin4 iso-8859-4 iso-ir-110 iso8859-4 iso88594 iso_8859-4 iso_8859-4:1988 l4 latin4",
-        0, "ISO-8859-4"},
+    {"csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2", 0,
+        "ISO-8859-2"},
+    {"csisolatin3 iso-8859-3 iso-ir-109 iso8859-3 iso88593 iso_8859-3 iso_8859-3:1988 l3 latin3", 0,
+        "ISO-8859-3"},
+    {"csisolatin4 iso-8859-4 iso-ir-110 iso8859-4 iso88594 iso_8859-4 iso_8859-4:1988 l4 latin4", 0,
+        "ISO-8859-4"},
     {"csisolatincyrillic cyrillic iso-8859-5 iso-ir-144 iso8859-5 iso88595 iso_8859-5 "
      "iso_8859-5:1988",
         0, "ISO-8859-5"},

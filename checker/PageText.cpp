@@ -84,7 +84,8 @@ std::string PageTextInCp932(std::string_view page, const CString& headers)
 // Makes the marks blanks and tells how many there were.
 std::size_t UnmarkLost(std::string& text)
 {
-    const std::size_t count = static_cast<std::size_t>(std::count(text.begin(), text.end(), kLostMark));
+    const std::size_t count
+        = static_cast<std::size_t>(std::count(text.begin(), text.end(), kLostMark));
     std::replace(text.begin(), text.end(), kLostMark, ' ');
     return count;
 }
@@ -304,8 +305,8 @@ CString PageTextOfResult(const CCheckResult& result, std::int32_t kind)
         reinterpret_cast<const char*>(result.body.data()), result.body.size());
     std::size_t lost = 0;
     const bool title = kind == PAGE_TEXT_TITLE;
-    const CString text
-        = title ? ExtractTitle(page, result.headers, &lost) : HtmlToText(page, result.headers, &lost);
+    const CString text = title ? ExtractTitle(page, result.headers, &lost)
+                               : HtmlToText(page, result.headers, &lost);
     if (lost > 0) {
         CString line;
         line.Format("%sの%u文字はShift_JISにないため空白にしました: %s",

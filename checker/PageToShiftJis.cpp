@@ -191,8 +191,8 @@ private:
             }
         } else {
             const char16_t expected = m_endMatched == 0 ? u'<'
-                : m_endMatched == 1                    ? u'/'
-                                                       : char16_t(m_rawName[m_endMatched - 2]);
+                : m_endMatched == 1                     ? u'/'
+                                                        : char16_t(m_rawName[m_endMatched - 2]);
             if (Lower(c) == expected) {
                 ++m_endMatched;
                 return;
@@ -303,13 +303,12 @@ public:
         // Most pieces hold nothing Shift_JIS lacks and go whole.
         BOOL lost = FALSE;
         m_encoded.resize(piece.size() * 2);
-        const int length = piece.empty() ? 0
-                                         : WideCharToMultiByte(CP_SHIFTJIS,
-                                               WC_COMPOSITECHECK | WC_DEFAULTCHAR
-                                                   | WC_NO_BEST_FIT_CHARS,
-                                               piece.data(), static_cast<int>(piece.size()),
-                                               m_encoded.data(), static_cast<int>(m_encoded.size()),
-                                               "?", &lost);
+        const int length = piece.empty()
+            ? 0
+            : WideCharToMultiByte(CP_SHIFTJIS,
+                WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_NO_BEST_FIT_CHARS, piece.data(),
+                static_cast<int>(piece.size()), m_encoded.data(),
+                static_cast<int>(m_encoded.size()), "?", &lost);
         if (!lost && (length > 0 || piece.empty())) {
             for (char16_t unit : piece)
                 m_scanner.Take(unit);

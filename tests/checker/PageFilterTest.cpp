@@ -416,8 +416,11 @@ TEST(PageFilter, PagesInAnyEncodingAreShiftJisWithReferencesForWhatItCannotHold)
         const char* headers;
         std::string saved;
     } cases[] = {
-        {"ISO-8859-1", page("<meta charset=\"ISO-8859-1\">", "Cr\xE8me br\xFBl\xE9" "e"), "",
-            saved("Cr&#xE8;me br&#xFB;l&#xE9;e")},
+        {"ISO-8859-1",
+            page("<meta charset=\"ISO-8859-1\">",
+                "Cr\xE8me br\xFBl\xE9"
+                "e"),
+            "", saved("Cr&#xE8;me br&#xFB;l&#xE9;e")},
         {"windows-1252",
             page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">",
                 "\x93quotes\x94 \x80 5"),
@@ -426,8 +429,7 @@ TEST(PageFilter, PagesInAnyEncodingAreShiftJisWithReferencesForWhatItCannotHold)
             saved("&#xD55C;&#xAD6D;&#xC5B4;")},
         {"KOI8-R", page("<meta charset=\"koi8-r\">", "\xF0\xD2\xC9\xD7\xC5\xD4"), "",
             saved("Привет")},
-        {"GB2312", page("<meta charset=\"gb2312\">", "\xBC\xF2\xCC\xE5"), "",
-            saved("&#x7B80;体")},
+        {"GB2312", page("<meta charset=\"gb2312\">", "\xBC\xF2\xCC\xE5"), "", saved("&#x7B80;体")},
         {"Big5", page("<meta charset=\"big5\">", "\xA9\x70\xA6\x6E"), "", saved("&#x59B3;好")},
         {"named by the response only", page("", "Cr\xE8me"),
             "Content-Type: text/html; charset=ISO-8859-1\r\n", saved("Cr&#xE8;me")},
@@ -453,7 +455,7 @@ TEST(PageFilter, PagesInAnyEncodingAreShiftJisWithReferencesForWhatItCannotHold)
     // browser looks first.
     CSettings settings;
     EXPECT_EQ(FilterPage(settings, "<!DOCTYPE html><p>Cr\xE8me</p>", kPage, 0,
-        "Content-Type: text/html; charset=windows-1252\r\n")
+                  "Content-Type: text/html; charset=windows-1252\r\n")
                   .output,
         "<!DOCTYPE html>" + declaration + "<p>Cr&#xE8;me</p>");
 }
@@ -476,7 +478,8 @@ TEST(PageFilter, ScriptsAndStyleSheetsKeepWhatTheirEscapesMean)
             + "<script>var a = \"\\u00E9\", b = \"\\\\\\u00E9\", c = \"\\u00E9\";</script>"
               "<style>p:before { content: \"\\E9 \" }</style></head>"
               "<body><!-- <script> -->&#xE9;<a title=\"<style>\">&#xE9;</a><p>\\&#xE9;</p>"
-              "<SCRIPT type=\"text/javascript\">x(\"\\u00E9\")</SCRIPT ><p>&#xE9;</p></body></html>");
+              "<SCRIPT type=\"text/javascript\">x(\"\\u00E9\")</SCRIPT "
+              "><p>&#xE9;</p></body></html>");
 }
 
 // A page whose converted or rewritten form would pass the run's file size
@@ -497,8 +500,8 @@ TEST(PageFilter, APageWhoseSavedFormWouldPassTheLimitIsRefused)
         ASSERT_TRUE(filter.MapUrl(CCheckRequest(kPage), "", FALSE, 0));
         std::string output;
         std::vector<LinkRecord> records;
-        EXPECT_FALSE(filter.Filter(LINK_NONE, "Content-Type: text/html; charset=utf-8\r\n", page,
-            output, records));
+        EXPECT_FALSE(filter.Filter(
+            LINK_NONE, "Content-Type: text/html; charset=utf-8\r\n", page, output, records));
         EXPECT_TRUE(filter.IsOutputTooLarge());
         EXPECT_TRUE(output.empty());
         EXPECT_TRUE(records.empty());

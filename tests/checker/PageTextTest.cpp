@@ -203,13 +203,16 @@ TEST(PageTextTest, TitlesAndDigestsOfPagesInAnyEncodingAreCodePage932)
         std::size_t digestLost;
     } cases[] = {
         {"ISO-8859-1",
-            "<meta charset=\"iso-8859-1\"><title>Cr\xE8me br\xFBl\xE9" "e</title>"
-            "<body><h1>Cr\xE8me</h1> br\xFBl\xE9" "e \x80 5</body>",
+            "<meta charset=\"iso-8859-1\"><title>Cr\xE8me br\xFBl\xE9"
+            "e</title>"
+            "<body><h1>Cr\xE8me</h1> br\xFBl\xE9"
+            "e \x80 5</body>",
             "", "Creme brulee", 0, "Creme brulee 5", 1},
         {"windows-1252", "<title>\x93quotes\x94 \x80</title><body>\x93q\x94</body>",
             "Content-Type: text/html; charset=windows-1252\r\n", "“quotes”", 1, "“q”", 0},
-        {"EUC-KR", "<meta charset=euc-kr><title>\xC7\xD1\xB1\xB9\xBE\xEE</title><body>"
-                   "\xC7\xD1\xB1\xB9\xBE\xEE Korea</body>",
+        {"EUC-KR",
+            "<meta charset=euc-kr><title>\xC7\xD1\xB1\xB9\xBE\xEE</title><body>"
+            "\xC7\xD1\xB1\xB9\xBE\xEE Korea</body>",
             "", "", 3, "Korea", 3},
         {"UTF-16", std::string("\xFF\xFE<\0t\0i\0t\0l\0e\0>\0\xE9\0<\0/\0t\0i\0t\0l\0e\0>\0", 34),
             "", "e", 0, "e", 0},
@@ -245,8 +248,8 @@ TEST(PageTextTest, AFetchedPagesTextComesWithALineForWhatItLost)
     EXPECT_EQ(PageTextOfResult(result, PAGE_TEXT_DIGEST), "text");
     EXPECT_EQ(PageTextOfResult(result, PAGE_TEXT_NONE), "");
     EXPECT_EQ(log.Lines(),
-        (std::vector<CString> {
-            "タイトルの1文字はShift_JISにないため空白にしました: http://me:****@example.com/ko.html",
+        (std::vector<CString> {"タイトルの1文字はShift_JISにないため空白にしました: "
+                               "http://me:****@example.com/ko.html",
             "コメントの2文字はShift_JISにないため空白にしました: "
             "http://me:****@example.com/ko.html"}));
 }

@@ -219,7 +219,10 @@ TEST_F(EditorSaveTest, PagesInAnyEncodingAreTitledAndSavedInShiftJis)
         const char* stored;
         std::u16string readBack;
     } cases[] = {
-        {"ISO-8859-1", "Cr\xE8me br\xFBl\xE9" "e", "Creme brulee", u"Cr\u00E8me br\u00FBl\u00E9e"},
+        {"ISO-8859-1",
+            "Cr\xE8me br\xFBl\xE9"
+            "e",
+            "Creme brulee", u"Cr\u00E8me br\u00FBl\u00E9e"},
         {"windows-1252", "\x93quotes\x94 \x80", "“quotes”", u"\u201Cquotes\u201D \u20AC"},
         {"EUC-KR", "\xC7\xD1\xB1\xB9\xBE\xEE Korea", "Korea", u"\uD55C\uAD6D\uC5B4 Korea"},
     };
@@ -249,8 +252,8 @@ TEST_F(EditorSaveTest, PagesInAnyEncodingAreTitledAndSavedInShiftJis)
 // a large or hostile page takes, the window's thread only applies the text.
 TEST_F(EditorSaveTest, ACommentFetchTakesThePagesTextOnItsWorker)
 {
-    server.Route("/site/ko.html",
-        Html("<meta charset=\"euc-kr\"><body>\xC7\xD1\xB1\xB9 text</body>"));
+    server.Route(
+        "/site/ko.html", Html("<meta charset=\"euc-kr\"><body>\xC7\xD1\xB1\xB9 text</body>"));
     a1->SetURL(server.Url("/site/ko.html").c_str());
     SelectInList({a1});
     ASSERT_TRUE(editor->StartCheck(RUN_FETCH_COMMENT, 0, {}, {}));

@@ -500,6 +500,7 @@ TEST_F(QuibelDocTest, AFetchThatFindsNoTextLeavesTheNodeBusyUntilTheRunEnds)
 TEST_F(QuibelDocTest, TheTextAWorkerTookIsAppliedAndThePageIsNeverRead)
 {
     std::string hostile = "<html><head><title>題名</title></head><body>本文";
+    hostile.reserve(16 * 1024 * 1024 + 16);
     while (hostile.size() < 16 * 1024 * 1024)
         hostile += "<a href=x";
     for (std::int32_t kind : {RUN_FETCH_COMMENT, RUN_FETCH_TITLE}) {

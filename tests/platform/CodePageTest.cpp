@@ -253,7 +253,7 @@ TEST(CodePageTest, ACharacterCutBetweenPiecesDecodesWhole)
         std::string bytes;
         std::u16string whole;
     } cases[] = {
-        {"EUC-KR", "a\xC7\xD1\xB1\xB9" "b", u"a\uD55C\uAD6Db"},
+        {"EUC-KR", "a\xC7\xD1\xB1\xB9!", u"a\uD55C\uAD6D!"},
         {"UTF-16LE", std::string("<\0\x3D\xD8\x00\xDE>\0", 8), u"<\U0001F600>"},
         {"GB18030", "\x95\x32\x82\x36x", u"\U00020000x"},
         {"ISO-2022-JP", "\x1B$B$\"\x1B(Bz", u"\u3042z"},
