@@ -5,15 +5,11 @@
 #include "checker/PageEncoding.h"
 #include "checker/PageToShiftJis.h"
 #include "foundation/StringUtils.h"
-#include "foundation/TextEncoding.h"
 #include "foundation/UrlUtils.h"
 #include "platform/Ascii.h"
-#include "platform/CodePage.h"
-#include "platform/Mbcs.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -120,6 +116,12 @@ std::string LowerExtension(const std::string& text)
 bool BeginsWith(const CString& text, const char* prefix)
 {
     return text.Str().rfind(prefix, 0) == 0;
+}
+
+bool IsAllAscii(const std::string& text)
+{
+    return std::none_of(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 } // namespace
@@ -420,14 +422,16 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     m_limit = m_settings ? m_settings->GetFileSizeLimit() : CDownloaderConfig::kMaxFileSize;
     m_deadline = DeadlineForPage(body.size());
     m_cutOff = false;
+    m_converted = false;
     m_declared = false;
     const bool styleSheet = content == CONTENT_STYLESHEET;
+    const PageCharset charset = FindPageCharset(body, headers);
     // A page converted to Shift_JIS is worked on in place of the fetched
     // bytes, which are not kept: a large page is then held once, not twice.
     // Only a page that needs no conversion is kept as fetched, to be saved
     // so where no link is rewritten.
     std::string text;
-    switch (ConvertPageToShiftJis(body, FindPageCharset(body, headers), styleSheet, m_limit)) {
+    switch (ConvertPageToShiftJis(body, charset, styleSheet, m_limit)) {
     case PageConversion::TooLarge:
         m_outputTooLarge = TRUE;
         return FALSE;
@@ -436,10 +440,13 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
         text.swap(body);
         break;
     case PageConversion::Unchanged:
-        m_converted = false;
         text = body;
         break;
     }
+    // A saved copy names its set after a conversion, and where only the
+    // response named it (unless it is all ASCII, which reads the same in
+    // every set): a browser would read it in another.
+    m_mustDeclare = m_converted || (charset.namedByResponse && !IsAllAscii(text));
     text = styleSheet ? FilterCss(std::move(text), links) : FilterHtml(std::move(text), links);
     m_deadline = SearchDeadline::max();
     if (m_outputTooLarge) {
@@ -454,12 +461,12 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
                 : "リンクを時間内に書き換えられないため、取得したまま保存します: %s",
             RemoveUrlCredentials(m_request.url).GetString());
         WriteCheckerLog(line);
-        // Whatever step was given up, the converted bytes are named for
-        // what they are.
-        if (m_converted && !styleSheet && !m_declared)
+        // Whatever step was given up, the saved bytes are named for what
+        // they are.
+        if (m_mustDeclare && !styleSheet && !m_declared)
             InsertDeclaration(text);
     }
-    output = m_converted || !links.empty() ? std::move(text) : std::move(body);
+    output = m_converted || m_mustDeclare || !links.empty() ? std::move(text) : std::move(body);
     return links.empty() ? FALSE : TRUE;
 }
 
@@ -478,11 +485,11 @@ std::string CQbHTMLFilter::FilterHtml(std::string text, std::vector<LinkRecord>&
         const std::size_t start = static_cast<std::size_t>(head.region.start[1]);
         const std::size_t length = static_cast<std::size_t>(head.region.end[1]) - start;
         text.replace(start, length, RewriteHead(text.substr(start, length), links));
-    } else if (!ReplaceDeclarations(text, kShiftJisDeclaration) && m_converted && !m_cutOff) {
+    } else if (!ReplaceDeclarations(text, kShiftJisDeclaration) && m_mustDeclare && !m_cutOff) {
         // With no head to put it in, the Shift_JIS declaration goes where
         // the page's own stood, which would misname the converted bytes; a
-        // converted page that named nothing gets it where a browser looks
-        // first.
+        // page that must name its set and named nothing gets it where a
+        // browser looks first.
         InsertDeclaration(text);
     }
     return RewriteLinks(std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links);

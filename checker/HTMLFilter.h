@@ -167,8 +167,9 @@ public:
         = 0;
     // Rewrites the page's links. `output` is what is to be saved in place
     // of the body: an HTML page or style sheet in Shift_JIS with its links
-    // rewritten (the body as fetched when it needed no conversion and no
-    // link was rewritten), other content as it came. TRUE when at least one
+    // rewritten (the body as fetched when it needed neither a conversion nor
+    // a new name for its set and no link was rewritten), other content as
+    // it came. TRUE when at least one
     // link record was made. A page whose converted or rewritten form would
     // pass the run's file size limit gives no output and no record, and
     // IsOutputTooLarge tells so.
@@ -233,6 +234,8 @@ private:
     std::size_t m_limit = 0;
     // The page being filtered was converted to Shift_JIS.
     bool m_converted = false;
+    // Its saved copy must say that it is Shift_JIS.
+    bool m_mustDeclare = false;
     // Its text says it is Shift_JIS.
     bool m_declared = false;
 };

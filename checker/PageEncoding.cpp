@@ -204,8 +204,10 @@ PageCharset FindPageCharset(std::string_view text, const CString& headers)
     const Utf8Form utf8 = FormOfUtf8(text);
     const std::string contentType = ExtractLineValue(headers, "content-type:", TRUE).Str();
     charset = Declared(NameAfterCharset(contentType), Where::Headers, utf8);
-    if (charset.IsKnown())
+    if (charset.IsKnown()) {
+        charset.namedByResponse = true;
         return charset;
+    }
     charset = Declared(
         NameAfterCharset(std::string(text.substr(0, kDeclarationWindow))), Where::Page, utf8);
     if (charset.IsKnown())
@@ -238,9 +240,10 @@ CPageTextReader::CPageTextReader(std::string_view page, const PageCharset& chars
         : charset.kind == ENCODING_UTF16BE              ? "UTF-16BE"
                                                         : charset.charset.c_str();
     m_decoder = std::make_unique<CCharsetDecoder>(name);
-    // A set that the C library does not know after all reads as nothing.
-    if (!m_decoder->IsOpen())
+    if (!m_decoder->IsOpen()) {
+        m_readable = false;
         m_rest = std::string_view();
+    }
 }
 
 CPageTextReader::~CPageTextReader() = default;

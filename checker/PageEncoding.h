@@ -21,6 +21,8 @@ struct PageCharset
     std::string charset;
     // The bytes of a byte-order mark at the start, which are no text.
     std::size_t byteOrderMark = 0;
+    // Named by the response's headers, which a saved copy does not keep.
+    bool namedByResponse = false;
 
     bool IsKnown() const { return kind != ENCODING_UNKNOWN || !charset.empty(); }
     // Read through UTF-16 (CPageTextReader): UTF-8, UTF-16 and the other
@@ -51,6 +53,9 @@ public:
     CPageTextReader(std::string_view page, const PageCharset& charset);
     ~CPageTextReader();
 
+    // False for a set that the C library does not know after all: nothing
+    // is read then.
+    bool IsReadable() const { return m_readable; }
     // The next piece in place of `piece`; false when the text has ended.
     bool Next(std::u16string& piece);
 
@@ -58,5 +63,6 @@ private:
     std::string_view m_rest;
     bool m_utf8;
     std::unique_ptr<CCharsetDecoder> m_decoder;
+    bool m_readable = true;
     bool m_ended = false;
 };

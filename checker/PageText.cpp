@@ -45,6 +45,30 @@ void MarkWhatIsNoCp932(std::string& text)
     }
 }
 
+// The text of a page read as Unicode, in code page 932 with best fits and
+// each character without a form marked; false when its set cannot be read.
+bool AppendReadAsUnicode(std::string_view page, const PageCharset& charset, std::string& text)
+{
+    CPageTextReader reader(page, charset);
+    if (!reader.IsReadable())
+        return false;
+    text.reserve(page.size());
+    std::u16string piece;
+    std::vector<std::size_t> changed;
+    while (reader.Next(piece)) {
+        std::replace(piece.begin(), piece.end(), u'\x7F', u' ');
+        changed.clear();
+        const std::size_t start = text.size();
+        text += WideToShiftJIS(piece, &changed);
+        for (std::size_t offset : changed) {
+            if (text[start + offset] == ' ')
+                text[start + offset] = kLostMark;
+        }
+    }
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return true;
+}
+
 // The page's text in code page 932, each character without a form marked.
 std::string PageTextInCp932(std::string_view page, const CString& headers)
 {
@@ -54,27 +78,12 @@ std::string PageTextInCp932(std::string_view page, const CString& headers)
     if (charset.kind != ENCODING_UTF16LE && charset.kind != ENCODING_UTF16BE)
         page = page.substr(0, page.find('\0'));
     std::string text;
-    if (charset.IsReadAsUnicode()) {
-        text.reserve(page.size());
-        CPageTextReader reader(page, charset);
-        std::u16string piece;
-        std::vector<std::size_t> changed;
-        while (reader.Next(piece)) {
-            std::replace(piece.begin(), piece.end(), u'\x7F', u' ');
-            changed.clear();
-            const std::size_t start = text.size();
-            text += WideToShiftJIS(piece, &changed);
-            for (std::size_t offset : changed) {
-                if (text[start + offset] == ' ')
-                    text[start + offset] = kLostMark;
-            }
-        }
-    } else {
-        text.assign(page);
-        std::replace(text.begin(), text.end(), kLostMark, ' ');
-        if (charset.kind == ENCODING_EUCJP || charset.kind == ENCODING_JIS)
-            ConvertEncoding(text, ENCODING_SHIFTJIS, charset.kind);
-    }
+    if (charset.IsReadAsUnicode() && AppendReadAsUnicode(page, charset, text))
+        return text;
+    text.assign(page);
+    std::replace(text.begin(), text.end(), kLostMark, ' ');
+    if (charset.kind == ENCODING_EUCJP || charset.kind == ENCODING_JIS)
+        ConvertEncoding(text, ENCODING_SHIFTJIS, charset.kind);
     // No zero byte is left to end the program's text early.
     std::replace(text.begin(), text.end(), '\0', ' ');
     MarkWhatIsNoCp932(text);
@@ -304,15 +313,19 @@ CString PageTextOfResult(const CCheckResult& result, std::int32_t kind)
     const std::string_view page(
         reinterpret_cast<const char*>(result.body.data()), result.body.size());
     std::size_t lost = 0;
-    const bool title = kind == PAGE_TEXT_TITLE;
-    const CString text = title ? ExtractTitle(page, result.headers, &lost)
-                               : HtmlToText(page, result.headers, &lost);
-    if (lost > 0) {
-        CString line;
-        line.Format("%sの%u文字はShift_JISにないため空白にしました: %s",
-            title ? "タイトル" : "コメント", static_cast<unsigned>(lost),
-            MaskUrlPasswords(result.url).GetString());
-        WriteCheckerLog(line);
-    }
+    const CString text = kind == PAGE_TEXT_TITLE ? ExtractTitle(page, result.headers, &lost)
+                                                 : HtmlToText(page, result.headers, &lost);
+    LogLostCharacters(kind, lost, result.url);
     return text;
+}
+
+void LogLostCharacters(std::int32_t kind, std::size_t lost, const CString& url)
+{
+    if (lost == 0)
+        return;
+    CString line;
+    line.Format("%sの%u文字はShift_JISにないため空白にしました: %s",
+        kind == PAGE_TEXT_TITLE ? "タイトル" : "コメント", static_cast<unsigned>(lost),
+        MaskUrlPasswords(url).GetString());
+    WriteCheckerLog(line);
 }

@@ -39,3 +39,7 @@ CString HtmlToText(const CString& html);
 // page, from the result's body and headers; a log line tells of characters
 // it lost.
 CString PageTextOfResult(const CCheckResult& result, std::int32_t kind);
+
+// The log line of a title or digest of the page at `url` that lost
+// characters; nothing when none was lost.
+void LogLostCharacters(std::int32_t kind, std::size_t lost, const CString& url);

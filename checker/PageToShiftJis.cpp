@@ -378,11 +378,13 @@ PageConversion ConvertPageToShiftJis(
         text.swap(out);
         return PageConversion::Converted;
     }
+    CPageTextReader reader(text, charset);
+    if (!reader.IsReadable())
+        return PageConversion::Unchanged;
     // Memory the converted page cannot outgrow, taken once: what is never
     // written to is never made resident.
     out.reserve(std::min(limit, text.size() * kMostBytesPerByte + kMostBytesPerByte));
     CShiftJisPageWriter writer(out, limit, styleSheet);
-    CPageTextReader reader(text, charset);
     // The last unit of each piece waits for the next one: a letter and the
     // combining mark after it are converted together.
     std::u16string piece;

@@ -1,5 +1,6 @@
 #include "shell/PageCapture.h"
 
+#include "checker/CheckerConfig.h"
 #include "checker/PageText.h"
 #include "foundation/ClipboardWatcher.h"
 #include "foundation/TextEncoding.h"
@@ -103,7 +104,9 @@ BOOL ReadCapturedPage(int mode, CCapturedPage* page)
     page->url = url;
     // The clipboard's HTML is UTF-8, whatever the page it was taken from
     // names for itself.
-    page->title = ExtractTitle(html.Str(), "Content-Type: text/html; charset=UTF-8\r\n");
+    std::size_t lost = 0;
+    page->title = ExtractTitle(html.Str(), "Content-Type: text/html; charset=UTF-8\r\n", &lost);
+    LogLostCharacters(PAGE_TEXT_TITLE, lost, url);
     html = CString(Utf8ToShiftJIS(html.Str()));
     if (page->title.IsEmpty())
         page->title = url;

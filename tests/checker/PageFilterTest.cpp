@@ -451,13 +451,27 @@ TEST(PageFilter, PagesInAnyEncodingAreShiftJisWithReferencesForWhatItCannotHold)
         EXPECT_EQ(run.output, c.saved);
     }
 
-    // A converted page that names nothing and has no head is named where a
-    // browser looks first.
-    CSettings settings;
-    EXPECT_EQ(FilterPage(settings, "<!DOCTYPE html><p>Cr\xE8me</p>", kPage, 0,
-                  "Content-Type: text/html; charset=windows-1252\r\n")
-                  .output,
-        "<!DOCTYPE html>" + declaration + "<p>Cr&#xE8;me</p>");
+    // A page that names nothing and has no head is named where a browser
+    // looks first when it was converted, or when only the response named
+    // its set (which a saved copy does not keep), links or not.
+    const struct
+    {
+        std::string page;
+        const char* headers;
+        std::string saved;
+    } unnamed[] = {
+        {"<!DOCTYPE html><p>Cr\xE8me</p>", "Content-Type: text/html; charset=windows-1252\r\n",
+            "<!DOCTYPE html>" + declaration + "<p>Cr&#xE8;me</p>"},
+        {"<p>日本語</p>", "Content-Type: text/html; charset=Shift_JIS\r\n",
+            declaration + "<p>日本語</p>"},
+        {"<p>ASCII</p>", "Content-Type: text/html; charset=Shift_JIS\r\n", "<p>ASCII</p>"},
+        {"<p>日本語</p>", "Content-Type: text/html\r\n", "<p>日本語</p>"},
+    };
+    for (const auto& c : unnamed) {
+        SCOPED_TRACE(c.page + c.headers);
+        CSettings settings;
+        EXPECT_EQ(FilterPage(settings, c.page, kPage, 0, c.headers).output, c.saved);
+    }
 }
 
 // In a script or style sheet a character is escaped as its language escapes
