@@ -104,8 +104,13 @@ RegexPtr CompileWithClockCheck(const std::string& pattern, const OptionLetters& 
     return nullptr;
 }
 
+// What stops this thread's searches besides their deadlines (CSearchStop).
+thread_local const std::atomic<bool>* t_stopped = nullptr;
+
 int CheckClock(OnigCalloutArgs*, void* userData)
 {
+    if (t_stopped && t_stopped->load(std::memory_order_relaxed))
+        return ONIG_ABORT;
     const Clock::time_point* deadline = static_cast<const Clock::time_point*>(userData);
     return Clock::now() > *deadline ? ONIG_ABORT : ONIG_CALLOUT_SUCCESS;
 }
@@ -233,6 +238,17 @@ BoundedSearchOutcome SearchMatches(const std::string& subject, const std::string
 }
 
 } // namespace
+
+CSearchStop::CSearchStop(const std::atomic<bool>& stopped)
+    : m_previous(t_stopped)
+{
+    t_stopped = &stopped;
+}
+
+CSearchStop::~CSearchStop()
+{
+    t_stopped = m_previous;
+}
 
 SearchDeadline DeadlineAfter(DWORD milliseconds)
 {

@@ -21,6 +21,7 @@
 #include "foundation/RegManager.h"
 #include "platform/WinTypes.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -52,6 +53,21 @@ SearchDeadline DeadlineAfter(DWORD milliseconds);
 // second in a build with sanitizers); the limit leaves them several times
 // that, so only a page whose work grows faster than its size is given up.
 SearchDeadline DeadlineForPage(std::size_t pageBytes);
+
+// While it lives, the searches of this thread also give up as soon as
+// `stopped` is set: a run being stopped does not wait for a worker's
+// searches to reach their deadline.
+class CSearchStop
+{
+public:
+    explicit CSearchStop(const std::atomic<bool>& stopped);
+    ~CSearchStop();
+    CSearchStop(const CSearchStop&) = delete;
+    CSearchStop& operator=(const CSearchStop&) = delete;
+
+private:
+    const std::atomic<bool>* m_previous;
+};
 
 // The option letters are CRegManager's. "g" changes nothing: only the first
 // match is looked for. `match` is filled only when the outcome is Found.

@@ -11,6 +11,7 @@
 // its redirect-following check (Trace).
 #pragma once
 
+#include "checker/BoundedRegexSearch.h"
 #include "checker/CheckProtocol.h"
 #include "checker/CheckerThread.h"
 #include "checker/FileProtocol.h"
@@ -23,6 +24,7 @@
 #include "model/QbObject.h"
 #include "platform/CString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -91,7 +93,7 @@ public:
     virtual CCheckResult CheckByScheme(CQbObject* node);
     BOOL IsActive() override { return !IsStopSignalled(); }
     // The settings and Abort go to the HTTP, the FTP and the file protocol in
-    // this order.
+    // this order; Abort also gives up the page's text being taken.
     void Abort() override;
     void SetUseProxy(BOOL useProxy) override;
     void SetProxyAddress(const CString& address) override;
@@ -129,6 +131,8 @@ private:
     std::optional<CString> m_userAgent;
     std::optional<int> m_transferTimeLimit;
     CString m_passwordKey;
+    // Set by Abort, on the thread that stops the run.
+    std::atomic<bool> m_aborted {false};
 };
 
 template <typename HttpProtocol, typename FtpProtocol>
@@ -157,9 +161,12 @@ CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node
 {
     CCheckResult result = CheckByScheme(node);
     // Taken here rather than where the result is applied: on a large or
-    // hostile page it takes seconds, which the window's thread never spends.
-    if (m_config && m_config->pageText != PAGE_TEXT_NONE)
+    // hostile page it takes seconds, which the window's thread never spends
+    // (nor waits for when it stops the run).
+    if (m_config && m_config->pageText != PAGE_TEXT_NONE) {
+        const CSearchStop stop(m_aborted);
         result.pageText = PageTextOfResult(result, m_config->pageText);
+    }
     return result;
 }
 
@@ -244,6 +251,7 @@ void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::AddProtocolListener(
 template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Abort()
 {
+    m_aborted = true;
     ForEachProtocol([](auto& protocol) { protocol.Abort(); });
 }
 
