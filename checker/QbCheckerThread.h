@@ -164,6 +164,11 @@ CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node
     // hostile page it takes seconds, which the window's thread never spends
     // (nor waits for when it stops the run).
     if (m_config && m_config->pageText != PAGE_TEXT_NONE) {
+        // Abort comes also when the thread is made; a run's stop sets the
+        // stop event first, so none is missed.
+        m_aborted = false;
+        if (IsStopSignalled())
+            m_aborted = true;
         const CSearchStop stop(m_aborted);
         result.pageText = PageTextOfResult(result, m_config->pageText);
     }

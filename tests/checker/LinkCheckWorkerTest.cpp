@@ -213,8 +213,11 @@ TEST_F(LinkCheckWorkerTest, AFetchTakesThePagesTextOnTheWorkerUnlessStopped)
         config.pageText = c.kind;
         worker.m_config = &config;
         worker.m_http.answers[REQUEST_GET] = Answer(RESULT_OK, 0, 10, page);
+        // The run is stopped once the page has come.
+        CEvent stopEvent(FALSE, TRUE);
+        worker.SetStopEvent(&stopEvent);
         if (c.stopped)
-            worker.Abort();
+            worker.m_http.onTrace = [&](std::int32_t) { stopEvent.SetEvent(); };
         auto node = Node(METHOD_GET);
         EXPECT_EQ(worker.Check(node.get()).pageText, c.text);
     }
