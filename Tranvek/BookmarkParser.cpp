@@ -34,10 +34,6 @@ enum class FileCoding
     Utf8OrGuessLines // UTF-8, except lines that are not valid UTF-8: guessed
 };
 
-// The conversion of text from outside: composed characters kept whole, and a
-// character without a code page 932 form (nor a best fit) a space.
-constexpr DWORD kUtf8Flags = WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_SEPCHARS;
-
 // The listeners hear of each line as a step while a file has no more lines
 // than this, and of as many steps of equal bytes when it has more: a step
 // for each line of a large file cost more than reading the file, and a
@@ -269,7 +265,7 @@ std::size_t FindHighByte(std::string_view text)
 void AppendFromUtf8(std::string& out, std::string_view utf8, std::vector<std::size_t>& changedAt)
 {
     std::vector<std::size_t> changed;
-    const std::string converted = Utf16ToCp932(Utf8ToUtf16(utf8), kUtf8Flags, " ", &changed);
+    const std::string converted = WideToShiftJIS(Utf8ToUtf16(utf8), &changed);
     for (std::size_t offset : changed)
         changedAt.push_back(out.size() + offset);
     out += converted;
@@ -298,7 +294,7 @@ void AppendFromEucJP(std::string& out, std::string_view euc, std::vector<std::si
         std::vector<std::size_t> changed;
         const std::string converted
             = character.size() == 3 && DecodeCharset("EUC-JP", character, wide)
-            ? Utf16ToCp932(wide, kUtf8Flags, " ", &changed)
+            ? WideToShiftJIS(wide, &changed)
             : std::string(" ");
         if (converted == " ")
             changed = {0};
@@ -659,7 +655,7 @@ void AppendCodePoint(std::string& out, std::uint32_t codePoint, bool* changed)
         wide = std::u16string(1, static_cast<char16_t>(codePoint));
     }
     std::vector<std::size_t> changedAt;
-    out += Utf16ToCp932(wide, kUtf8Flags, " ", &changedAt);
+    out += WideToShiftJIS(wide, &changedAt);
     if (changed && !changedAt.empty())
         *changed = true;
 }
@@ -1492,7 +1488,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
     if (choice.coding == FileCoding::Charset) {
         std::u16string wide;
         if (DecodeCharset(choice.charset, text, wide))
-            converted = Utf16ToCp932(wide, kUtf8Flags, " ", &changedAt);
+            converted = WideToShiftJIS(wide, &changedAt);
         else
             choice.coding
                 = dialect == kDialect4 ? FileCoding::GuessLines : FileCoding::Utf8OrGuessLines;
@@ -1503,8 +1499,8 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         break;
     case FileCoding::Utf8: {
         // Written over the file's bytes: a large file is held once.
-        const std::size_t length = Utf8ToCp932InPlace(
-            bytes.data.get() + choice.byteOrderMark, text.size(), kUtf8Flags, ' ', &changedAt);
+        const std::size_t length = Utf8ToCp932InPlace(bytes.data.get() + choice.byteOrderMark,
+            text.size(), kOutsideTextFlags, ' ', &changedAt);
         bytes.Shrink(choice.byteOrderMark + length);
         text = std::string_view(bytes.data.get() + choice.byteOrderMark, length);
         break;
@@ -1513,7 +1509,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
         // Converted as it is judged, so that the file is gone through once.
         std::size_t length = 0;
         if (StrictUtf8ToCp932InPlace(bytes.data.get() + choice.byteOrderMark, text.size(),
-                kUtf8Flags, ' ', &changedAt, length)) {
+                kOutsideTextFlags, ' ', &changedAt, length)) {
             bytes.Shrink(choice.byteOrderMark + length);
             text = std::string_view(bytes.data.get() + choice.byteOrderMark, length);
             choice.coding = FileCoding::Utf8;
@@ -1540,7 +1536,7 @@ BOOL CBookmarkParser::ParseFile(const CString& path, int dialect)
             wide[i] = static_cast<char16_t>(little ? first | (second << 8) : (first << 8) | second);
         }
         bytes.Release();
-        converted = Utf16ToCp932(wide, kUtf8Flags, " ", &changedAt);
+        converted = WideToShiftJIS(wide, &changedAt);
         break;
     }
     case FileCoding::EucJP:

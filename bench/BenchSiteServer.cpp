@@ -1,9 +1,10 @@
 // The site server of the network benchmarks, in a process of its own as a
 // real server is, so that its threads are not the measured program's.
 //
-//   bench_site_server links|pages LATENCY_MS HANDSHAKE_MS
+//   bench_site_server links|pages|large LATENCY_MS HANDSHAKE_MS
 //
-// serves the link-check or the page-save site (bench/BenchSites.h) on
+// serves the link-check, the page-save or the large-page site
+// (bench/BenchSites.h; the last without latency) on
 // 127.0.0.1, answering each request after LATENCY_MS and reading the first
 // request of each new connection only after HANDSHAKE_MS, as a TCP and TLS
 // handshake costs over a real network. It writes its port on a line of its
@@ -103,12 +104,55 @@ void ServePages(HttpTestServer& server, std::chrono::milliseconds latency)
     server.Route("/js/app.js", typed("var app = {};\n", "application/javascript"));
 }
 
+// One large page: its paragraph repeated to about kLargePageBytes, with
+// an image link at the top, so that the saver converts and rewrites it.
+std::string LargePage(int page)
+{
+    static const char* const paragraphs[benchsite::kLargePages] = {
+        u8"<p>大きなページの本文です。保存するときに Shift_JIS へ変換されます。</p>\n",
+        u8"<p>Latin text with an accent now and then, as in crème brûlée, and plain words "
+        u8"to fill out the rest of the line.</p>\n",
+        u8"<p>Plain ASCII text of a large page, which Shift_JIS holds as it is.</p>\n",
+        u8"<p>āāāāāāāāāāāāāāāāāāāāāāāāāāāāāā</p>\n",
+    };
+    std::string text = u8"<html><head><meta charset=\"utf-8\"><title>large</title></head>"
+                       u8"<body><img src=\"/img/logo.png\">\n";
+    const std::string paragraph = paragraphs[page % benchsite::kLargePages];
+    text.reserve(benchsite::kLargePageBytes + paragraph.size() + 32);
+    while (text.size() < benchsite::kLargePageBytes)
+        text += paragraph;
+    return text + "</body></html>";
+}
+
+void ServeLargePages(HttpTestServer& server)
+{
+    auto typed = [](std::string body, const std::string& type) {
+        HttpResponse response = HttpResponse::Text(200, std::move(body));
+        response.headers.clear();
+        return response.With("Content-Type", type);
+    };
+    for (int page = 0; page < benchsite::kLargePages; ++page)
+        server.Route(
+            benchsite::LargePagePath(page), typed(LargePage(page), "text/html; charset=utf-8"));
+    auto frames = [&](std::initializer_list<int> pages) {
+        std::string body = "<html><head><title>frames</title></head><body>";
+        for (int page : pages)
+            body += "<iframe src=\"" + benchsite::LargePagePath(page) + "\"></iframe>";
+        return typed(body + "</body></html>", "text/html");
+    };
+    server.Route(benchsite::kLargeSavedFramesPath, frames({0, 1, 2}));
+    server.Route(benchsite::kLargeRefusedFramePath, frames({0, 1, 3}));
+    server.Route("/img/logo.png", typed(std::string(4096, 'l'), "image/png"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || (std::strcmp(argv[1], "links") != 0 && std::strcmp(argv[1], "pages") != 0)) {
-        std::fprintf(stderr, "usage: %s links|pages LATENCY_MS HANDSHAKE_MS\n", argv[0]);
+    if (argc != 4
+        || (std::strcmp(argv[1], "links") != 0 && std::strcmp(argv[1], "pages") != 0
+            && std::strcmp(argv[1], "large") != 0)) {
+        std::fprintf(stderr, "usage: %s links|pages|large LATENCY_MS HANDSHAKE_MS\n", argv[0]);
         return 2;
     }
     const std::chrono::milliseconds latency(std::atoi(argv[2]));
@@ -116,8 +160,10 @@ int main(int argc, char** argv)
     server.SetNewConnectionDelay(std::chrono::milliseconds(std::atoi(argv[3])));
     if (std::strcmp(argv[1], "links") == 0)
         ServeLinks(server, latency);
-    else
+    else if (std::strcmp(argv[1], "pages") == 0)
         ServePages(server, latency);
+    else
+        ServeLargePages(server);
     server.Route(benchsite::kStatsPath, [&server](const testnet::RecordedRequest&) {
         std::size_t requests = 0;
         std::set<int> connections;

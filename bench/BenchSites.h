@@ -3,6 +3,7 @@
 // (which know their addresses and what a run must ask of them).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,23 @@ inline std::vector<std::string> SitePages()
         pages.push_back(LeafPath(leaf));
     return pages;
 }
+
+// The large-page site: pages of about 60 MB of UTF-8, each with a link to
+// rewrite: Japanese text, Latin text with accented letters (which Shift_JIS
+// lacks), plain ASCII text, and characters that Shift_JIS lacks alone
+// (U+0101), whose converted form would be far over the per-file cap. Two
+// start pages frame three of them (inline frames): the first the three that
+// are saved, the second the first two and the one that must be refused.
+constexpr int kLargePages = 4;
+constexpr std::size_t kLargePageBytes = 60'000'000;
+
+inline std::string LargePagePath(int page)
+{
+    return "/large/p" + std::to_string(page) + ".html";
+}
+
+constexpr char kLargeSavedFramesPath[] = "/large/saved.html";
+constexpr char kLargeRefusedFramePath[] = "/large/refused.html";
 
 // Answers how many requests and connections the server has had so far, as
 // "<requests> <connections>", itself not counted.

@@ -18,6 +18,11 @@
 // and run
 //
 //   bench_page_save
+//
+// BM_SaveLargeFrames saves pages of about 60 MB (bench/BenchSites.h) and
+// tells the process's peak resident size during the save:
+//
+//   bench_page_save --benchmark_filter=BM_SaveLargeFrames
 #include "BenchSites.h"
 #include "SiteServerProcess.h"
 #include "checker/Downloader.h"
@@ -28,8 +33,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -201,6 +208,87 @@ void BM_SaveSite(benchmark::State& state)
     fs::remove_all(root);
 }
 BENCHMARK(BM_SaveSite)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// A figure of the process from /proc/self/status ("VmHWM", "VmRSS"), in
+// megabytes; 0 when it cannot be read.
+double StatusMegabytes(const char* key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::atof(line.c_str() + prefix.size()) / 1024.0;
+    }
+    return 0;
+}
+
+// Saving a page framing three pages of about 60 MB of UTF-8 each
+// (bench/BenchSites.h), so that three workers convert one each at once:
+// with the argument 0 the three that are saved, with 1 two of them and one
+// whose converted form would pass the 64 MiB cap. Counters: "peak_mb" the
+// process's peak resident size during the save (goal: under 600),
+// "before_mb" its resident size before, "largest_file_mb" the largest file
+// saved (at most the cap), "files" the files saved and "refused" the jobs
+// that ended without a saved file.
+void BM_SaveLargeFrames(benchmark::State& state)
+{
+    const char* const startPage = state.range(0) == 0 ? benchsite::kLargeSavedFramesPath
+                                                      : benchsite::kLargeRefusedFramePath;
+    bench::CSiteServerProcess server;
+    if (!server.Start("large", 0, 0)) {
+        state.SkipWithError("the site server did not start");
+        return;
+    }
+    const fs::path root
+        = fs::temp_directory_path() / ("quibel_large_save_" + std::to_string(::getpid()));
+    int run = 0;
+    for (auto _ : state) {
+        const fs::path folder = root / std::to_string(run++);
+        auto* config = new CDownloaderConfig;
+        config->SetFolder((folder.string() + "/").c_str());
+        config->threadCount = 3;
+        config->pause = 0;
+        config->SetKeepAlive(TRUE);
+        config->stopTimeout = 720000;
+        auto* prototype = new CDownloaderThread;
+        prototype->SetTimeout(120000);
+        prototype->SetFilter(new CQbHTMLFilter(config));
+        CDownloader downloader;
+        CEndListener listener;
+        downloader.AddListener(&listener);
+        const double before = StatusMegabytes("VmRSS");
+        // Writing 5 starts the peak anew from the present size.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const auto start = Clock::now();
+        if (!downloader.Start(
+                {new CWebPage(server.Url(startPage).c_str(), {})}, prototype, config)) {
+            state.SkipWithError("the run did not start");
+            break;
+        }
+        while (!listener.ended)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        std::uintmax_t largest = 0;
+        const std::set<std::string> files
+            = fs::exists(folder) ? FilesBelow(folder) : std::set<std::string>();
+        for (const std::string& file : files)
+            largest = std::max(largest, fs::file_size(folder / file));
+        state.counters["peak_mb"] = StatusMegabytes("VmHWM");
+        state.counters["before_mb"] = before;
+        state.counters["largest_file_mb"] = static_cast<double>(largest) / (1024.0 * 1024.0);
+        state.counters["files"] = static_cast<double>(files.size());
+        state.counters["refused"] = listener.failed;
+        fs::remove_all(folder);
+    }
+    fs::remove_all(root);
+}
+BENCHMARK(BM_SaveLargeFrames)
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace
 

@@ -104,8 +104,13 @@ RegexPtr CompileWithClockCheck(const std::string& pattern, const OptionLetters& 
     return nullptr;
 }
 
+// What stops this thread's searches besides their deadlines (CSearchStop).
+thread_local const std::atomic<bool>* t_stopped = nullptr;
+
 int CheckClock(OnigCalloutArgs*, void* userData)
 {
+    if (t_stopped && t_stopped->load(std::memory_order_relaxed))
+        return ONIG_ABORT;
     const Clock::time_point* deadline = static_cast<const Clock::time_point*>(userData);
     return Clock::now() > *deadline ? ONIG_ABORT : ONIG_CALLOUT_SUCCESS;
 }
@@ -148,6 +153,18 @@ private:
     unsigned int m_stack = kFirstStackLimit;
 };
 
+// The last bytes are ASCII: no character that the engine reads can begin
+// there and run past the end.
+bool EndsInAscii(const std::string& text)
+{
+    const std::size_t tail = std::min(text.size(), kEnginePadding);
+    for (std::size_t i = text.size() - tail; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 // Runs the search from the start of the subject and hands each match to
 // `found`, which says whether to look for the next one. Matches follow each
 // other as CRegManager finds them with "g": the next search starts where a
@@ -176,12 +193,16 @@ BoundedSearchOutcome SearchMatches(const std::string& subject, const std::string
     onig_set_progress_callout_of_match_param(param.get(), CheckClock);
     onig_set_callout_user_data_of_match_param(param.get(), &deadline);
 
-    std::string text;
-    text.reserve(subject.size() + kEnginePadding);
-    text += subject;
-    text.append(kEnginePadding, '\0');
+    // A copy of a large page is made only where the engine could read past
+    // its end: after a character cut off there.
+    std::string padded;
+    if (!EndsInAscii(subject)) {
+        padded.reserve(subject.size() + kEnginePadding);
+        padded += subject;
+        padded.append(kEnginePadding, '\0');
+    }
     const int length = static_cast<int>(subject.size());
-    const OnigUChar* begin = Bytes(text);
+    const OnigUChar* begin = Bytes(padded.empty() ? subject : padded);
     const OnigUChar* end = begin + length;
     const OnigUChar* start = begin;
     bool any = false;
@@ -218,6 +239,17 @@ BoundedSearchOutcome SearchMatches(const std::string& subject, const std::string
 
 } // namespace
 
+CSearchStop::CSearchStop(const std::atomic<bool>& stopped)
+    : m_previous(t_stopped)
+{
+    t_stopped = &stopped;
+}
+
+CSearchStop::~CSearchStop()
+{
+    t_stopped = m_previous;
+}
+
 SearchDeadline DeadlineAfter(DWORD milliseconds)
 {
     return Clock::now() + std::chrono::milliseconds(milliseconds);
@@ -245,26 +277,23 @@ BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::str
 BoundedSearchOutcome ReplaceEveryMatch(std::string& subject, const std::string& pattern,
     CRegCallback& callback, const char* options, SearchDeadline deadline)
 {
-    std::vector<CRegRegion> matches;
-    RegEncoding encoding = RegEncoding::ShiftJIS;
-    BoundedSearchOutcome outcome = SearchMatches(subject, pattern, options, deadline,
-        [&matches, &encoding](CRegRegion&& region, RegEncoding chosen) {
-            matches.push_back(std::move(region));
-            encoding = chosen;
+    // Each match is replaced as it is found: a page with millions of them
+    // keeps no list of them. Room for a text that grows a little is taken
+    // at once; what is never written to is never made resident.
+    std::string result;
+    result.reserve(subject.size() + subject.size() / 4 + 64);
+    std::size_t position = 0;
+    const BoundedSearchOutcome outcome = SearchMatches(
+        subject, pattern, options, deadline, [&](CRegRegion&& region, RegEncoding encoding) {
+            std::string replacement = callback.Format(CRegMatch(subject, &region, encoding));
+            const std::size_t matchStart = static_cast<std::size_t>(region.start[0]);
+            result.append(subject, position, matchStart - position);
+            result += replacement;
+            position = static_cast<std::size_t>(region.end[0]);
             return true;
         });
     if (outcome != BoundedSearchOutcome::Found)
         return outcome;
-    std::string result;
-    result.reserve(subject.size());
-    std::size_t position = 0;
-    for (const CRegRegion& region : matches) {
-        std::string replacement = callback.Format(CRegMatch(subject, &region, encoding));
-        const std::size_t matchStart = static_cast<std::size_t>(region.start[0]);
-        result.append(subject, position, matchStart - position);
-        result += replacement;
-        position = static_cast<std::size_t>(region.end[0]);
-    }
     result.append(subject, position, std::string::npos);
     subject = std::move(result);
     return BoundedSearchOutcome::Found;

@@ -21,6 +21,7 @@
 #include "foundation/RegManager.h"
 #include "platform/WinTypes.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <string>
@@ -53,6 +54,21 @@ SearchDeadline DeadlineAfter(DWORD milliseconds);
 // that, so only a page whose work grows faster than its size is given up.
 SearchDeadline DeadlineForPage(std::size_t pageBytes);
 
+// While it lives, the searches of this thread also give up as soon as
+// `stopped` is set: a run being stopped does not wait for a worker's
+// searches to reach their deadline.
+class CSearchStop
+{
+public:
+    explicit CSearchStop(const std::atomic<bool>& stopped);
+    ~CSearchStop();
+    CSearchStop(const CSearchStop&) = delete;
+    CSearchStop& operator=(const CSearchStop&) = delete;
+
+private:
+    const std::atomic<bool>* m_previous;
+};
+
 // The option letters are CRegManager's. "g" changes nothing: only the first
 // match is looked for. `match` is filled only when the outcome is Found.
 BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::string& pattern,
@@ -60,6 +76,8 @@ BoundedSearchOutcome SearchFirstMatch(const std::string& subject, const std::str
 
 // What CRegManager::ReplaceWithCallback does with "g": every match, from
 // left to right, replaced by the text the callback gives for it. The subject
-// changes only when the outcome is Found.
+// changes only when the outcome is Found; the callback is called as each
+// match is found, so a search given up may have called it for the matches
+// before.
 BoundedSearchOutcome ReplaceEveryMatch(std::string& subject, const std::string& pattern,
     CRegCallback& callback, const char* options, SearchDeadline deadline);

@@ -21,6 +21,15 @@ struct CCheckReport
     std::size_t slot = 0;
 };
 
+// What the workers of a title or comment fetch take from each page beside
+// its result (CCheckResult::pageText).
+enum PageTextKind : std::int32_t
+{
+    PAGE_TEXT_NONE = 0,
+    PAGE_TEXT_TITLE = 1,
+    PAGE_TEXT_DIGEST = 2,
+};
+
 class CCheckerConfig
 {
 public:
@@ -48,6 +57,10 @@ public:
     // The link-check workers neither send the item's conditional header nor
     // stop reading at its expression's first match.
     BOOL ignoreItemSettings = FALSE;
+    // The link-check workers take each page's title or digest (a
+    // PageTextKind): work that can take seconds on a large page is done
+    // there, not on the user-interface thread that applies the results.
+    std::int32_t pageText = PAGE_TEXT_NONE;
     // Milliseconds every message of a worker may wait for the user-interface
     // thread. Workers read it without a lock while the driver sets it to 0 to
     // stop them, hence atomic.

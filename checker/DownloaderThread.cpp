@@ -227,25 +227,32 @@ CCheckResult CDownloaderThread::Check(CWebPage* job)
         // Nothing of it is kept, and it need not travel to the listeners.
         result.body.clear();
         result.body.shrink_to_fit();
-        if (result.resultCode == RESULT_OK && limit < fileLimit) {
+        if (result.resultCode == RESULT_OK && limit < fileLimit)
             ReportByteBound(result);
-        } else if (result.resultCode == RESULT_OK) {
-            CString line;
-            line.Format("%uバイトを超えるため保存しません: %s", static_cast<unsigned>(limit),
-                RemoveUrlCredentials(m_baseRequest.url).GetString());
-            ReportUnsaved(line, result);
-        }
+        else if (result.resultCode == RESULT_OK)
+            ReportTooLarge(limit, result);
     }
     // An error page never takes the place of a saved copy, nor does an
     // empty answer: nothing is written for it and the job names no file.
     if (result.resultCode != RESULT_OK || result.body.empty())
         return result;
 
+    // The page is held once at a time: the body goes to the filter, what
+    // it gives back takes the body's place.
     std::vector<LinkRecord> links;
     std::string output;
-    const std::string body(result.body.begin(), result.body.end());
-    if (m_filter->Filter(job->linkKind, result.headers, body, output, links))
-        result.body.assign(output.begin(), output.end());
+    {
+        std::string body(result.body.begin(), result.body.end());
+        result.body = std::vector<BYTE>();
+        m_filter->Filter(job->linkKind, result.headers, std::move(body), output, links);
+    }
+    // Converting or rewriting a page may make it larger than what was read.
+    if (m_filter->IsOutputTooLarge() || output.size() > fileLimit) {
+        ReportTooLarge(fileLimit, result);
+        return result;
+    }
+    result.body.assign(output.begin(), output.end());
+    output = std::string();
     // Other workers may have written meanwhile.
     if (!settings->TakeBytes(result.body.size())) {
         result.body.clear();
@@ -262,7 +269,9 @@ BOOL CDownloaderThread::Fetch(CCheckResult& result)
     const CDownloaderConfig* settings = GetSettings();
     if (m_item && !m_item->content.empty()) {
         result.body = m_item->content;
-        result.headers = "content-type: text/html\r\n";
+        // A captured page comes as the program's own text, whatever
+        // encoding the page it was taken from names.
+        result.headers = "content-type: text/html; charset=Shift_JIS\r\n";
         result.resultCode = RESULT_OK;
     } else if (settings && settings->useBrowserCache
         && CIECache::ReadEntry(m_baseRequest.url, result.body, settings->GetFileSizeLimit())) {
@@ -302,6 +311,14 @@ BOOL CDownloaderThread::SavePage(CWebPage& job, CCheckResult& result)
     line.Format("%s: %s", reason, path.GetString());
     ReportUnsaved(line, result);
     return FALSE;
+}
+
+void CDownloaderThread::ReportTooLarge(std::size_t limit, CCheckResult& result)
+{
+    CString line;
+    line.Format("%uバイトを超えるため保存しません: %s", static_cast<unsigned>(limit),
+        RemoveUrlCredentials(m_baseRequest.url).GetString());
+    ReportUnsaved(line, result);
 }
 
 void CDownloaderThread::ReportByteBound(CCheckResult& result)

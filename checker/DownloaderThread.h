@@ -126,6 +126,8 @@ private:
         const CWebPage& job, const std::vector<LinkRecord>& links, CCheckResult& result);
     // The job is not saved because the run has written all it may.
     void ReportByteBound(CCheckResult& result);
+    // The job is not saved because its file would pass the size limit.
+    void ReportTooLarge(std::size_t limit, CCheckResult& result);
 
     std::unique_ptr<CHTMLFilter> m_filter;
 };

@@ -3,16 +3,13 @@
 #include "checker/CheckerLog.h"
 #include "checker/LocalFileName.h"
 #include "checker/PageEncoding.h"
+#include "checker/PageToShiftJis.h"
 #include "foundation/StringUtils.h"
-#include "foundation/TextEncoding.h"
 #include "foundation/UrlUtils.h"
 #include "platform/Ascii.h"
-#include "platform/CodePage.h"
-#include "platform/Mbcs.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <cstddef>
 #include <utility>
 
 namespace {
@@ -121,168 +118,10 @@ bool BeginsWith(const CString& text, const char* prefix)
     return text.Str().rfind(prefix, 0) == 0;
 }
 
-// Who reads a stretch of a page: the markup's own reader, which knows
-// character references, or the script or style sheet engine that reads the
-// content of a script or style element (and the whole of a style sheet),
-// which knows only its own escapes.
-enum class TextReader
+bool IsAllAscii(const std::string& text)
 {
-    Markup,
-    Script,
-    Style,
-};
-
-// A character of a UTF-8 page that Shift_JIS cannot hold, written so that
-// the saved page still shows it: `units` are its UTF-16 code units.
-std::string CharacterReference(const std::u16string& units, TextReader reader)
-{
-    char text[32];
-    if (reader == TextReader::Script) {
-        // Escapes of UTF-16 units hold in strings, regular expressions and
-        // names alike.
-        std::string escaped;
-        for (char16_t unit : units) {
-            std::snprintf(text, sizeof text, "\\u%04X", static_cast<unsigned>(unit));
-            escaped += text;
-        }
-        return escaped;
-    }
-    const char32_t character = units.size() == 2
-        ? 0x10000 + ((static_cast<char32_t>(units[0]) - 0xD800) << 10) + (units[1] - 0xDC00)
-        : units[0];
-    if (reader == TextReader::Style)
-        std::snprintf(text, sizeof text, "\\%X ", static_cast<unsigned>(character));
-    else
-        std::snprintf(text, sizeof text, "&#x%X;", static_cast<unsigned>(character));
-    return text;
-}
-
-bool MatchesNoCase(const std::u16string& text, std::size_t at, const char* lowerName)
-{
-    for (; *lowerName; ++lowerName, ++at) {
-        if (at >= text.size())
-            return false;
-        char16_t c = text[at];
-        if (c >= u'A' && c <= u'Z')
-            c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != static_cast<char16_t>(*lowerName))
-            return false;
-    }
-    return true;
-}
-
-// The reader of each UTF-16 unit of a page: the content of its script and
-// style elements (to their end tag, or the page's end) is the engines'.
-std::vector<TextReader> ReadersOfPage(const std::u16string& page)
-{
-    std::vector<TextReader> readers(page.size(), TextReader::Markup);
-    const struct
-    {
-        const char* name;
-        TextReader reader;
-    } elements[] = {{"script", TextReader::Script}, {"style", TextReader::Style}};
-    for (std::size_t i = 0; i < page.size(); ++i) {
-        if (page[i] != u'<')
-            continue;
-        for (const auto& element : elements) {
-            const std::size_t after = i + 1 + std::strlen(element.name);
-            if (!MatchesNoCase(page, i + 1, element.name) || after >= page.size()
-                || !(page[after] == u'>' || page[after] == u'/' || page[after] == u' '
-                    || page[after] == u'\t' || page[after] == u'\r' || page[after] == u'\n'
-                    || page[after] == u'\f'))
-                continue;
-            const std::size_t open = page.find(u'>', after);
-            if (open == std::u16string::npos)
-                return readers;
-            std::size_t close = open + 1;
-            while (close < page.size()
-                && !(page[close] == u'<' && close + 1 < page.size() && page[close + 1] == u'/'
-                    && MatchesNoCase(page, close + 2, element.name)))
-                ++close;
-            std::fill(readers.begin() + static_cast<std::ptrdiff_t>(open + 1),
-                readers.begin() + static_cast<std::ptrdiff_t>(close), element.reader);
-            i = close;
-            break;
-        }
-    }
-    return readers;
-}
-
-// Shift_JIS through the platform's conversion; `lost` tells whether a
-// character had no form there. No best fit: a saved page keeps such a
-// character whole as a reference rather than as a look-alike.
-std::string WideToCodePage932(const std::u16string& text, bool& lost)
-{
-    lost = false;
-    if (text.empty())
-        return std::string();
-    std::string out(text.size() * 2, '\0');
-    BOOL usedDefault = FALSE;
-    const int length = WideCharToMultiByte(CP_SHIFTJIS,
-        WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_NO_BEST_FIT_CHARS, text.data(),
-        static_cast<int>(text.size()), out.data(), static_cast<int>(out.size()), "?", &usedDefault);
-    lost = usedDefault != FALSE;
-    out.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return out;
-}
-
-// The Shift_JIS form of a UTF-8 page, with a character reference (or the
-// escape of the script or style sheet it stands in) for each character that
-// has none. The text is converted whole; only a text that lost a character
-// is gone through one character at a time.
-std::string Utf8PageToShiftJIS(const std::string& text, bool styleSheet)
-{
-    std::u16string wide = Utf8ToUtf16(text);
-    // A byte-order mark says only what the conversion has undone.
-    if (!wide.empty() && wide[0] == 0xFEFF)
-        wide.erase(0, 1);
-    bool lost = false;
-    std::string whole = WideToCodePage932(wide, lost);
-    if (!lost)
-        return whole;
-    const std::vector<TextReader> readers = styleSheet
-        ? std::vector<TextReader>(wide.size(), TextReader::Style)
-        : ReadersOfPage(wide);
-    std::string out;
-    std::u16string run;
-    for (std::size_t i = 0; i < wide.size();) {
-        const char16_t unit = wide[i];
-        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < wide.size()
-            && wide[i + 1] >= 0xDC00 && wide[i + 1] <= 0xDFFF;
-        bool fits = false;
-        if (!pair) {
-            bool lostHere = false;
-            WideToCodePage932(std::u16string(1, unit), lostHere);
-            fits = !lostHere;
-        }
-        if (fits) {
-            run += unit;
-            ++i;
-            continue;
-        }
-        bool ignored = false;
-        out += WideToCodePage932(run, ignored);
-        run.clear();
-        const std::size_t length = pair ? 2 : 1;
-        out += CharacterReference(wide.substr(i, length), readers[i]);
-        i += length;
-    }
-    bool ignored = false;
-    out += WideToCodePage932(run, ignored);
-    return out;
-}
-
-// The page in Shift_JIS, from the encoding it names or, failing that, the
-// one its bytes show.
-std::string PageToShiftJIS(const std::string& text, bool styleSheet)
-{
-    const int encoding = PageEncoding(text);
-    if (encoding == ENCODING_UTF8)
-        return Utf8PageToShiftJIS(text, styleSheet);
-    std::string converted = text;
-    if (encoding == ENCODING_EUCJP || encoding == ENCODING_JIS)
-        ConvertEncoding(converted, ENCODING_SHIFTJIS, encoding);
-    return converted;
+    return std::none_of(
+        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 } // namespace
@@ -503,6 +342,40 @@ private:
     bool m_everyMatch;
 };
 
+// Keeps a text that another callback rewrites within a size: once the
+// rewritten text would pass it, every further match stays as it is.
+class CSizeBoundCallback : public CRegCallback
+{
+public:
+    CSizeBoundCallback(CRegCallback& rewrite, std::size_t size, std::size_t limit)
+        : m_rewrite(rewrite)
+        , m_size(size)
+        , m_limit(limit)
+    {
+    }
+    std::string Format(const CRegMatch& match) override
+    {
+        const std::size_t matched = static_cast<std::size_t>(match.GetGroupLength(0));
+        if (m_passed)
+            return match.GetGroupText(0);
+        std::string replacement = m_rewrite.Format(match);
+        const std::size_t size = m_size - matched + replacement.size();
+        if (size > m_limit) {
+            m_passed = true;
+            return match.GetGroupText(0);
+        }
+        m_size = size;
+        return replacement;
+    }
+    bool Passed() const { return m_passed; }
+
+private:
+    CRegCallback& m_rewrite;
+    std::size_t m_size;
+    std::size_t m_limit;
+    bool m_passed = false;
+};
+
 } // namespace
 
 CHTMLFilter::CHTMLFilter(CDownloaderConfig* settings)
@@ -535,33 +408,65 @@ BOOL CQbHTMLFilter::MapUrl(
     return TRUE;
 }
 
-BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, const std::string& body,
+BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::string body,
     std::string& output, std::vector<LinkRecord>& links)
 {
     output.clear();
     links.clear();
-    m_deadline = DeadlineForPage(body.size());
-    m_cutOff = false;
-    switch (ClassifyContent(linkKind, m_request, headers, body)) {
-    case CONTENT_HTML:
-        output = FilterHtml(body, links);
-        break;
-    case CONTENT_STYLESHEET:
-        output = FilterCss(body, links);
-        break;
-    default:
-        break;
-    }
-    m_deadline = SearchDeadline::max();
-    if (m_cutOff) {
-        output.clear();
-        links.clear();
-        CString line;
-        line.Format("リンクを時間内に書き換えられないため、取得したまま保存します: %s",
-            RemoveUrlCredentials(m_request.url).GetString());
-        WriteCheckerLog(line);
+    m_outputTooLarge = FALSE;
+    const std::int32_t content = ClassifyContent(linkKind, m_request, headers, body);
+    if (content == CONTENT_OTHER) {
+        output = std::move(body);
         return FALSE;
     }
+    m_limit = m_settings ? m_settings->GetFileSizeLimit() : CDownloaderConfig::kMaxFileSize;
+    m_deadline = DeadlineForPage(body.size());
+    m_cutOff = false;
+    m_converted = false;
+    m_declared = false;
+    const bool styleSheet = content == CONTENT_STYLESHEET;
+    const PageCharset charset = FindPageCharset(body, headers);
+    // A page converted to Shift_JIS is worked on in place of the fetched
+    // bytes, which are not kept: a large page is then held once, not twice.
+    // Only a page that needs no conversion is kept as fetched, to be saved
+    // so where no link is rewritten.
+    std::string text;
+    switch (ConvertPageToShiftJis(body, charset, styleSheet, m_limit)) {
+    case PageConversion::TooLarge:
+        m_outputTooLarge = TRUE;
+        return FALSE;
+    case PageConversion::Converted:
+        m_converted = true;
+        text.swap(body);
+        break;
+    case PageConversion::Unchanged:
+        text = body;
+        break;
+    }
+    // A saved copy names its set after a conversion, and where only the
+    // response named it (unless it is all ASCII, which reads the same in
+    // every set): a browser would read it in another.
+    m_mustDeclare = m_converted || (charset.namedByResponse && !IsAllAscii(text));
+    text = styleSheet ? FilterCss(std::move(text), links) : FilterHtml(std::move(text), links);
+    m_deadline = SearchDeadline::max();
+    if (m_outputTooLarge) {
+        links.clear();
+        return FALSE;
+    }
+    if (m_cutOff) {
+        links.clear();
+        CString line;
+        line.Format(m_converted
+                ? "リンクを時間内に書き換えられないため、Shift_JISに変換しただけで保存します: %s"
+                : "リンクを時間内に書き換えられないため、取得したまま保存します: %s",
+            RemoveUrlCredentials(m_request.url).GetString());
+        WriteCheckerLog(line);
+        // Whatever step was given up, the saved bytes are named for what
+        // they are.
+        if (m_mustDeclare && !styleSheet && !m_declared)
+            InsertDeclaration(text);
+    }
+    output = m_converted || m_mustDeclare || !links.empty() ? std::move(text) : std::move(body);
     return links.empty() ? FALSE : TRUE;
 }
 
@@ -575,16 +480,17 @@ std::string CQbHTMLFilter::FilterHtml(std::string text, std::vector<LinkRecord>&
     links.clear();
     if (text.empty())
         return text;
-    text = PageToShiftJIS(text, false);
     CBoundedMatch head;
     if (SearchFirst(text, HeadElementPattern(), head)) {
         const std::size_t start = static_cast<std::size_t>(head.region.start[1]);
         const std::size_t length = static_cast<std::size_t>(head.region.end[1]) - start;
         text.replace(start, length, RewriteHead(text.substr(start, length), links));
-    } else {
+    } else if (!ReplaceDeclarations(text, kShiftJisDeclaration) && m_mustDeclare && !m_cutOff) {
         // With no head to put it in, the Shift_JIS declaration goes where
-        // the page's own stood, which would misname the converted bytes.
-        ReplaceDeclarations(text, kShiftJisDeclaration);
+        // the page's own stood, which would misname the converted bytes; a
+        // page that must name its set and named nothing gets it where a
+        // browser looks first.
+        InsertDeclaration(text);
     }
     return RewriteLinks(std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links);
 }
@@ -594,9 +500,7 @@ std::string CQbHTMLFilter::FilterCss(std::string text, std::vector<LinkRecord>& 
     links.clear();
     if (text.empty())
         return text;
-    const std::string converted = PageToShiftJIS(text, true);
-    if (converted != text) {
-        text = converted;
+    if (m_converted) {
         // A style sheet's own declaration would have its reader take the
         // Shift_JIS bytes for what they were before.
         const std::string rule = "@charset \"";
@@ -620,15 +524,35 @@ std::string CQbHTMLFilter::RewriteHead(std::string head, std::vector<LinkRecord>
             head.replace(start, length, element);
     }
     ReplaceDeclarations(head, std::string());
+    m_declared = true;
     return kShiftJisDeclaration + head;
 }
 
-void CQbHTMLFilter::ReplaceDeclarations(std::string& text, std::string replacement)
+bool CQbHTMLFilter::ReplaceDeclarations(std::string& text, std::string replacement)
 {
+    const bool replacing = !replacement.empty();
     CDeclarationReplacer eraser(replacement, false);
     ReplaceAll(text, TagPattern("meta", "http-equiv"), eraser);
     CDeclarationReplacer remover(replacement, true);
     ReplaceAll(text, TagPattern("meta", "charset"), remover);
+    const bool placed = replacing && replacement.empty();
+    m_declared = m_declared || placed;
+    return placed;
+}
+
+void CQbHTMLFilter::InsertDeclaration(std::string& text)
+{
+    // After a document type declaration, which must come first.
+    std::size_t at = 0;
+    while (at < text.size() && IsBlank(text[at]))
+        ++at;
+    const std::string doctype = "<!doctype";
+    std::string start = text.substr(at, doctype.size());
+    LowerStdString(start);
+    const std::size_t end = start == doctype ? text.find('>', at) : std::string::npos;
+    at = end == std::string::npos ? 0 : end + 1;
+    text.insert(at, kShiftJisDeclaration);
+    m_declared = true;
 }
 
 std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagRule>& table,
@@ -645,18 +569,22 @@ std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagR
 bool CQbHTMLFilter::ReplaceAll(
     std::string& text, const std::string& pattern, CRegCallback& callback)
 {
-    if (m_cutOff)
+    if (m_cutOff || m_outputTooLarge)
         return false;
-    const BoundedSearchOutcome outcome
-        = ReplaceEveryMatch(text, pattern, callback, "i", m_deadline);
+    CSizeBoundCallback bounded(callback, text.size(), m_limit);
+    const BoundedSearchOutcome outcome = ReplaceEveryMatch(text, pattern, bounded, "i", m_deadline);
     m_cutOff = outcome == BoundedSearchOutcome::CutOff;
+    if (bounded.Passed()) {
+        m_outputTooLarge = TRUE;
+        return false;
+    }
     return outcome == BoundedSearchOutcome::Found;
 }
 
 bool CQbHTMLFilter::SearchFirst(
     const std::string& text, const std::string& pattern, CBoundedMatch& match)
 {
-    if (m_cutOff)
+    if (m_cutOff || m_outputTooLarge)
         return false;
     const BoundedSearchOutcome outcome = SearchFirstMatch(text, pattern, "i", match, m_deadline);
     m_cutOff = outcome == BoundedSearchOutcome::CutOff;

@@ -24,6 +24,7 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -164,9 +165,15 @@ public:
     virtual BOOL MapUrl(
         const CCheckRequest& request, const CString& localName, BOOL hasContent, std::int32_t level)
         = 0;
-    // Rewrites the page's links: `output` is set for HTML and style sheets;
-    // TRUE when at least one link record was made.
-    virtual BOOL Filter(std::int32_t linkKind, const CString& headers, const std::string& body,
+    // Rewrites the page's links. `output` is what is to be saved in place
+    // of the body: an HTML page or style sheet in Shift_JIS with its links
+    // rewritten (the body as fetched when it needed neither a conversion nor
+    // a new name for its set and no link was rewritten), other content as
+    // it came. TRUE when at least one
+    // link record was made. A page whose converted or rewritten form would
+    // pass the run's file size limit gives no output and no record, and
+    // IsOutputTooLarge tells so.
+    virtual BOOL Filter(std::int32_t linkKind, const CString& headers, std::string body,
         std::string& output, std::vector<LinkRecord>& links)
         = 0;
     // A filter over the same settings without a page.
@@ -177,6 +184,8 @@ public:
     const CString& GetFolderUrl() const { return m_folderUrl; }
     const CString& GetLocalName() const { return m_localName; }
     std::int32_t GetLevel() const { return m_level; }
+    // The last Filter refused a page whose saved form would be too large.
+    BOOL IsOutputTooLarge() const { return m_outputTooLarge; }
 
 protected:
     CDownloaderConfig* m_settings;
@@ -184,6 +193,7 @@ protected:
     CString m_folderUrl;
     CString m_localName;
     std::int32_t m_level = 0;
+    BOOL m_outputTooLarge = FALSE;
 };
 
 class CQbHTMLFilter : public CHTMLFilter
@@ -194,13 +204,14 @@ public:
     BOOL MapUrl(const CCheckRequest& request, const CString& localName, BOOL hasContent,
         std::int32_t level) override;
     // A page whose links cannot be rewritten within its time gives no
-    // output and no record (it is saved as fetched) and a log line.
-    BOOL Filter(std::int32_t linkKind, const CString& headers, const std::string& body,
+    // record (it is saved as fetched, or merely converted) and a log line.
+    BOOL Filter(std::int32_t linkKind, const CString& headers, std::string body,
         std::string& output, std::vector<LinkRecord>& links) override;
     CHTMLFilter* Clone() override;
 
-    // The steps of Filter. Once the deadline that Filter set for the page
-    // has passed, a step changes nothing more and Filter drops the output.
+    // The steps of Filter, over the page in Shift_JIS. Once the deadline
+    // that Filter set for the page has passed, or the text would pass the
+    // size limit, a step changes nothing more.
     std::string FilterHtml(std::string text, std::vector<LinkRecord>& links);
     std::string FilterCss(std::string text, std::vector<LinkRecord>& links);
     std::string RewriteHead(std::string head, std::vector<LinkRecord>& links);
@@ -213,9 +224,18 @@ private:
     bool ReplaceAll(std::string& text, const std::string& pattern, CRegCallback& callback);
     bool SearchFirst(const std::string& text, const std::string& pattern, CBoundedMatch& match);
     // Drops the text's content-type declarations, in both their forms; the
-    // first one dropped leaves `replacement` in its place.
-    void ReplaceDeclarations(std::string& text, std::string replacement);
+    // first one dropped leaves `replacement` in its place. True when it did.
+    bool ReplaceDeclarations(std::string& text, std::string replacement);
+    // Puts the Shift_JIS declaration where a browser looks for it first.
+    void InsertDeclaration(std::string& text);
 
     SearchDeadline m_deadline = SearchDeadline::max();
     bool m_cutOff = false;
+    std::size_t m_limit = 0;
+    // The page being filtered was converted to Shift_JIS.
+    bool m_converted = false;
+    // Its saved copy must say that it is Shift_JIS.
+    bool m_mustDeclare = false;
+    // Its text says it is Shift_JIS.
+    bool m_declared = false;
 };

@@ -5,69 +5,270 @@
 #include "platform/Ascii.h"
 #include "platform/CodePage.h"
 
-#include <cstddef>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
 // What a browser reads of a page to find its declared encoding.
 constexpr std::size_t kDeclarationWindow = 1024;
 
-bool IsNameByte(char c)
+// The bytes of a page read at a time.
+constexpr std::size_t kPieceBytes = 64 * 1024;
+
+// The encodings browsers know, each with the names they take for it (all
+// in lower case, separated by blanks). Sets other than the program's own
+// kinds are decoded by the C library under the name given here: GBK and
+// GB2312 by its GB18030 tables (their superset, as browsers decode them),
+// EUC-KR by windows-949, Big5 with the Hong Kong extensions. The sets that
+// browsers refuse to decode (ISO-2022-KR, HZ and the like, which can hide
+// markup) are not named: such a page is read as if it named nothing.
+struct WebEncoding
 {
-    return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '-' || c == '_';
+    const char* labels;
+    int kind;
+    const char* charset;
+};
+
+constexpr WebEncoding kWebEncodings[] = {
+    {"unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8", ENCODING_UTF8, ""},
+    // "cp932" is no browser's name, but the program has always read it.
+    {"csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis cp932",
+        ENCODING_SHIFTJIS, ""},
+    {"cseucpkdfmtjapanese euc-jp x-euc-jp", ENCODING_EUCJP, ""},
+    {"csiso2022jp iso-2022-jp", ENCODING_JIS, ""},
+    {"unicodefffe utf-16be", ENCODING_UTF16BE, ""},
+    {"csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le", ENCODING_UTF16LE, ""},
+    {"866 cp866 csibm866 ibm866", 0, "IBM866"},
+    {"csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2", 0,
+        "ISO-8859-2"},
+    {"csisolatin3 iso-8859-3 iso-ir-109 iso8859-3 iso88593 iso_8859-3 iso_8859-3:1988 l3 latin3", 0,
+        "ISO-8859-3"},
+    {"csisolatin4 iso-8859-4 iso-ir-110 iso8859-4 iso88594 iso_8859-4 iso_8859-4:1988 l4 latin4", 0,
+        "ISO-8859-4"},
+    {"csisolatincyrillic cyrillic iso-8859-5 iso-ir-144 iso8859-5 iso88595 iso_8859-5 "
+     "iso_8859-5:1988",
+        0, "ISO-8859-5"},
+    {"arabic asmo-708 csiso88596e csiso88596i csisolatinarabic ecma-114 iso-8859-6 iso-8859-6-e "
+     "iso-8859-6-i iso-ir-127 iso8859-6 iso88596 iso_8859-6 iso_8859-6:1987",
+        0, "ISO-8859-6"},
+    {"csisolatingreek ecma-118 elot_928 greek greek8 iso-8859-7 iso-ir-126 iso8859-7 iso88597 "
+     "iso_8859-7 iso_8859-7:1987 sun_eu_greek",
+        0, "ISO-8859-7"},
+    {"csiso88598e csisolatinhebrew hebrew iso-8859-8 iso-8859-8-e iso-ir-138 iso8859-8 iso88598 "
+     "iso_8859-8 iso_8859-8:1988 visual csiso88598i iso-8859-8-i logical",
+        0, "ISO-8859-8"},
+    {"csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6", 0, "ISO-8859-10"},
+    {"iso-8859-13 iso8859-13 iso885913", 0, "ISO-8859-13"},
+    {"iso-8859-14 iso8859-14 iso885914", 0, "ISO-8859-14"},
+    {"csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9", 0, "ISO-8859-15"},
+    {"iso-8859-16", 0, "ISO-8859-16"},
+    {"cskoi8r koi koi8 koi8-r koi8_r", 0, "KOI8-R"},
+    {"koi8-ru koi8-u", 0, "KOI8-U"},
+    {"csmacintosh mac macintosh x-mac-roman", 0, "MACINTOSH"},
+    {"dos-874 iso-8859-11 iso8859-11 iso885911 tis-620 windows-874", 0, "CP874"},
+    {"cp1250 windows-1250 x-cp1250", 0, "WINDOWS-1250"},
+    {"cp1251 windows-1251 x-cp1251", 0, "WINDOWS-1251"},
+    {"ansi_x3.4-1968 ascii cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 "
+     "iso88591 iso_8859-1 iso_8859-1:1987 l1 latin1 us-ascii windows-1252 x-cp1252",
+        0, "WINDOWS-1252"},
+    {"cp1253 windows-1253 x-cp1253", 0, "WINDOWS-1253"},
+    {"cp1254 csisolatin5 iso-8859-9 iso-ir-148 iso8859-9 iso88599 iso_8859-9 iso_8859-9:1989 l5 "
+     "latin5 windows-1254 x-cp1254",
+        0, "WINDOWS-1254"},
+    {"cp1255 windows-1255 x-cp1255", 0, "WINDOWS-1255"},
+    {"cp1256 windows-1256 x-cp1256", 0, "WINDOWS-1256"},
+    {"cp1257 windows-1257 x-cp1257", 0, "WINDOWS-1257"},
+    {"cp1258 windows-1258 x-cp1258", 0, "WINDOWS-1258"},
+    {"x-mac-cyrillic x-mac-ukrainian", 0, "MAC-CYRILLIC"},
+    {"chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk gb18030", 0,
+        "GB18030"},
+    {"big5 big5-hkscs cn-big5 csbig5 x-x-big5", 0, "BIG5-HKSCS"},
+    {"cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 "
+     "ksc_5601 windows-949",
+        0, "CP949"},
+    // Only a page may name it; read as windows-1252 then (below).
+    {"x-user-defined", 0, "x-user-defined"},
+};
+
+bool HasLabel(const char* labels, const std::string& name)
+{
+    const char* found = labels;
+    while ((found = std::strstr(found, name.c_str())) != nullptr) {
+        const char* end = found + name.size();
+        if ((found == labels || found[-1] == ' ') && (*end == '\0' || *end == ' '))
+            return true;
+        found = end;
+    }
+    return false;
 }
 
-// The encoding named by the first "charset" in the window; ENCODING_UNKNOWN
-// for none or a name this program cannot read.
-int DeclaredEncoding(const std::string& text)
+// The encoding of a name; null for a name browsers do not know.
+const WebEncoding* EncodingNamed(const std::string& name)
 {
-    std::string window = text.substr(0, kDeclarationWindow);
-    LowerStdString(window);
-    const std::size_t at = window.find("charset");
+    if (name.empty())
+        return nullptr;
+    for (const WebEncoding& encoding : kWebEncodings) {
+        if (HasLabel(encoding.labels, name))
+            return &encoding;
+    }
+    return nullptr;
+}
+
+bool IsNameByte(char c)
+{
+    return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':';
+}
+
+// The name after the first "charset" in the text, in lower case; empty for
+// none.
+std::string NameAfterCharset(std::string text)
+{
+    LowerStdString(text);
+    const std::size_t at = text.find("charset");
     if (at == std::string::npos)
-        return ENCODING_UNKNOWN;
+        return std::string();
     std::size_t start = at + 7;
-    while (start < window.size()
-        && (window[start] == ' ' || window[start] == '\t' || window[start] == '='
-            || window[start] == '"' || window[start] == '\''))
+    while (start < text.size()
+        && (text[start] == ' ' || text[start] == '\t' || text[start] == '=' || text[start] == '"'
+            || text[start] == '\''))
         ++start;
     std::size_t end = start;
-    while (end < window.size() && IsNameByte(window[end]))
+    while (end < text.size() && IsNameByte(text[end]))
         ++end;
-    const std::string name = window.substr(start, end - start);
-    for (const char* sjis : {"shift_jis", "shift-jis", "sjis", "x-sjis", "windows-31j", "cp932",
-             "ms932", "ms_kanji", "csshiftjis"}) {
-        if (name == sjis)
-            return ENCODING_SHIFTJIS;
+    return text.substr(start, end - start);
+}
+
+enum class Where
+{
+    Headers,
+    Page,
+};
+
+// What the name makes of the text; unknown (nothing set) when it does not
+// hold: a name browsers do not know, or UTF-8 named for bytes that are not.
+PageCharset Declared(const std::string& name, Where where, Utf8Form utf8)
+{
+    PageCharset charset;
+    const WebEncoding* encoding = EncodingNamed(name);
+    if (!encoding)
+        return charset;
+    charset.kind = encoding->kind;
+    charset.charset = encoding->charset;
+    // A page read as ASCII bytes cannot name UTF-16 for itself, and the
+    // user-defined set is a script's trick: browsers read such pages as
+    // UTF-8 and windows-1252.
+    if (where == Where::Page) {
+        if (charset.kind == ENCODING_UTF16LE || charset.kind == ENCODING_UTF16BE)
+            charset.kind = ENCODING_UTF8;
+        if (charset.charset == "x-user-defined")
+            charset.charset = "WINDOWS-1252";
+    } else if (charset.charset == "x-user-defined") {
+        return PageCharset();
     }
-    if (name == "euc-jp" || name == "x-euc-jp" || name == "eucjp")
-        return ENCODING_EUCJP;
-    if (name == "iso-2022-jp" || name == "csiso2022jp")
-        return ENCODING_JIS;
-    if (name == "utf-8" || name == "utf8")
-        return ENCODING_UTF8;
-    return ENCODING_UNKNOWN;
+    if (charset.kind == ENCODING_UTF8 && utf8 == Utf8Form::No)
+        return PageCharset();
+    return charset;
+}
+
+PageCharset ByteOrderMark(std::string_view text)
+{
+    PageCharset charset;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+        charset.kind = ENCODING_UTF8;
+        charset.byteOrderMark = 3;
+    } else if (text.substr(0, 2) == "\xFF\xFE") {
+        charset.kind = ENCODING_UTF16LE;
+        charset.byteOrderMark = 2;
+    } else if (text.substr(0, 2) == "\xFE\xFF") {
+        charset.kind = ENCODING_UTF16BE;
+        charset.byteOrderMark = 2;
+    }
+    return charset;
 }
 
 } // namespace
 
-int PageEncoding(const std::string& text)
+PageCharset FindPageCharset(std::string_view text, const CString& headers)
 {
+    // A byte-order mark outweighs any name, as in browsers.
+    PageCharset charset = ByteOrderMark(text);
+    if (charset.IsKnown())
+        return charset;
     // The detector alone weighs UTF-8 hiragana as Shift_JIS pairs, EUC-JP
     // half-width katakana as Shift_JIS kanji and the reverse, and gives up
     // on a UTF-8 character beyond U+FFFF. A page that names UTF-8 is taken
     // at its word whenever its bytes are UTF-8, even with two-byte
     // characters alone (accented letters, signs), which would not tell an
     // undeclared page from Shift_JIS katakana.
-    const int declared = DeclaredEncoding(text);
     const Utf8Form utf8 = FormOfUtf8(text);
-    if (declared != ENCODING_UNKNOWN && (declared != ENCODING_UTF8 || utf8 != Utf8Form::No))
-        return declared;
+    const std::string contentType = ExtractLineValue(headers, "content-type:", TRUE).Str();
+    charset = Declared(NameAfterCharset(contentType), Where::Headers, utf8);
+    if (charset.IsKnown()) {
+        charset.namedByResponse = true;
+        return charset;
+    }
+    charset = Declared(
+        NameAfterCharset(std::string(text.substr(0, kDeclarationWindow))), Where::Page, utf8);
+    if (charset.IsKnown())
+        return charset;
     // Japanese text in Shift_JIS or EUC-JP practically never reads as
     // strict UTF-8 with a character of three bytes or more; two-byte
     // sequences alone prove little, since a pair of Shift_JIS half-width
     // katakana can form one.
-    if (utf8 == Utf8Form::WithWideCharacters)
-        return ENCODING_UTF8;
-    return DetectEncodingKind(text);
+    if (utf8 == Utf8Form::WithWideCharacters) {
+        charset.kind = ENCODING_UTF8;
+        return charset;
+    }
+    charset.kind = EncodingKindFromCode(DetectTextEncoding(text.size(), text.data()));
+    return charset;
+}
+
+bool PageCharset::IsReadAsUnicode() const
+{
+    return kind == ENCODING_UTF8 || kind == ENCODING_UTF16LE || kind == ENCODING_UTF16BE
+        || !charset.empty();
+}
+
+CPageTextReader::CPageTextReader(std::string_view page, const PageCharset& charset)
+    : m_rest(page.substr(std::min(charset.byteOrderMark, page.size())))
+    , m_utf8(charset.kind == ENCODING_UTF8)
+{
+    if (m_utf8)
+        return;
+    const char* name = charset.kind == ENCODING_UTF16LE ? "UTF-16LE"
+        : charset.kind == ENCODING_UTF16BE              ? "UTF-16BE"
+                                                        : charset.charset.c_str();
+    m_decoder = std::make_unique<CCharsetDecoder>(name);
+    if (!m_decoder->IsOpen()) {
+        m_readable = false;
+        m_rest = std::string_view();
+    }
+}
+
+CPageTextReader::~CPageTextReader() = default;
+
+bool CPageTextReader::Next(std::u16string& piece)
+{
+    piece.clear();
+    while (piece.empty() && !m_ended) {
+        std::size_t length = std::min(kPieceBytes, m_rest.size());
+        // UTF-8 is cut before the first byte of a character; each piece then
+        // decodes as the whole text would.
+        if (m_utf8 && length < m_rest.size()) {
+            std::size_t cut = length;
+            while (cut > length - 4 && (static_cast<unsigned char>(m_rest[cut]) & 0xC0) == 0x80)
+                --cut;
+            if ((static_cast<unsigned char>(m_rest[cut]) & 0xC0) != 0x80)
+                length = cut;
+        }
+        const std::string_view bytes = m_rest.substr(0, length);
+        m_rest.remove_prefix(length);
+        m_ended = m_rest.empty();
+        if (m_utf8)
+            piece = Utf8ToUtf16(bytes);
+        else
+            m_decoder->Decode(bytes, m_ended, piece);
+    }
+    return !piece.empty();
 }

@@ -1,15 +1,68 @@
-// The encoding of a fetched page or style sheet, for converting it to the
-// program's Shift_JIS and, where the text is worked on in another encoding,
-// back from that encoding.
+// The encoding of a fetched page or style sheet, found as a browser finds
+// it, for converting the page to the program's Shift_JIS.
 #pragma once
 
-#include <string>
+#include "foundation/TextEncoding.h"
+#include "platform/CString.h"
+#include "platform/text/CharsetDecoder.h"
 
-// The encoding kind (foundation/TextEncoding.h) of the text: the one it
-// names for itself where a browser looks for it (a "charset" in its first
-// 1024 bytes: a meta element of a page, the @charset rule of a style sheet)
-// when that is Shift_JIS, EUC-JP, ISO-2022-JP or UTF-8 (UTF-8 only when the
-// bytes are UTF-8); otherwise UTF-8 when the bytes are UTF-8 through and
-// through with a character of three bytes or more; otherwise the detected
-// one. ENCODING_UNKNOWN when nothing tells.
-int PageEncoding(const std::string& text);
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct PageCharset
+{
+    // The encoding kind (foundation/TextEncoding.h) of a page in one of the
+    // Japanese encodings, UTF-8, UTF-16 or ASCII; ENCODING_UNKNOWN for
+    // another set (then named in `charset`) or when nothing tells.
+    int kind = ENCODING_UNKNOWN;
+    // The C library's name of any other set ("WINDOWS-1252", "EUC-KR", ...).
+    std::string charset;
+    // The bytes of a byte-order mark at the start, which are no text.
+    std::size_t byteOrderMark = 0;
+    // Named by the response's headers, which a saved copy does not keep.
+    bool namedByResponse = false;
+
+    bool IsKnown() const { return kind != ENCODING_UNKNOWN || !charset.empty(); }
+    // Read through UTF-16 (CPageTextReader): UTF-8, UTF-16 and the other
+    // sets. The Japanese encodings have converters of their own.
+    bool IsReadAsUnicode() const;
+};
+
+// The encoding a browser reads the text in: a byte-order mark first, then
+// the "charset" of the Content-Type line of the response headers, then the
+// one the text names where a browser looks for it (a "charset" in its
+// first 1024 bytes: a meta element of a page, the @charset rule of a style
+// sheet), then UTF-8 when the bytes are UTF-8 through and through with a
+// character of three bytes or more, then the detected Japanese encoding.
+// Names are read as browsers read them (ISO-8859-1 and ASCII as
+// windows-1252, GB2312 as GBK, EUC-KR as its windows-949 extension, a page
+// naming UTF-16 without a byte-order mark as UTF-8); a name browsers do not
+// know is passed over. A declaration of UTF-8 holds only when the bytes are
+// UTF-8.
+PageCharset FindPageCharset(std::string_view text, const CString& headers = CString());
+
+// The text of a page read as UTF-16 a piece at a time, so that a large page
+// is never held whole in a second form: for a page whose charset is read as
+// Unicode, its byte-order mark left out. A piece never ends inside a
+// character of the page, nor between the two units of a surrogate pair.
+class CPageTextReader
+{
+public:
+    CPageTextReader(std::string_view page, const PageCharset& charset);
+    ~CPageTextReader();
+
+    // False for a set that the C library does not know after all: nothing
+    // is read then.
+    bool IsReadable() const { return m_readable; }
+    // The next piece in place of `piece`; false when the text has ended.
+    bool Next(std::u16string& piece);
+
+private:
+    std::string_view m_rest;
+    bool m_utf8;
+    std::unique_ptr<CCharsetDecoder> m_decoder;
+    bool m_readable = true;
+    bool m_ended = false;
+};

@@ -1,18 +1,103 @@
 #include "checker/PageText.h"
 
 #include "checker/BoundedRegexSearch.h"
+#include "checker/CheckerConfig.h"
 #include "checker/CheckerLog.h"
 #include "checker/PageEncoding.h"
 #include "foundation/RegManager.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TextEncoding.h"
+#include "foundation/UrlUtils.h"
+#include "platform/CodePage.h"
 #include "platform/Mbcs.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr int kDigestLength = 200;
+
+// A character without a code page 932 form, while the text is worked on:
+// at the end it is a space, and those left in the result are counted.
+// Nothing else stands for it (a DEL of the page is made a blank first).
+constexpr char kLostMark = '\x7F';
+
+// Bytes that are no code page 932 character (a page whose encoding nothing
+// told, cut off inside a character, or not what it seemed) are marked as
+// lost, one mark a byte: the program's text never holds them.
+void MarkWhatIsNoCp932(std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
+        if (bytes[0] < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = Cp932CharLength(text, i);
+        if (Cp932ToUnicode(bytes, length) != 0) {
+            i += length;
+            continue;
+        }
+        text[i] = kLostMark;
+        ++i;
+    }
+}
+
+// The text of a page read as Unicode, in code page 932 with best fits and
+// each character without a form marked; false when its set cannot be read.
+bool AppendReadAsUnicode(std::string_view page, const PageCharset& charset, std::string& text)
+{
+    CPageTextReader reader(page, charset);
+    if (!reader.IsReadable())
+        return false;
+    text.reserve(page.size());
+    std::u16string piece;
+    std::vector<std::size_t> changed;
+    while (reader.Next(piece)) {
+        std::replace(piece.begin(), piece.end(), u'\x7F', u' ');
+        changed.clear();
+        const std::size_t start = text.size();
+        text += WideToShiftJIS(piece, &changed);
+        for (std::size_t offset : changed) {
+            if (text[start + offset] == ' ')
+                text[start + offset] = kLostMark;
+        }
+    }
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return true;
+}
+
+// The page's text in code page 932, each character without a form marked.
+std::string PageTextInCp932(std::string_view page, const CString& headers)
+{
+    const PageCharset charset = FindPageCharset(page, headers);
+    // Read up to its first zero byte, unless zero bytes are half its
+    // characters.
+    if (charset.kind != ENCODING_UTF16LE && charset.kind != ENCODING_UTF16BE)
+        page = page.substr(0, page.find('\0'));
+    std::string text;
+    if (charset.IsReadAsUnicode() && AppendReadAsUnicode(page, charset, text))
+        return text;
+    text.assign(page);
+    std::replace(text.begin(), text.end(), kLostMark, ' ');
+    if (charset.kind == ENCODING_EUCJP || charset.kind == ENCODING_JIS)
+        ConvertEncoding(text, ENCODING_SHIFTJIS, charset.kind);
+    // No zero byte is left to end the program's text early.
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    MarkWhatIsNoCp932(text);
+    return text;
+}
+
+// Makes the marks blanks and tells how many there were.
+std::size_t UnmarkLost(std::string& text)
+{
+    const std::size_t count
+        = static_cast<std::size_t>(std::count(text.begin(), text.end(), kLostMark));
+    std::replace(text.begin(), text.end(), kLostMark, ' ');
+    return count;
+}
 
 // The digest's expressions run over EUC-JP text, which must be read as
 // EUC-JP: read as Shift_JIS, a kanji whose second byte is 0xE0 or above
@@ -20,9 +105,8 @@ constexpr int kDigestLength = 200;
 constexpr const char kEucAll[] = "gie";
 
 // The replacement steps of one digest under one deadline; once a step is
-// given up, the rest do nothing. A title or comment fetch handles its pages
-// on the user-interface thread; nothing is taken from a page given up, which
-// leaves its entry as it was.
+// given up, the rest do nothing. Nothing is taken from a page given up,
+// which leaves its entry as it was.
 class CDigestSteps
 {
 public:
@@ -114,6 +198,20 @@ std::string WholeCharactersLeft(const std::string& text, std::size_t count)
     return text.substr(0, end);
 }
 
+// One blank for each run of blanks, none at the ends.
+std::string CollapseBlanks(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        if (c == ' ' && (out.empty() || out.back() == ' '))
+            continue;
+        out += c;
+    }
+    if (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
+}
+
 void LogCutOff(const char* what)
 {
     CString line;
@@ -123,10 +221,9 @@ void LogCutOff(const char* what)
 
 } // namespace
 
-CString ExtractTitle(const CString& html)
+CString ExtractTitle(std::string_view page, const CString& headers, std::size_t* lost)
 {
-    std::string text(static_cast<const char*>(html));
-    ConvertEncoding(text, ENCODING_SHIFTJIS, PageEncoding(text));
+    std::string text = PageTextInCp932(page, headers);
     CBoundedMatch match;
     BoundedSearchOutcome outcome
         = SearchFirstMatch(text, "<title>(.*?)</title>", "i", match, DeadlineForPage(text.size()));
@@ -135,20 +232,26 @@ CString ExtractTitle(const CString& html)
     if (outcome != BoundedSearchOutcome::Found)
         return CString();
     std::string title = CRegMatch(text, &match.region, match.encoding).GetGroupText(1);
+    const std::size_t lostHere = UnmarkLost(title);
+    if (lost)
+        *lost = lostHere;
     RemoveLineBreaks(title);
     TrimSpacesAndTabs(title);
     return CString(title);
 }
 
-CString HtmlToText(const CString& html)
+CString ExtractTitle(const CString& html)
 {
-    std::string text = html.Str();
+    return ExtractTitle(html.Str(), CString());
+}
+
+CString HtmlToText(std::string_view page, const CString& headers, std::size_t* lost)
+{
+    std::string text = PageTextInCp932(page, headers);
     // The digest goes back from EUC-JP because that is what the text was
     // made, never by a guess: EUC-JP's half-width katakana read as Shift_JIS
-    // kanji. A page whose encoding is not known stays as it came.
-    const int encoding = PageEncoding(text);
-    const bool madeEucJP
-        = encoding != ENCODING_UNKNOWN && ConvertEncoding(text, ENCODING_EUCJP, encoding) != FALSE;
+    // kanji.
+    ConvertEncoding(text, ENCODING_EUCJP, ENCODING_SHIFTJIS);
     CDigestSteps steps(text.size());
 
     // A lone angle bracket between blanks is text, not a tag; the second
@@ -180,8 +283,7 @@ CString HtmlToText(const CString& html)
     steps.ReplaceAll(text, R"re(&nbsp[;\s])re", " ");
 
     std::string digest = headings + " " + text;
-    if (madeEucJP)
-        ConvertEncoding(digest, ENCODING_SHIFTJIS, ENCODING_EUCJP);
+    ConvertEncoding(digest, ENCODING_SHIFTJIS, ENCODING_EUCJP);
     steps.ReplaceAll(digest, R"re(^\s+)re", "", "g");
     steps.ReplaceAll(digest, R"re(\s+$)re", "", "g");
     steps.ReplaceAll(digest, R"re(\s+)re", " ", "g");
@@ -189,5 +291,41 @@ CString HtmlToText(const CString& html)
         LogCutOff("本文");
         return CString();
     }
-    return CString(WholeCharactersLeft(digest, kDigestLength));
+    digest = WholeCharactersLeft(digest, kDigestLength);
+    // The characters lost within the digest become blanks like any other.
+    const std::size_t lostHere = UnmarkLost(digest);
+    if (lost)
+        *lost = lostHere;
+    if (lostHere > 0)
+        digest = CollapseBlanks(digest);
+    return CString(digest);
+}
+
+CString HtmlToText(const CString& html)
+{
+    return HtmlToText(html.Str(), CString());
+}
+
+CString PageTextOfResult(const CCheckResult& result, std::int32_t kind)
+{
+    if (kind != PAGE_TEXT_TITLE && kind != PAGE_TEXT_DIGEST)
+        return CString();
+    const std::string_view page(
+        reinterpret_cast<const char*>(result.body.data()), result.body.size());
+    std::size_t lost = 0;
+    const CString text = kind == PAGE_TEXT_TITLE ? ExtractTitle(page, result.headers, &lost)
+                                                 : HtmlToText(page, result.headers, &lost);
+    LogLostCharacters(kind, lost, result.url);
+    return text;
+}
+
+void LogLostCharacters(std::int32_t kind, std::size_t lost, const CString& url)
+{
+    if (lost == 0)
+        return;
+    CString line;
+    line.Format("%sの%u文字はShift_JISにないため空白にしました: %s",
+        kind == PAGE_TEXT_TITLE ? "タイトル" : "コメント", static_cast<unsigned>(lost),
+        MaskUrlPasswords(url).GetString());
+    WriteCheckerLog(line);
 }

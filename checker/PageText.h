@@ -2,19 +2,44 @@
 // regular expressions alone (no HTML parser): the title names an entry made
 // from a page, the digest becomes an entry's comment.
 //
+// Both are code page 932 text of the page's text, whatever encoding the page
+// is in: a character that code page 932 lacks is written as its best fit
+// (é as e) or, where it has none, as a space and counted as lost.
+//
 // Both are bounded in time: a page on which the expressions would run far
 // longer than on an ordinary page of its size gives an empty result and a
-// log line.
+// log line. Title and comment fetches take them on their workers, never on
+// the window's thread.
 #pragma once
 
+#include "model/CheckResult.h"
 #include "platform/CString.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// The page is read in the encoding FindPageCharset finds from it and its
+// response `headers` (up to its first zero byte, unless it is UTF-16).
+// `lost`, when given, receives how many characters of the result had no
+// code page 932 form.
+
 // The text of the first "<title>" element without attributes (any case), its
-// line breaks removed and its ends trimmed; empty when there is none. The
-// page is read up to its first zero byte.
+// line breaks removed and its ends trimmed; empty when there is none.
+CString ExtractTitle(std::string_view page, const CString& headers, std::size_t* lost = nullptr);
 CString ExtractTitle(const CString& html);
 
-// At most 200 bytes of Shift_JIS text, never ending inside a double-byte
-// character: the page's headings first, then its body text, in which
-// images, tables and titled elements stand as their alternative texts.
+// At most 200 bytes, never ending inside a double-byte character: the
+// page's headings first, then its body text, in which images, tables and
+// titled elements stand as their alternative texts.
+CString HtmlToText(std::string_view page, const CString& headers, std::size_t* lost = nullptr);
 CString HtmlToText(const CString& html);
+
+// The title (PAGE_TEXT_TITLE) or digest (PAGE_TEXT_DIGEST) of a fetched
+// page, from the result's body and headers; a log line tells of characters
+// it lost.
+CString PageTextOfResult(const CCheckResult& result, std::int32_t kind);
+
+// The log line of a title or digest of the page at `url` that lost
+// characters; nothing when none was lost.
+void LogLostCharacters(std::int32_t kind, std::size_t lost, const CString& url);

@@ -11,9 +11,11 @@
 // its redirect-following check (Trace).
 #pragma once
 
+#include "checker/BoundedRegexSearch.h"
 #include "checker/CheckProtocol.h"
 #include "checker/CheckerThread.h"
 #include "checker/FileProtocol.h"
+#include "checker/PageText.h"
 #include "checker/RegexpSearchSettings.h"
 #include "foundation/QuibelConfig.h"
 #include "foundation/UrlParts.h"
@@ -22,6 +24,7 @@
 #include "model/QbObject.h"
 #include "platform/CString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -83,11 +86,14 @@ public:
 
     using CCheckerThread<CQbObject>::Check;
     // The link check of one node. In a run the node is the worker's own copy
-    // of the run's item (CQbChecker); the result goes to the item.
+    // of the run's item (CQbChecker); the result goes to the item. With the
+    // title or digest of the page when the run asks for it.
     CCheckResult Check(CQbObject* node) override;
+    // The check by the scheme of the node's check URL.
+    virtual CCheckResult CheckByScheme(CQbObject* node);
     BOOL IsActive() override { return !IsStopSignalled(); }
     // The settings and Abort go to the HTTP, the FTP and the file protocol in
-    // this order.
+    // this order; Abort also gives up the page's text being taken.
     void Abort() override;
     void SetUseProxy(BOOL useProxy) override;
     void SetProxyAddress(const CString& address) override;
@@ -127,6 +133,8 @@ private:
     std::optional<CString> m_userAgent;
     std::optional<int> m_transferTimeLimit;
     CString m_passwordKey;
+    // Set by Abort, on the thread that stops the run.
+    std::atomic<bool> m_aborted {false};
 };
 
 template <typename HttpProtocol, typename FtpProtocol>
@@ -152,6 +160,25 @@ CCheckerThread<CQbObject>* CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Clone()
 
 template <typename HttpProtocol, typename FtpProtocol>
 CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node)
+{
+    CCheckResult result = CheckByScheme(node);
+    // Taken here rather than where the result is applied: on a large or
+    // hostile page it takes seconds, which the window's thread never spends
+    // (nor waits for when it stops the run).
+    if (m_config && m_config->pageText != PAGE_TEXT_NONE) {
+        // Abort comes also when the thread is made; a run's stop sets the
+        // stop event first, so none is missed.
+        m_aborted = false;
+        if (IsStopSignalled())
+            m_aborted = true;
+        const CSearchStop stop(m_aborted);
+        result.pageText = PageTextOfResult(result, m_config->pageText);
+    }
+    return result;
+}
+
+template <typename HttpProtocol, typename FtpProtocol>
+CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::CheckByScheme(CQbObject* node)
 {
     // Not the item the listeners know (m_item): in a run, that is never read
     // here.
@@ -234,6 +261,7 @@ void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::AddProtocolListener(
 template <typename HttpProtocol, typename FtpProtocol>
 void CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Abort()
 {
+    m_aborted = true;
     ForEachProtocol([](auto& protocol) { protocol.Abort(); });
 }
 

@@ -798,6 +798,10 @@ CCheckerConfig* CQbEditor::CreateCheckerConfig(std::int32_t kind)
     case RUN_VIEW_BODY:
         config->forcedMethod = REQUEST_GET;
         config->ignoreItemSettings = TRUE;
+        if (kind == RUN_FETCH_COMMENT)
+            config->pageText = PAGE_TEXT_DIGEST;
+        else if (kind == RUN_FETCH_TITLE)
+            config->pageText = PAGE_TEXT_TITLE;
         break;
     case RUN_WIZARD_TEST:
         config->ignoreItemSettings = TRUE;

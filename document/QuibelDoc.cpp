@@ -1,7 +1,6 @@
 #include "document/QuibelDoc.h"
 
 #include "checker/CheckerLog.h"
-#include "checker/PageText.h"
 #include "document/CompoundCommands.h"
 #include "document/DocumentCommands.h"
 #include "document/EditingFunctions.h"
@@ -32,13 +31,6 @@
 #include <unordered_map>
 
 namespace {
-
-// The body of a fetched page as text, up to its first zero byte.
-CString BodyText(const CCheckResult& result)
-{
-    const std::string body(result.body.begin(), result.body.end());
-    return CString(body.c_str());
-}
 
 // What the status bar says of a refused edit. The command framework's own
 // refusals carry the exception's class name, which means nothing to a user:
@@ -276,8 +268,9 @@ void CQuibelDoc::OnItemFinished(CQbObject* item, const CCheckResult& result)
 
 void CQuibelDoc::ApplyFetchedText(CQbObject* node, const CCheckResult& result, bool title)
 {
-    const CString body = BodyText(result);
-    const CString text = title ? ExtractTitle(body) : HtmlToText(body);
+    // The run's workers took the text from the page: this thread never
+    // reads a page, however large.
+    const CString& text = result.pageText;
     if (text.IsEmpty())
         return;
     // The copy starts from the normal state, so a result that the node's

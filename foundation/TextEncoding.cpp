@@ -382,8 +382,21 @@ std::u16string Utf8ToWide(const std::string& text)
 
 std::string WideToShiftJIS(const std::u16string& text)
 {
-    return WideToMultiByte(
-        text, CP_SHIFTJIS, WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_SEPCHARS, " ");
+    return WideToMultiByte(text, CP_SHIFTJIS, kOutsideTextFlags, " ");
+}
+
+std::string WideToShiftJIS(std::u16string_view text, std::vector<std::size_t>* changedAt)
+{
+    return Utf16ToCp932(text, kOutsideTextFlags, " ", changedAt);
+}
+
+std::size_t CountLostCharacters(
+    std::string_view converted, const std::vector<std::size_t>& changedAt)
+{
+    return static_cast<std::size_t>(
+        std::count_if(changedAt.begin(), changedAt.end(), [converted](std::size_t offset) {
+            return offset < converted.size() && converted[offset] == ' ';
+        }));
 }
 
 std::string WideToUtf8(const std::u16string& text)

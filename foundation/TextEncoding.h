@@ -8,6 +8,8 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The encoding kinds that the functions take and return.
 enum EncodingKind : int
@@ -58,9 +60,21 @@ std::string WideToMultiByte(
 // gives an empty result.
 std::u16string ShiftJISToWide(const std::string& text);
 std::string ShiftJISToUtf8(const std::string& text);
-// Shift_JIS out: a character that code page 932 cannot hold becomes a space,
-// and a letter followed by a combining mark becomes the composed character.
+// How text from outside (a page, an imported file) becomes the program's
+// Shift_JIS: a letter followed by a combining mark as the composed letter, a
+// character that code page 932 lacks as its best fit (é as e) or, where it
+// has none, a space.
+constexpr DWORD kOutsideTextFlags = WC_COMPOSITECHECK | WC_DEFAULTCHAR | WC_SEPCHARS;
+
+// Shift_JIS out, by kOutsideTextFlags.
 std::u16string Utf8ToWide(const std::string& text);
 std::string WideToShiftJIS(const std::u16string& text);
+// The same for a whole text, NULs included, telling the byte offsets in the
+// result of each character written as another one (best fit or space).
+std::string WideToShiftJIS(std::u16string_view text, std::vector<std::size_t>* changedAt);
+// Of the characters a conversion by kOutsideTextFlags wrote as another: how
+// many had no form at all and became a space (no best fit is a space).
+std::size_t CountLostCharacters(
+    std::string_view converted, const std::vector<std::size_t>& changedAt);
 std::string Utf8ToShiftJIS(const std::string& text);
 std::string WideToUtf8(const std::u16string& text);

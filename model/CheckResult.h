@@ -54,6 +54,9 @@ struct CCheckResult
     CString headers;
     // The response body (read for GET only).
     std::vector<BYTE> body;
+    // The page's title or digest, when the run asked its workers for it;
+    // empty when the page has none.
+    CString pageText;
     // The number of items in the run's queue when the driver passed the
     // result to the listeners.
     std::int32_t itemCount = 0;

@@ -3,11 +3,10 @@
 #include "platform/Ascii.h"
 #include "platform/Mbcs.h"
 #include "platform/WinError.h"
+#include "platform/text/CharsetDecoder.h"
 
 #include <QString>
 
-#include <cerrno>
-#include <iconv.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -946,41 +945,11 @@ bool StrictUtf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char 
 bool DecodeCharset(std::string_view charset, std::string_view bytes, std::u16string& out)
 {
     out.clear();
-    // Pages name ISO-8859-1 and ASCII where they mean windows-1252, as
-    // browsers take them.
-    std::string name(charset);
-    for (const char* latin : {"ISO-8859-1", "ISO8859-1", "LATIN1", "L1", "US-ASCII", "ASCII"}) {
-        if (AsciiEqualNoCase(name, latin))
-            name = "WINDOWS-1252";
-    }
-    // The C library's names are case-blind; its suffixes ("//IGNORE") and
-    // odd characters are no names of a page's set.
-    for (char c : name) {
-        if (!(IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':'))
-            return false;
-    }
-    const iconv_t decoder = iconv_open("UTF-16LE", name.c_str());
-    if (decoder == reinterpret_cast<iconv_t>(-1))
+    CCharsetDecoder decoder(charset);
+    if (!decoder.IsOpen())
         return false;
     out.reserve(bytes.size());
-    char16_t buffer[4096];
-    char* in = const_cast<char*>(bytes.data());
-    std::size_t inLeft = bytes.size();
-    while (inLeft > 0) {
-        char* target = reinterpret_cast<char*>(buffer);
-        std::size_t targetLeft = sizeof buffer;
-        const std::size_t result = iconv(decoder, &in, &inLeft, &target, &targetLeft);
-        const int error = errno;
-        out.append(buffer, (sizeof buffer - targetLeft) / sizeof(char16_t));
-        if (result != static_cast<std::size_t>(-1) || error == E2BIG)
-            continue;
-        // A byte the set does not define, or a sequence cut off at the end.
-        out.push_back(kReplacement);
-        ++in;
-        --inLeft;
-        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
-    }
-    iconv_close(decoder);
+    decoder.Decode(bytes, true, out);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/PageCapture.h"
 
+#include "checker/CheckerConfig.h"
 #include "checker/PageText.h"
 #include "foundation/ClipboardWatcher.h"
 #include "foundation/TextEncoding.h"
@@ -100,9 +101,13 @@ BOOL ReadCapturedPage(int mode, CCapturedPage* page)
     if (!ReadHtmlClipboard(url, html))
         return FALSE;
     url = CString(Utf8ToShiftJIS(url.Str()));
-    html = CString(Utf8ToShiftJIS(html.Str()));
     page->url = url;
-    page->title = ExtractTitle(html);
+    // The clipboard's HTML is UTF-8, whatever the page it was taken from
+    // names for itself.
+    std::size_t lost = 0;
+    page->title = ExtractTitle(html.Str(), "Content-Type: text/html; charset=UTF-8\r\n", &lost);
+    LogLostCharacters(PAGE_TEXT_TITLE, lost, url);
+    html = CString(Utf8ToShiftJIS(html.Str()));
     if (page->title.IsEmpty())
         page->title = url;
     page->content = mode == CAPTURE_SELECTION ? html : CString();

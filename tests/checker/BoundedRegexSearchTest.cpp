@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -142,6 +144,29 @@ TEST(BoundedRegexSearchTest, ScanFromEveryStartIsCutOff)
         SearchFirstMatch(page, "<a[^>]*>", "i", match, Generous()), BoundedSearchOutcome::Found);
     EXPECT_EQ(match.region.start[0], 0);
     EXPECT_EQ(match.region.end[0], static_cast<int>(page.size()));
+}
+
+// A stop that this thread's searches watch gives them up at their next
+// attempt, however far their deadline; other threads search on.
+TEST(BoundedRegexSearchTest, AStopGivesUpTheSearchesOfItsThread)
+{
+    const std::string page = "<p>text</p>";
+    CBoundedMatch match;
+    std::atomic<bool> stopped {false};
+    {
+        const CSearchStop stop(stopped);
+        EXPECT_EQ(
+            SearchFirstMatch(page, "<p>", "", match, Generous()), BoundedSearchOutcome::Found);
+        stopped = true;
+        EXPECT_EQ(
+            SearchFirstMatch(page, "<p>", "", match, Generous()), BoundedSearchOutcome::CutOff);
+        std::thread other([&] {
+            EXPECT_EQ(
+                SearchFirstMatch(page, "<p>", "", match, Generous()), BoundedSearchOutcome::Found);
+        });
+        other.join();
+    }
+    EXPECT_EQ(SearchFirstMatch(page, "<p>", "", match, Generous()), BoundedSearchOutcome::Found);
 }
 
 // The processor time the calling thread spends in `search`, in

@@ -188,6 +188,42 @@ protected:
     CTestLinkWorker m_worker;
 };
 
+// A title or comment fetch has its worker take the page's title or digest
+// (never the window's thread), and a stopped run does not wait for it.
+TEST_F(LinkCheckWorkerTest, AFetchTakesThePagesTextOnTheWorkerUnlessStopped)
+{
+    const std::string page = "<html><head><meta charset=\"iso-8859-1\"><title>Cr\xE8me</title>"
+                             "</head><body><h1>Br\xFBl\xE9" "e</h1></body></html>";
+    const struct
+    {
+        std::int32_t kind;
+        bool stopped;
+        const char* text;
+    } cases[] = {
+        {PAGE_TEXT_NONE, false, ""},
+        {PAGE_TEXT_TITLE, false, "Creme"},
+        {PAGE_TEXT_DIGEST, false, "Brulee"},
+        {PAGE_TEXT_DIGEST, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + (c.stopped ? " stopped" : ""));
+        CTestLinkWorker worker;
+        CCheckerConfig config;
+        config.forcedMethod = REQUEST_GET;
+        config.ignoreItemSettings = TRUE;
+        config.pageText = c.kind;
+        worker.m_config = &config;
+        worker.m_http.answers[REQUEST_GET] = Answer(RESULT_OK, 0, 10, page);
+        // The run is stopped once the page has come.
+        CEvent stopEvent(FALSE, TRUE);
+        worker.SetStopEvent(&stopEvent);
+        if (c.stopped)
+            worker.m_http.onTrace = [&](std::int32_t) { stopEvent.SetEvent(); };
+        auto node = Node(METHOD_GET);
+        EXPECT_EQ(worker.Check(node.get()).pageText, c.text);
+    }
+}
+
 TEST_F(LinkCheckWorkerTest, JudgementByDateSizeAndExpression)
 {
     constexpr std::int32_t H = METHOD_HEAD;

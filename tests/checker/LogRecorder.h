@@ -4,6 +4,7 @@
 #include "checker/CheckerLog.h"
 
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class CLogRecorder
@@ -14,6 +15,7 @@ public:
         m_previous = SetCheckerLogWriter([this](const CString& line) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_lines.push_back(line);
+            m_threads.push_back(std::this_thread::get_id());
         });
     }
     ~CLogRecorder() { SetCheckerLogWriter(m_previous); }
@@ -26,8 +28,16 @@ public:
         return m_lines;
     }
 
+    // The thread that wrote each line.
+    std::vector<std::thread::id> Threads() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_threads;
+    }
+
 private:
     mutable std::mutex m_mutex;
     std::vector<CString> m_lines;
+    std::vector<std::thread::id> m_threads;
     CheckerLogWriter m_previous;
 };

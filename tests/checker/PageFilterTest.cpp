@@ -50,8 +50,7 @@ CFilterRun FilterPage(CDownloaderConfig& settings, const std::string& body, cons
     EXPECT_TRUE(filter.MapUrl(CCheckRequest(url), "", FALSE, pageLevel));
     CFilterRun run;
     run.rewritten = filter.Filter(linkKind, headers, body, run.output, run.links);
-    if (!run.rewritten)
-        run.output = body;
+    EXPECT_FALSE(filter.IsOutputTooLarge());
     return run;
 }
 
@@ -387,6 +386,142 @@ TEST(PageFilter, UTF8PagesAreShiftJisAfterwardsWithReferencesForWhatItCannotHold
         "p:before { content: \"ほし\\1F600 \" }\n");
 }
 
+// A page in any other encoding is read in it, never as if it were
+// Japanese, and saved as Shift_JIS with a reference for each character that
+// Shift_JIS lacks; the page's own name for its set makes way for Shift_JIS.
+TEST(PageFilter, PagesInAnyEncodingAreShiftJisWithReferencesForWhatItCannotHold)
+{
+    const std::string declaration
+        = "<meta http-equiv=\"content-type\" content=\"text/html; charset=Shift_JIS\">";
+    auto page = [](const std::string& meta, const std::string& title) {
+        return "<html><head>" + meta + "<title>" + title
+            + "</title></head><body><img src=\"/dir/i.gif\"></body></html>";
+    };
+    auto saved = [&](const std::string& title) {
+        return "<html><head>" + declaration + "<title>" + title
+            + "</title></head><body><img src=\"i.gif\"></body></html>";
+    };
+    auto utf16le = [](const std::u16string& text) {
+        std::string bytes = "\xFF\xFE";
+        for (char16_t unit : text) {
+            bytes += static_cast<char>(unit & 0xFF);
+            bytes += static_cast<char>(unit >> 8);
+        }
+        return bytes;
+    };
+    const struct
+    {
+        const char* name;
+        std::string page;
+        const char* headers;
+        std::string saved;
+    } cases[] = {
+        {"ISO-8859-1",
+            page("<meta charset=\"ISO-8859-1\">",
+                "Cr\xE8me br\xFBl\xE9"
+                "e"),
+            "", saved("Cr&#xE8;me br&#xFB;l&#xE9;e")},
+        {"windows-1252",
+            page("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">",
+                "\x93quotes\x94 \x80 5"),
+            "", saved("“quotes” &#x20AC; 5")},
+        {"EUC-KR", page("<meta charset=\"euc-kr\">", "\xC7\xD1\xB1\xB9\xBE\xEE"), "",
+            saved("&#xD55C;&#xAD6D;&#xC5B4;")},
+        {"KOI8-R", page("<meta charset=\"koi8-r\">", "\xF0\xD2\xC9\xD7\xC5\xD4"), "",
+            saved("Привет")},
+        {"GB2312", page("<meta charset=\"gb2312\">", "\xBC\xF2\xCC\xE5"), "", saved("&#x7B80;体")},
+        {"Big5", page("<meta charset=\"big5\">", "\xA9\x70\xA6\x6E"), "", saved("&#x59B3;好")},
+        {"named by the response only", page("", "Cr\xE8me"),
+            "Content-Type: text/html; charset=ISO-8859-1\r\n", saved("Cr&#xE8;me")},
+        {"the response before the page", page("<meta charset=\"euc-kr\">", "Cr\xE8me"),
+            "Content-Type: text/html; charset=ISO-8859-1\r\n", saved("Cr&#xE8;me")},
+        {"a byte-order mark before any name",
+            "\xEF\xBB\xBF" + page("<meta charset=\"iso-8859-1\">", "Cr\xC3\xA8me"),
+            "Content-Type: text/html; charset=EUC-KR\r\n", saved("Cr&#xE8;me")},
+        {"UTF-16 by its byte-order mark",
+            utf16le(u"<html><head><meta charset=\"iso-8859-1\"><title>\u00E9\U0001F600A</title>"
+                    u"</head><body><img src=\"/dir/i.gif\"></body></html>"),
+            "", saved("&#xE9;&#x1F600;A")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CSettings settings;
+        const CFilterRun run = FilterPage(settings, c.page, kPage, 0, c.headers);
+        EXPECT_TRUE(run.rewritten);
+        EXPECT_EQ(run.output, c.saved);
+    }
+
+    // A page that names nothing and has no head is named where a browser
+    // looks first when it was converted, or when only the response named
+    // its set (which a saved copy does not keep), links or not.
+    const struct
+    {
+        std::string page;
+        const char* headers;
+        std::string saved;
+    } unnamed[] = {
+        {"<!DOCTYPE html><p>Cr\xE8me</p>", "Content-Type: text/html; charset=windows-1252\r\n",
+            "<!DOCTYPE html>" + declaration + "<p>Cr&#xE8;me</p>"},
+        {"<p>日本語</p>", "Content-Type: text/html; charset=Shift_JIS\r\n",
+            declaration + "<p>日本語</p>"},
+        {"<p>ASCII</p>", "Content-Type: text/html; charset=Shift_JIS\r\n", "<p>ASCII</p>"},
+        {"<p>日本語</p>", "Content-Type: text/html\r\n", "<p>日本語</p>"},
+    };
+    for (const auto& c : unnamed) {
+        SCOPED_TRACE(c.page + c.headers);
+        CSettings settings;
+        EXPECT_EQ(FilterPage(settings, c.page, kPage, 0, c.headers).output, c.saved);
+    }
+}
+
+// In a script or style sheet a character is escaped as its language escapes
+// it, and keeps its meaning where a backslash escaped it already; what a
+// comment or an attribute's value holds opens no script.
+TEST(PageFilter, ScriptsAndStyleSheetsKeepWhatTheirEscapesMean)
+{
+    const std::string declaration
+        = "<meta http-equiv=\"content-type\" content=\"text/html; charset=Shift_JIS\">";
+    CSettings settings;
+    const CFilterRun run = FilterPage(settings,
+        u8"<html><head><meta charset=\"utf-8\"><script>var a = \"\\é\", b = \"\\\\é\", "
+        u8"c = \"é\";</script><style>p:before { content: \"\\é\" }</style></head>"
+        u8"<body><!-- <script> -->é<a title=\"<style>\">é</a><p>\\é</p>"
+        u8"<SCRIPT type=\"text/javascript\">x(\"é\")</SCRIPT ><p>é</p></body></html>");
+    EXPECT_EQ(run.output,
+        "<html><head>" + declaration
+            + "<script>var a = \"\\u00E9\", b = \"\\\\\\u00E9\", c = \"\\u00E9\";</script>"
+              "<style>p:before { content: \"\\E9 \" }</style></head>"
+              "<body><!-- <script> -->&#xE9;<a title=\"<style>\">&#xE9;</a><p>\\&#xE9;</p>"
+              "<SCRIPT type=\"text/javascript\">x(\"\\u00E9\")</SCRIPT "
+              "><p>&#xE9;</p></body></html>");
+}
+
+// A page whose converted or rewritten form would pass the run's file size
+// limit is refused whole: no output, no link followed.
+TEST(PageFilter, APageWhoseSavedFormWouldPassTheLimitIsRefused)
+{
+    std::string wide = u8"<html><body><img src=\"/dir/i.gif\">";
+    while (wide.size() < 3000)
+        wide += u8"ā";
+    std::string links = "<html><body>";
+    while (links.size() < 3000)
+        links += "<a href=x>";
+    for (const std::string& page : {wide, links}) {
+        // Level 0: every page link is made absolute, each some bytes longer.
+        CSettings settings(0);
+        settings.fileSizeLimit = 4096;
+        CQbHTMLFilter filter(&settings);
+        ASSERT_TRUE(filter.MapUrl(CCheckRequest(kPage), "", FALSE, 0));
+        std::string output;
+        std::vector<LinkRecord> records;
+        EXPECT_FALSE(filter.Filter(
+            LINK_NONE, "Content-Type: text/html; charset=utf-8\r\n", page, output, records));
+        EXPECT_TRUE(filter.IsOutputTooLarge());
+        EXPECT_TRUE(output.empty());
+        EXPECT_TRUE(records.empty());
+    }
+}
+
 TEST(PageFilter, ContentIsToldByPathHeadersAndBody)
 {
     struct Case
@@ -425,25 +560,45 @@ TEST(PageFilter, ContentIsToldByPathHeadersAndBody)
 }
 
 // A head that never closes, opened again and again, makes the head search
-// scan the rest of the page from each opening: the page is saved as fetched,
-// none of its links is followed, and the log says why.
+// scan the rest of the page from each opening: none of its links is
+// followed, the page is saved as fetched (or, when it had to be converted,
+// converted and named Shift_JIS), and the log says why.
 TEST(PageFilter, APageThatCannotBeRewrittenInTimeIsLeftAsFetched)
 {
-    std::string page = "<img src=\"a.gif\">";
-    while (page.size() < 512 * 1024)
-        page += "<head>";
-    CLogRecorder log;
-    CSettings settings;
-    CQbHTMLFilter filter(&settings);
-    ASSERT_TRUE(filter.MapUrl(CCheckRequest("http://me:pw@site.test/dir/p.html"), "", FALSE, 0));
-    std::string output = "stale";
-    std::vector<LinkRecord> links;
-    EXPECT_FALSE(filter.Filter(LINK_NONE, kHtmlHeaders, page, output, links));
-    EXPECT_TRUE(output.empty());
-    EXPECT_TRUE(links.empty());
-    EXPECT_EQ(log.Lines(),
-        std::vector<CString> {"リンクを時間内に書き換えられないため、取得したまま保存します: "
-                              "http://site.test/dir/p.html"});
+    std::string heads;
+    while (heads.size() < 512 * 1024)
+        heads += "<head>";
+    const std::string declaration
+        = "<meta http-equiv=\"content-type\" content=\"text/html; charset=Shift_JIS\">";
+    const struct
+    {
+        const char* name;
+        std::string page;
+        std::string saved;
+        const char* logged;
+    } cases[] = {
+        {"as fetched", "<img src=\"a.gif\">" + heads, "<img src=\"a.gif\">" + heads,
+            "リンクを時間内に書き換えられないため、取得したまま保存します: "
+            "http://site.test/dir/p.html"},
+        {"converted", u8"<p>日本語</p><img src=\"a.gif\">" + heads,
+            declaration + "<p>日本語</p><img src=\"a.gif\">" + heads,
+            "リンクを時間内に書き換えられないため、Shift_JISに変換しただけで保存します: "
+            "http://site.test/dir/p.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLogRecorder log;
+        CSettings settings;
+        CQbHTMLFilter filter(&settings);
+        ASSERT_TRUE(
+            filter.MapUrl(CCheckRequest("http://me:pw@site.test/dir/p.html"), "", FALSE, 0));
+        std::string output = "stale";
+        std::vector<LinkRecord> links;
+        EXPECT_FALSE(filter.Filter(LINK_NONE, kHtmlHeaders, c.page, output, links));
+        EXPECT_TRUE(output == c.saved);
+        EXPECT_TRUE(links.empty());
+        EXPECT_EQ(log.Lines(), std::vector<CString> {c.logged});
+    }
 }
 
 TEST(PageFilter, APageThatCannotBeNamedIsRefused)

@@ -1,5 +1,6 @@
 #include "checker/PageText.h"
 
+#include "checker/CheckerConfig.h"
 #include "checker/LogRecorder.h"
 #include "foundation/TextEncoding.h"
 
@@ -183,6 +184,74 @@ TEST(PageTextTest, DigestGoesBackFromTheEncodingItWasReadIn)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(HtmlToText(CString(c.page)), c.digest);
     }
+}
+
+// Titles and digests are code page 932 text whatever the page's encoding:
+// a letter the code page lacks is written as its best fit, and a character
+// without one becomes a blank and is counted as lost. Nothing else gets
+// into the program's text, not even from a page whose encoding nothing tells.
+TEST(PageTextTest, TitlesAndDigestsOfPagesInAnyEncodingAreCodePage932)
+{
+    const struct
+    {
+        const char* name;
+        std::string page;
+        const char* headers;
+        const char* title;
+        std::size_t titleLost;
+        const char* digest;
+        std::size_t digestLost;
+    } cases[] = {
+        {"ISO-8859-1",
+            "<meta charset=\"iso-8859-1\"><title>Cr\xE8me br\xFBl\xE9"
+            "e</title>"
+            "<body><h1>Cr\xE8me</h1> br\xFBl\xE9"
+            "e \x80 5</body>",
+            "", "Creme brulee", 0, "Creme brulee 5", 1},
+        {"windows-1252", "<title>\x93quotes\x94 \x80</title><body>\x93q\x94</body>",
+            "Content-Type: text/html; charset=windows-1252\r\n", "“quotes”", 1, "“q”", 0},
+        {"EUC-KR",
+            "<meta charset=euc-kr><title>\xC7\xD1\xB1\xB9\xBE\xEE</title><body>"
+            "\xC7\xD1\xB1\xB9\xBE\xEE Korea</body>",
+            "", "", 3, "Korea", 3},
+        {"UTF-16", std::string("\xFF\xFE<\0t\0i\0t\0l\0e\0>\0\xE9\0<\0/\0t\0i\0t\0l\0e\0>\0", 34),
+            "", "e", 0, "e", 0},
+        // Ties the Shift_JIS and EUC-JP scores: nothing tells the encoding.
+        {"undetermined", "<title>\xEB\xA1\xEB\xA2</title><body>\xEB\xA1\xEB\xA2</body>", "",
+            "\xA1 \xA2", 2, "\xA1 \xA2", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t lost = 99;
+        const CString title = ExtractTitle(c.page, c.headers, &lost);
+        EXPECT_EQ(title, c.title);
+        EXPECT_EQ(lost, c.titleLost);
+        EXPECT_TRUE(title.IsEmpty() || !ShiftJISToWide(title.Str()).empty());
+        const CString digest = HtmlToText(c.page, c.headers, &lost);
+        EXPECT_EQ(digest, c.digest);
+        EXPECT_EQ(lost, c.digestLost);
+        EXPECT_TRUE(digest.IsEmpty() || !ShiftJISToWide(digest.Str()).empty());
+    }
+}
+
+// A title or comment fetch takes the text on its worker, from the result,
+// and the log tells what it lost.
+TEST(PageTextTest, AFetchedPagesTextComesWithALineForWhatItLost)
+{
+    CCheckResult result;
+    result.url = "http://me:secret@example.com/ko.html";
+    result.headers = "Content-Type: text/html; charset=EUC-KR\r\n";
+    const std::string page = "<title>\xC7\xD1 Korea</title><body>\xC7\xD1\xB1\xB9 text</body>";
+    result.body.assign(page.begin(), page.end());
+    CLogRecorder log;
+    EXPECT_EQ(PageTextOfResult(result, PAGE_TEXT_TITLE), "Korea");
+    EXPECT_EQ(PageTextOfResult(result, PAGE_TEXT_DIGEST), "text");
+    EXPECT_EQ(PageTextOfResult(result, PAGE_TEXT_NONE), "");
+    EXPECT_EQ(log.Lines(),
+        (std::vector<CString> {"タイトルの1文字はShift_JISにないため空白にしました: "
+                               "http://me:****@example.com/ko.html",
+            "コメントの2文字はShift_JISにないため空白にしました: "
+            "http://me:****@example.com/ko.html"}));
 }
 
 } // namespace

@@ -485,13 +485,23 @@ TEST(PageSave, AFailedFetchKeepsTheSavedCopyAndItsName)
     }
 }
 
+// A file is refused when it is larger than the limit as fetched, or once
+// converted to Shift_JIS: each "ā" of the frame takes two bytes of UTF-8
+// and seven as "&#x101;". Nothing of it is saved, none of its links is
+// followed, and its result and the log say why.
 TEST(PageSave, FilesBeyondTheSizeLimitAreReportedNotSaved)
 {
     HttpTestServer server;
-    server.Route(
-        "/p.html", Html("<html><body><img src=\"exact.gif\"><img src=\"big.gif\"></body></html>"));
+    server.Route("/p.html",
+        Html("<html><body><img src=\"exact.gif\"><img src=\"big.gif\">"
+             "<iframe src=\"wide.html\"></iframe></body></html>"));
     server.Route("/exact.gif", Typed(std::string(4096, 'e'), "image/gif"));
     server.Route("/big.gif", Typed(std::string(4097, 'b'), "image/gif"));
+    std::string wide = u8"<html><head><meta charset=\"utf-8\"></head><body><img src=\"i.gif\">";
+    while (wide.size() < 4000)
+        wide += u8"ā";
+    server.Route("/wide.html", Html(wide));
+    server.Route("/i.gif", Typed("GIF89a", "image/gif"));
     CLogRecorder log;
     CRunOptions options;
     options.fileSizeLimit = 4096;
@@ -501,13 +511,23 @@ TEST(PageSave, FilesBeyondTheSizeLimitAreReportedNotSaved)
 
     const std::string site = ServerFolder(server);
     EXPECT_EQ(SavedFiles(folder), (std::set<std::string> {site + "/p.html", site + "/exact.gif"}));
-    const CRecordingListener::Finished* big = listener.Find(server.Url("/big.gif"));
-    ASSERT_NE(big, nullptr);
-    EXPECT_EQ(big->code, RESULT_ERRORSAVE);
-    EXPECT_EQ(big->localName, "");
-    EXPECT_NE(big->message.find("4096バイトを超える"), std::string::npos);
-    ASSERT_EQ(log.Lines().size(), 1u);
-    EXPECT_EQ(log.Lines()[0].Str(), big->message);
+    std::vector<CString> messages;
+    for (const char* refused : {"/big.gif", "/wide.html"}) {
+        SCOPED_TRACE(refused);
+        const CRecordingListener::Finished* item = listener.Find(server.Url(refused));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->code, RESULT_ERRORSAVE);
+        EXPECT_EQ(item->localName, "");
+        EXPECT_NE(item->message.find("4096バイトを超える"), std::string::npos);
+        messages.push_back(item->message.c_str());
+    }
+    EXPECT_EQ(RequestCounts(server)["/i.gif"], 0);
+    std::vector<CString> lines = log.Lines();
+    std::sort(lines.begin(), lines.end(),
+        [](const CString& a, const CString& b) { return a.Str() < b.Str(); });
+    std::sort(messages.begin(), messages.end(),
+        [](const CString& a, const CString& b) { return a.Str() < b.Str(); });
+    EXPECT_EQ(lines, messages);
 
     CDownloaderConfig settings;
     EXPECT_EQ(settings.GetFileSizeLimit(), CDownloaderConfig::kMaxFileSize);

@@ -5,6 +5,7 @@
 #include "document/QbDownloaderListener.h"
 #include "foundation/AppPaths.h"
 #include "foundation/QuibelConfig.h"
+#include "foundation/TextEncoding.h"
 
 #include "EditorFixture.h"
 #include "support/EventPump.h"
@@ -14,9 +15,12 @@
 #include "support/ServerProcess.h"
 #include "support/TestEnvironment.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 using testnet::HttpResponse;
 using testnet::HttpTestServer;
@@ -171,6 +175,97 @@ public:
     CFakeSelector otherSelector;
     std::unique_ptr<CQbEditor> other;
 };
+
+// The title of a saved page as a browser reads it: its Shift_JIS text with
+// the numeric character references resolved.
+std::u16string TitleReadBack(const std::string& page)
+{
+    const std::size_t start = page.find("<title>");
+    const std::size_t end = page.find("</title>");
+    if (start == std::string::npos || end == std::string::npos || end < start)
+        return u"(no title)";
+    const std::u16string wide = ShiftJISToWide(page.substr(start + 7, end - start - 7));
+    std::u16string read;
+    for (std::size_t i = 0; i < wide.size(); ++i) {
+        const std::size_t close = wide.find(u';', i);
+        if (wide.compare(i, 3, u"&#x") != 0 || close == std::u16string::npos) {
+            read += wide[i];
+            continue;
+        }
+        char32_t character = 0;
+        for (std::size_t j = i + 3; j < close; ++j)
+            character = character * 16
+                + (wide[j] <= u'9' ? wide[j] - u'0' : (wide[j] | 0x20) - u'a' + 10);
+        if (character >= 0x10000) {
+            read += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+            read += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+        } else {
+            read += static_cast<char16_t>(character);
+        }
+        i = close;
+    }
+    return read;
+}
+
+// Pages in other encodings, fetched and saved as a user does: the entry's
+// title is code page 932 text of the page's title (best fits, nothing
+// foreign), and the saved page is Shift_JIS that reads back as the page did.
+TEST_F(EditorSaveTest, PagesInAnyEncodingAreTitledAndSavedInShiftJis)
+{
+    const struct
+    {
+        const char* charset;
+        std::string title;
+        const char* stored;
+        std::u16string readBack;
+    } cases[] = {
+        {"ISO-8859-1",
+            "Cr\xE8me br\xFBl\xE9"
+            "e",
+            "Creme brulee", u"Cr\u00E8me br\u00FBl\u00E9e"},
+        {"windows-1252", "\x93quotes\x94 \x80", "“quotes”", u"\u201Cquotes\u201D \u20AC"},
+        {"EUC-KR", "\xC7\xD1\xB1\xB9\xBE\xEE Korea", "Korea", u"\uD55C\uAD6D\uC5B4 Korea"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.charset);
+        const std::string path = std::string("/site/") + c.charset + ".html";
+        server.Route(path,
+            Html(std::string("<html><head><meta charset=\"") + c.charset + "\"><title>" + c.title
+                + "</title></head><body><img src=\"logo.gif\"></body></html>"));
+        a1->SetURL(server.Url(path).c_str());
+        SelectInList({a1});
+        ASSERT_TRUE(editor->StartCheck(RUN_FETCH_TITLE, 0, {}, {}));
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(a1->GetTitle(), CString(c.stored));
+        EXPECT_FALSE(ShiftJISToWide(a1->GetTitle().Str()).empty());
+
+        ASSERT_TRUE(editor->SavePages(0, {a1}, "", nullptr));
+        ASSERT_TRUE(WaitForEnd());
+        const std::string saved = Saved(path);
+        EXPECT_NE(saved.find("charset=Shift_JIS"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find(c.charset), std::string::npos) << saved;
+        EXPECT_TRUE(TitleReadBack(saved) == c.readBack) << saved;
+    }
+}
+
+// A comment fetch takes each page's digest on the run's worker: however long
+// a large or hostile page takes, the window's thread only applies the text.
+TEST_F(EditorSaveTest, ACommentFetchTakesThePagesTextOnItsWorker)
+{
+    server.Route(
+        "/site/ko.html", Html("<meta charset=\"euc-kr\"><body>\xC7\xD1\xB1\xB9 text</body>"));
+    a1->SetURL(server.Url("/site/ko.html").c_str());
+    SelectInList({a1});
+    ASSERT_TRUE(editor->StartCheck(RUN_FETCH_COMMENT, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(a1->GetComment(), CString("text"));
+    const std::vector<CString> lines = log.Lines();
+    const std::vector<std::thread::id> threads = log.Threads();
+    const auto lost = std::find_if(lines.begin(), lines.end(),
+        [](const CString& line) { return line.Find("コメントの2文字") == 0; });
+    ASSERT_NE(lost, lines.end()) << testing::PrintToString(lines);
+    EXPECT_NE(threads[static_cast<std::size_t>(lost - lines.begin())], std::this_thread::get_id());
+}
 
 TEST_F(EditorSaveTest, ASaveTakesOneJobPerPageAndSavesItWithItsResources)
 {

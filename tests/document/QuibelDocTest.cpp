@@ -410,7 +410,8 @@ TEST_F(QuibelDocTest, ResetBusyStatesTouchesOnlyBusyNodes)
     EXPECT_EQ(listener.calls, (Strings {"changed(2,)", "changed(3,)"}));
 }
 
-CCheckResult PageResult(const char* body)
+// A fetched page with the text the run's worker took from it.
+CCheckResult PageResult(const char* body, const char* pageText = "")
 {
     CCheckResult result;
     result.requestKind = REQUEST_GET;
@@ -419,9 +420,7 @@ CCheckResult PageResult(const char* body)
     result.time = 1600000000;
     result.size = 1234;
     result.body.assign(body, body + std::strlen(body));
-    // Past the text's end: the body is read up to its first zero byte.
-    for (char c : std::string("\0<title>後ろ</title>", 20))
-        result.body.push_back(static_cast<BYTE>(c));
+    result.pageText = pageText;
     return result;
 }
 
@@ -463,7 +462,11 @@ TEST_F(QuibelDocTest, AFinishedItemIsAppliedByTheRunKind)
         run.OnItemStarted(node);
         EXPECT_EQ(node->GetState(), STATE_CHECKING);
         run.OnItemProgress(node, 100);
-        run.OnItemFinished(node, PageResult(page));
+        run.OnItemFinished(node,
+            PageResult(page,
+                c.kind == RUN_FETCH_COMMENT     ? c.comment
+                    : c.kind == RUN_FETCH_TITLE ? c.title
+                                                : "ignored"));
         EXPECT_EQ(node->GetState(), c.state);
         EXPECT_EQ(node->GetTitle(), CString(c.title));
         EXPECT_EQ(node->GetComment(), CString(c.comment));
@@ -490,12 +493,39 @@ TEST_F(QuibelDocTest, AFetchThatFindsNoTextLeavesTheNodeBusyUntilTheRunEnds)
     EXPECT_EQ(HistoryCount(), 0);
 }
 
+// The text of a fetched page is taken by the run's worker: the window's
+// thread applies it and never reads the page, however large or hostile (a
+// page of 16 MiB of open tags held it for half a minute). A result without
+// a text changes nothing, whatever its body holds.
+TEST_F(QuibelDocTest, TheTextAWorkerTookIsAppliedAndThePageIsNeverRead)
+{
+    std::string hostile = "<html><head><title>題名</title></head><body>本文";
+    hostile.reserve(16 * 1024 * 1024 + 16);
+    while (hostile.size() < 16 * 1024 * 1024)
+        hostile += "<a href=x";
+    for (std::int32_t kind : {RUN_FETCH_COMMENT, RUN_FETCH_TITLE}) {
+        SCOPED_TRACE(kind);
+        doc.SetRunType(kind);
+        doc.OnRunStarted({a1});
+        doc.OnItemStarted(a1);
+        doc.OnItemFinished(a1, PageResult(hostile.c_str()));
+        EXPECT_EQ(a1->GetState(), STATE_CHECKING);
+        doc.OnItemFinished(a1, PageResult(hostile.c_str(), "ワーカーの取り出した文"));
+        EXPECT_EQ(kind == RUN_FETCH_COMMENT ? a1->GetComment() : a1->GetTitle(),
+            CString("ワーカーの取り出した文"));
+        doc.OnRunEnded({a1}, FALSE);
+    }
+    EXPECT_EQ(HistoryCount(), 2);
+    EXPECT_EQ(LogLines(),
+        (Strings {"「a1」を変更しました。", "「ワーカーの取り出した文」を変更しました。"}));
+}
+
 TEST_F(QuibelDocTest, AFetchForABrokenAliasChangesNothing)
 {
     CQbLink* broken = AddChild(root, new CQbLink("broken"));
     doc.InsertObjects({broken});
     doc.SetRunType(RUN_FETCH_TITLE);
-    doc.OnItemFinished(broken, PageResult("<title>題名</title>"));
+    doc.OnItemFinished(broken, PageResult("<title>題名</title>", "題名"));
     EXPECT_EQ(broken->GetTitle(), CString("broken"));
     EXPECT_EQ(HistoryCount(), 0);
     EXPECT_TRUE(LogLines().empty());

@@ -1,6 +1,7 @@
 #include "platform/CodePage.h"
 #include "platform/QtText.h"
 #include "platform/WinError.h"
+#include "platform/text/CharsetDecoder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <random>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -237,6 +240,41 @@ TEST(CodePageTest, DeclaredCharacterSetsDecode)
     EXPECT_EQ(wide, u"a\uFFFDb\uFFFD");
     EXPECT_FALSE(DecodeCharset("no-such-set", "a", wide));
     EXPECT_FALSE(DecodeCharset("UTF-8//IGNORE", "a", wide));
+}
+
+// A large page is decoded a piece at a time: a character cut between two
+// pieces (a Korean syllable, a surrogate pair of UTF-16, a shift sequence)
+// decodes as it does in one piece; cut off at the very end it is U+FFFD.
+TEST(CodePageTest, ACharacterCutBetweenPiecesDecodesWhole)
+{
+    const struct
+    {
+        const char* charset;
+        std::string bytes;
+        std::u16string whole;
+    } cases[] = {
+        {"EUC-KR", "a\xC7\xD1\xB1\xB9!", u"a\uD55C\uAD6D!"},
+        {"UTF-16LE", std::string("<\0\x3D\xD8\x00\xDE>\0", 8), u"<\U0001F600>"},
+        {"GB18030", "\x95\x32\x82\x36x", u"\U00020000x"},
+        {"ISO-2022-JP", "\x1B$B$\"\x1B(Bz", u"\u3042z"},
+    };
+    for (const auto& c : cases) {
+        for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+            SCOPED_TRACE(std::string(c.charset) + " cut at " + std::to_string(cut));
+            CCharsetDecoder decoder(c.charset);
+            ASSERT_TRUE(decoder.IsOpen());
+            std::u16string wide;
+            decoder.Decode(std::string_view(c.bytes).substr(0, cut), false, wide);
+            decoder.Decode(std::string_view(c.bytes).substr(cut), true, wide);
+            EXPECT_EQ(wide, c.whole);
+        }
+    }
+    CCharsetDecoder decoder("EUC-KR");
+    std::u16string wide;
+    decoder.Decode("a\xC7", false, wide);
+    decoder.Decode("", true, wide);
+    EXPECT_EQ(wide, u"a\uFFFD");
+    EXPECT_FALSE(CCharsetDecoder("UTF-8//IGNORE").IsOpen());
 }
 
 TEST(CodePageTest, EveryDecodedCharacterEncodesBackToAnEquivalentForm)

@@ -333,6 +333,30 @@ TEST_F(PageCaptureTest, ACopyWithoutAPageAddressAddsNothing)
     }
 }
 
+// The clipboard holds UTF-8 whatever set the page named for itself: the
+// title is read from it with best fits, the characters without one counted
+// as lost, and a captured selection is saved as the program's Shift_JIS.
+TEST_F(PageCaptureTest, ACapturedPageIsReadInTheClipboardsUtf8)
+{
+    const char* const url = "http://127.0.0.1:9/latin.html";
+    m_desktop.page = {u8"<html><head><meta charset=\"iso-8859-1\"><title>Crème brûlée 한</title>"
+                      u8"</head><body><p>選択</p></body></html>",
+        url};
+    PressHotKey(CQuibelConfig::Instance().SaveSelKey);
+    WaitForCapture();
+    ASSERT_FALSE(Added().empty());
+    CQbObject* added = Added().front();
+    EXPECT_EQ(added->GetTitle(), CString("Creme brulee"));
+    EXPECT_EQ(LogLinesWith("タイトルの1文字はShift_JISにないため空白にしました"), 1);
+    const CString saved = ResolveObjectPath(added);
+    ASSERT_FALSE(saved.IsEmpty());
+    const std::string page = testenv::ReadFileBytes(saved.GetString());
+    EXPECT_NE(page.find("<title>Creme brulee  </title>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<p>選択</p>"), std::string::npos) << page;
+    EXPECT_NE(page.find("charset=Shift_JIS"), std::string::npos) << page;
+    EXPECT_EQ(page.find("iso-8859-1"), std::string::npos) << page;
+}
+
 TEST_F(PageCaptureTest, AClipboardMessageOfNoCaptureAddsNothing)
 {
     // Mode 0: no capture ever started.

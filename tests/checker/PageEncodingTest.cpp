@@ -1,0 +1,99 @@
+// The encoding a page is read in, found as a browser finds it: byte-order
+// mark, then the response's Content-Type, then the page's own declaration
+// (names read as browsers read them), then its bytes.
+#include "checker/PageEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+TEST(PageEncodingTest, TheEncodingIsFoundAsABrowserFindsIt)
+{
+    const std::string meta1252 = "<meta charset=\"windows-1252\">";
+    const struct
+    {
+        const char* name;
+        std::string page;
+        const char* headers;
+        int kind;
+        const char* charset;
+        std::size_t byteOrderMark;
+    } cases[] = {
+        // Names browsers read as another set.
+        {"ISO-8859-1 is windows-1252", "<meta charset=\"ISO-8859-1\">Cr\xE8me", "",
+            ENCODING_UNKNOWN, "WINDOWS-1252", 0},
+        {"latin1 in the long form",
+            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=latin1\">", "",
+            ENCODING_UNKNOWN, "WINDOWS-1252", 0},
+        {"GB2312 is GBK", "<meta charset=gb2312>", "", ENCODING_UNKNOWN, "GB18030", 0},
+        {"EUC-KR", "<meta charset='euc-kr'>\xC7\xD1", "", ENCODING_UNKNOWN, "CP949", 0},
+        {"Big5", "<meta charset=big5>", "", ENCODING_UNKNOWN, "BIG5-HKSCS", 0},
+        {"KOI8-R", "<meta charset=koi8-r>", "", ENCODING_UNKNOWN, "KOI8-R", 0},
+        {"ISO-8859-9 is windows-1254", "<meta charset=iso-8859-9>", "", ENCODING_UNKNOWN,
+            "WINDOWS-1254", 0},
+        {"a page naming UTF-16 is UTF-8", "<meta charset=utf-16>caf\xC3\xA9", "", ENCODING_UTF8, "",
+            0},
+        {"x-user-defined on a page", "<meta charset=x-user-defined>", "", ENCODING_UNKNOWN,
+            "WINDOWS-1252", 0},
+        {"the Japanese sets", "<meta charset=\"x-sjis\">", "", ENCODING_SHIFTJIS, "", 0},
+        {"@charset of a style sheet", "@charset \"EUC-JP\";", "", ENCODING_EUCJP, "", 0},
+        // Names browsers do not know, or refuse, are passed over.
+        {"an unknown name", "<meta charset=\"klingon\">abc", "", ENCODING_ASCII, "", 0},
+        {"a set browsers refuse", "<meta charset=\"iso-2022-kr\">abc", "", ENCODING_ASCII, "", 0},
+        {"UTF-8 named for bytes that are not", "<meta charset=utf-8>Cr\xE8me", "",
+            ENCODING_SHIFTJIS, "", 0},
+        // The response's headers before the page's own word.
+        {"the headers' charset", meta1252,
+            "Server: x\r\nContent-Type: text/html; charset=EUC-KR\r\n", ENCODING_UNKNOWN, "CP949",
+            0},
+        {"a quoted charset in the headers", "abc", "content-type: text/html;charset=\"UTF-16LE\"",
+            ENCODING_UTF16LE, "", 0},
+        {"headers naming no set", meta1252, "Content-Type: text/html\r\n", ENCODING_UNKNOWN,
+            "WINDOWS-1252", 0},
+        // A byte-order mark before any name.
+        {"UTF-8 mark", "\xEF\xBB\xBF" + meta1252, "Content-Type: text/html; charset=EUC-KR",
+            ENCODING_UTF8, "", 3},
+        {"UTF-16 little-endian mark", std::string("\xFF\xFE<\0", 4) + meta1252, "",
+            ENCODING_UTF16LE, "", 2},
+        {"UTF-16 big-endian mark", std::string("\xFE\xFF\0<", 4), "", ENCODING_UTF16BE, "", 2},
+        // Without a word: the bytes.
+        {"UTF-8 with wide characters", "\xE3\x81\x82\xE3\x81\x84", "", ENCODING_UTF8, "", 0},
+        {"a declaration past the first 1024 bytes", std::string(1024, ' ') + meta1252, "",
+            ENCODING_ASCII, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PageCharset found = FindPageCharset(c.page, c.headers);
+        EXPECT_EQ(found.kind, c.kind);
+        EXPECT_EQ(found.charset, c.charset);
+        EXPECT_EQ(found.byteOrderMark, c.byteOrderMark);
+    }
+}
+
+// A page is read a piece at a time; the pieces make the whole text.
+TEST(PageEncodingTest, APageIsReadInPiecesThatMakeItsText)
+{
+    std::string utf8 = "\xEF\xBB\xBF";
+    std::u16string expected;
+    while (utf8.size() < 300 * 1024) {
+        utf8 += "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x80";
+        expected += u"a\u00E9\u3042\U0001F600";
+    }
+    PageCharset charset;
+    charset.kind = ENCODING_UTF8;
+    charset.byteOrderMark = 3;
+    CPageTextReader reader(utf8, charset);
+    std::u16string whole;
+    std::u16string piece;
+    int pieces = 0;
+    while (reader.Next(piece)) {
+        whole += piece;
+        ++pieces;
+    }
+    EXPECT_GT(pieces, 1);
+    EXPECT_EQ(whole, expected);
+}
+
+} // namespace
