@@ -34,11 +34,15 @@
 #include "ui/PropertyDlg.h"
 #include "ui/SearchDlg.h"
 #include "ui/SrcDlg.h"
+#include "ui/browser/BrowserWindowKind.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMoveEvent>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QShowEvent>
 
 #include <cstring>
 #include <thread>
@@ -148,6 +152,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     if (CMDIFrameWnd::OnCreate(createStruct) == -1)
         return -1;
     CQuibelConfig& config = CQuibelConfig::Instance();
+    // The document windows' browser panes live in this window.
+    PrepareWindowForBrowserPane(this);
 
     if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT,
             WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY
