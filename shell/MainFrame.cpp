@@ -207,6 +207,37 @@ void CMainFrame::PlaceFromConfiguration()
         || centreY >= screen.bottom)
         return;
     setGeometry(stored.left, stored.top, stored.Width(), stored.Height());
+    m_normalGeometry = geometry();
+}
+
+void CMainFrame::RecordNormalGeometry()
+{
+    if (!isVisible()
+        || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        return;
+    if (geometry() == m_normalGeometry)
+        return;
+    m_previousNormalGeometry = m_normalGeometry;
+    m_normalGeometry = geometry();
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event)
+{
+    CMDIFrameWnd::moveEvent(event);
+    RecordNormalGeometry();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    CMDIFrameWnd::resizeEvent(event);
+    RecordNormalGeometry();
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    CMDIFrameWnd::showEvent(event);
+    m_inTray = false;
+    RecordNormalGeometry();
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -272,7 +303,11 @@ void CMainFrame::OnClose()
 {
     CQuibelConfig& config = CQuibelConfig::Instance();
     GetNormalWindowRect(&config.MainWindow);
-    config.MainWindowState = isMaximized() ? 1 : 0;
+    if (m_normalGeometry.isValid())
+        config.MainWindow = CRect(m_normalGeometry.left(), m_normalGeometry.top(),
+            m_normalGeometry.left() + m_normalGeometry.width(),
+            m_normalGeometry.top() + m_normalGeometry.height());
+    config.MainWindowState = isMaximized() || (m_inTray && m_maximisedInTray) ? 1 : 0;
     config.ToolBarIndexes = GetToolBarLayout();
     if (auto* window = dynamic_cast<CDocumentWindowFace*>(MDIGetActive()))
         window->StoreLayout();
@@ -504,7 +539,23 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* ha
 void CMainFrame::changeEvent(QEvent* event)
 {
     CMDIFrameWnd::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
+    const Qt::WindowStates wide = Qt::WindowMaximized | Qt::WindowFullScreen;
+    // The size recorded last was the maximised one, reported before the
+    // state: the normal size is the one before it.
+    if ((windowState() & wide) && !(before & (wide | Qt::WindowMinimized))
+        && m_normalGeometry.size() == size() && m_previousNormalGeometry.isValid())
+        m_normalGeometry = m_previousNormalGeometry;
+    if (m_inTray && !isVisible()) {
+        // Taken off the screen, the window is told it is neither minimised
+        // nor maximised; it keeps the state it will come back in.
+        if (m_maximisedInTray && !(windowState() & Qt::WindowMaximized))
+            setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+        return;
+    }
+    if (!isMinimized())
         return;
     const int tray = CQuibelConfig::Instance().ShowTaskTray;
     // Without an icon to come back from, the window stays minimised.
@@ -514,8 +565,11 @@ void CMainFrame::changeEvent(QEvent* event)
         QMetaObject::invokeMethod(
             this,
             [self] {
-                if (self && self->isMinimized())
-                    self->ShowWindow(SW_HIDE);
+                if (!self || !self->isMinimized())
+                    return;
+                self->m_inTray = true;
+                self->m_maximisedInTray = self->windowState() & Qt::WindowMaximized;
+                self->ShowWindow(SW_HIDE);
             },
             Qt::QueuedConnection);
     }

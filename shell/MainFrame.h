@@ -127,6 +127,23 @@ protected:
     // Minimised with "hide when minimised", the window leaves only the
     // tray icon, and only while that really shows.
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The place and size of the window while it is neither maximised nor
+    // minimised, kept here rather than read from Qt: a window manager may
+    // report the maximised size before the maximised state, and a window
+    // taken off the screen into the tray loses its state on the way, and
+    // Qt then keeps the maximised size as the normal one.
+    void RecordNormalGeometry();
+    QRect m_normalGeometry;
+    // The one recorded before it, for the size that came before the state.
+    QRect m_previousNormalGeometry;
+    // Whether the window hid itself in the tray, and maximised or not.
+    bool m_inTray = false;
+    bool m_maximisedInTray = false;
 
 private:
     // The log, status and browser hooks of the lower layers reach this
