@@ -64,6 +64,11 @@ CString RequestText(const COPYDATASTRUCT* request)
     return CString(std::string(bytes, length));
 }
 
+bool IsNormalState(Qt::WindowStates state)
+{
+    return !(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+}
+
 } // namespace
 
 int HotKeyIdentifier(int stored)
@@ -212,13 +217,27 @@ void CMainFrame::PlaceFromConfiguration()
 
 void CMainFrame::RecordNormalGeometry()
 {
-    if (!isVisible()
-        || (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+    if (!isVisible() || !IsNormalState(windowState()))
         return;
-    if (geometry() == m_normalGeometry)
+    const bool queued = m_pendingNormalGeometry.isValid();
+    m_pendingNormalGeometry = geometry();
+    if (queued)
         return;
-    m_previousNormalGeometry = m_normalGeometry;
-    m_normalGeometry = geometry();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (m_pendingNormalGeometry.isValid() && IsNormalState(windowState()))
+                m_normalGeometry = m_pendingNormalGeometry;
+            m_pendingNormalGeometry = QRect();
+        },
+        Qt::QueuedConnection);
+}
+
+QRect CMainFrame::NormalGeometry() const
+{
+    if (isVisible() && IsNormalState(windowState()))
+        return geometry();
+    return m_normalGeometry;
 }
 
 void CMainFrame::moveEvent(QMoveEvent* event)
@@ -303,10 +322,9 @@ void CMainFrame::OnClose()
 {
     CQuibelConfig& config = CQuibelConfig::Instance();
     GetNormalWindowRect(&config.MainWindow);
-    if (m_normalGeometry.isValid())
-        config.MainWindow = CRect(m_normalGeometry.left(), m_normalGeometry.top(),
-            m_normalGeometry.left() + m_normalGeometry.width(),
-            m_normalGeometry.top() + m_normalGeometry.height());
+    if (const QRect normal = NormalGeometry(); normal.isValid())
+        config.MainWindow = CRect(normal.left(), normal.top(), normal.left() + normal.width(),
+            normal.top() + normal.height());
     config.MainWindowState = isMaximized() || (m_inTray && m_maximisedInTray) ? 1 : 0;
     config.ToolBarIndexes = GetToolBarLayout();
     if (auto* window = dynamic_cast<CDocumentWindowFace*>(MDIGetActive()))
@@ -541,13 +559,10 @@ void CMainFrame::changeEvent(QEvent* event)
     CMDIFrameWnd::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
-    const Qt::WindowStates wide = Qt::WindowMaximized | Qt::WindowFullScreen;
-    // The size recorded last was the maximised one, reported before the
-    // state: the normal size is the one before it.
-    if ((windowState() & wide) && !(before & (wide | Qt::WindowMinimized))
-        && m_normalGeometry.size() == size() && m_previousNormalGeometry.isValid())
-        m_normalGeometry = m_previousNormalGeometry;
+    // A size that came just before the maximised or minimised state was
+    // not the normal one.
+    if (!IsNormalState(windowState()))
+        m_pendingNormalGeometry = QRect();
     if (m_inTray && !isVisible()) {
         // Taken off the screen, the window is told it is neither minimised
         // nor maximised; it keeps the state it will come back in.

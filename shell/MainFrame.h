@@ -134,13 +134,15 @@ protected:
 private:
     // The place and size of the window while it is neither maximised nor
     // minimised, kept here rather than read from Qt: a window manager may
-    // report the maximised size before the maximised state, and a window
-    // taken off the screen into the tray loses its state on the way, and
-    // Qt then keeps the maximised size as the normal one.
+    // report the maximised size just before the maximised state, and a
+    // window taken off the screen into the tray loses its state on the way;
+    // Qt then keeps the maximised size as the normal one. A size counts once
+    // the notices that came with it are handled and the window is still
+    // neither maximised nor minimised.
     void RecordNormalGeometry();
+    QRect NormalGeometry() const;
     QRect m_normalGeometry;
-    // The one recorded before it, for the size that came before the state.
-    QRect m_previousNormalGeometry;
+    QRect m_pendingNormalGeometry;
     // Whether the window hid itself in the tray, and maximised or not.
     bool m_inTray = false;
     bool m_maximisedInTray = false;
