@@ -42,6 +42,7 @@
 #include <QMoveEvent>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShowEvent>
 
 #include <cstring>
@@ -50,6 +51,10 @@
 namespace {
 
 constexpr const char kBarStateSection[] = "BarState";
+// How long a size must last in the normal state to count as the normal one.
+constexpr int kNormalGeometryDelayMs = 300;
+// What a window manager's borders may take from a maximised window's width.
+constexpr int kFrameAllowance = 16;
 constexpr const char kBarStateEntry[] = "Layout";
 
 // The request's text: its bytes up to the first zero, never past cbData.
@@ -84,6 +89,12 @@ CMainFrame::CMainFrame()
     , m_capture(this)
 {
     m_services->mainWindow = this;
+    m_normalGeometryTimer.setSingleShot(true);
+    m_normalGeometryTimer.setInterval(kNormalGeometryDelayMs);
+    QObject::connect(&m_normalGeometryTimer, &QTimer::timeout, this, [this] {
+        if (isVisible() && IsNormalState(windowState()))
+            m_normalGeometry = m_pendingNormalGeometry;
+    });
     // The dialogs make their windows when first shown.
     m_services->sourceDialog = new CSrcDlg(this);
     m_services->propertyEditor = new CPropertyDlg(this);
@@ -219,18 +230,8 @@ void CMainFrame::RecordNormalGeometry()
 {
     if (!isVisible() || !IsNormalState(windowState()))
         return;
-    const bool queued = m_pendingNormalGeometry.isValid();
     m_pendingNormalGeometry = geometry();
-    if (queued)
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (m_pendingNormalGeometry.isValid() && IsNormalState(windowState()))
-                m_normalGeometry = m_pendingNormalGeometry;
-            m_pendingNormalGeometry = QRect();
-        },
-        Qt::QueuedConnection);
+    m_normalGeometryTimer.start();
 }
 
 QRect CMainFrame::NormalGeometry() const
@@ -561,8 +562,17 @@ void CMainFrame::changeEvent(QEvent* event)
         return;
     // A size that came just before the maximised or minimised state was
     // not the normal one.
-    if (!IsNormalState(windowState()))
+    if (!IsNormalState(windowState())) {
+        // A size not yet counted counts now, unless it spans the screen:
+        // then it is the maximised size that came before the state.
+        const QScreen* shown = screen();
+        const int width = shown ? shown->availableGeometry().width() : 0;
+        if (m_normalGeometryTimer.isActive()
+            && m_pendingNormalGeometry.width() < width - kFrameAllowance)
+            m_normalGeometry = m_pendingNormalGeometry;
+        m_normalGeometryTimer.stop();
         m_pendingNormalGeometry = QRect();
+    }
     if (m_inTray && !isVisible()) {
         // Taken off the screen, the window is told it is neither minimised
         // nor maximised; it keeps the state it will come back in.

@@ -254,6 +254,35 @@ protected:
         return false;
     }
 
+    // The editor's menus that show: windows the window manager leaves
+    // alone, other than tooltips.
+    int OpenMenus()
+    {
+        const Atom tooltip = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+        int menus = 0;
+        for (Window window : ShownTopLevels()) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, window, &attributes)
+                || !attributes.override_redirect || XTitleOf(window) != "Quibel")
+                continue;
+            const auto types = GetWindowProperty(window, "_NET_WM_WINDOW_TYPE");
+            menus += std::find(types.begin(), types.end(), tooltip) == types.end() ? 1 : 0;
+        }
+        return menus;
+    }
+
+    // Whether another program holds the keyboard, as an open menu does.
+    bool KeyboardHeldElsewhere()
+    {
+        if (XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync,
+                GrabModeAsync, CurrentTime)
+            == AlreadyGrabbed)
+            return true;
+        XUngrabKeyboard(m_display, CurrentTime);
+        XFlush(m_display);
+        return false;
+    }
+
     QSize SizeOf(Window window)
     {
         XWindowAttributes attributes;
@@ -421,20 +450,21 @@ TEST_F(WindowStateOnDesktopTest, TheMainWindowStaysOneMaximisedWindowThroughPage
 
         // The tray's menu, the root's folder, "Alpha", "Saved": the entry
         // opens once, in the same maximised window.
-        const std::vector<Window> before = ShownTopLevels();
         ClickOn(TrayIcon(), Button3);
-        ASSERT_TRUE(testenv::PumpUntil(
-            [&] {
-                for (Window window : ShownTopLevels()) {
-                    if (std::find(before.begin(), before.end(), window) == before.end())
-                        return true;
-                }
-                return false;
-            },
-            30000))
+        ASSERT_TRUE(testenv::PumpUntil([&] { return OpenMenus() == 1; }, 30000))
             << "the tray's menu did not open: " << DescribeShown();
-        for (UINT key : {VK_DOWN, VK_RIGHT, VK_RIGHT, VK_RETURN})
-            Press({key});
+        // The keys go to the menu once it holds the keyboard; each folder's
+        // menu shows before the next key.
+        ASSERT_TRUE(testenv::PumpUntil([&] { return KeyboardHeldElsewhere(); }, 30000))
+            << "the menu does not hold the keyboard";
+        Press({VK_DOWN});
+        Press({VK_RIGHT});
+        ASSERT_TRUE(testenv::PumpUntil([&] { return OpenMenus() == 2; }, 30000))
+            << "the root's menu did not open";
+        Press({VK_RIGHT});
+        ASSERT_TRUE(testenv::PumpUntil([&] { return OpenMenus() == 3; }, 30000))
+            << "the menu of \"Alpha\" did not open";
+        Press({VK_RETURN});
         ASSERT_TRUE(testenv::PumpUntil([&] { return LinesOf(m_opened) > 0; }, 30000))
             << "nothing opened: " << DescribeShown();
         // The editor answers a question only after the command is done,
