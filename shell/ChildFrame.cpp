@@ -222,7 +222,10 @@ CTreeState CChildFrame::GetTreeState() const
 
 void CChildFrame::ReadPaneHeights()
 {
-    if (m_inner.GetHiddenRow() >= 0)
+    // Until the browser pane has shown beside the list, both rows have only
+    // the sizes of a layout nobody saw (the pane is hidden as soon as the
+    // first entry without a saved page is chosen): nothing is read.
+    if (!m_browserPaneShown || m_inner.GetHiddenRow() >= 0 || !m_inner.HasRealSize())
         return;
     int minimum = 0;
     m_inner.GetRowInfo(0, m_listHeight, minimum);
@@ -274,6 +277,8 @@ void CChildFrame::UpdateHtmlView(CQbObject* node)
     default:
         break;
     }
+    if (m_inner.GetHiddenRow() < 0)
+        m_browserPaneShown = true;
 }
 
 void CChildFrame::OnFolderSelected(CQbObject* folder)

@@ -129,6 +129,8 @@ private:
     BOOL m_firstActivation = TRUE;
     int m_listHeight = -1;
     int m_htmlHeight = -1;
+    // Whether the browser pane has shown beside the list in this window.
+    bool m_browserPaneShown = false;
     CString m_undoText;
     int m_undoParen = -1;
     CString m_redoText;

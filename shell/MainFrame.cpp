@@ -34,11 +34,16 @@
 #include "ui/PropertyDlg.h"
 #include "ui/SearchDlg.h"
 #include "ui/SrcDlg.h"
+#include "ui/browser/BrowserWindowKind.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMoveEvent>
 #include <QPointer>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
 
 #include <cstring>
 #include <thread>
@@ -46,6 +51,10 @@
 namespace {
 
 constexpr const char kBarStateSection[] = "BarState";
+// How long a size must last in the normal state to count as the normal one.
+constexpr int kNormalGeometryDelayMs = 300;
+// What a window manager's borders may take from a maximised window's width.
+constexpr int kFrameAllowance = 16;
 constexpr const char kBarStateEntry[] = "Layout";
 
 // The request's text: its bytes up to the first zero, never past cbData.
@@ -58,6 +67,11 @@ CString RequestText(const COPYDATASTRUCT* request)
     const std::size_t length
         = zero ? static_cast<std::size_t>(static_cast<const char*>(zero) - bytes) : request->cbData;
     return CString(std::string(bytes, length));
+}
+
+bool IsNormalState(Qt::WindowStates state)
+{
+    return !(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
 } // namespace
@@ -75,6 +89,12 @@ CMainFrame::CMainFrame()
     , m_capture(this)
 {
     m_services->mainWindow = this;
+    m_normalGeometryTimer.setSingleShot(true);
+    m_normalGeometryTimer.setInterval(kNormalGeometryDelayMs);
+    QObject::connect(&m_normalGeometryTimer, &QTimer::timeout, this, [this] {
+        if (isVisible() && IsNormalState(windowState()))
+            m_normalGeometry = m_pendingNormalGeometry;
+    });
     // The dialogs make their windows when first shown.
     m_services->sourceDialog = new CSrcDlg(this);
     m_services->propertyEditor = new CPropertyDlg(this);
@@ -148,6 +168,8 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     if (CMDIFrameWnd::OnCreate(createStruct) == -1)
         return -1;
     CQuibelConfig& config = CQuibelConfig::Instance();
+    // The document windows' browser panes live in this window.
+    PrepareWindowForBrowserPane(this);
 
     if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT,
             WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY
@@ -201,6 +223,41 @@ void CMainFrame::PlaceFromConfiguration()
         || centreY >= screen.bottom)
         return;
     setGeometry(stored.left, stored.top, stored.Width(), stored.Height());
+    m_normalGeometry = geometry();
+}
+
+void CMainFrame::RecordNormalGeometry()
+{
+    if (!isVisible() || !IsNormalState(windowState()))
+        return;
+    m_pendingNormalGeometry = geometry();
+    m_normalGeometryTimer.start();
+}
+
+QRect CMainFrame::NormalGeometry() const
+{
+    if (isVisible() && IsNormalState(windowState()))
+        return geometry();
+    return m_normalGeometry;
+}
+
+void CMainFrame::moveEvent(QMoveEvent* event)
+{
+    CMDIFrameWnd::moveEvent(event);
+    RecordNormalGeometry();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    CMDIFrameWnd::resizeEvent(event);
+    RecordNormalGeometry();
+}
+
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    CMDIFrameWnd::showEvent(event);
+    m_inTray = false;
+    RecordNormalGeometry();
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -266,7 +323,10 @@ void CMainFrame::OnClose()
 {
     CQuibelConfig& config = CQuibelConfig::Instance();
     GetNormalWindowRect(&config.MainWindow);
-    config.MainWindowState = isMaximized() ? 1 : 0;
+    if (const QRect normal = NormalGeometry(); normal.isValid())
+        config.MainWindow = CRect(normal.left(), normal.top(), normal.left() + normal.width(),
+            normal.top() + normal.height());
+    config.MainWindowState = isMaximized() || (m_inTray && m_maximisedInTray) ? 1 : 0;
     config.ToolBarIndexes = GetToolBarLayout();
     if (auto* window = dynamic_cast<CDocumentWindowFace*>(MDIGetActive()))
         window->StoreLayout();
@@ -498,7 +558,29 @@ BOOL CMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* ha
 void CMainFrame::changeEvent(QEvent* event)
 {
     CMDIFrameWnd::changeEvent(event);
-    if (event->type() != QEvent::WindowStateChange || !isMinimized())
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A size that came just before the maximised or minimised state was
+    // not the normal one.
+    if (!IsNormalState(windowState())) {
+        // A size not yet counted counts now, unless it spans the screen:
+        // then it is the maximised size that came before the state.
+        const QScreen* shown = screen();
+        const int width = shown ? shown->availableGeometry().width() : 0;
+        if (m_normalGeometryTimer.isActive()
+            && m_pendingNormalGeometry.width() < width - kFrameAllowance)
+            m_normalGeometry = m_pendingNormalGeometry;
+        m_normalGeometryTimer.stop();
+        m_pendingNormalGeometry = QRect();
+    }
+    if (m_inTray && !isVisible()) {
+        // Taken off the screen, the window is told it is neither minimised
+        // nor maximised; it keeps the state it will come back in.
+        if (m_maximisedInTray && !(windowState() & Qt::WindowMaximized))
+            setWindowState(Qt::WindowMinimized | Qt::WindowMaximized);
+        return;
+    }
+    if (!isMinimized())
         return;
     const int tray = CQuibelConfig::Instance().ShowTaskTray;
     // Without an icon to come back from, the window stays minimised.
@@ -508,8 +590,11 @@ void CMainFrame::changeEvent(QEvent* event)
         QMetaObject::invokeMethod(
             this,
             [self] {
-                if (self && self->isMinimized())
-                    self->ShowWindow(SW_HIDE);
+                if (!self || !self->isMinimized())
+                    return;
+                self->m_inTray = true;
+                self->m_maximisedInTray = self->windowState() & Qt::WindowMaximized;
+                self->ShowWindow(SW_HIDE);
             },
             Qt::QueuedConnection);
     }

@@ -20,6 +20,9 @@
 #include "shell/link/EditorRequest.h"
 #include "shell/link/QuibelFinder.h"
 
+#include <QRect>
+#include <QTimer>
+
 #include <memory>
 
 class CInfoDlg;
@@ -127,6 +130,27 @@ protected:
     // Minimised with "hide when minimised", the window leaves only the
     // tray icon, and only while that really shows.
     void changeEvent(QEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // The place and size of the window while it is neither maximised nor
+    // minimised, kept here rather than read from Qt: a window manager sends
+    // the maximised size and the maximised state together, yet they may be
+    // read apart, and a window taken off the screen into the tray loses its
+    // state on the way; Qt then keeps the maximised size as the normal one.
+    // A size counts when the window is still neither maximised nor
+    // minimised a moment later, or when it becomes so and the size does not
+    // span the screen.
+    void RecordNormalGeometry();
+    QRect NormalGeometry() const;
+    QRect m_normalGeometry;
+    QRect m_pendingNormalGeometry;
+    QTimer m_normalGeometryTimer;
+    // Whether the window hid itself in the tray, and maximised or not.
+    bool m_inTray = false;
+    bool m_maximisedInTray = false;
 
 private:
     // The log, status and browser hooks of the lower layers reach this

@@ -8,6 +8,9 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-webengine-dev libqt6opengl6-dev
     libcurl4-openssl-dev libssl-dev libonig-dev libboost-dev
     libx11-dev libxtst-dev xvfb xauth
+    # A desktop for the window-state tests: a window manager with a system
+    # tray, and xprop to see that it runs.
+    fluxbox x11-utils
     # Keyboard layouts on the virtual X server (setxkbmap), for the hot-key tests.
     x11-xkb-utils
     fonts-noto-cjk

@@ -20,6 +20,7 @@ CSplitterWnd::CSplitterWnd()
             if (!widget(i)->isHidden())
                 m_ideals[widget(i)] = Ideal {current.value(i), -1};
         }
+        Anchor();
     });
 }
 
@@ -137,6 +138,7 @@ void CSplitterWnd::SetIdeal(int index, Ideal ideal, int minimum)
     QList<int> current = sizes();
     current[index] = std::max(IdealSize(pane, Length()), minimum);
     setSizes(current);
+    Anchor();
 }
 
 void CSplitterWnd::ApplyIdealSizes()
@@ -156,6 +158,40 @@ void CSplitterWnd::ApplyIdealSizes()
     }
     if (shown <= result.size())
         result[shown - 1] = std::max(rest, 0);
+    setSizes(result);
+    Anchor();
+}
+
+void CSplitterWnd::Anchor()
+{
+    if (!m_realSize)
+        return;
+    m_anchorSizes = sizes();
+    m_anchorLength = Length();
+}
+
+void CSplitterWnd::FitToLength()
+{
+    const int shown = m_rows * m_cols;
+    const int handles = handleWidth() * (shown - 1);
+    const int room = Length() - handles;
+    const int anchorRoom = m_anchorLength - handles;
+    if (shown < 2 || room < 1 || anchorRoom < 1 || m_anchorSizes.size() != count())
+        return;
+    // Smaller than when its sizes were set, the splitter keeps the panes'
+    // proportions, so that no pane is squeezed out of a small window;
+    // larger, the panes before the last keep their sizes and the last
+    // takes the rest, as the class library lays out.
+    QList<int> result = m_anchorSizes;
+    int rest = room;
+    for (int i = 0; i + 1 < shown; ++i) {
+        if (room < anchorRoom)
+            result[i]
+                = static_cast<int>(static_cast<long long>(m_anchorSizes[i]) * room / anchorRoom);
+        result[i] = std::min(std::max(result[i], m_minimum.at(static_cast<std::size_t>(i))), rest);
+        rest -= result[i];
+    }
+    result[shown - 1] = std::max(rest, 0);
     setSizes(result);
 }
 
@@ -184,6 +220,8 @@ void CSplitterWnd::resizeEvent(QResizeEvent* event)
     QSplitter::resizeEvent(event);
     if (SharesFollowLength())
         ApplyIdealSizes();
+    else
+        FitToLength();
 }
 
 UINT CSplitterWnd::IdFromRowCol(int row, int col) const
@@ -264,6 +302,7 @@ void CSplitterWnd::SetColumnShare(int col, double share)
 void CSplitterWnd::RecalcLayout()
 {
     refresh();
+    Anchor();
 }
 
 CWnd* CSplitterWnd::GetActivePane(int* row, int* col) const

@@ -107,8 +107,14 @@ private:
     // Before the first real size, and while a pane's size is a share the
     // user has not changed, the sizes follow the splitter's length.
     bool SharesFollowLength() const;
+    // Remembers the sizes the panes were given, and the length they were
+    // given at; a later length fits them to itself.
+    void Anchor();
+    void FitToLength();
 
     // Keyed by pane, which keeps its ideal while a derived splitter moves it.
     std::map<const QWidget*, Ideal> m_ideals;
     bool m_realSize = false;
+    QList<int> m_anchorSizes;
+    int m_anchorLength = 0;
 };

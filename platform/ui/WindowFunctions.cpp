@@ -50,8 +50,17 @@ BOOL ShowWidget(QWidget* widget, int command)
     case SW_SHOWMAXIMIZED:
         widget->showMaximized();
         break;
-    case SW_SHOWNORMAL:
     case SW_RESTORE:
+        // A minimised window goes back to the state it had before, so one
+        // minimised from maximised comes back maximised.
+        if (widget->isMinimized()) {
+            widget->setWindowState(widget->windowState() & ~Qt::WindowMinimized);
+            widget->show();
+        } else {
+            widget->showNormal();
+        }
+        break;
+    case SW_SHOWNORMAL:
         widget->showNormal();
         break;
     default:

@@ -17,10 +17,10 @@ namespace testshell {
 
 // The environment of the built editor: the test's folders, and the
 // sanitizers told what the web engine and the desktop's message bus keep
-// for themselves. The sanitizers and
-// the system's GL libraries do not go together (a lock taken twice in their
-// configuration reader, a read past the end of a text), so the editor of
-// the tests draws without GL.
+// for themselves. The editor of these tests draws without GL: the GL
+// driver is unloaded before the leak check runs, so what it keeps could not
+// be told from the editor's own leaks. The tests of tests/program_wm draw
+// with the desktop's GL.
 inline QProcessEnvironment EditorEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

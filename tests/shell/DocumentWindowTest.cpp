@@ -660,6 +660,61 @@ TEST_F(DocumentWindowTest, ThePanesTakeTheirSharesOfTheShownWindowOrTheStoredSiz
     document->SetModifiedFlag(FALSE);
 }
 
+TEST_F(DocumentWindowTest, CascadedWindowsKeepThePanesProportionsAndOneRestoredLeavesTheOthers)
+{
+    MainFrame()->showNormal();
+    MainFrame()->resize(1400, 900);
+    testui::Settle();
+    // The tree's width the user left in a maximised window.
+    CQuibelConfig::Instance().TreeViewWidth = 417;
+    std::vector<CChildFrame*> windows;
+    for (int i = 0; i < 3; ++i) {
+        ExecuteCommand(MainFrame(), ID_FILE_NEW);
+        testui::Settle();
+        windows.push_back(dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive()));
+        ASSERT_NE(windows.back(), nullptr);
+        ASSERT_TRUE(windows.back()->GetSubWindow()->isMaximized());
+    }
+    const int wide = windows.front()->GetTreeView()->width();
+    ASSERT_EQ(wide, 417);
+    const double share = static_cast<double>(wide) / windows.front()->width();
+
+    // "重ねて表示": smaller windows, whose tree keeps its share of the width
+    // and leaves the list the rest.
+    ExecuteCommand(MainFrame(), ID_WINDOW_CASCADE);
+    testui::Settle();
+    const QRect area = MainFrame()->GetMDIClient()->viewport()->rect();
+    for (CChildFrame* window : windows) {
+        const QMdiSubWindow* frame = window->GetSubWindow();
+        ASSERT_FALSE(frame->isMaximized());
+        ASSERT_LT(frame->width(), area.width());
+        const int tree = window->GetTreeView()->width();
+        EXPECT_NEAR(tree, window->width() * share, 8) << tree << " of " << window->width();
+        EXPECT_GE(window->GetInnerSplitter().width(), window->width() / 2);
+    }
+
+    // One maximised and restored again: every window still shows in the
+    // area, at the size it had.
+    std::vector<QRect> cascaded;
+    for (CChildFrame* window : windows)
+        cascaded.push_back(window->GetSubWindow()->geometry());
+    MainFrame()->MDIMaximize(windows[1]);
+    testui::Settle();
+    SendMessage(MainFrame()->m_hWndMDIClient, WM_MDIRESTORE,
+        reinterpret_cast<WPARAM>(windows[1]->GetSafeHwnd()), 0);
+    testui::Settle();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        const QMdiSubWindow* frame = windows[i]->GetSubWindow();
+        EXPECT_TRUE(frame->isVisible() && !frame->isMinimized() && !frame->isMaximized()) << i;
+        EXPECT_TRUE(area.contains(frame->geometry())) << i;
+        EXPECT_EQ(frame->geometry(), cascaded[i]) << i;
+    }
+    // Back at the full size, the tree has the width the user left.
+    MainFrame()->MDIMaximize(windows[0]);
+    testui::Settle();
+    EXPECT_EQ(windows[0]->GetTreeView()->width(), 417);
+}
+
 TEST_F(DocumentWindowTest, AutoSaveSavesOnlyAChangedDocumentThatHasAPath)
 {
     const std::string folder = testenv::MakeTempFolder("autosave");

@@ -1,0 +1,522 @@
+// The built editor on a desktop with a window manager and a system tray
+// (run_on_desktop.sh), drawing its windows with the desktop's OpenGL as a
+// user's editor does. Started maximised, its main window stays the same X
+// window, maximised, through a saved page shown in the browser pane, a
+// return from the tray and a favourite chosen from the tray's menu, which
+// opens once; the next start is maximised again, and un-maximised the window
+// has the size the user gave it. A first run that never showed the browser
+// pane stores no pane heights.
+#include "document/QuibelDoc.h"
+#include "foundation/QuibelConfig.h"
+#include "model/ObjectSelection.h"
+#include "model/QbFolder.h"
+#include "model/QbURL.h"
+#include "model/TreeState.h"
+#include "platform/AppProfile.h"
+#include "shell/ChildProgram.h"
+#include "shell/DataFiles.h"
+#include "support/EventPump.h"
+#include "support/ScopedConfigHome.h"
+#include "support/TestEnvironment.h"
+
+#include <QSize>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+// X11's headers last: their macros would break Qt's.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include "EditorOnX.h"
+
+namespace {
+
+using testshell::CChildProgram;
+
+// The size the user gave the main window before it was maximised.
+const CRect kNormal(100, 80, 800, 580);
+const char kTitle[] = "Quibel - [desktop.qbt";
+
+// Whether the process has a library of that name mapped.
+bool MapsLibrary(qint64 pid, const std::string& name)
+{
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+        if (line.find(name) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// Whether a process runs the program at `path`.
+bool Runs(const std::string& path)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::ifstream command(entry.path() / "cmdline");
+        std::string text;
+        if (command && std::getline(command, text) && text.find(path) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+int LinesOf(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    int lines = 0;
+    while (std::getline(file, line))
+        ++lines;
+    return lines;
+}
+
+// A root holding "Alpha", whose one entry "Saved" is a page kept on disk
+// (green, so that the screen shows when it is drawn), and "Beta"; the tree
+// opens on "Alpha".
+bool WriteSavedPage(const std::string& path, const std::string& page)
+{
+    testenv::WriteFileBytes(
+        page, "<html><body style=\"background:#00ff00\">saved page</body></html>");
+    CQuibelDoc document;
+    document.m_bAutoDelete = FALSE;
+    if (!document.OnNewDocument())
+        return false;
+    auto* alpha = new CQbFolder("Alpha");
+    CQbObjectVector top {alpha, new CQbFolder("Beta")};
+    document.Insert(top, CObjectSelection(document.GetRoot(), nullptr), FALSE);
+    auto* saved = new CQbURL("Saved", ("file://" + page).c_str());
+    CQbObjectVector entries {saved};
+    document.Insert(entries, CObjectSelection(alpha, nullptr), FALSE);
+    saved->SetPropertyString("PATH", std::filesystem::path(page).filename().c_str(), "");
+    CTreeState state;
+    state.SetSelectedFolder(alpha);
+    state.SetExpandedFolders({document.GetRoot()});
+    document.SetRoot(document.GetRoot(), state);
+    return document.OnSaveDocument(path.c_str()) != FALSE;
+}
+
+class WindowStateOnDesktopTest : public x11test::CEditorOnXFixture
+{
+protected:
+    void SetUp() override
+    {
+        CEditorOnXFixture::SetUp();
+        if (IsSkipped())
+            return;
+        if (GetWindowProperty(DefaultRootWindow(m_display), "_NET_SUPPORTING_WM_CHECK").empty())
+            GTEST_SKIP() << "no window manager on the display (ctest runs this program "
+                            "through run_on_desktop.sh, which starts one)";
+        AfxGetAppProfile().SetRegistryKey("Dorvane");
+        AfxGetAppProfile().SetProfileName("Quibel Korvelle");
+    }
+
+    // The editor as a user's desktop starts it: on X with the desktop's
+    // OpenGL, the opener of addresses a stand-in that writes down what it is
+    // given, one line each.
+    QProcessEnvironment DesktopEnvironment()
+    {
+        QProcessEnvironment environment = testshell::EditorEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.remove("QT_XCB_GL_INTEGRATION");
+        environment.remove("QT_QPA_OFFSCREEN_NO_GLX");
+        environment.remove("QT_QUICK_BACKEND");
+        // The GL driver is unloaded before the leak check runs, so what it
+        // keeps until the end can no longer be told from the editor's by
+        // name; the editor's own leaks are checked by the tests that draw
+        // without GL.
+        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        m_opener = testenv::MakeTempFolder("opener") + "/xdg-open";
+        m_opened = m_opener + ".txt";
+        testenv::WriteFileBytes(
+            m_opener, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + m_opened + "'\n");
+        chmod(m_opener.c_str(), 0755);
+        environment.insert("PATH",
+            QString::fromStdString(std::filesystem::path(m_opener).parent_path().string()) + ":"
+                + environment.value("PATH"));
+        return environment;
+    }
+
+    // The values of an ATOM, WINDOW or CARDINAL property; empty when it is
+    // not there.
+    std::vector<unsigned long> GetWindowProperty(Window window, const char* name)
+    {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long left = 0;
+        unsigned char* data = nullptr;
+        std::vector<unsigned long> values;
+        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1024,
+                False, AnyPropertyType, &type, &format, &count, &left, &data)
+                == Success
+            && data) {
+            if (format == 32) {
+                const auto* items = reinterpret_cast<const unsigned long*>(data);
+                values.assign(items, items + count);
+            }
+            XFree(data);
+        }
+        return values;
+    }
+
+    // The window the window manager manages for the editor's main window
+    // (its title begins with `title`, then maybe the mark of changes);
+    // None when there is none.
+    Window ManagedWindow(const std::string& title)
+    {
+        for (unsigned long client :
+            GetWindowProperty(DefaultRootWindow(m_display), "_NET_CLIENT_LIST")) {
+            if (XTitleOf(client).rfind(title, 0) == 0)
+                return client;
+        }
+        return None;
+    }
+
+    bool Maximised(Window window)
+    {
+        const auto states = GetWindowProperty(window, "_NET_WM_STATE");
+        auto has = [&](const char* name) {
+            const Atom atom = XInternAtom(m_display, name, False);
+            return std::find(states.begin(), states.end(), atom) != states.end();
+        };
+        return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
+    }
+
+    bool Viewable(Window window)
+    {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(m_display, window, &attributes)
+            && attributes.map_state == IsViewable;
+    }
+
+    // The main window, once the window manager shows it maximised.
+    Window MaximisedMainWindow()
+    {
+        Window main = None;
+        EXPECT_TRUE(testenv::PumpUntil(
+            [&] {
+                main = ManagedWindow(kTitle);
+                return main != None && Viewable(main) && Maximised(main);
+            },
+            60000))
+            << "no maximised main window: " << DescribeShown();
+        return main;
+    }
+
+    // Asks the window manager to maximise the window or to take that back,
+    // as its title bar's button does.
+    void SetMaximised(Window window, bool maximised)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = maximised ? 1 : 0;
+        event.xclient.data.l[1]
+            = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2]
+            = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 1;
+        XSendEvent(m_display, DefaultRootWindow(m_display), False,
+            SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(m_display);
+    }
+
+    // Whether the keyboard is in the window or a window inside it.
+    bool HasKeyboard(Window window)
+    {
+        Window focus = FocusedXWindow();
+        while (focus != None && focus != PointerRoot) {
+            if (focus == window)
+                return true;
+            Window root = None;
+            Window parent = None;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(m_display, focus, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            focus = parent == root ? None : parent;
+        }
+        return false;
+    }
+
+    // The editor's menus that show: windows the window manager leaves
+    // alone, other than tooltips.
+    int OpenMenus()
+    {
+        const Atom tooltip = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+        int menus = 0;
+        for (Window window : ShownTopLevels()) {
+            XWindowAttributes attributes;
+            if (!XGetWindowAttributes(m_display, window, &attributes)
+                || !attributes.override_redirect || XTitleOf(window) != "Quibel")
+                continue;
+            const auto types = GetWindowProperty(window, "_NET_WM_WINDOW_TYPE");
+            menus += std::find(types.begin(), types.end(), tooltip) == types.end() ? 1 : 0;
+        }
+        return menus;
+    }
+
+    // Whether another program holds the keyboard, as an open menu does.
+    bool KeyboardHeldElsewhere()
+    {
+        if (XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync,
+                GrabModeAsync, CurrentTime)
+            == AlreadyGrabbed)
+            return true;
+        XUngrabKeyboard(m_display, CurrentTime);
+        XFlush(m_display);
+        return false;
+    }
+
+    QSize SizeOf(Window window)
+    {
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(m_display, window, &attributes))
+            return QSize();
+        return QSize(attributes.width, attributes.height);
+    }
+
+    // The editor's icon in the tray: a small window of the editor's class
+    // that the tray took into its own.
+    Window TrayIcon()
+    {
+        std::vector<Window> pending {DefaultRootWindow(m_display)};
+        while (!pending.empty()) {
+            const Window window = pending.back();
+            pending.pop_back();
+            Window root = None;
+            Window parent = None;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
+                continue;
+            for (unsigned int i = 0; i < count; ++i)
+                pending.push_back(children[i]);
+            if (children)
+                XFree(children);
+            XClassHint hint {};
+            if (parent == root || parent == None || !XGetClassHint(m_display, window, &hint))
+                continue;
+            const bool ours = hint.res_class && std::string(hint.res_class) == "Quibel";
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+            const QSize size = SizeOf(window);
+            if (ours && Viewable(window) && size.width() <= 64 && size.height() <= 64)
+                return window;
+        }
+        return None;
+    }
+
+    void ClickOn(Window window, unsigned int button)
+    {
+        const QSize size = SizeOf(window);
+        Window child = None;
+        int x = 0;
+        int y = 0;
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), size.width() / 2,
+            size.height() / 2, &x, &y, &child);
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+    // Whether the screen shows the saved page's green in the main window.
+    bool ShowsThePage(Window main)
+    {
+        const QSize size = SizeOf(main);
+        XImage* image
+            = XGetImage(m_display, main, 0, 0, size.width(), size.height(), AllPlanes, ZPixmap);
+        if (!image)
+            return false;
+        int green = 0;
+        for (int y = 0; y < size.height(); y += 4) {
+            for (int x = 0; x < size.width(); x += 4) {
+                const unsigned long pixel = XGetPixel(image, x, y);
+                const unsigned long r = (pixel & image->red_mask) >> 16;
+                const unsigned long g = (pixel & image->green_mask) >> 8;
+                const unsigned long b = pixel & image->blue_mask;
+                green += g >= 200 && r <= 60 && b <= 60 ? 1 : 0;
+            }
+        }
+        XDestroyImage(image);
+        return green > 100;
+    }
+
+    // The settings of a user whose window was 700 by 500 pixels before they
+    // maximised it, with the tray icon that hides the minimised window.
+    static void WriteSettings(const std::string& saveFolder)
+    {
+        CQuibelConfig config;
+        config.Load();
+        config.MainWindow = kNormal;
+        config.MainWindowState = 1;
+        config.ShowTaskTray = 6;
+        config.ShowHtmlView = 0;
+        config.SaveDirPath = saveFolder.c_str();
+        config.Save();
+    }
+
+    static CQuibelConfig Stored()
+    {
+        CQuibelConfig config;
+        config.Load();
+        return config;
+    }
+
+    // Ctrl+S when the document has changes (opening an entry records the
+    // visit), then "ファイル(&F)" > "終了(&X)" with the keyboard in the main
+    // window; the editor ends by itself.
+    void Quit(CChildProgram& editor, HWND window)
+    {
+        TakeKeyboard(window);
+        if (HasFatalFailure())
+            return;
+        if (TitleOf(window).find(" *]") != std::string::npos) {
+            Press({VK_CONTROL, 'S'});
+            ASSERT_TRUE(testenv::PumpUntil(
+                [&] { return TitleOf(window).find(" *]") == std::string::npos; }, 30000))
+                << TitleOf(window);
+        }
+        ChooseMenuItem('F', 'X');
+        EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+    }
+
+    std::string m_opener;
+    std::string m_opened;
+};
+
+TEST_F(WindowStateOnDesktopTest, TheMainWindowStaysOneMaximisedWindowThroughPageTrayAndFavourite)
+{
+    CScopedConfigHome home;
+    const std::string folder = testenv::MakeTempFolder("desktop");
+    const std::string path = folder + "/desktop.qbt";
+    ASSERT_TRUE(WriteSavedPage(path, folder + "/page.html"));
+    WriteSettings(folder);
+    const QProcessEnvironment environment = DesktopEnvironment();
+    {
+        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+        const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
+        ASSERT_NE(window, nullptr);
+        const Window main = MaximisedMainWindow();
+        ASSERT_NE(main, None);
+        // No page shows yet: the start left the web engine alone.
+        EXPECT_FALSE(MapsLibrary(editor.Pid(), "libQuibelWebEngine.so"));
+        EXPECT_FALSE(MapsLibrary(editor.Pid(), "libQt6WebEngineCore"));
+
+        // The entry chosen in the list (Tab goes from the tree to it): its
+        // saved page shows in the browser pane, in the same maximised window.
+        TakeKeyboard(window);
+        if (HasFatalFailure())
+            return;
+        Press({VK_TAB});
+        Press({VK_HOME});
+        ASSERT_TRUE(testenv::PumpUntil([&] { return ShowsThePage(main); }, 120000))
+            << "no page shown: " << DescribeShown();
+        EXPECT_TRUE(MapsLibrary(editor.Pid(), "libQt6WebEngineCore"));
+        EXPECT_EQ(ManagedWindow(kTitle), main) << "the main window was made anew";
+        EXPECT_TRUE(Maximised(main));
+
+        // Minimised, the window leaves the desktop for the tray; a click on
+        // the icon brings the same window back, maximised.
+        ASSERT_TRUE(testenv::PumpUntil([&] { return TrayIcon() != None; }, 30000))
+            << "no icon in the tray";
+        XIconifyWindow(m_display, main, DefaultScreen(m_display));
+        XFlush(m_display);
+        ASSERT_TRUE(testenv::PumpUntil(
+            [&] { return !Viewable(main) && ManagedWindow(kTitle) == None; }, 30000))
+            << "the minimised window did not go to the tray";
+        ClickOn(TrayIcon(), Button1);
+        ASSERT_TRUE(testenv::PumpUntil([&] { return Viewable(main) && Maximised(main); }, 30000))
+            << "not back from the tray: " << DescribeShown();
+        EXPECT_EQ(ManagedWindow(kTitle), main);
+        ASSERT_TRUE(testenv::PumpUntil([&] { return HasKeyboard(main); }, 30000))
+            << "the window came back without the keyboard: " << DescribeShown();
+
+        // The tray's menu, the root's folder, "Alpha", "Saved": the entry
+        // opens once, in the same maximised window.
+        ClickOn(TrayIcon(), Button3);
+        ASSERT_TRUE(testenv::PumpUntil([&] { return OpenMenus() == 1; }, 30000))
+            << "the tray's menu did not open: " << DescribeShown();
+        // The keys go to the menu once it holds the keyboard; each folder's
+        // menu shows before the next key.
+        ASSERT_TRUE(testenv::PumpUntil([&] { return KeyboardHeldElsewhere(); }, 30000))
+            << "the menu does not hold the keyboard";
+        Press({VK_DOWN});
+        Press({VK_RIGHT});
+        ASSERT_TRUE(testenv::PumpUntil([&] { return OpenMenus() == 2; }, 30000))
+            << "the root's menu did not open";
+        Press({VK_RIGHT});
+        ASSERT_TRUE(testenv::PumpUntil([&] { return OpenMenus() == 3; }, 30000))
+            << "the menu of \"Alpha\" did not open";
+        Press({VK_RETURN});
+        ASSERT_TRUE(testenv::PumpUntil([&] { return LinesOf(m_opened) > 0; }, 30000))
+            << "nothing opened: " << DescribeShown();
+        // The editor answers a question only after the command is done,
+        // so every opener it started has started by then.
+        ASSERT_TRUE(testenv::PumpUntil(
+            [] { return CQuibelFinder().FindRunningEditor() != nullptr; }, 30000));
+        ASSERT_TRUE(testenv::PumpUntil([&] { return !Runs(m_opener); }, 30000));
+        EXPECT_EQ(LinesOf(m_opened), 1) << testenv::ReadFileBytes(m_opened);
+        EXPECT_EQ(ManagedWindow(kTitle), main);
+        EXPECT_TRUE(Maximised(main)) << SizeOf(main).width() << "x" << SizeOf(main).height()
+                                     << " viewable " << Viewable(main);
+
+        Quit(editor, window);
+        if (HasFatalFailure())
+            return;
+    }
+    const CQuibelConfig stored = Stored();
+    EXPECT_EQ(stored.MainWindowState, 1);
+    EXPECT_EQ(stored.MainWindow, kNormal)
+        << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
+        << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+
+    // The next start is maximised; un-maximised, the window has the size the
+    // user gave it.
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+    const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
+    ASSERT_NE(window, nullptr);
+    const Window main = MaximisedMainWindow();
+    ASSERT_NE(main, None);
+    SetMaximised(main, false);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return !Maximised(main); }, 30000));
+    EXPECT_TRUE(testenv::PumpUntil([&] { return SizeOf(main) == QSize(700, 500); }, 30000))
+        << SizeOf(main).width() << "x" << SizeOf(main).height();
+    Quit(editor, window);
+}
+
+TEST_F(WindowStateOnDesktopTest, AFirstRunThatNeverShowedTheBrowserPaneStoresNoPaneHeights)
+{
+    CScopedConfigHome home;
+    const std::string path = testenv::MakeTempFolder("first") + "/first.qbt";
+    ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha", "Beta"}, 0));
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, DesktopEnvironment());
+    const HWND window = WaitForEditor(editor, "Quibel - [first.qbt]");
+    ASSERT_NE(window, nullptr);
+    Quit(editor, window);
+    if (HasFatalFailure())
+        return;
+    const CQuibelConfig stored = Stored();
+    EXPECT_EQ(stored.ListViewHeight, -1);
+    EXPECT_EQ(stored.HtmlFrameHeight, -1);
+    // What was shown is stored all the same.
+    EXPECT_GT(stored.TreeViewWidth, 0);
+}
+
+} // namespace
