@@ -44,6 +44,39 @@ char16_t Lower(char16_t c)
     return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
+bool IsHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The marks that a letter before them may take into one character: the
+// accents of Latin, Greek and Cyrillic letters and the voicing marks of
+// kana.
+bool IsCombiningMark(char16_t unit)
+{
+    return (unit >= 0x0300 && unit <= 0x036F) || unit == 0x3099 || unit == 0x309A;
+}
+
+// The units of the text's last character: both halves of a pair, and a
+// combining mark with the character it follows.
+std::size_t LastCharacterLength(std::u16string_view text)
+{
+    const auto characterBefore = [text](std::size_t end) -> std::size_t {
+        if (end >= 2 && IsLowSurrogate(text[end - 1]) && IsHighSurrogate(text[end - 2]))
+            return 2;
+        return end >= 1 ? 1 : 0;
+    };
+    std::size_t length = characterBefore(text.size());
+    if (length == 1 && IsCombiningMark(text.back()))
+        length += characterBefore(text.size() - 1);
+    return length;
+}
+
 // Follows a page through the markup a character at a time, as a browser's
 // tokenizer does as far as the readers go: the content of a script or style
 // element is the engines', up to that element's end tag; a "<script>" or
@@ -316,8 +349,8 @@ public:
         }
         for (std::size_t i = 0; i < piece.size();) {
             const char16_t unit = piece[i];
-            const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < piece.size()
-                && piece[i + 1] >= 0xDC00 && piece[i + 1] <= 0xDFFF;
+            const bool pair
+                = IsHighSurrogate(unit) && i + 1 < piece.size() && IsLowSurrogate(piece[i + 1]);
             const TextPlace place = m_scanner.Take(unit);
             if (pair)
                 m_scanner.Take(piece[i + 1]);
@@ -385,8 +418,9 @@ PageConversion ConvertPageToShiftJis(
     // written to is never made resident.
     out.reserve(std::min(limit, text.size() * kMostBytesPerByte + kMostBytesPerByte));
     CShiftJisPageWriter writer(out, limit, styleSheet);
-    // The last unit of each piece waits for the next one: a letter and the
-    // combining mark after it are converted together.
+    // The last character of each piece waits for the next one: a letter
+    // and the combining mark after it are converted together, and the two
+    // halves of a character beyond the basic plane are one reference.
     std::u16string piece;
     std::u16string held;
     while (reader.Next(piece)) {
@@ -394,8 +428,9 @@ PageConversion ConvertPageToShiftJis(
             piece.insert(0, held);
             held.clear();
         }
-        held.assign(1, piece.back());
-        piece.pop_back();
+        const std::size_t kept = LastCharacterLength(piece);
+        held.assign(piece, piece.size() - kept, kept);
+        piece.resize(piece.size() - kept);
         if (!writer.Write(piece))
             return PageConversion::TooLarge;
     }

@@ -386,6 +386,39 @@ TEST(PageFilter, UTF8PagesAreShiftJisAfterwardsWithReferencesForWhatItCannotHold
         "p:before { content: \"ほし\\1F600 \" }\n");
 }
 
+// A page is read in pieces of 64 KiB; a character beyond the basic plane
+// that ends a piece, or spans two, is still one reference.
+TEST(PageFilter, ACharacterBeyondTheBasicPlaneIsOneReferenceWhereverThePiecesEnd)
+{
+    const std::string declaration
+        = "<meta http-equiv=\"content-type\" content=\"text/html; charset=Shift_JIS\">";
+    const std::size_t pieceBytes = 64 * 1024;
+    const std::string emoji = u8"😀";
+    // What follows the saved start and filler; the start alone when the
+    // saved text does not begin so.
+    auto after = [](const std::string& saved, const std::string& start) {
+        return saved.compare(0, start.size(), start) == 0 ? saved.substr(start.size())
+                                                          : saved.substr(0, 100);
+    };
+    for (std::size_t emojiAt : {pieceBytes - emoji.size(), pieceBytes - 2}) {
+        SCOPED_TRACE(emojiAt);
+        const std::string head = "<html><head><meta charset=\"utf-8\"></head><body><p>";
+        const std::string filler(emojiAt - head.size(), 'a');
+        CSettings settings;
+        EXPECT_EQ(after(FilterPage(settings, head + filler + emoji + "</p></body></html>").output,
+                      "<html><head>" + declaration + "</head><body><p>" + filler),
+            "&#x1F600;</p></body></html>");
+
+        const std::string rule = "@charset \"utf-8\";\np:before { content: \"";
+        const std::string sheetFiller(emojiAt - rule.size(), 'a');
+        EXPECT_EQ(after(FilterPage(settings, rule + sheetFiller + emoji + "\" }\n",
+                            "http://site.test/dir/site.css", 0, "")
+                            .output,
+                      "@charset \"Shift_JIS\";\np:before { content: \"" + sheetFiller),
+            "\\1F600 \" }\n");
+    }
+}
+
 // A page in any other encoding is read in it, never as if it were
 // Japanese, and saved as Shift_JIS with a reference for each character that
 // Shift_JIS lacks; the page's own name for its set makes way for Shift_JIS.
