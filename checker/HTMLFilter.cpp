@@ -425,7 +425,8 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     m_converted = false;
     m_declared = false;
     const bool styleSheet = content == CONTENT_STYLESHEET;
-    const PageCharset charset = FindPageCharset(body, headers);
+    const PageCharset charset
+        = FindPageCharset(body, headers, styleSheet ? PageForm::StyleSheet : PageForm::Markup);
     // A page converted to Shift_JIS is worked on in place of the fetched
     // bytes, which are not kept: a large page is then held once, not twice.
     // Only a page that needs no conversion is kept as fetched, to be saved

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -115,28 +116,213 @@ const WebEncoding* EncodingNamed(const std::string& name)
     return nullptr;
 }
 
-bool IsNameByte(char c)
+// The blanks of markup: tab, line feed, form feed, carriage return, space.
+bool IsMarkupBlank(char c)
 {
-    return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':';
+    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
 }
 
-// The name after the first "charset" in the text, in lower case; empty for
-// none.
-std::string NameAfterCharset(std::string text)
+bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix)
 {
-    LowerStdString(text);
-    const std::size_t at = text.find("charset");
-    if (at == std::string::npos)
+    return at <= text.size() && text.size() - at >= prefix.size()
+        && AsciiEqualNoCase(text.substr(at, prefix.size()), prefix);
+}
+
+// A name of a set as browsers take it: without blanks at its ends, in lower
+// case; empty when it still holds a blank (no name does).
+std::string CleanName(std::string_view name)
+{
+    while (!name.empty() && IsMarkupBlank(name.front()))
+        name.remove_prefix(1);
+    while (!name.empty() && IsMarkupBlank(name.back()))
+        name.remove_suffix(1);
+    std::string clean(name);
+    LowerStdString(clean);
+    return std::any_of(clean.begin(), clean.end(), IsMarkupBlank) ? std::string() : clean;
+}
+
+// The name after the first "charset" that an "=" follows, in a
+// Content-Type value ("text/html; charset=utf-8", from the response or a
+// meta element's "content"): quoted, or up to a blank or ";". Empty for
+// none.
+std::string CharsetInContentType(std::string_view value)
+{
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t found = std::string_view::npos;
+        for (std::size_t i = at; i + 7 <= value.size() && found == std::string_view::npos; ++i) {
+            if (StartsWithNoCase(value, i, "charset"))
+                found = i;
+        }
+        if (found == std::string_view::npos)
+            return std::string();
+        at = found + 7;
+        while (at < value.size() && IsMarkupBlank(value[at]))
+            ++at;
+        if (at < value.size() && value[at] == '=')
+            break;
+    }
+    ++at;
+    while (at < value.size() && IsMarkupBlank(value[at]))
+        ++at;
+    if (at >= value.size())
         return std::string();
-    std::size_t start = at + 7;
-    while (start < text.size()
-        && (text[start] == ' ' || text[start] == '\t' || text[start] == '=' || text[start] == '"'
-            || text[start] == '\''))
-        ++start;
-    std::size_t end = start;
-    while (end < text.size() && IsNameByte(text[end]))
+    if (value[at] == '"' || value[at] == '\'') {
+        const std::size_t end = value.find(value[at], at + 1);
+        return end == std::string_view::npos ? std::string()
+                                             : CleanName(value.substr(at + 1, end - at - 1));
+    }
+    std::size_t end = at;
+    while (end < value.size() && !IsMarkupBlank(value[end]) && value[end] != ';')
         ++end;
-    return text.substr(start, end - start);
+    return CleanName(value.substr(at, end - at));
+}
+
+struct MarkupAttribute
+{
+    std::string name;
+    std::string value;
+};
+
+// Reads the next attribute of a tag as a browser's first look at a page
+// reads it, names and values in lower case, from `at` on; false at the
+// tag's end (`at` then on its ">") and when the text ends first (`at` then
+// at the end).
+bool NextAttribute(std::string_view text, std::size_t& at, MarkupAttribute& attribute)
+{
+    attribute = MarkupAttribute();
+    while (at < text.size() && (IsMarkupBlank(text[at]) || text[at] == '/'))
+        ++at;
+    if (at >= text.size() || text[at] == '>')
+        return false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '=' && !attribute.name.empty())
+            break;
+        if (IsMarkupBlank(c)) {
+            while (at < text.size() && IsMarkupBlank(text[at]))
+                ++at;
+            if (at >= text.size())
+                return false;
+            if (text[at] != '=')
+                return true;
+            break;
+        }
+        if (c == '/' || c == '>')
+            return true;
+        attribute.name += AsciiLower(c);
+    }
+    if (at >= text.size())
+        return false;
+    ++at; // the "="
+    while (at < text.size() && IsMarkupBlank(text[at]))
+        ++at;
+    if (at >= text.size())
+        return false;
+    if (text[at] == '"' || text[at] == '\'') {
+        const char quote = text[at];
+        const std::size_t end = text.find(quote, at + 1);
+        if (end == std::string_view::npos) {
+            at = text.size();
+            return false;
+        }
+        for (std::size_t i = at + 1; i < end; ++i)
+            attribute.value += AsciiLower(text[i]);
+        at = end + 1;
+        return true;
+    }
+    if (text[at] == '>')
+        return true;
+    for (; at < text.size() && !IsMarkupBlank(text[at]) && text[at] != '>'; ++at)
+        attribute.value += AsciiLower(text[at]);
+    return at < text.size();
+}
+
+// The set a meta element names, from `at` just after "<meta" and its blank
+// or slash; `at` ends on the element's ">" (or at the end of the text).
+// Empty when it names none browsers know: its "charset", or the charset of
+// its "content" when it also says http-equiv="content-type".
+std::string NameOfMeta(std::string_view text, std::size_t& at)
+{
+    std::vector<std::string> seen;
+    bool pragma = false;
+    bool needsPragma = false;
+    bool named = false;
+    std::string name;
+    MarkupAttribute attribute;
+    while (NextAttribute(text, at, attribute)) {
+        // The first of two attributes of one name counts.
+        if (std::find(seen.begin(), seen.end(), attribute.name) != seen.end())
+            continue;
+        seen.push_back(attribute.name);
+        if (attribute.name == "http-equiv") {
+            pragma = pragma || attribute.value == "content-type";
+        } else if (attribute.name == "content" && !named) {
+            const std::string inContent = CharsetInContentType(attribute.value);
+            if (EncodingNamed(inContent)) {
+                name = inContent;
+                named = true;
+                needsPragma = true;
+            }
+        } else if (attribute.name == "charset") {
+            name = CleanName(attribute.value);
+            named = true;
+            needsPragma = false;
+        }
+    }
+    if (at >= text.size() || !named || (needsPragma && !pragma) || !EncodingNamed(name))
+        return std::string();
+    return name;
+}
+
+// The set the page names where a browser looks for it before it reads the
+// page: a meta element in the text's first 1024 bytes, passing over
+// comments and the attributes of other elements (a script's or a link's
+// "charset" names the set of another file). Empty for none.
+std::string NameInMarkup(std::string_view text)
+{
+    text = text.substr(0, kDeclarationWindow);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text.compare(at, 4, "<!--") == 0) {
+            const std::size_t end = text.find("-->", at + 4);
+            if (end == std::string_view::npos)
+                return std::string();
+            at = end + 2;
+        } else if (StartsWithNoCase(text, at, "<meta") && at + 5 < text.size()
+            && (IsMarkupBlank(text[at + 5]) || text[at + 5] == '/')) {
+            at += 6;
+            std::string name = NameOfMeta(text, at);
+            if (!name.empty())
+                return name;
+        } else if (text[at] == '<' && at + 2 < text.size()
+            && (IsAsciiAlpha(text[at + 1])
+                || (text[at + 1] == '/' && IsAsciiAlpha(text[at + 2])))) {
+            while (at < text.size() && !IsMarkupBlank(text[at]) && text[at] != '>')
+                ++at;
+            MarkupAttribute attribute;
+            while (NextAttribute(text, at, attribute)) { }
+        } else if (text.compare(at, 2, "<!") == 0 || text.compare(at, 2, "</") == 0
+            || text.compare(at, 2, "<?") == 0) {
+            at = text.find('>', at + 2);
+            if (at == std::string_view::npos)
+                return std::string();
+        }
+    }
+    return std::string();
+}
+
+// The set a style sheet names in the rule "@charset" that begins it,
+// written exactly as `@charset "name";`. Empty for none.
+std::string NameInStyleSheet(std::string_view text)
+{
+    text = text.substr(0, kDeclarationWindow);
+    const std::string_view rule = "@charset \"";
+    if (text.compare(0, rule.size(), rule) != 0)
+        return std::string();
+    const std::size_t end = text.find('"', rule.size());
+    if (end == std::string_view::npos || text.compare(end, 2, "\";") != 0)
+        return std::string();
+    return CleanName(text.substr(rule.size(), end - rule.size()));
 }
 
 enum class Where
@@ -189,7 +375,7 @@ PageCharset ByteOrderMark(std::string_view text)
 
 } // namespace
 
-PageCharset FindPageCharset(std::string_view text, const CString& headers)
+PageCharset FindPageCharset(std::string_view text, const CString& headers, PageForm form)
 {
     // A byte-order mark outweighs any name, as in browsers.
     PageCharset charset = ByteOrderMark(text);
@@ -203,13 +389,13 @@ PageCharset FindPageCharset(std::string_view text, const CString& headers)
     // undeclared page from Shift_JIS katakana.
     const Utf8Form utf8 = FormOfUtf8(text);
     const std::string contentType = ExtractLineValue(headers, "content-type:", TRUE).Str();
-    charset = Declared(NameAfterCharset(contentType), Where::Headers, utf8);
+    charset = Declared(CharsetInContentType(contentType), Where::Headers, utf8);
     if (charset.IsKnown()) {
         charset.namedByResponse = true;
         return charset;
     }
-    charset = Declared(
-        NameAfterCharset(std::string(text.substr(0, kDeclarationWindow))), Where::Page, utf8);
+    charset = Declared(form == PageForm::StyleSheet ? NameInStyleSheet(text) : NameInMarkup(text),
+        Where::Page, utf8);
     if (charset.IsKnown())
         return charset;
     // Japanese text in Shift_JIS or EUC-JP practically never reads as

@@ -30,18 +30,26 @@ struct PageCharset
     bool IsReadAsUnicode() const;
 };
 
+enum class PageForm
+{
+    Markup,
+    StyleSheet,
+};
+
 // The encoding a browser reads the text in: a byte-order mark first, then
 // the "charset" of the Content-Type line of the response headers, then the
-// one the text names where a browser looks for it (a "charset" in its
-// first 1024 bytes: a meta element of a page, the @charset rule of a style
-// sheet), then UTF-8 when the bytes are UTF-8 through and through with a
-// character of three bytes or more, then the detected Japanese encoding.
-// Names are read as browsers read them (ISO-8859-1 and ASCII as
-// windows-1252, GB2312 as GBK, EUC-KR as its windows-949 extension, a page
-// naming UTF-16 without a byte-order mark as UTF-8); a name browsers do not
-// know is passed over. A declaration of UTF-8 holds only when the bytes are
-// UTF-8.
-PageCharset FindPageCharset(std::string_view text, const CString& headers = CString());
+// one the text names where a browser looks for it in its first 1024 bytes
+// (a page: a meta element's "charset", or the charset in its "content"
+// beside http-equiv="content-type", never the "charset" of another element
+// or one in a comment; a style sheet: the "@charset" rule it begins with),
+// then UTF-8 when the bytes are UTF-8 through and through with a character
+// of three bytes or more, then the detected Japanese encoding. Names are
+// read as browsers read them (ISO-8859-1 and ASCII as windows-1252, GB2312
+// as GBK, EUC-KR as its windows-949 extension, a page naming UTF-16 without
+// a byte-order mark as UTF-8); a name browsers do not know is passed over.
+// A declaration of UTF-8 holds only when the bytes are UTF-8.
+PageCharset FindPageCharset(
+    std::string_view text, const CString& headers = CString(), PageForm form = PageForm::Markup);
 
 // The text of a page read as UTF-16 a piece at a time, so that a large page
 // is never held whole in a second form: for a page whose charset is read as

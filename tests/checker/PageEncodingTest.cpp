@@ -20,6 +20,7 @@ TEST(PageEncodingTest, TheEncodingIsFoundAsABrowserFindsIt)
         int kind;
         const char* charset;
         std::size_t byteOrderMark;
+        PageForm form = PageForm::Markup;
     } cases[] = {
         // Names browsers read as another set.
         {"ISO-8859-1 is windows-1252", "<meta charset=\"ISO-8859-1\">Cr\xE8me", "",
@@ -38,7 +39,32 @@ TEST(PageEncodingTest, TheEncodingIsFoundAsABrowserFindsIt)
         {"x-user-defined on a page", "<meta charset=x-user-defined>", "", ENCODING_UNKNOWN,
             "WINDOWS-1252", 0},
         {"the Japanese sets", "<meta charset=\"x-sjis\">", "", ENCODING_SHIFTJIS, "", 0},
-        {"@charset of a style sheet", "@charset \"EUC-JP\";", "", ENCODING_EUCJP, "", 0},
+        {"@charset of a style sheet", "@charset \"EUC-JP\";", "", ENCODING_EUCJP, "", 0,
+            PageForm::StyleSheet},
+        // Only where a browser looks: a meta element, not another element's
+        // "charset" nor a comment nor text; in a style sheet, its first rule.
+        {"a script's charset before the meta",
+            "<script charset=\"utf-8\" src=\"a.js\"></script><meta charset=\"euc-kr\">\xC7\xD1", "",
+            ENCODING_UNKNOWN, "CP949", 0},
+        {"a link's charset before the meta",
+            "<LINK REL=stylesheet CHARSET=koi8-r HREF=a.css><meta charset=euc-kr>", "",
+            ENCODING_UNKNOWN, "CP949", 0},
+        {"a meta in a comment", "<!-- <meta charset=koi8-r> --><meta charset=euc-kr>", "",
+            ENCODING_UNKNOWN, "CP949", 0},
+        {"a charset in text", "<p>charset=koi8-r</p><meta charset=euc-kr>", "", ENCODING_UNKNOWN,
+            "CP949", 0},
+        {"a content without http-equiv",
+            "<meta content=\"text/html; charset=koi8-r\"><meta name=x charset=euc-kr>", "",
+            ENCODING_UNKNOWN, "CP949", 0},
+        {"http-equiv after its content",
+            "<meta content='text/html;charset=koi8-r' http-equiv=Content-Type>", "",
+            ENCODING_UNKNOWN, "KOI8-R", 0},
+        {"an element's charset alone", "<script charset=\"euc-kr\"></script>abc", "",
+            ENCODING_ASCII, "", 0},
+        {"a style sheet's charset after its start", "p {}\n@charset \"koi8-r\";", "",
+            ENCODING_ASCII, "", 0, PageForm::StyleSheet},
+        {"a page that begins like a style sheet", "@charset \"koi8-r\";<p>", "", ENCODING_ASCII, "",
+            0},
         // Names browsers do not know, or refuse, are passed over.
         {"an unknown name", "<meta charset=\"klingon\">abc", "", ENCODING_ASCII, "", 0},
         {"a set browsers refuse", "<meta charset=\"iso-2022-kr\">abc", "", ENCODING_ASCII, "", 0},
@@ -65,7 +91,7 @@ TEST(PageEncodingTest, TheEncodingIsFoundAsABrowserFindsIt)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const PageCharset found = FindPageCharset(c.page, c.headers);
+        const PageCharset found = FindPageCharset(c.page, c.headers, c.form);
         EXPECT_EQ(found.kind, c.kind);
         EXPECT_EQ(found.charset, c.charset);
         EXPECT_EQ(found.byteOrderMark, c.byteOrderMark);

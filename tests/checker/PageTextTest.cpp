@@ -214,6 +214,11 @@ TEST(PageTextTest, TitlesAndDigestsOfPagesInAnyEncodingAreCodePage932)
             "<meta charset=euc-kr><title>\xC7\xD1\xB1\xB9\xBE\xEE</title><body>"
             "\xC7\xD1\xB1\xB9\xBE\xEE Korea</body>",
             "", "", 3, "Korea", 3},
+        // A script's "charset" names the set of the script, not the page's.
+        {"a script's charset before the page's",
+            "<script charset=\"utf-8\" src=\"a.js\"></script><meta charset=\"euc-kr\">"
+            "<title>\xC7\xD1 Korea</title><body>Korea</body>",
+            "", "Korea", 1, "Korea", 0},
         {"UTF-16", std::string("\xFF\xFE<\0t\0i\0t\0l\0e\0>\0\xE9\0<\0/\0t\0i\0t\0l\0e\0>\0", 34),
             "", "e", 0, "e", 0},
         // Ties the Shift_JIS and EUC-JP scores: nothing tells the encoding.
