@@ -444,10 +444,10 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
         text = body;
         break;
     }
-    // A saved copy names its set after a conversion, and where only the
-    // response named it (unless it is all ASCII, which reads the same in
-    // every set): a browser would read it in another.
-    m_mustDeclare = m_converted || (charset.namedByResponse && !IsAllAscii(text));
+    // A saved copy names its set, Shift_JIS, whenever it holds more than
+    // ASCII (which reads the same in every set): nothing else tells a
+    // browser, since the response's headers are not kept.
+    m_mustDeclare = m_converted || !IsAllAscii(text);
     text = styleSheet ? FilterCss(std::move(text), links) : FilterHtml(std::move(text), links);
     m_deadline = SearchDeadline::max();
     if (m_outputTooLarge) {

@@ -390,10 +390,8 @@ PageCharset FindPageCharset(std::string_view text, const CString& headers, PageF
     const Utf8Form utf8 = FormOfUtf8(text);
     const std::string contentType = ExtractLineValue(headers, "content-type:", TRUE).Str();
     charset = Declared(CharsetInContentType(contentType), Where::Headers, utf8);
-    if (charset.IsKnown()) {
-        charset.namedByResponse = true;
+    if (charset.IsKnown())
         return charset;
-    }
     charset = Declared(form == PageForm::StyleSheet ? NameInStyleSheet(text) : NameInMarkup(text),
         Where::Page, utf8);
     if (charset.IsKnown())

@@ -21,8 +21,6 @@ struct PageCharset
     std::string charset;
     // The bytes of a byte-order mark at the start, which are no text.
     std::size_t byteOrderMark = 0;
-    // Named by the response's headers, which a saved copy does not keep.
-    bool namedByResponse = false;
 
     bool IsKnown() const { return kind != ENCODING_UNKNOWN || !charset.empty(); }
     // Read through UTF-16 (CPageTextReader): UTF-8, UTF-16 and the other

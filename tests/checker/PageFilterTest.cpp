@@ -138,9 +138,12 @@ TEST(PageFilter, EachRuleDownloadsConvertsOrKeepsItsLinks)
         // An area is not a page link, and "abbr" is not "a".
         {"<area href=\"/dir/map.html\"><abbr href=\"/dir/x.html\">",
             "<area href=\"http://site.test/dir/map.html\"><abbr href=\"/dir/x.html\">", {}},
-        // A value with a blank or a non-ASCII character is no link value.
+        // A value with a blank or a non-ASCII character is no link value
+        // (and the page that holds it says what its characters are).
         {"<img src=\"/a b.gif\"><img src=\"/日本.gif\">",
-            "<img src=\"/a b.gif\"><img src=\"/日本.gif\">", {}},
+            "<meta http-equiv=\"content-type\" content=\"text/html; charset=Shift_JIS\">"
+            "<img src=\"/a b.gif\"><img src=\"/日本.gif\">",
+            {}},
         // Off-site page links are converted unless asked for.
         {"<a href=\"http://other.test/x.html\">x</a>", "<a href=\"http://other.test/x.html\">x</a>",
             {}},
@@ -485,8 +488,9 @@ TEST(PageFilter, PagesInAnyEncodingAreShiftJisWithReferencesForWhatItCannotHold)
     }
 
     // A page that names nothing and has no head is named where a browser
-    // looks first when it was converted, or when only the response named
-    // its set (which a saved copy does not keep), links or not.
+    // looks first whenever it holds more than ASCII, converted or not,
+    // named by the response (which a saved copy does not keep) or not,
+    // links or not; an all-ASCII page stays as it came.
     const struct
     {
         std::string page;
@@ -498,7 +502,8 @@ TEST(PageFilter, PagesInAnyEncodingAreShiftJisWithReferencesForWhatItCannotHold)
         {"<p>日本語</p>", "Content-Type: text/html; charset=Shift_JIS\r\n",
             declaration + "<p>日本語</p>"},
         {"<p>ASCII</p>", "Content-Type: text/html; charset=Shift_JIS\r\n", "<p>ASCII</p>"},
-        {"<p>日本語</p>", "Content-Type: text/html\r\n", "<p>日本語</p>"},
+        {"<p>日本語</p>", "Content-Type: text/html\r\n", declaration + "<p>日本語</p>"},
+        {"<p>ASCII</p>", "Content-Type: text/html\r\n", "<p>ASCII</p>"},
     };
     for (const auto& c : unnamed) {
         SCOPED_TRACE(c.page + c.headers);
