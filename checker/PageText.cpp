@@ -240,11 +240,6 @@ CString ExtractTitle(std::string_view page, const CString& headers, std::size_t*
     return CString(title);
 }
 
-CString ExtractTitle(const CString& html)
-{
-    return ExtractTitle(html.Str(), CString());
-}
-
 CString HtmlToText(std::string_view page, const CString& headers, std::size_t* lost)
 {
     std::string text = PageTextInCp932(page, headers);
@@ -299,11 +294,6 @@ CString HtmlToText(std::string_view page, const CString& headers, std::size_t* l
     if (lostHere > 0)
         digest = CollapseBlanks(digest);
     return CString(digest);
-}
-
-CString HtmlToText(const CString& html)
-{
-    return HtmlToText(html.Str(), CString());
 }
 
 CString PageTextOfResult(const CCheckResult& result, std::int32_t kind)

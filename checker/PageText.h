@@ -27,13 +27,11 @@
 // The text of the first "<title>" element without attributes (any case), its
 // line breaks removed and its ends trimmed; empty when there is none.
 CString ExtractTitle(std::string_view page, const CString& headers, std::size_t* lost = nullptr);
-CString ExtractTitle(const CString& html);
 
 // At most 200 bytes, never ending inside a double-byte character: the
 // page's headings first, then its body text, in which images, tables and
 // titled elements stand as their alternative texts.
 CString HtmlToText(std::string_view page, const CString& headers, std::size_t* lost = nullptr);
-CString HtmlToText(const CString& html);
 
 // The title (PAGE_TEXT_TITLE) or digest (PAGE_TEXT_DIGEST) of a fetched
 // page, from the result's body and headers; a log line tells of characters

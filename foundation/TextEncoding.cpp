@@ -390,15 +390,6 @@ std::string WideToShiftJIS(std::u16string_view text, std::vector<std::size_t>* c
     return Utf16ToCp932(text, kOutsideTextFlags, " ", changedAt);
 }
 
-std::size_t CountLostCharacters(
-    std::string_view converted, const std::vector<std::size_t>& changedAt)
-{
-    return static_cast<std::size_t>(
-        std::count_if(changedAt.begin(), changedAt.end(), [converted](std::size_t offset) {
-            return offset < converted.size() && converted[offset] == ' ';
-        }));
-}
-
 std::string WideToUtf8(const std::u16string& text)
 {
     return WideToMultiByte(text, CP_UTF8, 0, nullptr);

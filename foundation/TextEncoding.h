@@ -72,9 +72,5 @@ std::string WideToShiftJIS(const std::u16string& text);
 // The same for a whole text, NULs included, telling the byte offsets in the
 // result of each character written as another one (best fit or space).
 std::string WideToShiftJIS(std::u16string_view text, std::vector<std::size_t>* changedAt);
-// Of the characters a conversion by kOutsideTextFlags wrote as another: how
-// many had no form at all and became a space (no best fit is a space).
-std::size_t CountLostCharacters(
-    std::string_view converted, const std::vector<std::size_t>& changedAt);
 std::string Utf8ToShiftJIS(const std::string& text);
 std::string WideToUtf8(const std::u16string& text);

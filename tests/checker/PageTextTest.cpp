@@ -30,7 +30,7 @@ TEST(PageTextTest, TitleOfThePage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.html);
-        EXPECT_EQ(ExtractTitle(CString(c.html)), c.title);
+        EXPECT_EQ(ExtractTitle(c.html, CString()), c.title);
     }
 }
 
@@ -72,7 +72,7 @@ TEST(PageTextTest, DigestOfThePage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(HtmlToText(CString(c.html)), c.digest);
+        EXPECT_EQ(HtmlToText(c.html, CString()), c.digest);
     }
 }
 
@@ -84,25 +84,24 @@ TEST(PageTextTest, DigestReadsTheTextInItsOwnEncoding)
     const char* pages[] = {"<body><img src=\"a.png\" alt=\"今日\" width=\"1\">x</body>",
         "<body><span title='今日'>x</span></body>"};
     for (const char* page : pages)
-        EXPECT_EQ(HtmlToText(page), "今日 x");
+        EXPECT_EQ(HtmlToText(page, CString()), "今日 x");
 }
 
-// Title and comment fetches handle their pages on the user-interface thread.
 // A page that makes an expression scan the rest of the text from each of its
 // tags (for minutes, unbounded) is given up: nothing is taken from it, so the
 // entry stays as it was, and the log says why.
-CString Repeat(const char* unit)
+std::string Repeat(const char* unit)
 {
     std::string page;
     while (page.size() < 512 * 1024)
         page += unit;
-    return CString(page);
+    return page;
 }
 
 TEST(PageTextTest, HostilePageGivesNoDigest)
 {
     CLogRecorder log;
-    EXPECT_EQ(HtmlToText(Repeat("<a href=x")), "");
+    EXPECT_EQ(HtmlToText(Repeat("<a href=x"), CString()), "");
     EXPECT_EQ(
         log.Lines(), std::vector<CString> {"ページの本文を時間内に取り出せないため打ち切りました"});
 }
@@ -110,7 +109,7 @@ TEST(PageTextTest, HostilePageGivesNoDigest)
 TEST(PageTextTest, HostilePageGivesNoTitle)
 {
     CLogRecorder log;
-    EXPECT_EQ(ExtractTitle(Repeat("<title>")), "");
+    EXPECT_EQ(ExtractTitle(Repeat("<title>"), CString()), "");
     EXPECT_EQ(log.Lines(),
         std::vector<CString> {"ページのタイトルを時間内に取り出せないため打ち切りました"});
 }
@@ -120,12 +119,12 @@ TEST(PageTextTest, DigestIsCutToWholeCharacters)
     std::string kanji;
     for (int i = 0; i < 150; ++i)
         kanji += "漢";
-    CString even = HtmlToText(CString("<body>" + kanji + "</body>"));
+    CString even = HtmlToText("<body>" + kanji + "</body>", CString());
     EXPECT_EQ(even.GetLength(), 200);
     EXPECT_EQ(even, CString(kanji.substr(0, 200)));
 
     // One byte in front puts a character's first byte at the 200th place.
-    CString odd = HtmlToText(CString("<body>a" + kanji + "</body>"));
+    CString odd = HtmlToText("<body>a" + kanji + "</body>", CString());
     EXPECT_EQ(odd.GetLength(), 199);
     EXPECT_EQ(odd, CString("a" + kanji.substr(0, 198)));
 
@@ -141,7 +140,7 @@ TEST(PageTextTest, DigestIsCutToWholeCharacters)
     };
     for (const auto& c : cut) {
         SCOPED_TRACE(c.page);
-        EXPECT_EQ(HtmlToText(c.page), c.digest);
+        EXPECT_EQ(HtmlToText(c.page, CString()), c.digest);
     }
 
     // A page cut short inside a character ends in that character's first
@@ -149,7 +148,7 @@ TEST(PageTextTest, DigestIsCutToWholeCharacters)
     for (const std::string& text : {std::string("本文の漢字"), std::string("ｶﾅ の漢字")}) {
         SCOPED_TRACE(text);
         const std::string cut = "<body>" + text.substr(0, text.size() - 1);
-        EXPECT_EQ(HtmlToText(CString(cut)), CString(text.substr(0, text.size() - 2)));
+        EXPECT_EQ(HtmlToText(cut, CString()), CString(text.substr(0, text.size() - 2)));
     }
 }
 
@@ -182,7 +181,7 @@ TEST(PageTextTest, DigestGoesBackFromTheEncodingItWasReadIn)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(HtmlToText(CString(c.page)), c.digest);
+        EXPECT_EQ(HtmlToText(c.page, CString()), c.digest);
     }
 }
 
