@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 namespace {
@@ -80,8 +81,9 @@ std::size_t LastCharacterLength(std::u16string_view text)
 // Follows a page through the markup a character at a time, as a browser's
 // tokenizer does as far as the readers go: the content of a script or style
 // element is the engines', up to that element's end tag; a "<script>" or
-// "<style>" written in a comment, a declaration or an attribute's value
-// starts no such element.
+// "<style>" written in a comment, a declaration, an attribute's value or
+// the text of a title or text area (which holds text alone, up to its end
+// tag) starts no such element.
 class CMarkupScanner
 {
 public:
@@ -96,7 +98,7 @@ public:
         TextPlace place;
         if (m_state == State::StyleSheet || m_state == State::RawText) {
             place.reader = m_state == State::StyleSheet ? TextReader::Style : m_raw;
-            place.escaped = m_backslashes % 2 == 1;
+            place.escaped = place.reader != TextReader::Markup && m_backslashes % 2 == 1;
             m_backslashes = c == u'\\' ? m_backslashes + 1 : 0;
         }
         Move(c);
@@ -118,11 +120,11 @@ private:
         CommentOpen, // after "<!-"
         Comment,
         Bogus, // a declaration or processing instruction, up to ">"
-        RawText, // a script or style element's content
+        RawText, // the content of a script, style, title or text area
         StyleSheet,
     };
 
-    static constexpr std::size_t kLongestName = 6; // "script"
+    static constexpr std::size_t kLongestName = 8; // "textarea"
 
     void Move(char16_t c)
     {
@@ -209,8 +211,8 @@ private:
         }
     }
 
-    // Looks for the end tag of the element, "</script" or "</style" in any
-    // case followed by a blank, "/" or ">".
+    // Looks for the end tag of the element, "</script", "</style",
+    // "</title" or "</textarea" in any case followed by a blank, "/" or ">".
     void MoveInRawText(char16_t c)
     {
         const std::size_t nameLength = std::strlen(m_rawName);
@@ -252,15 +254,23 @@ private:
         m_state = State::Text;
         if (m_endTag)
             return;
-        if (NameIs("script")) {
-            m_raw = TextReader::Script;
-            m_rawName = "script";
-        } else if (NameIs("style")) {
-            m_raw = TextReader::Style;
-            m_rawName = "style";
-        } else {
+        static const struct
+        {
+            const char* name;
+            TextReader reader;
+        } rawElements[] = {
+            {"script", TextReader::Script},
+            {"style", TextReader::Style},
+            // Text with character references, but no elements.
+            {"title", TextReader::Markup},
+            {"textarea", TextReader::Markup},
+        };
+        const auto raw = std::find_if(std::begin(rawElements), std::end(rawElements),
+            [this](const auto& element) { return NameIs(element.name); });
+        if (raw == std::end(rawElements))
             return;
-        }
+        m_raw = raw->reader;
+        m_rawName = raw->name;
         m_state = State::RawText;
         m_endMatched = 0;
         m_backslashes = 0;

@@ -514,7 +514,8 @@ TEST(PageFilter, PagesInAnyEncodingAreShiftJisWithReferencesForWhatItCannotHold)
 
 // In a script or style sheet a character is escaped as its language escapes
 // it, and keeps its meaning where a backslash escaped it already; what a
-// comment or an attribute's value holds opens no script.
+// comment, an attribute's value, a title or a text area holds opens no
+// script.
 TEST(PageFilter, ScriptsAndStyleSheetsKeepWhatTheirEscapesMean)
 {
     const std::string declaration
@@ -532,6 +533,16 @@ TEST(PageFilter, ScriptsAndStyleSheetsKeepWhatTheirEscapesMean)
               "<body><!-- <script> -->&#xE9;<a title=\"<style>\">&#xE9;</a><p>\\&#xE9;</p>"
               "<SCRIPT type=\"text/javascript\">x(\"\\u00E9\")</SCRIPT "
               "><p>&#xE9;</p></body></html>");
+
+    // A title and a text area hold text alone, up to their end tags.
+    const CFilterRun text = FilterPage(settings,
+        u8"<html><head><meta charset=\"utf-8\"><title><script>\\é</TITLE></head>"
+        u8"<body><textarea rows=2><style>é</textarea ><p>é</p><script>\"é\"</script></body>"
+        u8"</html>");
+    EXPECT_EQ(text.output,
+        "<html><head>" + declaration
+            + "<title><script>\\&#xE9;</TITLE></head><body><textarea rows=2><style>&#xE9;"
+              "</textarea ><p>&#xE9;</p><script>\"\\u00E9\"</script></body></html>");
 }
 
 // A page whose converted or rewritten form would pass the run's file size
