@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using testnet::HttpResponse;
 using testnet::HttpTestServer;
@@ -124,6 +125,16 @@ std::string LargePage(int page)
     return text + "</body></html>";
 }
 
+// About kLargePageBytes of one unit after the head, then the end.
+std::string RepeatedPage(const std::string& head, const std::string& unit)
+{
+    std::string text = head;
+    text.reserve(benchsite::kLargePageBytes + unit.size() + 32);
+    while (text.size() < benchsite::kLargePageBytes)
+        text += unit;
+    return text + "</body></html>";
+}
+
 void ServeLargePages(HttpTestServer& server)
 {
     auto typed = [](std::string body, const std::string& type) {
@@ -134,15 +145,37 @@ void ServeLargePages(HttpTestServer& server)
     for (int page = 0; page < benchsite::kLargePages; ++page)
         server.Route(
             benchsite::LargePagePath(page), typed(LargePage(page), "text/html; charset=utf-8"));
-    auto frames = [&](std::initializer_list<int> pages) {
+    auto frames = [&](const std::vector<std::string>& paths) {
         std::string body = "<html><head><title>frames</title></head><body>";
-        for (int page : pages)
-            body += "<iframe src=\"" + benchsite::LargePagePath(page) + "\"></iframe>";
+        for (const std::string& path : paths)
+            body += "<iframe src=\"" + path + "\"></iframe>";
         return typed(body + "</body></html>", "text/html");
     };
-    server.Route(benchsite::kLargeSavedFramesPath, frames({0, 1, 2}));
-    server.Route(benchsite::kLargeRefusedFramePath, frames({0, 1, 3}));
+    using benchsite::LargePagePath;
+    server.Route(benchsite::kLargeSavedFramesPath,
+        frames({LargePagePath(0), LargePagePath(1), LargePagePath(2)}));
+    server.Route(benchsite::kLargeRefusedFramePath,
+        frames({LargePagePath(0), LargePagePath(1), LargePagePath(3)}));
     server.Route("/img/logo.png", typed(std::string(4096, 'l'), "image/png"));
+
+    const std::string linkDense = RepeatedPage(
+        u8"<html><head><meta charset=\"utf-8\"><title>links</title></head><body>", "<img src=a>");
+    // In the program's own code page, as every plain literal here.
+    const std::string shiftJis
+        = RepeatedPage("<html><head><meta charset=\"Shift_JIS\"><title>sjis</title></head>"
+                       "<body><img src=\"/img/logo.png\">\n",
+            "<p>大きなページの本文です。Shift_JIS のまま保存されます。</p>\n");
+    std::vector<std::string> linkDensePaths;
+    std::vector<std::string> shiftJisPaths;
+    for (int page = 0; page < benchsite::kLargeFramedPages; ++page) {
+        linkDensePaths.push_back(benchsite::LinkDensePagePath(page));
+        server.Route(linkDensePaths.back(), typed(linkDense, "text/html; charset=utf-8"));
+        shiftJisPaths.push_back(benchsite::ShiftJisPagePath(page));
+        server.Route(shiftJisPaths.back(), typed(shiftJis, "text/html; charset=Shift_JIS"));
+    }
+    server.Route(benchsite::kLinkDenseFramesPath, frames(linkDensePaths));
+    server.Route(benchsite::kShiftJisFramesPath, frames(shiftJisPaths));
+    server.Route("/large/a", typed(std::string(1024, 'a'), "image/png"));
 }
 
 } // namespace

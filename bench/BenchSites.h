@@ -101,6 +101,24 @@ inline std::string LargePagePath(int page)
 constexpr char kLargeSavedFramesPath[] = "/large/saved.html";
 constexpr char kLargeRefusedFramePath[] = "/large/refused.html";
 
+// Three more of about 60 MB framed by one start page each: UTF-8 pages made
+// of one image link written again and again (every link the same image),
+// and Shift_JIS pages, which are saved without a conversion.
+constexpr int kLargeFramedPages = 3;
+
+inline std::string LinkDensePagePath(int page)
+{
+    return "/large/links" + std::to_string(page) + ".html";
+}
+
+inline std::string ShiftJisPagePath(int page)
+{
+    return "/large/sjis" + std::to_string(page) + ".html";
+}
+
+constexpr char kLinkDenseFramesPath[] = "/large/links.html";
+constexpr char kShiftJisFramesPath[] = "/large/sjis.html";
+
 // Answers how many requests and connections the server has had so far, as
 // "<requests> <connections>", itself not counted.
 constexpr char kStatsPath[] = "/stats";

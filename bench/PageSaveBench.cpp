@@ -223,18 +223,22 @@ double StatusMegabytes(const char* key)
     return 0;
 }
 
-// Saving a page framing three pages of about 60 MB of UTF-8 each
-// (bench/BenchSites.h), so that three workers convert one each at once:
-// with the argument 0 the three that are saved, with 1 two of them and one
-// whose converted form would pass the 64 MiB cap. Counters: "peak_mb" the
+// Saving a page framing three pages of about 60 MB each (bench/BenchSites.h),
+// so that three workers convert one each at once: with the argument 0 three
+// UTF-8 pages that are saved, with 1 two of them and one whose converted
+// form would pass the 64 MiB cap, with 2 three UTF-8 pages made of one image
+// link written millions of times, with 3 three Shift_JIS pages, which need
+// no conversion. Counters: "peak_mb" the
 // process's peak resident size during the save (goal: under 600),
 // "before_mb" its resident size before, "largest_file_mb" the largest file
 // saved (at most the cap), "files" the files saved and "refused" the jobs
 // that ended without a saved file.
 void BM_SaveLargeFrames(benchmark::State& state)
 {
-    const char* const startPage = state.range(0) == 0 ? benchsite::kLargeSavedFramesPath
-                                                      : benchsite::kLargeRefusedFramePath;
+    static const char* const startPages[]
+        = {benchsite::kLargeSavedFramesPath, benchsite::kLargeRefusedFramePath,
+            benchsite::kLinkDenseFramesPath, benchsite::kShiftJisFramesPath};
+    const char* const startPage = startPages[state.range(0)];
     bench::CSiteServerProcess server;
     if (!server.Start("large", 0, 0)) {
         state.SkipWithError("the site server did not start");
@@ -284,8 +288,7 @@ void BM_SaveLargeFrames(benchmark::State& state)
     fs::remove_all(root);
 }
 BENCHMARK(BM_SaveLargeFrames)
-    ->Arg(0)
-    ->Arg(1)
+    ->DenseRange(0, 3)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

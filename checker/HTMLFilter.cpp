@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <string>
 #include <utility>
 
 namespace {
@@ -204,12 +206,22 @@ std::string CTagReplacer::Format(const CRegMatch& match)
                 continue;
             LinkRecord record;
             if (MapLink(rule.kind, value, record)) {
-                m_links.push_back(record);
-                return match.ReplaceGroup(record.newLink.Str(), valueGroup, 0, 0);
+                std::string replacement
+                    = match.ReplaceGroup(record.newLink.Str(), valueGroup, 0, 0);
+                if (m_recorded.insert(std::to_string(record.kind) + ' ' + record.absoluteUrl.Str())
+                        .second)
+                    m_links.push_back(std::move(record));
+                return replacement;
             }
         }
     }
     return match.GetGroupText(0);
+}
+
+std::vector<LinkRecord> CTagReplacer::TakeLinks()
+{
+    m_recorded.clear();
+    return std::exchange(m_links, std::vector<LinkRecord>());
 }
 
 CQbTagReplacer::CQbTagReplacer(std::vector<TagRule> rules, int tagGroup, int attributeGroup,
@@ -427,10 +439,12 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     const bool styleSheet = content == CONTENT_STYLESHEET;
     const PageCharset charset
         = FindPageCharset(body, headers, styleSheet ? PageForm::StyleSheet : PageForm::Markup);
-    // A page converted to Shift_JIS is worked on in place of the fetched
-    // bytes, which are not kept: a large page is then held once, not twice.
-    // Only a page that needs no conversion is kept as fetched, to be saved
-    // so where no link is rewritten.
+    // A saved copy names its set, Shift_JIS, whenever it holds more than
+    // ASCII (which reads the same in every set): nothing else tells a
+    // browser, since the response's headers are not kept. Such a page is
+    // worked on in place of the fetched bytes, which are not kept: a large
+    // page is then held once, not twice. Only an all-ASCII page is kept as
+    // fetched, to be saved so where no link is rewritten.
     std::string text;
     switch (ConvertPageToShiftJis(body, charset, styleSheet, m_limit)) {
     case PageConversion::TooLarge:
@@ -438,16 +452,17 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
         return FALSE;
     case PageConversion::Converted:
         m_converted = true;
+        m_mustDeclare = true;
         text.swap(body);
         break;
     case PageConversion::Unchanged:
-        text = body;
+        m_mustDeclare = !IsAllAscii(body);
+        if (m_mustDeclare)
+            text.swap(body);
+        else
+            text = body;
         break;
     }
-    // A saved copy names its set, Shift_JIS, whenever it holds more than
-    // ASCII (which reads the same in every set): nothing else tells a
-    // browser, since the response's headers are not kept.
-    m_mustDeclare = m_converted || !IsAllAscii(text);
     text = styleSheet ? FilterCss(std::move(text), links) : FilterHtml(std::move(text), links);
     m_deadline = SearchDeadline::max();
     if (m_outputTooLarge) {
@@ -563,7 +578,9 @@ std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagR
     CQbTagReplacer replacer(table, tagGroup, attributeGroup, valueGroup, m_settings, m_folderUrl,
         RemoveUrlCredentials(m_request.url), m_level);
     ReplaceAll(text, pattern, replacer);
-    links.insert(links.end(), replacer.GetLinks().begin(), replacer.GetLinks().end());
+    std::vector<LinkRecord> found = replacer.TakeLinks();
+    links.insert(
+        links.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return text;
 }
 

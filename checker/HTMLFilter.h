@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // The kind of a link: which rule found it. It decides what becomes of the
@@ -102,6 +103,9 @@ std::int32_t ClassifyContent(std::int32_t linkKind, const CCheckRequest& request
 
 // The replacement of one link-rule match: the link value is replaced by the
 // record that MapLink makes of it; without a record the match stays as it is.
+// A link met again (the same kind and absolute URL) is rewritten again but
+// recorded once, so that a page of millions of links to a few targets keeps
+// a few records.
 class CTagReplacer : public CRegCallback
 {
 public:
@@ -111,8 +115,10 @@ public:
     // Fills the record for a link of the kind; FALSE leaves the link alone.
     virtual BOOL MapLink(std::int32_t kind, const CString& value, LinkRecord& record) = 0;
 
-    // The records made so far, in match order.
+    // The records made so far, in the order their links were first met.
     const std::vector<LinkRecord>& GetLinks() const { return m_links; }
+    // The same, handed over: the replacer keeps none.
+    std::vector<LinkRecord> TakeLinks();
 
 private:
     std::vector<TagRule> m_rules;
@@ -120,6 +126,8 @@ private:
     int m_attributeGroup;
     int m_valueGroup;
     std::vector<LinkRecord> m_links;
+    // The kind and absolute URL of each record.
+    std::unordered_set<std::string> m_recorded;
 };
 
 class CQbTagReplacer : public CTagReplacer

@@ -13,6 +13,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -158,6 +159,31 @@ TEST(PageFilter, EachRuleDownloadsConvertsOrKeepsItsLinks)
         EXPECT_EQ(run.output, c.expected);
         EXPECT_EQ(FetchedUrls(run), c.fetched);
     }
+}
+
+// Every link is rewritten, but a target met again under the same kind is
+// recorded once: a page of millions of links to one image keeps one record.
+TEST(PageFilter, ALinkMetAgainIsRewrittenButRecordedOnce)
+{
+    std::string page = "<html><body>";
+    std::string saved = page;
+    for (int i = 0; i < 1000; ++i) {
+        page += "<img src=a.gif><a href=\"/dir/b.html#p\">b</a>";
+        saved += "<img src=a.gif><a href=\"b.html#p\">b</a>";
+    }
+    page += "<img src=\"/dir/a.gif\"><script src=\"./a.gif\"></script></body></html>";
+    saved += "<img src=\"a.gif\"><script src=\"a.gif\"></script></body></html>";
+    CSettings settings;
+    const CFilterRun run = FilterPage(settings, page);
+    EXPECT_EQ(run.output, saved);
+    std::vector<std::pair<std::int32_t, std::string>> records;
+    for (const LinkRecord& link : run.links)
+        records.emplace_back(link.kind, link.absoluteUrl.Str());
+    EXPECT_EQ(records,
+        (std::vector<std::pair<std::int32_t, std::string>> {
+            {LINK_IMAGE, "http://site.test/dir/a.gif"},
+            {LINK_ANCHOR, "http://site.test/dir/b.html#p"},
+            {LINK_SCRIPT, "http://site.test/dir/a.gif"}}));
 }
 
 TEST(PageFilter, OffsitePageLinksAreFollowedOnlyWhenAsked)
