@@ -87,7 +87,8 @@ public:
     using CCheckerThread<CQbObject>::Check;
     // The link check of one node. In a run the node is the worker's own copy
     // of the run's item (CQbChecker); the result goes to the item. With the
-    // title or digest of the page when the run asks for it.
+    // title or digest of the page when the run asks for it, and without the
+    // page's body unless the run keeps bodies.
     CCheckResult Check(CQbObject* node) override;
     // The check by the scheme of the node's check URL.
     virtual CCheckResult CheckByScheme(CQbObject* node);
@@ -174,6 +175,8 @@ CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node
         const CSearchStop stop(m_aborted);
         result.pageText = PageTextOfResult(result, m_config->pageText);
     }
+    if (m_config && !m_config->keepBodies)
+        result.body = std::vector<BYTE>();
     return result;
 }
 

@@ -813,6 +813,8 @@ CCheckerConfig* CQbEditor::CreateCheckerConfig(std::int32_t kind)
     default:
         break;
     }
+    // Only the runs that show a page's response have a use for its body.
+    config->keepBodies = kind == RUN_VIEW_HEADERS || kind == RUN_VIEW_BODY ? TRUE : FALSE;
     return config;
 }
 

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -193,7 +194,8 @@ protected:
 TEST_F(LinkCheckWorkerTest, AFetchTakesThePagesTextOnTheWorkerUnlessStopped)
 {
     const std::string page = "<html><head><meta charset=\"iso-8859-1\"><title>Cr\xE8me</title>"
-                             "</head><body><h1>Br\xFBl\xE9" "e</h1></body></html>";
+                             "</head><body><h1>Br\xFBl\xE9"
+                             "e</h1></body></html>";
     const struct
     {
         std::int32_t kind;
@@ -618,6 +620,62 @@ bool StartExpressionRun(CQbChecker& checker, CEditingListener& listener,
     config->pause = 0;
     config->messageTimeout = messageTimeout;
     return checker.Start(nodes, ExpressionWorker(), config);
+}
+
+// Keeps the body size and page text of each result that reaches the
+// user-interface thread.
+class CResultListener : public CQbCheckerListener
+{
+public:
+    void OnRunStarted(const CQbObjectVector&) override { }
+    void OnItemStarted(CQbObject*) override { }
+    void OnItemProgress(CQbObject*, std::int32_t) override { }
+    void OnItemFinished(CQbObject*, const CCheckResult& result) override
+    {
+        bodies.push_back(result.body.size());
+        texts.push_back(result.pageText);
+    }
+    void OnRunEnded(const CQbObjectVector&, BOOL) override { ended = true; }
+
+    std::vector<std::size_t> bodies;
+    std::vector<CString> texts;
+    bool ended = false;
+};
+
+// A comment fetch has no use for a page's body once its digest is taken:
+// its results reach the window's thread (which keeps them for the whole
+// run) without it. A run that shows the page keeps it.
+TEST_F(LinkCheckWorkerTest, AResultReachesTheWindowWithItsBodyOnlyWhenTheRunKeepsBodies)
+{
+    const struct
+    {
+        const char* name;
+        std::int32_t pageText;
+        BOOL keepBodies;
+        std::size_t body;
+        const char* text;
+    } cases[] = {
+        {"comment fetch", PAGE_TEXT_DIGEST, FALSE, 0, "Updated: 42"},
+        {"page view", PAGE_TEXT_NONE, TRUE, std::strlen("<p>Updated: 42</p>"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto node = ExpressionNode("http://example.com/page");
+        CResultListener listener;
+        CQbChecker checker;
+        checker.AddListener(&listener);
+        auto* config = new CCheckerConfig;
+        config->threadCount = 1;
+        config->pause = 0;
+        config->forcedMethod = REQUEST_GET;
+        config->ignoreItemSettings = TRUE;
+        config->pageText = c.pageText;
+        config->keepBodies = c.keepBodies;
+        ASSERT_TRUE(checker.Start({node.get()}, ExpressionWorker(), config));
+        ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }));
+        EXPECT_EQ(listener.bodies, std::vector<std::size_t> {c.body});
+        EXPECT_EQ(listener.texts, std::vector<CString> {c.text});
+    }
 }
 
 TEST_F(LinkCheckWorkerTest, ANodeIsCheckedAsItWasWhenItsCheckStarted)

@@ -240,15 +240,18 @@ TEST_F(EditorRunTest, RunSettingsForceTheRequestOfTheKind)
         std::int32_t kind;
         std::int32_t method;
         BOOL plainFetch;
+        // Only the runs that show a page's response keep its body.
+        BOOL keepBodies;
     };
-    const Case cases[] = {{RUN_CHECK, 0, FALSE}, {RUN_FETCH_COMMENT, REQUEST_GET, TRUE},
-        {RUN_FETCH_TITLE, REQUEST_GET, TRUE}, {RUN_WIZARD_TEST, 0, TRUE},
-        {RUN_VIEW_HEADERS, REQUEST_HEAD, TRUE}, {RUN_VIEW_BODY, REQUEST_GET, TRUE}, {6, 0, FALSE},
-        {-1, 0, FALSE}};
+    const Case cases[] = {{RUN_CHECK, 0, FALSE, FALSE},
+        {RUN_FETCH_COMMENT, REQUEST_GET, TRUE, FALSE}, {RUN_FETCH_TITLE, REQUEST_GET, TRUE, FALSE},
+        {RUN_WIZARD_TEST, 0, TRUE, FALSE}, {RUN_VIEW_HEADERS, REQUEST_HEAD, TRUE, TRUE},
+        {RUN_VIEW_BODY, REQUEST_GET, TRUE, TRUE}, {6, 0, FALSE, FALSE}, {-1, 0, FALSE, FALSE}};
     for (const Case& c : cases) {
         std::unique_ptr<CCheckerConfig> config(CQbEditor::CreateCheckerConfig(c.kind));
         EXPECT_EQ(config->forcedMethod, c.method) << c.kind;
         EXPECT_EQ(config->ignoreItemSettings, c.plainFetch) << c.kind;
+        EXPECT_EQ(config->keepBodies, c.keepBodies) << c.kind;
         EXPECT_EQ(config->messageTimeout.load(), 1000u);
         EXPECT_EQ(config->threadCount, 5);
         EXPECT_EQ(config->stopTimeout, 300000u);
