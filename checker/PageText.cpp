@@ -8,6 +8,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/UrlUtils.h"
+#include "platform/Ascii.h"
 #include "platform/CodePage.h"
 #include "platform/Mbcs.h"
 
@@ -70,9 +71,8 @@ bool AppendReadAsUnicode(std::string_view page, const PageCharset& charset, std:
 }
 
 // The page's text in code page 932, each character without a form marked.
-std::string PageTextInCp932(std::string_view page, const CString& headers)
+std::string PageTextInCp932(std::string_view page, const PageCharset& charset)
 {
-    const PageCharset charset = FindPageCharset(page, headers);
     // Read up to its first zero byte, unless zero bytes are half its
     // characters.
     if (charset.kind != ENCODING_UTF16LE && charset.kind != ENCODING_UTF16BE)
@@ -219,11 +219,44 @@ void LogCutOff(const char* what)
     WriteCheckerLog(line);
 }
 
+// The position of the first `tag` (ASCII letters in any case) at or after
+// `from`; npos for none.
+std::size_t FindTag(std::string_view page, std::string_view tag, std::size_t from)
+{
+    for (std::size_t at = page.find('<', from); at != std::string_view::npos;
+         at = page.find('<', at + 1)) {
+        if (AsciiEqualNoCase(page.substr(at, tag.size()), tag))
+            return at;
+    }
+    return std::string_view::npos;
+}
+
+// Cuts the page after its first title element, so that no more of a large
+// page than the title needs is converted: false when it has none. In every
+// set but UTF-16 and JIS the bytes of "<", "/" and ">" stand for themselves
+// alone, never in another character, so the tags are found in the bytes.
+bool CutAfterTitle(std::string_view& page, const PageCharset& charset)
+{
+    if (charset.kind == ENCODING_UTF16LE || charset.kind == ENCODING_UTF16BE
+        || charset.kind == ENCODING_JIS)
+        return true;
+    const std::size_t start = FindTag(page, "<title>", 0);
+    const std::size_t end
+        = start == std::string_view::npos ? start : FindTag(page, "</title>", start + 7);
+    if (end == std::string_view::npos)
+        return false;
+    page = page.substr(0, end + 8);
+    return true;
+}
+
 } // namespace
 
 CString ExtractTitle(std::string_view page, const CString& headers, std::size_t* lost)
 {
-    std::string text = PageTextInCp932(page, headers);
+    const PageCharset charset = FindPageCharset(page, headers);
+    if (!CutAfterTitle(page, charset))
+        return CString();
+    std::string text = PageTextInCp932(page, charset);
     CBoundedMatch match;
     BoundedSearchOutcome outcome
         = SearchFirstMatch(text, "<title>(.*?)</title>", "i", match, DeadlineForPage(text.size()));
@@ -242,7 +275,7 @@ CString ExtractTitle(std::string_view page, const CString& headers, std::size_t*
 
 CString HtmlToText(std::string_view page, const CString& headers, std::size_t* lost)
 {
-    std::string text = PageTextInCp932(page, headers);
+    std::string text = PageTextInCp932(page, FindPageCharset(page, headers));
     // The digest goes back from EUC-JP because that is what the text was
     // made, never by a guess: EUC-JP's half-width katakana read as Shift_JIS
     // kanji.

@@ -106,12 +106,49 @@ TEST(PageTextTest, HostilePageGivesNoDigest)
         log.Lines(), std::vector<CString> {"ページの本文を時間内に取り出せないため打ち切りました"});
 }
 
+// Where the title's tags cannot be found in the bytes (a UTF-16 page), the
+// expression runs over the whole page and is bounded in time; elsewhere a
+// page without a title's end tag has no title, and nothing is searched.
 TEST(PageTextTest, HostilePageGivesNoTitle)
 {
+    std::string utf16 = "\xFF\xFE";
+    for (char c : Repeat("<title>")) {
+        utf16 += c;
+        utf16 += '\0';
+    }
     CLogRecorder log;
-    EXPECT_EQ(ExtractTitle(Repeat("<title>"), CString()), "");
+    EXPECT_EQ(ExtractTitle(utf16, CString()), "");
     EXPECT_EQ(log.Lines(),
         std::vector<CString> {"ページのタイトルを時間内に取り出せないため打ち切りました"});
+    EXPECT_EQ(ExtractTitle(Repeat("<title>"), CString()), "");
+}
+
+// Only the page up to its first title's end is read, in every encoding
+// whose bytes show the tags (a large page with its title at its start costs
+// what that start costs): the title is the one the whole page gives.
+TEST(PageTextTest, TheTitleIsTakenFromThePageUpToItsEnd)
+{
+    const std::string rest = "<p>" + std::string(1024, 'x') + "</p>";
+    const struct
+    {
+        const char* name;
+        std::string page;
+        const char* title;
+    } cases[] = {
+        {"UTF-8", u8"<html><head><meta charset=\"utf-8\"><TITLE>Cr\u00E8me</Title>" + rest,
+            "Creme"},
+        {"EUC-KR", "<meta charset=\"euc-kr\"><title>\xC7\xD1 Korea</title>" + rest, "Korea"},
+        {"Shift_JIS", "<title>日本語</title>" + rest, "日本語"},
+        {"a second title", "<title>first</title><title>second</title>", "first"},
+        {"no end", "<title>open" + rest, ""},
+        {"an end before the start", "</title><title>t</title>", "t"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLogRecorder log;
+        EXPECT_EQ(ExtractTitle(c.page, CString()), c.title);
+        EXPECT_TRUE(log.Lines().empty());
+    }
 }
 
 TEST(PageTextTest, DigestIsCutToWholeCharacters)
