@@ -271,9 +271,7 @@ BOOL CDownloaderThread::Fetch(CCheckResult& result)
     const CDownloaderConfig* settings = GetSettings();
     if (m_item && !m_item->content.empty()) {
         result.body = m_item->content;
-        // A captured page comes as the program's own text, whatever
-        // encoding the page it was taken from names.
-        result.headers = "content-type: text/html; charset=Shift_JIS\r\n";
+        result.headers = kCapturedPageHeaders;
         result.resultCode = RESULT_OK;
     } else if (settings && settings->useBrowserCache
         && CIECache::ReadEntry(m_baseRequest.url, result.body, settings->GetFileSizeLimit())) {

@@ -11,10 +11,16 @@
 #include <cstdint>
 #include <vector>
 
+// A captured page comes as the browser copied it, in the clipboard's UTF-8
+// whatever set the page named for itself: it is read as a response with
+// these headers.
+constexpr char kCapturedPageHeaders[] = "content-type: text/html; charset=UTF-8\r\n";
+
 class CWebPage : public CComposite<CWebPage>
 {
 public:
-    // `content` is the page as captured; empty when it is to be fetched.
+    // `content` is the page as captured (see kCapturedPageHeaders); empty
+    // when it is to be fetched.
     CWebPage(const CString& url, const std::vector<BYTE>& content);
     ~CWebPage() override;
 

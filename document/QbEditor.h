@@ -132,8 +132,9 @@ public:
     // A page-save run into the save folder over the given nodes, else the
     // selection expanded by the scope, one job per address without its
     // fragment. A missing save folder is shown and nothing starts. Non-empty
-    // `content` is the captured page of a run with one job, saved in place of
-    // a download. Without `config` the run saves the pages alone with their
+    // `content` is the captured page of a run with one job (as the browser
+    // copied it, in UTF-8), saved in place of a download. Without `config`
+    // the run saves the pages alone with their
     // resources; a given one is completed and taken over either way.
     virtual BOOL CanSavePages(int scope);
     virtual BOOL SavePages(int scope, const CQbObjectVector& objects, const CString& content,

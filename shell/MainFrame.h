@@ -71,8 +71,9 @@ public:
     // A new favorite of the title and URL goes first into the folder that is
     // current in the active document window's tree, as an undoable insert.
     // Nothing happens without a document window; a folder that takes no
-    // entries says so. `kind` 1 only adds; 2 then saves `content` as the
-    // entry's page, 3 downloads its page.
+    // entries says so. `kind` 1 only adds; 2 then saves `content` (a
+    // captured page as the browser copied it, in UTF-8) as the entry's
+    // page, 3 downloads its page.
     void AddUrlToCurrentFolder(
         const CString& title, const CString& url, int kind, const CString& content);
     // The dialogs that show the controller's nodes close.

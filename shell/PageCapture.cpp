@@ -2,6 +2,7 @@
 
 #include "checker/CheckerConfig.h"
 #include "checker/PageText.h"
+#include "checker/WebPage.h"
 #include "foundation/ClipboardWatcher.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/WindowUtils.h"
@@ -103,11 +104,12 @@ BOOL ReadCapturedPage(int mode, CCapturedPage* page)
     url = CString(Utf8ToShiftJIS(url.Str()));
     page->url = url;
     // The clipboard's HTML is UTF-8, whatever the page it was taken from
-    // names for itself.
+    // names for itself. The entry's title takes best fits; the page is
+    // saved as it was copied, and the save converts it on its worker with
+    // references for what Shift_JIS lacks, as every saved page.
     std::size_t lost = 0;
-    page->title = ExtractTitle(html.Str(), "Content-Type: text/html; charset=UTF-8\r\n", &lost);
+    page->title = ExtractTitle(html.Str(), kCapturedPageHeaders, &lost);
     LogLostCharacters(PAGE_TEXT_TITLE, lost, url);
-    html = CString(Utf8ToShiftJIS(html.Str()));
     if (page->title.IsEmpty())
         page->title = url;
     page->content = mode == CAPTURE_SELECTION ? html : CString();

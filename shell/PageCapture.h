@@ -52,13 +52,15 @@ struct CCapturedPage
 {
     CString title;
     CString url;
-    // The copied HTML for a selection; empty for the other modes.
+    // The copied HTML for a selection, in the clipboard's UTF-8 as it was
+    // copied; empty for the other modes.
     CString content;
 };
 
-// The page on the clipboard for a capture of `mode`, in the program's code
-// page; its title is the page's title, else its address. FALSE for mode 0,
-// and when the clipboard holds no "HTML Format" with a source URL.
+// The page on the clipboard for a capture of `mode`: its title (the page's
+// title, else its address) and address in the program's code page. FALSE
+// for mode 0, and when the clipboard holds no "HTML Format" with a source
+// URL.
 BOOL ReadCapturedPage(int mode, CCapturedPage* page);
 
 class CPageCapture

@@ -335,7 +335,8 @@ TEST_F(PageCaptureTest, ACopyWithoutAPageAddressAddsNothing)
 
 // The clipboard holds UTF-8 whatever set the page named for itself: the
 // title is read from it with best fits, the characters without one counted
-// as lost, and a captured selection is saved as the program's Shift_JIS.
+// as lost, and a captured selection is saved as every page is, as Shift_JIS
+// with references for what it lacks, never a best fit.
 TEST_F(PageCaptureTest, ACapturedPageIsReadInTheClipboardsUtf8)
 {
     const char* const url = "http://127.0.0.1:9/latin.html";
@@ -351,7 +352,8 @@ TEST_F(PageCaptureTest, ACapturedPageIsReadInTheClipboardsUtf8)
     const CString saved = ResolveObjectPath(added);
     ASSERT_FALSE(saved.IsEmpty());
     const std::string page = testenv::ReadFileBytes(saved.GetString());
-    EXPECT_NE(page.find("<title>Creme brulee  </title>"), std::string::npos) << page;
+    EXPECT_NE(page.find("<title>Cr&#xE8;me br&#xFB;l&#xE9;e &#xD55C;</title>"), std::string::npos)
+        << page;
     EXPECT_NE(page.find("<p>選択</p>"), std::string::npos) << page;
     EXPECT_NE(page.find("charset=Shift_JIS"), std::string::npos) << page;
     EXPECT_EQ(page.find("iso-8859-1"), std::string::npos) << page;
