@@ -21,13 +21,16 @@ struct CCheckReport
     std::size_t slot = 0;
 };
 
-// What the workers of a title or comment fetch take from each page beside
-// its result (CCheckResult::pageText).
+// What the workers of a title or comment fetch, or of a look at a page's
+// body, take from each page beside its result (CCheckResult::pageText).
 enum PageTextKind : std::int32_t
 {
     PAGE_TEXT_NONE = 0,
     PAGE_TEXT_TITLE = 1,
     PAGE_TEXT_DIGEST = 2,
+    // The whole page as the program's text with CR LF line breaks, to be
+    // shown.
+    PAGE_TEXT_SOURCE = 3,
 };
 
 class CCheckerConfig
@@ -57,8 +60,8 @@ public:
     // The link-check workers neither send the item's conditional header nor
     // stop reading at its expression's first match.
     BOOL ignoreItemSettings = FALSE;
-    // The link-check workers take each page's title or digest (a
-    // PageTextKind): work that can take seconds on a large page is done
+    // The link-check workers take each page's title, digest or text to show
+    // (a PageTextKind): work that can take seconds on a large page is done
     // there, not on the user-interface thread that applies the results.
     std::int32_t pageText = PAGE_TEXT_NONE;
     // The results keep the bodies of the pages. A run whose listeners have

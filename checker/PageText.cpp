@@ -331,6 +331,11 @@ CString HtmlToText(std::string_view page, const CString& headers, std::size_t* l
 
 CString PageTextOfResult(const CCheckResult& result, std::int32_t kind)
 {
+    if (kind == PAGE_TEXT_SOURCE) {
+        CString text(ToShiftJIS(std::string(result.body.begin(), result.body.end())));
+        text.Replace("\n", "\r\n");
+        return text;
+    }
     if (kind != PAGE_TEXT_TITLE && kind != PAGE_TEXT_DIGEST)
         return CString();
     const std::string_view page(

@@ -35,7 +35,8 @@ CString HtmlToText(std::string_view page, const CString& headers, std::size_t* l
 
 // The title (PAGE_TEXT_TITLE) or digest (PAGE_TEXT_DIGEST) of a fetched
 // page, from the result's body and headers; a log line tells of characters
-// it lost.
+// it lost. Or the whole page to show (PAGE_TEXT_SOURCE): converted to
+// Shift_JIS from its detected Japanese encoding, its line feeds CR LF.
 CString PageTextOfResult(const CCheckResult& result, std::int32_t kind);
 
 // The log line of a title or digest of the page at `url` that lost

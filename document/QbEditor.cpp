@@ -23,7 +23,6 @@
 #include "foundation/FileUtils.h"
 #include "foundation/PathUtils.h"
 #include "foundation/QuibelConfig.h"
-#include "foundation/TextEncoding.h"
 #include "foundation/UrlParts.h"
 #include "foundation/UrlUtils.h"
 #include "model/ChangeStateOptions.h"
@@ -527,9 +526,7 @@ BOOL CQbEditor::ShowBody(CQbObject* node, const CCheckResult& result)
 {
     if (!node || !services)
         return FALSE;
-    CString text(ToShiftJIS(std::string(result.body.begin(), result.body.end())));
-    text.Replace("\n", "\r\n");
-    return ShowPageSource(services->sourceDialog, node->GetCheckURLOrURL(), text);
+    return ShowPageSource(services->sourceDialog, node->GetCheckURLOrURL(), result.pageText);
 }
 
 BOOL CQbEditor::CanSavePages(int scope)
@@ -802,6 +799,8 @@ CCheckerConfig* CQbEditor::CreateCheckerConfig(std::int32_t kind)
             config->pageText = PAGE_TEXT_DIGEST;
         else if (kind == RUN_FETCH_TITLE)
             config->pageText = PAGE_TEXT_TITLE;
+        else
+            config->pageText = PAGE_TEXT_SOURCE;
         break;
     case RUN_WIZARD_TEST:
         config->ignoreItemSettings = TRUE;

@@ -124,9 +124,10 @@ public:
     virtual BOOL CanStartCheck(std::int32_t kind, int scope);
     virtual BOOL StartCheck(std::int32_t kind, int scope, const CQbObjectVector& objects,
         const CQbCheckerListenerVector& extraListeners);
-    // A fetched page's headers or body (as Shift_JIS text with CR LF line
-    // ends) in the page-source dialog, captioned with the node's check URL;
-    // FALSE when the dialog cannot be shown.
+    // A fetched page's headers or body in the page-source dialog, captioned
+    // with the node's check URL; FALSE when the dialog cannot be shown. The
+    // body is the text its worker made of it (PAGE_TEXT_SOURCE), never
+    // converted here on the window's thread.
     virtual BOOL ShowHeaders(CQbObject* node, const CCheckResult& result);
     virtual BOOL ShowBody(CQbObject* node, const CCheckResult& result);
     // A page-save run into the save folder over the given nodes, else the

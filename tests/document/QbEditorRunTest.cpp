@@ -1,4 +1,5 @@
 #include "checker/CheckerConfig.h"
+#include "checker/PageText.h"
 #include "document/PageSourceViewer.h"
 #include "model/QbLink.h"
 #include "platform/WinSync.h"
@@ -280,6 +281,8 @@ private:
     PageSourceShower previous;
 };
 
+// The body shown is the text the run's worker made of it: the window's
+// thread converts nothing of a page that may be megabytes long.
 TEST_F(EditorRunTest, FetchedHeadersAndBodyGoToThePageSourceDialog)
 {
     CCheckResult result;
@@ -288,6 +291,8 @@ TEST_F(EditorRunTest, FetchedHeadersAndBodyGoToThePageSourceDialog)
     const std::string euc = "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xC7\xA4\xB9\n"
                             "\xC6\xFC\xCB\xDC\xB8\xEC\xA4\xC7\xA4\xB9\n";
     result.body.assign(euc.begin(), euc.end());
+    std::unique_ptr<CCheckerConfig> config(CQbEditor::CreateCheckerConfig(RUN_VIEW_BODY));
+    result.pageText = PageTextOfResult(result, config->pageText);
     a2->SetCheckURL("http://example.com/check");
 
     EXPECT_FALSE(editor->ShowHeaders(a2, result)) << "no dialog";
@@ -300,6 +305,9 @@ TEST_F(EditorRunTest, FetchedHeadersAndBodyGoToThePageSourceDialog)
     EXPECT_EQ(source.shown,
         Strings({"http://example.com/check|HTTP/1.1 200 OK\r\n",
             Text(a1->GetURL()) + "|日本語です\r\n日本語です\r\n"}));
+    result.body.clear();
+    EXPECT_TRUE(editor->ShowBody(a1, result));
+    EXPECT_EQ(source.shown.back(), Text(a1->GetURL()) + "|日本語です\r\n日本語です\r\n");
     services.sourceDialog = nullptr;
 }
 

@@ -2,6 +2,7 @@
 #include "platform/QtText.h"
 
 #include <QPlainTextEdit>
+#include <QTextBlock>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,87 @@ TEST_F(EditControlTest, PositionsCountCodePage932Bytes)
     Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
     EXPECT_EQ(start, 0u);
     EXPECT_EQ(end, 5u);
+}
+
+// A line longer than the longest piece reaches the widget as blocks of at
+// most that many characters (broken after a blank where one is near), and
+// is still one line to every message and to a copy.
+TEST_F(EditControlTest, ALongLineIsGivenInPiecesAndStaysOneLine)
+{
+    const std::string text = "abcdefghij klm nopqrstuv\r\nあいうえおかきくけこさしすせそ\r\nxy";
+    SetText(text.c_str());
+    EXPECT_EQ(widget.document()->blockCount(), 3) << "whole lines unless asked";
+
+    control.SetLongestPiece(8);
+    SetText(text.c_str());
+    std::vector<std::string> blocks;
+    for (QTextBlock block = widget.document()->begin(); block.isValid(); block = block.next())
+        blocks.push_back(FromQString(block.text()).Str());
+    EXPECT_EQ(blocks,
+        (std::vector<std::string> {
+            "abcdefgh", "ij klm ", "nopqrstu", "v", "あいうえおかきく", "けこさしすせそ", "xy"}));
+    EXPECT_EQ(Text(), text);
+    EXPECT_EQ(Send(EM_GETLINECOUNT), 3);
+    EXPECT_EQ(Line(0), "abcdefghij klm nopqrstuv");
+    EXPECT_EQ(Line(1), "あいうえおかきくけこさしすせそ");
+    EXPECT_EQ(Send(EM_LINEINDEX, 1), 26);
+    EXPECT_EQ(Send(EM_LINELENGTH, 20), 24);
+    EXPECT_EQ(Send(EM_LINEFROMCHAR, 20), 0);
+    EXPECT_EQ(Send(EM_LINEFROMCHAR, 57), 1);
+    EXPECT_EQ(Send(EM_LINEFROMCHAR, 58), 2);
+
+    // Selections across the pieces, in the control's positions and as a
+    // copy gives them.
+    const struct
+    {
+        int start;
+        int end;
+        const char* selected;
+    } selections[] = {
+        {5, 20, "fghij klm nopqr"},
+        {40, 44, "くけ"},
+        {20, 44, "stuv\nあいうえおかきくけ"},
+        {8, 8, ""},
+    };
+    for (const auto& c : selections) {
+        SCOPED_TRACE(c.selected);
+        Send(EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
+        DWORD start = 0, end = 0;
+        Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, static_cast<DWORD>(c.start));
+        EXPECT_EQ(end, static_cast<DWORD>(c.end));
+        EXPECT_EQ(FromQString(control.GetSelectedText()).Str(), c.selected);
+        EXPECT_EQ(Send(EM_LINEFROMCHAR, static_cast<WPARAM>(-1)), c.start < 26 ? 0 : 1);
+    }
+}
+
+// Text added at the end goes on with the last line (in a piece of its own
+// where lines go in pieces), and leaves the caret where it was.
+TEST_F(EditControlTest, TextAddedAtTheEndGoesOnWithTheLastLine)
+{
+    for (int longest : {0, 8}) {
+        SCOPED_TRACE(longest);
+        control.SetLongestPiece(longest);
+        SetText("ab");
+        Send(EM_SETSEL, 0, 0);
+        control.AddTextAtEnd("cd\r\nef");
+        control.AddTextAtEnd("gh\r\n");
+        control.AddTextAtEnd("ij");
+        EXPECT_EQ(Text(), "abcd\r\nefgh\r\nij");
+        EXPECT_EQ(Send(EM_GETLINECOUNT), 3);
+        EXPECT_EQ(widget.document()->blockCount(), longest > 0 ? 5 : 3);
+        DWORD start = 9, end = 9;
+        Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(start, 0u);
+        EXPECT_EQ(end, 0u);
+    }
+    // A caret at the end stays there too.
+    SetText("");
+    control.AddTextAtEnd("abc");
+    DWORD start = 9, end = 9;
+    Send(EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0u);
+    EXPECT_FALSE(widget.document()->isUndoAvailable());
 }
 
 TEST_F(EditControlTest, ReplaceSelectionInsertsAtTheCaret)

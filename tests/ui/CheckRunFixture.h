@@ -6,6 +6,7 @@
 #pragma once
 
 #include "checker/CheckerConfig.h"
+#include "checker/PageText.h"
 #include "checker/QbChecker.h"
 #include "platform/WinSync.h"
 #include "support/FakeCheckWorker.h"
@@ -62,7 +63,11 @@ public:
                 WaitForSingleObject(*m_stopEvent, 60000);
             return CCheckResult();
         }
-        return (item->GetMethod() & METHOD_HEAD) ? m_answers.head : m_answers.get;
+        CCheckResult result = (item->GetMethod() & METHOD_HEAD) ? m_answers.head : m_answers.get;
+        // What a real worker takes from the page for the run.
+        if (m_config && m_config->pageText != PAGE_TEXT_NONE)
+            result.pageText = PageTextOfResult(result, m_config->pageText);
+        return result;
     }
     BOOL IsActive() override { return TRUE; }
     void Abort() override { }

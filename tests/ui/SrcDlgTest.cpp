@@ -1,7 +1,9 @@
 // The page-source dialog: the find walk over Japanese text, selections as
 // byte offsets, the change message, width normalisation and the copy menu.
 #include "ui/SrcDlg.h"
+#include "platform/QtText.h"
 #include "support/DialogScript.h"
+#include "support/EventPump.h"
 #include "support/RecordingWindow.h"
 #include "ui/HistoryCombo.h"
 
@@ -13,7 +15,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -169,6 +173,43 @@ TEST_F(SrcDlgTest, CopyMenuOnlyOverASelection)
     ASSERT_EQ(script.Popups().size(), 1u);
     EXPECT_EQ(script.Popups()[0], (std::vector<UINT> {ID_SOURCE_COPY}));
     EXPECT_EQ(QApplication::clipboard()->text(), QString("def"));
+}
+
+// A fetched page may be one line of millions of characters, which the view
+// would lay out whole at once: it gets the line in bounded pieces, wraps it
+// as any long line, and reads, finds, selects and copies it whole.
+TEST_F(SrcDlgTest, ALongLineIsLaidOutInBoundedPiecesAndReadWhole)
+{
+    std::string line;
+    while (line.size() < 600000)
+        line += "<p class=\"x\">本文のテキスト</p>";
+    const std::string text = line + "\r\n<p>end</p>";
+    dialog->SetSource(CString(text));
+    QPlainTextEdit* view = dialog->GetSourceView();
+    EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    // A part at a time, each in a turn of the event loop of its own.
+    EXPECT_LE(view->document()->characterCount(), 300 * 1024);
+    ASSERT_TRUE(testenv::PumpUntil(
+        [view] { return view->document()->lastBlock().text() == QString("<p>end</p>"); }));
+    int longest = 0;
+    for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length() - 1);
+    EXPECT_LE(longest, 4096);
+    EXPECT_GT(view->document()->blockCount(), 5);
+
+    EXPECT_EQ(Text(dialog->GetSource()), text);
+    dialog->GetFindBox()->SetWindowText("end");
+    dialog->OnOK();
+    EXPECT_EQ(Selected(), "end");
+
+    CDialogScript script;
+    dialog->SelectSourceRange(0, static_cast<int>(text.size()));
+    script.Choose(ID_SOURCE_COPY);
+    QContextMenuEvent click(
+        QContextMenuEvent::Mouse, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(view->viewport(), &click);
+    testui::Settle();
+    EXPECT_EQ(FromQString(QApplication::clipboard()->text()).Str(), line + "\n<p>end</p>");
 }
 
 TEST_F(SrcDlgTest, ClosedWindowOpensAgainAndResizes)
