@@ -295,6 +295,9 @@ TEST_F(QuibelAppTest, AFolderPlantedUnderTheTemporaryNameGetsNoShortcutOfADrag)
 
 TEST_F(QuibelAppTest, SettingsAnotherUserPlantedAreNotUsedAndTheUserIsToldAtStart)
 {
+    // A link of the user's own would be read through.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can plant a link as another user";
     // The settings folder was left open to everyone, and another user put a
     // link under the registry's name to one of this user's files, which holds
     // settings of theirs: a proxy for every check.
@@ -308,9 +311,7 @@ TEST_F(QuibelAppTest, SettingsAnotherUserPlantedAreNotUsedAndTheUserIsToldAtStar
     testenv::WriteFileBytes(victim, planted);
     const std::string file = CRegistryStore::GetFilePath();
     ASSERT_EQ(symlink(victim.c_str(), file.c_str()), 0);
-    if (geteuid() == 0) {
-        ASSERT_EQ(lchown(file.c_str(), 65534, 65534), 0);
-    }
+    ASSERT_EQ(lchown(file.c_str(), 65534, 65534), 0);
     {
         CMessageBoxScript boxes;
         ASSERT_TRUE(StartEditor());
