@@ -10,6 +10,7 @@
 #include "platform/inet/WinInet.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -164,8 +165,13 @@ CDownloaderConfig* CDownloaderThread::GetSettings() const
 
 CCheckResult CDownloaderThread::Check(CWebPage* job)
 {
-    // The page and the redirects it leads to within one transfer time limit.
-    const CDeadlineScope deadline(*this);
+    // A page, the redirects it leads to and everything its save brings in
+    // within one transfer time limit: a job started after the deadline fails
+    // at once, one under way gets what is left.
+    const int timeLimit = m_http.GetTransferTimeLimit();
+    if (!job->deadline && timeLimit > 0)
+        job->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimit);
+    const CDeadlineScope deadline(*this, job->deadline);
     CCheckResult result;
     m_item = job;
     // A linked job comes with the name its page gave the link; the job names
@@ -356,6 +362,7 @@ void CDownloaderThread::QueueLinkedJobs(
         linked->localName = link.localName;
         linked->level = job.level + 1;
         linked->linkKind = link.kind;
+        linked->deadline = job.deadline;
         jobs.push_back(std::move(linked));
     }
     if (jobs.empty() || !m_queue)
