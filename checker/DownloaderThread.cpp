@@ -228,7 +228,8 @@ CCheckResult CDownloaderThread::Check(CWebPage* job)
     // One byte past the limit tells a file of exactly the limit from a
     // larger one.
     m_http.SetBodyLimit(limit + 1);
-    Fetch(result);
+    if (!Fetch(result))
+        ReportFailedFetch(result);
     if (result.body.size() > limit) {
         // Nothing of it is kept, and it need not travel to the listeners.
         result.body.clear();
@@ -317,6 +318,18 @@ BOOL CDownloaderThread::SavePage(CWebPage& job, CCheckResult& result)
     line.Format("%s: %s", reason, path.GetString());
     ReportUnsaved(line, result);
     return FALSE;
+}
+
+void CDownloaderThread::ReportFailedFetch(const CCheckResult& result)
+{
+    // A stopped run, or an answer that is an error page, says nothing more
+    // than its code.
+    if (result.message.IsEmpty())
+        return;
+    CString line;
+    line.Format(
+        "%s: %s", result.message.GetString(), RemoveUrlCredentials(m_baseRequest.url).GetString());
+    WriteCheckerLog(line);
 }
 
 void CDownloaderThread::ReportTooLarge(std::size_t limit, CCheckResult& result)

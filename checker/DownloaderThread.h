@@ -21,6 +21,8 @@
 //   most its bound of bytes. The first time a bound is reached the log says
 //   so; a page whose links were left for it, and each job not saved for it,
 //   say so in their results.
+// A fetch that fails with a reason, and a page not saved, say why in the
+// log as well as in the job's result.
 #pragma once
 
 #include "checker/CheckerThread.h"
@@ -129,6 +131,9 @@ private:
     // it did not.
     void QueueLinkedJobs(
         const CWebPage& job, const std::vector<LinkRecord>& links, CCheckResult& result);
+    // The job's page could not be fetched: the log says why, as the result
+    // does (the run's log line of each job says only that it ended).
+    void ReportFailedFetch(const CCheckResult& result);
     // The job is not saved because the run has written all it may.
     void ReportByteBound(CCheckResult& result);
     // The job is not saved because its file would pass the size limit.

@@ -467,7 +467,8 @@ TEST(PageSave, AFanOutPageStopsAtTheRunsBoundOfBytes)
 // Resources that each come well inside the transfer time limit, but many of
 // them (a hostile page may have thousands): a page and all that its save
 // brings in are saved within one limit from the page's start. A resource
-// started after that fails at once, without a request, and says why.
+// started after that fails at once, without a request, and says why in its
+// result and in the log.
 TEST(PageSave, APageAndItsResourcesAreSavedWithinOneTimeLimit)
 {
     HttpTestServer server;
@@ -484,6 +485,7 @@ TEST(PageSave, APageAndItsResourcesAreSavedWithinOneTimeLimit)
     CRunOptions options;
     options.transferTimeLimit = 2000;
     const std::string folder = testenv::MakeTempFolder("slow-resources") + "/";
+    CLogRecorder log;
     CRecordingListener listener;
     ASSERT_TRUE(RunSave(folder, {Job(server.Url("/page.html"))}, listener, options));
 
@@ -504,6 +506,7 @@ TEST(PageSave, APageAndItsResourcesAreSavedWithinOneTimeLimit)
         EXPECT_EQ(item.code, RESULT_ERRORTIMEOUT) << item.url;
         EXPECT_EQ(item.message, timeLimit) << item.url;
         EXPECT_EQ(item.localName, "") << item.url;
+        EXPECT_EQ(LogLinesWith(log, (timeLimit + ": " + item.url).c_str()), 1u) << item.url;
     }
     EXPECT_GE(timedOut, kResources - requested);
 }

@@ -4,8 +4,11 @@
 #include "document/EditingFunctions.h"
 #include "document/QbDownloaderListener.h"
 #include "foundation/AppPaths.h"
+#include "foundation/ProcessUtils.h"
 #include "foundation/QuibelConfig.h"
 #include "foundation/TextEncoding.h"
+#include "platform/inet/InternetException.h"
+#include "platform/inet/WinInet.h"
 
 #include "EditorFixture.h"
 #include "support/EventPump.h"
@@ -390,7 +393,8 @@ TEST_F(EditorSaveTest, BothRunsGoThroughTheProxyAndOnlyChecksSendTheUserAgent)
 }
 
 // A page sent a few bytes a second never meets the idle time-out: the
-// setting on a whole transfer ends it in every worker of either run.
+// setting on a whole transfer ends it in every worker of either run, and
+// the save's log says so for each page.
 TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
 {
     HttpResponse trickle = Html(std::string(600, 't'));
@@ -414,6 +418,14 @@ TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
     EXPECT_EQ(listener.saved, Strings());
     EXPECT_EQ(Requests("/trickle.html"), 2);
     EXPECT_EQ(Requests("/trickle2.html"), 2);
+    const CString timeLimit
+        = GetExceptionMessage(CInternetException(ERROR_INTERNET_TRANSFER_TIME_LIMIT));
+    const std::vector<CString> lines = log.Lines();
+    for (const char* page : {"/trickle.html", "/trickle2.html"}) {
+        const CString told = timeLimit + ": " + server.Url(page).c_str();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1)
+            << page << " " << testing::PrintToString(lines);
+    }
 }
 
 // Answers that each come well inside the setting on a whole transfer, but
