@@ -433,33 +433,46 @@ TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
 // redirect) and the save of its page each end within about that setting.
 TEST_F(EditorSaveTest, BothRunsEndAChainOfSlowRedirectsWithinOneTimeLimit)
 {
+    // The longest chain a check follows, each answer 0.6 of the limit.
     constexpr int kHops = 10;
+    constexpr int kLimit = 2000;
     for (int hop = 0; hop < kHops; ++hop) {
         HttpResponse next
             = HttpResponse::Redirect(302, server.Url("/chain/" + std::to_string(hop + 1)));
-        next.delay = std::chrono::milliseconds(700);
+        next.delay = std::chrono::milliseconds(kLimit * 6 / 10);
         server.Route("/chain/" + std::to_string(hop), next);
     }
-    CQuibelConfig::Instance().TransferTimeLimit = 1500;
+    CQuibelConfig::Instance().TransferTimeLimit = kLimit;
     a1->SetURL(server.Url("/chain/0").c_str());
     a1->SetMethod(METHOD_HEAD | METHOD_GET);
     SelectInList({a1});
-    // The check alone would take two chains of ten answers 0.7 s apart, the
-    // save one such chain.
-    constexpr long long kEndsWithin = 5000;
+    // Each run ends after about one limit (2 s). The check alone would take
+    // two chains of ten answers 1.2 s apart (24 s, 20 requests), the save
+    // one such chain (12 s, 10 requests); within the limit two answers fit,
+    // fewer on a loaded machine, which the bound gives five times the limit.
+    constexpr long long kEndsWithin = 5 * kLimit;
     using Clock = std::chrono::steady_clock;
     const auto milliseconds = [](Clock::duration d) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    const auto chainRequests = [this] {
+        int count = 0;
+        for (int hop = 0; hop < kHops; ++hop)
+            count += Requests("/chain/" + std::to_string(hop));
+        return count;
     };
 
     auto start = Clock::now();
     ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_LT(milliseconds(Clock::now() - start), kEndsWithin);
+    const int checkRequests = chainRequests();
+    EXPECT_LE(checkRequests, 3);
     start = Clock::now();
     ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_LT(milliseconds(Clock::now() - start), kEndsWithin);
+    EXPECT_LE(chainRequests() - checkRequests, 3);
     EXPECT_EQ(listener.saved, Strings());
 }
 
