@@ -637,8 +637,6 @@ LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& 
     }
     if (!out.Commit())
         return ErrorFromErrno(out.GetErrno());
-    if (entry == SettingsEntry::OwnLink)
-        NoticeSettingsLinkReplaced(file);
     return ERROR_SUCCESS;
 }
 

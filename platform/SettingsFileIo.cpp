@@ -343,7 +343,14 @@ void NoticeSettingsEntry(const std::string& path, SettingsEntry entry)
     switch (entry) {
     case SettingsEntry::Missing:
     case SettingsEntry::File:
+        break;
     case SettingsEntry::OwnLink:
+        // Said when the link is read, since the editor's settings are
+        // written as it ends, when no window is left to tell the user.
+        NoticeOnce(path,
+            "設定ファイル %s はシンボリックリンクです。設定はリンク先から読み込みましたが、"
+            "保存するときはリンク先を書き換えずに、リンクを同じ設定を持つ通常のファイルに"
+            "置き換えます。");
         break;
     case SettingsEntry::Untrusted:
         NoticeOnce(path,
@@ -361,13 +368,6 @@ void NoticeSettingsEntry(const std::string& path, SettingsEntry entry)
             "フォルダを別の場所へ移すと保存できるようになります。");
         break;
     }
-}
-
-void NoticeSettingsLinkReplaced(const std::string& path)
-{
-    NoticeOnce(path,
-        "設定ファイル %s はシンボリックリンクでしたが、設定を保存するときに、同じ設定を持つ"
-        "通常のファイルに置き換えました。リンク先のファイルは変更していません。");
 }
 
 void NoticeSettings(const CString& text)

@@ -105,13 +105,9 @@ private:
 int TakeUsersSettingsFolder(CSettingsFolder& folder, const std::string& path);
 
 // Tells the user, once for each file and each kind of entry, why what stands
-// under a settings file's name (`path`) is not read, or cannot be replaced;
-// nothing for a file or an own link. Through the registry's notice hook
-// (RegistryStore.h).
+// under a settings file's name (`path`) is not read or cannot be replaced,
+// or that an own link, which was read, will be replaced by a file; nothing
+// for a file. Through the registry's notice hook (RegistryStore.h).
 void NoticeSettingsEntry(const std::string& path, SettingsEntry entry);
-// Tells the user, once, that a write replaced the link of their own at
-// `path` with a file holding the same settings, leaving what it led to as
-// it was.
-void NoticeSettingsLinkReplaced(const std::string& path);
 // Any other notice of the settings files.
 void NoticeSettings(const CString& text);

@@ -260,10 +260,11 @@ TEST(SettingsFolderTest, AnythingButAFileUnderTheRegistrysNameIsToldAndAFolderIs
 }
 
 // The user keeps the registry as a link into a folder of dotfiles, in a
-// settings folder only the user can write: it is read through, and a write
-// puts a file holding every setting in the link's place (never writing
-// through it) and says so once. A link whose file another user owns or can
-// write, or another user's link, is not read.
+// settings folder only the user can write: it is read through, the user is
+// told once (as settings are read when the editor starts; they are written
+// as it ends) that a write puts a file in the link's place, and a write
+// does so with every setting, never writing through the link. A link whose
+// file another user owns or can write, or another user's link, is not read.
 TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEverySetting)
 {
     const struct
@@ -308,7 +309,8 @@ TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEveryS
 
         EXPECT_EQ(Value("A"), c.read ? "1" : "<missing>");
         EXPECT_EQ(Value("B"), c.read ? "2" : "<missing>");
-        EXPECT_EQ(notices.texts.size(), c.read ? 0u : 1u);
+        EXPECT_EQ(notices.Naming(link, "シンボリックリンクです"), c.read ? 1u : 0u);
+        EXPECT_EQ(notices.texts.size(), 1u);
         ASSERT_EQ(CRegistryStore::SetValue(kOptions, Text("C", "3"), TRUE), ERROR_SUCCESS);
         ASSERT_EQ(CRegistryStore::SetValue(kOptions, Text("D", "4"), TRUE), ERROR_SUCCESS);
         EXPECT_TRUE(S_ISREG(ModeOf(link)));
@@ -316,7 +318,6 @@ TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEveryS
         EXPECT_EQ(Value("A"), c.read ? "1" : "<missing>");
         EXPECT_EQ(Value("C"), "3");
         EXPECT_EQ(Value("D"), "4");
-        EXPECT_EQ(notices.Naming(link, "シンボリックリンクでしたが"), c.read ? 1u : 0u);
         EXPECT_EQ(notices.texts.size(), 1u);
     }
 }
