@@ -786,13 +786,19 @@ TEST_F(ListViewTest, ContextMenusOpenAtTheirPlaces)
     doc.Remove({f2});
     doc.Remove({Fb});
     keyboard();
+    QTest::keyClick(&List(), Qt::Key_F10, Qt::ShiftModifier);
     SetPopupMenuHook(previous);
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[0].first.x, rowCorner.x());
     EXPECT_EQ(shown[0].first.y, rowCorner.y());
     const QPoint corner = List().mapToGlobal(QPoint(5, 5));
     EXPECT_EQ(shown[1].first.x, corner.x());
     EXPECT_EQ(shown[1].first.y, corner.y());
+    // Shift+F10 opened it as the Menu key does.
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].first.x, corner.x());
+    EXPECT_EQ(shown[2].first.y, corner.y());
+    EXPECT_EQ(shown[2].second, shown[0].second);
     // The "ListPopup" menu: new, cut, copy, paste, delete, ..., properties.
     const std::vector<UINT>& items = shown[0].second;
     ASSERT_GE(items.size(), 6u);
