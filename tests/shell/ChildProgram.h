@@ -15,6 +15,12 @@
 
 namespace testshell {
 
+// How long a test waits for the built editor to show its window or to end.
+// Built with the sanitizers it needs over a second of processor time to
+// start; beside a parallel test run on a loaded machine that took more than
+// half a minute.
+constexpr int kEditorWaitMs = 180000;
+
 // The environment of the built editor: the test's folders, and the
 // sanitizers told what the web engine and the desktop's message bus keep
 // for themselves. The sanitizers and
