@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStyle>
+#include <QImage>
 #include <QTest>
 
 #include <memory>
@@ -632,6 +633,17 @@ TEST_F(ListViewTest, SeparatorsAndScoresHaveTheirColours)
     };
     for (int id : {0, 1, 9})
         EXPECT_EQ(background(separator, id), colour(RGB(0, 128, 0))) << id;
+    // As painted: the separator's score cell too, the entries' in the score's
+    // colour.
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    const QImage shown = List().viewport()->grab().toImage();
+    const int scoreColumn = view->GetCurrentLayout().GetSubItemOfID(9);
+    auto painted = [&](int row) {
+        const QRect cell = List().visualRect(model->index(row, scoreColumn));
+        return shown.pixelColor(cell.left() + 2, cell.top() + 2);
+    };
+    EXPECT_EQ(painted(separator), colour(RGB(0, 128, 0)));
+    EXPECT_EQ(painted(0), colour(GetScoreColor(A->GetScore())));
     // Only the score column shows the score's colour.
     EXPECT_EQ(background(0, 9), colour(GetScoreColor(A->GetScore())));
     EXPECT_EQ(background(0, 0), colour(GetSysColor(COLOR_WINDOW)));
