@@ -36,7 +36,8 @@ inline QProcessEnvironment EditorEnvironment()
     const std::string suppressions = testenv::MakeTempFolder("sanitizer") + "/lsan.supp";
     testenv::WriteFileBytes(
         suppressions, "leak:libQt6WebEngineCore\nleak:libfontconfig\nleak:libdbus-1\n");
-    environment.insert("ASAN_OPTIONS", "new_delete_type_mismatch=0");
+    // As in the test programs that show pages (support/WebEngineTestSupport).
+    environment.insert("ASAN_OPTIONS", "new_delete_type_mismatch=0:intercept_tls_get_addr=0");
     environment.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions));
     return environment;
 }
