@@ -354,6 +354,16 @@ protected:
         })) << DescribeShown();
     }
 
+    // The editor's main window once it shows `title`, with the keyboard;
+    // null when either does not come (the test has failed).
+    HWND WithKeyboard(CChildProgram& editor, const std::string& title)
+    {
+        const HWND window = WaitForEditor(editor, title);
+        if (window)
+            TakeKeyboard(window);
+        return HasFatalFailure() ? nullptr : window;
+    }
+
     // Where the top-level window shows on the screen.
     Area AreaOf(Window window)
     {
@@ -485,11 +495,8 @@ TEST_F(DocumentWindowsOnXTest, ShiftF10OpensTheMenusAndTheQuestionTakesItsLetter
     CFirstStartSettings settings(folder);
 
     CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, Environment());
-    const HWND window = WaitForEditor(editor, "Quibel - [keys.qbt]");
+    const HWND window = WithKeyboard(editor, "Quibel - [keys.qbt]");
     ASSERT_NE(window, nullptr);
-    TakeKeyboard(window);
-    if (HasFatalFailure())
-        return;
     Band first;
     ASSERT_TRUE(testenv::PumpUntil([&] { return FindBlueRow(first, 30); }, 30000))
         << "no row in the list: " << DescribeShown();
@@ -655,11 +662,8 @@ TEST_F(DocumentWindowsOnXTest, AResultOfTheSearchDialogIsDeletedFromItsMenuOnce)
     CFirstStartSettings settings(folder);
 
     CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, Environment());
-    const HWND window = WaitForEditor(editor, "Quibel - [search.qbt]");
+    const HWND window = WithKeyboard(editor, "Quibel - [search.qbt]");
     ASSERT_NE(window, nullptr);
-    TakeKeyboard(window);
-    if (HasFatalFailure())
-        return;
 
     // Ctrl+F opens "検索" with the keyboard in its text; "gone" typed and
     // Enter find the one entry.

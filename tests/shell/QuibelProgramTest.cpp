@@ -55,6 +55,20 @@ HWND WaitForEditor()
     return editor;
 }
 
+// Whether the window's title becomes `wanted` in time; `title` is the last
+// one read.
+bool TitleBecomes(HWND window, const std::string& wanted, std::string& title)
+{
+    return testenv::PumpUntil(
+        [&] {
+            char text[256] = "";
+            GetWindowTextA(window, text, sizeof text);
+            title = text;
+            return title == wanted;
+        },
+        60000);
+}
+
 TEST(QuibelProgramTest, WithoutADisplayItSaysSoInOneLineAndEnds)
 {
     QProcessEnvironment environment = testshell::EditorEnvironment();
@@ -99,26 +113,14 @@ TEST(QuibelProgramTest, TheAutomationRequestFromAnotherProcessAddsAnEntry)
     HWND editor = WaitForEditor();
     ASSERT_NE(editor, nullptr);
     // The window shows the file, with the tree on the folder it stored.
-    char title[256] = "";
-    ASSERT_TRUE(testenv::PumpUntil(
-        [&] {
-            GetWindowTextA(editor, title, sizeof title);
-            return std::string(title) == "Quibel - [request.qbt]";
-        },
-        60000))
-        << title;
+    std::string title;
+    ASSERT_TRUE(TitleBecomes(editor, "Quibel - [request.qbt]", title)) << title;
 
     std::string text = "TITLE|From outside,URL|http://outside.example/";
     COPYDATASTRUCT request {COPYDATA_ADDOBJECT, static_cast<DWORD>(text.size() + 1), text.data()};
     EXPECT_TRUE(SendMessage(editor, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request)));
     // The entry makes the document modified: its title says so.
-    EXPECT_TRUE(testenv::PumpUntil(
-        [&] {
-            GetWindowTextA(editor, title, sizeof title);
-            return std::string(title) == "Quibel - [request.qbt *]";
-        },
-        60000))
-        << title;
+    EXPECT_TRUE(TitleBecomes(editor, "Quibel - [request.qbt *]", title)) << title;
     program->Terminate();
     program->WaitForExit();
 }
