@@ -29,20 +29,6 @@ namespace {
 
 const char kShortcutExtension[] = ".url";
 
-// What a Favorites file name cannot hold: what no file name of the system
-// holds, and the control bytes 0x01 to 0x1F, which the system refuses in a
-// name as well.
-const CString& FavoritesNameInvalidChars()
-{
-    static const CString chars = [] {
-        std::string set = InvalidFileNameChars;
-        for (char c = 0x01; c < 0x20; ++c)
-            set += c;
-        return CString(set);
-    }();
-    return chars;
-}
-
 // Sends the run's end on every way out of a conversion.
 class CConvertDelegator
 {
@@ -130,7 +116,7 @@ CString NameOfTitle(const CString& title)
 
 CString MakeFavoritesFileName(const CString& title, const char* suffix)
 {
-    CString name = SanitizeFileName(title, FavoritesNameInvalidChars());
+    CString name = SanitizeFileName(title, InvalidShellFileNameChars);
     if (name.IsEmpty() || name == "." || name == "..")
         name = "_" + name;
     return FitFileName(NameOfTitle(name), suffix);

@@ -36,6 +36,8 @@ void CCheckProtocol::SetTransferTimeLimit(int) { }
 
 void CCheckProtocol::BeginDeadline() { }
 
+void CCheckProtocol::BeginDeadlineAt(std::chrono::steady_clock::time_point) { }
+
 void CCheckProtocol::EndDeadline() { }
 
 CCheckResult CCheckProtocol::Check(const CCheckRequest& request, std::int32_t method)

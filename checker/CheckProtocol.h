@@ -11,7 +11,9 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class CEvent;
@@ -68,6 +70,10 @@ public:
     // a repeat with credentials, HEAD and then GET) ends within the limit
     // however many requests it makes. Pairs nest; the outermost counts.
     virtual void BeginDeadline();
+    // The same with the deadline given rather than the limit from now on:
+    // several checks share it (the save of a page and of all that it brings
+    // in). The base does nothing.
+    virtual void BeginDeadlineAt(std::chrono::steady_clock::time_point deadline);
     virtual void EndDeadline();
 
     // Listeners are told in the order they were added; whoever adds one
@@ -87,6 +93,16 @@ public:
         : m_protocol(protocol)
     {
         m_protocol.BeginDeadline();
+    }
+    // The deadline given, or without one the limit from now on.
+    CDeadlineScope(
+        CCheckProtocol& protocol, const std::optional<std::chrono::steady_clock::time_point>& at)
+        : m_protocol(protocol)
+    {
+        if (at)
+            m_protocol.BeginDeadlineAt(*at);
+        else
+            m_protocol.BeginDeadline();
     }
     ~CDeadlineScope() { m_protocol.EndDeadline(); }
     CDeadlineScope(const CDeadlineScope&) = delete;

@@ -10,6 +10,7 @@
 #include "platform/inet/WinInet.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -166,8 +167,13 @@ CDownloaderConfig* CDownloaderThread::GetSettings() const
 
 CCheckResult CDownloaderThread::Check(CWebPage* job)
 {
-    // The page and the redirects it leads to within one transfer time limit.
-    const CDeadlineScope deadline(*this);
+    // A page, the redirects it leads to and everything its save brings in
+    // within one transfer time limit: a job started after the deadline fails
+    // at once, one under way gets what is left.
+    const int timeLimit = m_http.GetTransferTimeLimit();
+    if (!job->deadline && timeLimit > 0)
+        job->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimit);
+    const CDeadlineScope deadline(*this, job->deadline);
     CCheckResult result;
     m_item = job;
     // A linked job comes with the name its page gave the link; the job names
@@ -224,7 +230,8 @@ CCheckResult CDownloaderThread::Check(CWebPage* job)
     // One byte past the limit tells a file of exactly the limit from a
     // larger one.
     m_http.SetBodyLimit(limit + 1);
-    Fetch(result);
+    if (!Fetch(result))
+        ReportFailedFetch(result);
     if (result.body.size() > limit) {
         // Nothing of it is kept, and it need not travel to the listeners.
         result.body.clear();
@@ -313,6 +320,18 @@ BOOL CDownloaderThread::SavePage(CWebPage& job, CCheckResult& result)
     return FALSE;
 }
 
+void CDownloaderThread::ReportFailedFetch(const CCheckResult& result)
+{
+    // A stopped run, or an answer that is an error page, says nothing more
+    // than its code.
+    if (result.message.IsEmpty())
+        return;
+    CString line;
+    line.Format(
+        "%s: %s", result.message.GetString(), RemoveUrlCredentials(m_baseRequest.url).GetString());
+    WriteCheckerLog(line);
+}
+
 void CDownloaderThread::ReportTooLarge(std::size_t limit, CCheckResult& result)
 {
     CString line;
@@ -360,6 +379,7 @@ void CDownloaderThread::QueueLinkedJobs(
         linked->localName = link.localName;
         linked->level = job.level + 1;
         linked->linkKind = link.kind;
+        linked->deadline = job.deadline;
         jobs.push_back(std::move(linked));
     }
     if (jobs.empty() || !m_queue)

@@ -13,13 +13,16 @@
 //   file is written;
 // - hold a file of any size: a page or resource larger than the run's limit
 //   is not saved and is reported;
-// - run without end: each URL is fetched once per run, and a chain of
-//   frames, style sheets or pages read as HTML ends a few steps below the
-//   save level;
+// - run without end: each URL is fetched once per run, a chain of frames,
+//   style sheets or pages read as HTML ends a few steps below the save
+//   level, and a start page with everything its save brings in is saved
+//   within one transfer time limit (a job started later fails at once);
 // - grow without bound: a run holds at most its bound of jobs and writes at
 //   most its bound of bytes. The first time a bound is reached the log says
 //   so; a page whose links were left for it, and each job not saved for it,
 //   say so in their results.
+// A fetch that fails with a reason, and a page not saved, say why in the
+// log as well as in the job's result.
 #pragma once
 
 #include "checker/CheckerThread.h"
@@ -109,6 +112,10 @@ public:
         m_http.SetTransferTimeLimit(milliseconds);
     }
     void BeginDeadline() override { m_http.BeginDeadline(); }
+    void BeginDeadlineAt(std::chrono::steady_clock::time_point deadline) override
+    {
+        m_http.BeginDeadlineAt(deadline);
+    }
     void EndDeadline() override { m_http.EndDeadline(); }
 
     CHTTPProtocol m_http;
@@ -124,6 +131,9 @@ private:
     // it did not.
     void QueueLinkedJobs(
         const CWebPage& job, const std::vector<LinkRecord>& links, CCheckResult& result);
+    // The job's page could not be fetched: the log says why, as the result
+    // does (the run's log line of each job says only that it ended).
+    void ReportFailedFetch(const CCheckResult& result);
     // The job is not saved because the run has written all it may.
     void ReportByteBound(CCheckResult& result);
     // The job is not saved because its file would pass the size limit.

@@ -102,6 +102,12 @@ void CInternetProtocol::BeginDeadline()
             = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_transferTimeLimit);
 }
 
+void CInternetProtocol::BeginDeadlineAt(std::chrono::steady_clock::time_point deadline)
+{
+    if (m_deadlineDepth++ == 0)
+        m_deadline = deadline;
+}
+
 void CInternetProtocol::EndDeadline()
 {
     if (m_deadlineDepth > 0 && --m_deadlineDepth == 0)

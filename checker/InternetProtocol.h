@@ -50,6 +50,7 @@ public:
     // a request that would start after it fails at once with the time-limit
     // error, and one that starts before gets only what is left.
     void BeginDeadline() override;
+    void BeginDeadlineAt(std::chrono::steady_clock::time_point deadline) override;
     void EndDeadline() override;
     // The settings a worker passes on to the workers it is cloned into.
     int GetTimeout() const { return m_timeout; }

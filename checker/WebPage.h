@@ -8,7 +8,9 @@
 #include "platform/CString.h"
 #include "platform/WinTypes.h"
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // A captured page comes as the browser copied it, in the clipboard's UTF-8
@@ -44,6 +46,11 @@ public:
     std::int32_t level = 0;
     // 0 for a start page; the kind of link a linked job was found under.
     std::int32_t linkKind = 0;
+    // When the save of its start page must end: set when a start page's
+    // save begins (none while the transfer time limit is 0), and carried on
+    // to every job that the page's save brings in, so that the resources,
+    // frames and linked pages of a page are saved within one limit.
+    std::optional<std::chrono::steady_clock::time_point> deadline;
 
 private:
     mutable ChildVector m_children;

@@ -8,11 +8,15 @@ function(quibel_static_library name)
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
 endfunction()
 
-# quibel_test_program(<name> LIBS <libs...>): one test program of every .cpp in
-# the current folder, linked with the shared test main; each test case becomes
-# one CTest test.
+# quibel_test_program(<name> LIBS <libs...> [TIMEOUT <seconds>]): one test
+# program of every .cpp in the current folder, linked with the shared test
+# main; each test case becomes one CTest test, stopped after TIMEOUT seconds
+# (120 unless given).
 function(quibel_test_program name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE QuibelTestSupport ${ARG_LIBS})
@@ -20,7 +24,7 @@ function(quibel_test_program name)
                                              INSTALL_RPATH "$ORIGIN/../bin")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-                         PROPERTIES TIMEOUT 120)
+                         PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # The legal notice every program and library carries in its version texts.

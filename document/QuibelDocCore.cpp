@@ -257,19 +257,34 @@ void CQuibelDocCore::NotifyFolderSorted(CQbObject* folder)
     ForEachListener([&](CDocumentListener* listener) { listener->OnFolderSorted(folder); });
 }
 
+namespace {
+
+// The title without the mark of changes. Only the mark goes: a title renamed
+// meanwhile may not end in it, and cutting blindly could split a double-byte
+// character.
+CString WithoutModifiedMark(const CString& title)
+{
+    const int length = title.GetLength();
+    return length >= 2 && title.Right(2) == " *" ? title.Left(length - 2) : title;
+}
+
+} // namespace
+
 void CQuibelDocCore::SetModifiedFlag(BOOL modified)
 {
-    if (!m_bModified && modified) {
+    if (!m_bModified && modified)
         m_strTitle += " *";
-    } else if (m_bModified && !modified) {
-        // Only the mark goes: a title renamed meanwhile may not end in it,
-        // and cutting blindly could split a double-byte character.
-        const int length = m_strTitle.GetLength();
-        if (length >= 2 && m_strTitle.Right(2) == " *")
-            m_strTitle = m_strTitle.Left(length - 2);
-    }
+    else if (m_bModified && !modified)
+        m_strTitle = WithoutModifiedMark(m_strTitle);
     UpdateFrameCounts();
     CDocument::SetModifiedFlag(modified);
+}
+
+BOOL CQuibelDocCore::SaveModified()
+{
+    if (IsModified() && m_strPathName.IsEmpty())
+        return AskToSave(WithoutModifiedMark(m_strTitle));
+    return CDocument::SaveModified();
 }
 
 CIdPoolRebuild::~CIdPoolRebuild()

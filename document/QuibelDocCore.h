@@ -57,6 +57,9 @@ public:
 
     // The title carries " *" while the document is modified.
     void SetModifiedFlag(BOOL modified = TRUE) override;
+    // The question names an untitled document by its title without that
+    // mark.
+    BOOL SaveModified() override;
 
     CQbObject* GetRoot() const override { return root; }
     CLinkManager* GetLinkManager() const override { return linkManager.get(); }

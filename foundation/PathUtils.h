@@ -11,6 +11,10 @@
 
 // The characters that a file name made from a title never contains.
 extern const char InvalidFileNameChars[];
+// The same characters and the control bytes 0x01 to 0x1F, which the system
+// refuses in a file name as well: the set for the names of files that the
+// system reads, Favorites and the shortcuts of entries dragged out.
+extern const char InvalidShellFileNameChars[];
 
 constexpr char kPathSeparator = '/';
 

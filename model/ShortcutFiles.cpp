@@ -14,7 +14,8 @@ const char kShortcutExtension[] = ".url";
 // The file name of the node's shortcut, after its title.
 CString ShortcutFileName(const CQbObject* node)
 {
-    return FitFileName(SanitizeFileName(node->GetTitle(), InvalidFileNameChars), kShortcutExtension)
+    return FitFileName(
+               SanitizeFileName(node->GetTitle(), InvalidShellFileNameChars), kShortcutExtension)
         + kShortcutExtension;
 }
 

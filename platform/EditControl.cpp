@@ -3,13 +3,19 @@
 #include "platform/CodePage.h"
 #include "platform/QtText.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -148,12 +154,90 @@ int CopyText(const std::string& text, char* buffer, std::size_t room)
     return static_cast<int>(count);
 }
 
+// The first visual line to show for the last line to reach the view's
+// bottom edge, the lines before it filling the view above. The widget's own
+// scroll range ends where its lines show whole, leaving the rest of the view
+// empty below the last one: a log ending in its empty line would show its
+// newest entry at the top of an otherwise blank view.
+int LastTopLine(QPlainTextEdit& edit)
+{
+    const int height = edit.viewport()->height();
+    QTextDocument& document = *edit.document();
+    QAbstractTextDocumentLayout& layout = *document.documentLayout();
+    qreal shown = 0;
+    for (QTextBlock block = document.lastBlock(); block.isValid(); block = block.previous()) {
+        // Lays the block out when it has not been yet.
+        layout.blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        for (int line = lines ? lines->lineCount() - 1 : -1; line >= 0; --line) {
+            shown += std::ceil(lines->lineAt(line).height());
+            if (shown >= height)
+                return block.firstLineNumber() + line;
+        }
+    }
+    return 0;
+}
+
+// Keeps a view that shows its last line at the bottom edge there while the
+// view is resized, as the widget keeps a view scrolled to its end: a log
+// written before its bar had its size, or whose bar the user makes taller,
+// still shows its newest lines.
+class CEndKeeper : public QObject
+{
+public:
+    explicit CEndKeeper(QPlainTextEdit* edit)
+        : QObject(edit)
+        , m_edit(edit)
+    {
+        edit->viewport()->installEventFilter(this);
+        connect(edit->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+            if (!m_scrolling)
+                m_endShown = ShowsEnd();
+        });
+    }
+
+    // Scrolls the view by `lines` visual lines, never past the line at
+    // which the last line reaches the bottom edge.
+    void ScrollBy(int lines)
+    {
+        QScrollBar* bar = m_edit->verticalScrollBar();
+        ScrollTo(std::clamp(bar->value() + lines, 0, std::max(LastTopLine(*m_edit), 0)));
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The widget lays the view out after this filter: the view comes
+        // back to its end once that is done.
+        if (event->type() == QEvent::Resize && watched == m_edit->viewport() && m_endShown)
+            QTimer::singleShot(0, this, [this] { ScrollTo(LastTopLine(*m_edit)); });
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool ShowsEnd() const { return m_edit->verticalScrollBar()->value() >= LastTopLine(*m_edit); }
+
+    void ScrollTo(int line)
+    {
+        m_scrolling = true;
+        m_edit->verticalScrollBar()->setValue(line);
+        m_scrolling = false;
+        m_endShown = ShowsEnd();
+    }
+
+    QPlainTextEdit* m_edit;
+    bool m_endShown = true;
+    bool m_scrolling = false;
+};
+
 } // namespace
 
 CEditControl::CEditControl(QPlainTextEdit* edit)
     : m_edit(edit)
 {
     CreateWindowHandle("Edit");
+    if (edit)
+        m_endKeeper = new CEndKeeper(edit);
 }
 
 CEditControl::~CEditControl()
@@ -250,11 +334,10 @@ LRESULT CEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case EM_SCROLLCARET:
         edit->ensureCursorVisible();
         return TRUE;
-    case EM_LINESCROLL: {
-        QScrollBar* bar = edit->verticalScrollBar();
-        bar->setValue(bar->value() + static_cast<int>(lParam));
+    case EM_LINESCROLL:
+        if (m_endKeeper)
+            static_cast<CEndKeeper*>(m_endKeeper.data())->ScrollBy(static_cast<int>(lParam));
         return TRUE;
-    }
     case EM_GETLINECOUNT:
         return CLineLayout(document).LineCount();
     case EM_LINEINDEX: {

@@ -14,6 +14,10 @@
 // WM_CLEAR, EM_GETSEL, EM_SETSEL, EM_REPLACESEL, EM_SCROLLCARET,
 // EM_LINESCROLL, EM_GETLINECOUNT, EM_LINEINDEX, EM_LINELENGTH,
 // EM_LINEFROMCHAR, EM_GETLINE. Once the widget is gone every message gives 0.
+//
+// The view never scrolls further down than to show the last line at its
+// bottom edge, the lines before it above (EM_LINESCROLL stops there), and a
+// view that shows its end keeps showing it as it is resized.
 #pragma once
 
 #include "platform/Wnd.h"
@@ -35,4 +39,6 @@ public:
 
 private:
     QPointer<QPlainTextEdit> m_edit;
+    // Goes with the widget.
+    QPointer<QObject> m_endKeeper;
 };

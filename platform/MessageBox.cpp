@@ -25,23 +25,25 @@ struct ButtonSpec
     QMessageBox::ButtonRole role;
 };
 
+// The system's buttons, with the letters that press them: a letter pressed
+// alone presses its button too.
 std::vector<ButtonSpec> ButtonsFor(UINT type)
 {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL:
         return {{"OK", IDOK, QMessageBox::AcceptRole}, {"キャンセル", IDCANCEL, QMessageBox::RejectRole}};
     case MB_ABORTRETRYIGNORE:
-        return {{"中止", IDABORT, QMessageBox::RejectRole},
-                {"再試行", IDRETRY, QMessageBox::AcceptRole},
-                {"無視", IDIGNORE, QMessageBox::AcceptRole}};
+        return {{"中止(&A)", IDABORT, QMessageBox::RejectRole},
+                {"再試行(&R)", IDRETRY, QMessageBox::AcceptRole},
+                {"無視(&I)", IDIGNORE, QMessageBox::AcceptRole}};
     case MB_YESNOCANCEL:
-        return {{"はい", IDYES, QMessageBox::YesRole},
-                {"いいえ", IDNO, QMessageBox::NoRole},
+        return {{"はい(&Y)", IDYES, QMessageBox::YesRole},
+                {"いいえ(&N)", IDNO, QMessageBox::NoRole},
                 {"キャンセル", IDCANCEL, QMessageBox::RejectRole}};
     case MB_YESNO:
-        return {{"はい", IDYES, QMessageBox::YesRole}, {"いいえ", IDNO, QMessageBox::NoRole}};
+        return {{"はい(&Y)", IDYES, QMessageBox::YesRole}, {"いいえ(&N)", IDNO, QMessageBox::NoRole}};
     case MB_RETRYCANCEL:
-        return {{"再試行", IDRETRY, QMessageBox::AcceptRole},
+        return {{"再試行(&R)", IDRETRY, QMessageBox::AcceptRole},
                 {"キャンセル", IDCANCEL, QMessageBox::RejectRole}};
     default:
         return {{"OK", IDOK, QMessageBox::AcceptRole}};
@@ -94,6 +96,12 @@ int ShowOnThisThread(const MessageBoxRequest& request)
     std::size_t def = (request.type & MB_DEFMASK) >> 8;
     if (def < buttons.size())
         box.setDefaultButton(buttons[def]);
+    // Esc answers as closing the box does.
+    const int escape = EscapeAnswer(request.type);
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (specs[i].answer == escape)
+            box.setEscapeButton(buttons[i]);
+    }
     box.exec();
     for (std::size_t i = 0; i < buttons.size(); ++i) {
         if (box.clickedButton() == buttons[i])
@@ -102,19 +110,44 @@ int ShowOnThisThread(const MessageBoxRequest& request)
     return EscapeAnswer(request.type);
 }
 
-int Show(const MessageBoxRequest& request)
+// `shownType` is the type the box shows: `type` with the icon it may add.
+int Show(const char* text, const char* caption, UINT type, UINT shownType)
 {
+    MessageBoxRequest request;
+    request.text = text ? text : "";
+    request.caption = caption ? CString(caption) : GetAppTitle();
+    request.type = type;
     const MessageBoxHook hook = g_hook.Get();
     if (hook)
         return hook(request);
 
-    int answer = EscapeAnswer(request.type);
-    if (!RunOnGuiThread([&] { answer = ShowOnThisThread(request); })) {
+    MessageBoxRequest shown = request;
+    shown.type = shownType;
+    int answer = EscapeAnswer(type);
+    if (!RunOnGuiThread([&] { answer = ShowOnThisThread(shown); })) {
         // No user interface to show it in: the text still reaches the user.
         std::fprintf(stderr, "%s: %s\n", ToQString(request.caption).toLocal8Bit().constData(),
                      ToQString(request.text).toLocal8Bit().constData());
     }
     return answer;
+}
+
+// The class library's box names no icon of its own: a question gets the
+// question mark, a notice with OK the exclamation mark.
+UINT WithDefaultIcon(UINT type)
+{
+    if (type & MB_ICONMASK)
+        return type;
+    switch (type & MB_TYPEMASK) {
+    case MB_OK:
+    case MB_OKCANCEL:
+        return type | MB_ICONEXCLAMATION;
+    case MB_YESNO:
+    case MB_YESNOCANCEL:
+        return type | MB_ICONQUESTION;
+    default:
+        return type;
+    }
 }
 
 } // namespace
@@ -138,14 +171,10 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook)
 
 int MessageBox(HWND /*owner*/, const char* text, const char* caption, UINT type)
 {
-    MessageBoxRequest request;
-    request.text = text ? text : "";
-    request.caption = caption ? CString(caption) : GetAppTitle();
-    request.type = type;
-    return Show(request);
+    return Show(text, caption, type, type);
 }
 
 int AfxMessageBox(const char* text, UINT type, UINT /*helpId*/)
 {
-    return MessageBox(nullptr, text, nullptr, type);
+    return Show(text, nullptr, type, WithDefaultIcon(type));
 }

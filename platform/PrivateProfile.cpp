@@ -2,13 +2,13 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
-#include "platform/FolderLock.h"
+#include "platform/ErrorText.h"
 #include "platform/HookSlot.h"
 #include "platform/Mbcs.h"
 #include "platform/Numbers.h"
 #include "platform/RegistryStore.h"
-#include "platform/ErrorText.h"
 #include "platform/SettingsFileIo.h"
+#include "platform/SettingsLock.h"
 #include "platform/WinError.h"
 
 #include <cerrno>
@@ -272,17 +272,24 @@ std::string NameOf(const std::string& path)
 
 // The file's bytes as a read of settings takes them from the held folder:
 // where others can write the folder, a file that one of them could have put
-// there or changed reads as missing, and the user is told.
+// there or changed reads as missing, and the user is told; so does anything
+// else that is no file, and a folder under the name cannot be written either.
 int ReadSettingsIni(const CSettingsFolder& folder, const std::string& path, std::string& bytes)
 {
     if (folder.IsPrivate())
         return folder.ReadFile(NameOf(path), bytes);
-    bool untrusted = false;
-    const int error = folder.ReadTrustedFile(NameOf(path), bytes, untrusted);
-    if (!untrusted)
+    SettingsEntry entry = SettingsEntry::Missing;
+    const int error = folder.ReadTrustedFile(NameOf(path), bytes, entry);
+    NoticeSettingsEntry(path, entry);
+    switch (entry) {
+    case SettingsEntry::Untrusted:
+    case SettingsEntry::NotAFile:
+        return ENOENT;
+    case SettingsEntry::Folder:
+        return EISDIR;
+    default:
         return error;
-    NoticeUntrustedSettingsFile(path);
-    return ENOENT;
+    }
 }
 
 // Which files a read looks at: any INI file, or only settings that no other
@@ -419,14 +426,16 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }
+    // The user's settings lock, whatever folder the file is in: one in a
+    // folder that others can open could be held by one of them for good.
+    const CSettingsLock lock;
+    if (!lock.IsLocked()) {
+        SetLastError(ErrorFromErrno(lock.GetErrno(), path));
+        return FALSE;
+    }
     const CSettingsFolder folder(FolderOf(path));
     if (!folder.IsOpen()) {
         SetLastError(ErrorFromErrno(folder.GetErrno(), path));
-        return FALSE;
-    }
-    CFolderLock lock(folder.GetDescriptor());
-    if (!lock.IsLocked()) {
-        SetLastError(ErrorFromErrno(lock.GetErrno(), path));
         return FALSE;
     }
     // Where others can write the folder, the file may be a link one of them

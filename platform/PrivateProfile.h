@@ -25,7 +25,9 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR 
 // A null key deletes the section, a null value deletes the key. In a folder
 // that other users can write, a link under the file's name is replaced, not
 // followed, and a file that another user could have put there or changed
-// keeps none of its lines.
+// keeps none of its lines. Writers of every file hold the user's settings
+// lock (SettingsLock.h): a write fails while the user's settings folder
+// cannot be used.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 
 // The reads of a key for an INI file that holds the program's own settings,

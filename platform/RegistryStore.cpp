@@ -4,10 +4,10 @@
 #include "platform/AtomicFile.h"
 #include "platform/CodePage.h"
 #include "platform/ErrorText.h"
-#include "platform/FolderLock.h"
 #include "platform/HookSlot.h"
 #include "platform/Mbcs.h"
 #include "platform/SettingsFileIo.h"
+#include "platform/SettingsLock.h"
 #include "platform/WinError.h"
 #include "platform/WinReg.h"
 
@@ -540,22 +540,14 @@ ParsedRegistry& LastParsed()
     return *parsed;
 }
 
-// The registry's bytes as a read or a write may use them: none when the
-// folder or the file is not the user's alone (and the user is told), so that
-// nothing another user put there is ever taken for the user's settings.
-int ReadRegistryBytes(CSettingsFolder& folder, std::string& bytes)
+// The registry's bytes as a read or a write may use them, from the user's
+// settings folder once it is taken: none when the file is not the user's
+// own (and the user is told), so that nothing another user put there is
+// ever taken for the user's settings. `entry` says what was found.
+int ReadRegistryBytes(const CSettingsFolder& folder, std::string& bytes, SettingsEntry& entry)
 {
-    bytes.clear();
-    if (!folder.IsOpen())
-        return folder.GetErrno();
-    if (!folder.MakePrivate()) {
-        NoticeUntrustedSettingsFolder(CRegistryStore::GetFolderPath());
-        return EACCES;
-    }
-    bool untrusted = false;
-    const int error = folder.ReadTrustedFile(kFileName, bytes, untrusted);
-    if (untrusted)
-        NoticeUntrustedSettingsFile(CRegistryStore::GetFilePath());
+    const int error = folder.ReadTrustedFile(kFileName, bytes, entry);
+    NoticeSettingsEntry(CRegistryStore::GetFilePath(), entry);
     return error;
 }
 
@@ -563,8 +555,11 @@ std::shared_ptr<const Registry> Load()
 {
     std::string bytes;
     // An unreadable registry reads as an empty one: every value has its default.
-    CSettingsFolder folder(CRegistryStore::GetFolderPath());
-    ReadRegistryBytes(folder, bytes);
+    const std::string path = CRegistryStore::GetFolderPath();
+    CSettingsFolder folder(path, FolderLink::OnlyTheUsers);
+    SettingsEntry entry = SettingsEntry::Missing;
+    if (!path.empty() && TakeUsersSettingsFolder(folder, path) == 0)
+        ReadRegistryBytes(folder, bytes, entry);
     ParsedRegistry& last = LastParsed();
     {
         std::lock_guard<std::mutex> hold(last.lock);
@@ -597,24 +592,22 @@ struct CRegistryTransaction::Impl
 // nothing.
 LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& step)
 {
-    std::string folder = CRegistryStore::GetFolderPath();
-    if (folder.empty())
-        return ERROR_PATH_NOT_FOUND;
-    if (int error = MakeSettingsFolders(folder))
-        return ErrorFromErrno(error);
-    CSettingsFolder held(folder);
-    if (!held.IsOpen())
-        return ErrorFromErrno(held.GetErrno());
-    CFolderLock lock(held.GetDescriptor());
+    // The folder is judged before the lock is taken, and the lock is one
+    // that only the user can hold.
+    const CSettingsLock lock;
     if (!lock.IsLocked())
         return ErrorFromErrno(lock.GetErrno());
+    const CSettingsFolder& held = lock.GetFolder();
     std::string file = CRegistryStore::GetFilePath();
     std::string bytes;
-    int error = ReadRegistryBytes(held, bytes);
-    // Writing what could not be read would erase every other value; a folder
-    // that others can write is never written in.
+    SettingsEntry entry = SettingsEntry::Missing;
+    int error = ReadRegistryBytes(held, bytes, entry);
+    // Writing what could not be read would erase every other value; a
+    // folder in the registry's place cannot be replaced (the user was told).
     if (error != 0 && error != ENOENT)
         return ErrorFromErrno(error);
+    if (entry == SettingsEntry::Folder)
+        return ERROR_ACCESS_DENIED;
     CRegistryTransaction transaction;
     transaction.m_impl->registry = std::make_shared<Registry>();
     Registry& registry = *transaction.m_impl->registry;

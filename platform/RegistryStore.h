@@ -1,9 +1,9 @@
 // The per-user registry: the keys and values that the system keeps under
 // HKEY_CURRENT_USER, stored in a text file in $XDG_CONFIG_HOME/Dorvane/.
-// There is no write-back cache: every change takes a lock on that folder,
-// reads the file again, changes one thing and replaces the file atomically,
-// so processes sharing the registry never erase each other's values, and a
-// crash leaves either the old or the new file.
+// There is no write-back cache: every change takes the user's settings lock
+// (SettingsLock.h), reads the file again, changes one thing and replaces the
+// file atomically, so processes sharing the registry never erase each
+// other's values, and a crash leaves either the old or the new file.
 //
 // Key paths are relative to HKEY_CURRENT_USER, their names separated by '\'
 // ("Software\Dorvane\Quibel Korvelle\Options"); "" is HKEY_CURRENT_USER itself.
@@ -100,13 +100,18 @@ private:
 // copied to "registry.unreadable" beside it before the first write drops
 // those lines, and this notice says where. The notice also tells, once, of
 // settings that are not used because another user could have put them
-// there or changed them: a registry folder that another user owns or can
-// write (the registry is then neither read nor written), and a registry file
-// that is a link or that another user owns or can write (it reads as an
+// there or changed them: a registry folder that another user owns, or a
+// link in its place that another user could have put there (the registry is
+// then neither read nor written; a folder of the user's own that others can
+// enter is closed to them instead), and a registry file that another user
+// owns or can write, or a link that is not the user's own (it reads as an
 // empty one, and the next write replaces it); the same holds for INI files
-// of settings in a folder that others can write. Without a hook the text
-// (code page 932) goes to standard error; the editor shows it at start-up
-// and sends it to its log later.
+// of settings in a folder that others can write. It tells as well of
+// anything else under the registry's name that is no file (a folder there
+// keeps the settings from being written), and of a link of the user's own
+// that is read through but that a write will replace with a file. Without a hook the text (code page
+// 932) goes to standard error; the editor shows it at start-up and sends it
+// to its log later.
 using RegistryNoticeHook = std::function<void(const CString& text)>;
 RegistryNoticeHook SetRegistryNoticeHook(RegistryNoticeHook hook);
 

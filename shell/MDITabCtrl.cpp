@@ -16,7 +16,8 @@
 
 namespace {
 
-// The height the strip takes while shown; a row of icons needs one more.
+// The height the strip takes while shown at the least; a row of icons
+// needs one more.
 constexpr int kStripHeight = 20;
 // Titles are taken as a 256-byte buffer holds them.
 constexpr int kTitleLength = 255;
@@ -176,6 +177,13 @@ void CMDITabCtrl::Update()
 
 void CMDITabCtrl::ShowByTabCount()
 {
+    // The design's band fits the tabs of its small system font; the tabs of
+    // the font shown here take the height their bar asks for, or their
+    // labels lose their lower part.
+    if (GetItemCount() > 0) {
+        m_height = std::max(kStripHeight + (m_images ? 1 : 0), GetTabBar()->sizeHint().height());
+        setFixedHeight(m_height);
+    }
     // Hidden, the strip takes no room from the documents.
     setVisible(GetItemCount() >= m_minimumTabs);
 }

@@ -44,10 +44,14 @@ BOOL CToolBarCustomizeDlg::OnInitDialog()
         return FALSE;
     setWindowTitle(ToQString("ツール バーのカスタマイズ"));
     auto* layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(ToQString("利用できるボタン(&V):"), this), 0, 0);
-    layout->addWidget(new QLabel(ToQString("現在のボタン(&T):"), this), 0, 2);
+    auto* availableLabel = new QLabel(ToQString("利用できるボタン(&V):"), this);
+    auto* currentLabel = new QLabel(ToQString("現在のボタン(&T):"), this);
+    layout->addWidget(availableLabel, 0, 0);
+    layout->addWidget(currentLabel, 0, 2);
     m_available = new QListWidget(this);
     m_current = new QListWidget(this);
+    availableLabel->setBuddy(m_available);
+    currentLabel->setBuddy(m_current);
     ::SetDlgCtrlID(m_available, IDC_CUSTOMIZE_AVAILABLE);
     ::SetDlgCtrlID(m_current, IDC_CUSTOMIZE_CURRENT);
     layout->addWidget(m_available, 1, 0, 4, 1);

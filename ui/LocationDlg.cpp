@@ -68,10 +68,12 @@ BOOL CLocationDlg::OnInitDialog()
     setWindowTitle(ToQString("フォルダの選択"));
     resize(320, 400);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(ToQString("フォルダ(&N):"), this));
+    auto* label = new QLabel(ToQString("フォルダ(&N):"), this);
+    layout->addWidget(label);
     m_path = new QLineEdit(this);
     m_path->setReadOnly(true);
     ::SetDlgCtrlID(m_path, IDC_LOCATION_PATH);
+    label->setBuddy(m_path);
     layout->addWidget(m_path);
     m_tree = new CLocationTreeCtrl;
     RECT place {0, 0, 300, 300};

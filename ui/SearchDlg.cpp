@@ -193,6 +193,7 @@ BOOL CSearchDlg::OnInitDialog()
     m_location = new QLineEdit(this);
     m_location->setReadOnly(true);
     ::SetDlgCtrlID(m_location, IDC_SEARCH_LOCATION);
+    locationLabel->setBuddy(m_location);
     fields->addWidget(m_location, 1, 1);
     auto* choose = new QPushButton(ToQString("..."), this);
     choose->setAutoDefault(false);

@@ -296,7 +296,11 @@ BOOL CDocument::SaveModified()
 {
     if (!IsModified())
         return TRUE;
-    CString name = m_strPathName.IsEmpty() ? m_strTitle : FileTitle(m_strPathName);
+    return AskToSave(m_strPathName.IsEmpty() ? m_strTitle : FileTitle(m_strPathName));
+}
+
+BOOL CDocument::AskToSave(CString name)
+{
     if (name.IsEmpty())
         LoadResourceString(nullptr, AFX_IDS_UNTITLED, name);
     CString prompt;

@@ -86,6 +86,9 @@ protected:
     // The view list changed: a document without views that deletes itself
     // closes.
     virtual void OnChangedViewList();
+    // SaveModified's question about the document called `name` (the
+    // untitled name when empty) and what follows the answer.
+    BOOL AskToSave(CString name);
 
     CString m_strTitle;
     CString m_strPathName;

@@ -1,6 +1,7 @@
 #include "platform/ipc/WindowEndpoints.h"
 
 #include "platform/ErrorText.h"
+#include "platform/HookSlot.h"
 #include "platform/WinError.h"
 #include "platform/WinMessages.h"
 #include "platform/WinSync.h"
@@ -39,6 +40,8 @@ namespace {
 
 // SendMessage without a time-out still gives up on a hung process.
 constexpr DWORD kLongestWait = 60000;
+
+CHookSlot<EndpointBindHook> g_bindHook;
 
 std::mutex g_filterMutex;
 std::set<UINT> g_admitted;
@@ -244,23 +247,35 @@ public:
         if (m_busy == 0)
             delete this;
     }
+    // The socket is bound under a name nobody looks for and takes the
+    // endpoint's name only once it listens: another process that looked for
+    // windows in between would find a socket refusing connections, take it
+    // for one that a dead process left, remove it, and the window could
+    // never be found (as a process starting on a busy machine was not).
     bool Listen()
     {
+        const std::string binding = m_path.substr(0, m_path.rfind('.')) + ".bind";
         sockaddr_un address {};
         address.sun_family = AF_UNIX;
-        if (m_path.size() >= sizeof address.sun_path)
+        if (m_path.size() >= sizeof address.sun_path || binding.size() >= sizeof address.sun_path)
             return false;
-        std::memcpy(address.sun_path, m_path.c_str(), m_path.size() + 1);
+        std::memcpy(address.sun_path, binding.c_str(), binding.size() + 1);
         m_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (m_fd < 0)
             return false;
-        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-            || listen(m_fd, 16) != 0) {
+        const bool bound = bind(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (bound) {
+            chmod(binding.c_str(), 0600);
+            if (const EndpointBindHook hook = g_bindHook.Get())
+                hook();
+        }
+        if (!bound || listen(m_fd, 16) != 0 || rename(binding.c_str(), m_path.c_str()) != 0) {
+            if (bound)
+                unlink(binding.c_str());
             close(m_fd);
             m_fd = -1;
             return false;
         }
-        chmod(m_path.c_str(), 0600);
         KeepSpareDescriptor();
         m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
         connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { Accept(); });
@@ -693,6 +708,11 @@ WindowEndpointLimits GetWindowEndpointLimits()
 void SetWindowEndpointLimits(const WindowEndpointLimits& limits)
 {
     CEndpointUsage::Instance().SetLimits(limits);
+}
+
+EndpointBindHook SetEndpointBindHookForTesting(EndpointBindHook hook)
+{
+    return g_bindHook.Set(std::move(hook));
 }
 
 BOOL ChangeWindowMessageFilter(UINT message, DWORD flag)

@@ -17,6 +17,7 @@
 #include "platform/WinTypes.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,13 @@ std::string GetIpcFolder();
 
 // Publishes a window of this process, served on the calling thread, which
 // must be the window's (FALSE when the folder or the socket cannot be made).
-// Destroying the window withdraws it.
+// Its socket shows in the folder only once it takes connections. Destroying
+// the window withdraws it.
 BOOL PublishWindow(HWND window);
+// For tests: called while a window is being published, once its socket is
+// bound and before it takes connections. Returns the hook it replaces.
+using EndpointBindHook = std::function<void()>;
+EndpointBindHook SetEndpointBindHookForTesting(EndpointBindHook hook);
 void WithdrawWindow(HWND window);
 
 // The published windows of this user in the order they were published: this

@@ -1598,9 +1598,14 @@ bool CListCtrl::event(QEvent* event)
 {
     Sync();
     if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsContextMenuKey(*key)) {
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()));
+            contextMenuEvent(&menu);
+            return true;
+        }
         // Tab reaches the control as a key, as on Windows, not as a move of
         // the focus.
-        auto* key = static_cast<QKeyEvent*>(event);
         if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
             keyPressEvent(key);

@@ -1324,6 +1324,11 @@ bool CTreeCtrl::event(QEvent* event)
             keyPressEvent(key);
             return true;
         }
+        if (IsContextMenuKey(*key)) {
+            QContextMenuEvent menu(QContextMenuEvent::Keyboard, QPoint(), mapToGlobal(QPoint()));
+            contextMenuEvent(&menu);
+            return true;
+        }
     }
     return QTreeView::event(event);
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/VirtualKeys.h"
 
 #include <QGuiApplication>
+#include <QKeyEvent>
 
 #include <cstddef>
 #include <utility>
@@ -240,4 +241,10 @@ SHORT GetKeyState(int virtualKey)
         return 0;
     }
     return (QGuiApplication::queryKeyboardModifiers() & modifier) ? SHORT(-32768) : SHORT(0);
+}
+
+bool IsContextMenuKey(const QKeyEvent& event)
+{
+    return event.key() == Qt::Key_F10
+        && (event.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
 }

@@ -8,6 +8,8 @@
 
 #include <QKeySequence>
 
+class QKeyEvent;
+
 constexpr UINT VK_BACK = 0x08;
 constexpr UINT VK_TAB = 0x09;
 constexpr UINT VK_RETURN = 0x0D;
@@ -105,6 +107,10 @@ QKeySequence HotKeyToKeySequence(UINT modifiers, UINT virtualKey);
 // keyboard's otherwise); FALSE when the sequence is empty or its key has no
 // virtual key.
 BOOL KeySequenceToHotKey(const QKeySequence& sequence, UINT* modifiers, UINT* virtualKey);
+
+// Shift+F10: the system opens the focused window's context menu for it, as
+// for the Menu key, which Qt already turns into a keyboard's context menu.
+bool IsContextMenuKey(const QKeyEvent& event);
 
 // A key's state as the system's key-state call gives it: the high bit is set
 // while the key is down. Known for the modifier keys (Shift, Control, Alt,

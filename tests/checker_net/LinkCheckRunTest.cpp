@@ -433,15 +433,17 @@ TEST_F(LinkCheckRun, EachFailureSaysWhatHappenedInItsEntrysMessage)
     }
 }
 
-// Slow answers that each come just inside the transfer time limit: a chain
+// Slow answers that each come well inside the transfer time limit: a chain
 // of them, HEAD and then GET, ends within about one limit for each entry.
 TEST_F(LinkCheckRun, AChainOfSlowRedirectsEndsWithinOneTimeLimitPerEntry)
 {
     HttpTestServer http;
+    // The longest chain a check follows, each answer 0.6 of the limit.
     constexpr int kHops = 10;
+    constexpr int kLimit = 2000;
     for (int hop = 0; hop < kHops; ++hop) {
         HttpResponse next = HttpResponse::Redirect(302, http.Url("/hop" + std::to_string(hop + 1)));
-        next.delay = std::chrono::milliseconds(700);
+        next.delay = std::chrono::milliseconds(kLimit * 6 / 10);
         http.Route("/hop" + std::to_string(hop), next);
     }
     auto first = Node(http.Url("/hop0"), METHOD_HEAD | METHOD_GET);
@@ -451,12 +453,15 @@ TEST_F(LinkCheckRun, AChainOfSlowRedirectsEndsWithinOneTimeLimitPerEntry)
     // Each hop is far inside the time-outs and the limit: only one deadline
     // for all of an entry's requests ends its check early.
     Start({first.get(), second.get()}, listener, 60000,
-        [](CQbCheckerThread& prototype) { prototype.SetTransferTimeLimit(1500); });
+        [](CQbCheckerThread& prototype) { prototype.SetTransferTimeLimit(kLimit); });
     ASSERT_TRUE(testenv::PumpUntil([&] { return listener.ended; }, 60000));
-    // Each check alone would take twice ten hops of 0.7 s; the two run side
-    // by side.
-    EXPECT_LT(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(), 6000);
+    // The two run side by side and end after about one limit (2 s), within
+    // which two answers fit (fewer on a loaded machine, which the bound
+    // gives five times the limit). Each alone would take twice ten hops of
+    // 1.2 s, 24 s, and ask 20 times.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count(),
+        5 * kLimit);
+    EXPECT_LE(http.Requests().size(), 2u * 3u);
     for (CQbURL* node : {first.get(), second.get()}) {
         EXPECT_EQ(node->GetState(), STATE_TIMEOUT);
         EXPECT_EQ(node->GetCheckMessage(),

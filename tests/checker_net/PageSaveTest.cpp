@@ -6,7 +6,9 @@
 #include "checker/Downloader.h"
 #include "checker/DownloaderThread.h"
 
+#include "foundation/ProcessUtils.h"
 #include "platform/WinTime.h"
+#include "platform/inet/InternetException.h"
 #include "platform/inet/WinInet.h"
 #include "support/HttpTestServer.h"
 #include "support/PageSaveRun.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <map>
@@ -104,6 +107,7 @@ struct CRunOptions
     std::int32_t threads = 3;
     std::int32_t jobLimit = CDownloaderConfig::kDefaultJobLimit;
     std::uint64_t byteLimit = CDownloaderConfig::kDefaultByteLimit;
+    int transferTimeLimit = CInternetProtocol::kDefaultTransferTimeLimit;
 };
 
 // One run of a fresh driver over the jobs; false when it did not start or
@@ -123,7 +127,10 @@ bool RunSave(const std::string& folder, std::vector<CWebPage*> jobs, CRecordingL
     config->SetKeepAlive(TRUE);
     CDownloader downloader;
     return testenv::RunPageSave(
-        downloader, jobs, std::move(config), {&listener}, [&] { return listener.ended; });
+        downloader, jobs, std::move(config), {&listener}, [&] { return listener.ended; },
+        [&](CDownloaderThread& prototype) {
+            prototype.SetTransferTimeLimit(options.transferTimeLimit);
+        });
 }
 
 CWebPage* Job(const std::string& url)
@@ -455,6 +462,53 @@ TEST(PageSave, AFanOutPageStopsAtTheRunsBoundOfBytes)
     }
     EXPECT_GE(unsaved, 1u);
     EXPECT_EQ(LogLinesWith(log, "データ量が上限"), 1u);
+}
+
+// Resources that each come well inside the transfer time limit, but many of
+// them (a hostile page may have thousands): a page and all that its save
+// brings in are saved within one limit from the page's start. A resource
+// started after that fails at once, without a request, and says why in its
+// result and in the log.
+TEST(PageSave, APageAndItsResourcesAreSavedWithinOneTimeLimit)
+{
+    HttpTestServer server;
+    constexpr int kResources = 30;
+    std::string page = "<html><body>";
+    for (int i = 0; i < kResources; ++i) {
+        const std::string name = "/r" + std::to_string(i) + ".gif";
+        page += "<img src=\"" + name.substr(1) + "\">";
+        HttpResponse slow = Typed("GIF89a", "image/gif");
+        slow.delay = std::chrono::milliseconds(600);
+        server.Route(name, slow);
+    }
+    server.Route("/page.html", Html(page + "</body></html>"));
+    CRunOptions options;
+    options.transferTimeLimit = 2000;
+    const std::string folder = testenv::MakeTempFolder("slow-resources") + "/";
+    CLogRecorder log;
+    CRecordingListener listener;
+    ASSERT_TRUE(RunSave(folder, {Job(server.Url("/page.html"))}, listener, options));
+
+    // Three workers start at most four rounds of resources 0.6 s apart
+    // within the 2 s; one at a time, each resource would be saved.
+    const std::string timeLimit
+        = GetExceptionMessage(CInternetException(ERROR_INTERNET_TRANSFER_TIME_LIMIT)).Str();
+    int requested = 0;
+    for (const RecordedRequest& request : server.Requests())
+        requested += request.target != "/page.html";
+    EXPECT_LE(requested, kResources / 2);
+    ASSERT_EQ(listener.finished.size(), static_cast<std::size_t>(kResources + 1));
+    int timedOut = 0;
+    for (const CRecordingListener::Finished& item : listener.finished) {
+        if (item.code == RESULT_OK)
+            continue;
+        ++timedOut;
+        EXPECT_EQ(item.code, RESULT_ERRORTIMEOUT) << item.url;
+        EXPECT_EQ(item.message, timeLimit) << item.url;
+        EXPECT_EQ(item.localName, "") << item.url;
+        EXPECT_EQ(LogLinesWith(log, (timeLimit + ": " + item.url).c_str()), 1u) << item.url;
+    }
+    EXPECT_GE(timedOut, kResources - requested);
 }
 
 TEST(PageSave, AFailedFetchKeepsTheSavedCopyAndItsName)

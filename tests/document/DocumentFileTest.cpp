@@ -303,4 +303,17 @@ TEST_F(DocumentManagerTest, ChangesAreSavedOnlyWhenTheUserSaysYes)
     EXPECT_EQ(doc.GetTitle(), CString("asked.qbd"));
 }
 
+// An untitled document's title carries the mark of changes; the question
+// names the document without it.
+TEST_F(DocumentManagerTest, TheQuestionNamesAnUntitledDocumentWithoutTheMarkOfChanges)
+{
+    doc.SetTitle("Quibel3");
+    doc.Remove({GetDescendants(doc.GetRoot()).back()});
+    ASSERT_EQ(doc.GetTitle(), CString("Quibel3 *"));
+    boxes.Answer(IDNO);
+    EXPECT_TRUE(doc.SaveModified());
+    EXPECT_EQ(Message(boxes), "Quibel3 への変更を保存しますか?");
+    EXPECT_EQ(doc.GetTitle(), CString("Quibel3 *"));
+}
+
 } // namespace

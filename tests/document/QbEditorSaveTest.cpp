@@ -4,8 +4,11 @@
 #include "document/EditingFunctions.h"
 #include "document/QbDownloaderListener.h"
 #include "foundation/AppPaths.h"
+#include "foundation/ProcessUtils.h"
 #include "foundation/QuibelConfig.h"
 #include "foundation/TextEncoding.h"
+#include "platform/inet/InternetException.h"
+#include "platform/inet/WinInet.h"
 
 #include "EditorFixture.h"
 #include "support/EventPump.h"
@@ -390,7 +393,8 @@ TEST_F(EditorSaveTest, BothRunsGoThroughTheProxyAndOnlyChecksSendTheUserAgent)
 }
 
 // A page sent a few bytes a second never meets the idle time-out: the
-// setting on a whole transfer ends it in every worker of either run.
+// setting on a whole transfer ends it in every worker of either run, and
+// the save's log says so for each page.
 TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
 {
     HttpResponse trickle = Html(std::string(600, 't'));
@@ -414,6 +418,14 @@ TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
     EXPECT_EQ(listener.saved, Strings());
     EXPECT_EQ(Requests("/trickle.html"), 2);
     EXPECT_EQ(Requests("/trickle2.html"), 2);
+    const CString timeLimit
+        = GetExceptionMessage(CInternetException(ERROR_INTERNET_TRANSFER_TIME_LIMIT));
+    const std::vector<CString> lines = log.Lines();
+    for (const char* page : {"/trickle.html", "/trickle2.html"}) {
+        const CString told = timeLimit + ": " + server.Url(page).c_str();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1)
+            << page << " " << testing::PrintToString(lines);
+    }
 }
 
 // Answers that each come well inside the setting on a whole transfer, but
@@ -421,33 +433,46 @@ TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
 // redirect) and the save of its page each end within about that setting.
 TEST_F(EditorSaveTest, BothRunsEndAChainOfSlowRedirectsWithinOneTimeLimit)
 {
+    // The longest chain a check follows, each answer 0.6 of the limit.
     constexpr int kHops = 10;
+    constexpr int kLimit = 2000;
     for (int hop = 0; hop < kHops; ++hop) {
         HttpResponse next
             = HttpResponse::Redirect(302, server.Url("/chain/" + std::to_string(hop + 1)));
-        next.delay = std::chrono::milliseconds(700);
+        next.delay = std::chrono::milliseconds(kLimit * 6 / 10);
         server.Route("/chain/" + std::to_string(hop), next);
     }
-    CQuibelConfig::Instance().TransferTimeLimit = 1500;
+    CQuibelConfig::Instance().TransferTimeLimit = kLimit;
     a1->SetURL(server.Url("/chain/0").c_str());
     a1->SetMethod(METHOD_HEAD | METHOD_GET);
     SelectInList({a1});
-    // The check alone would take two chains of ten answers 0.7 s apart, the
-    // save one such chain.
-    constexpr long long kEndsWithin = 5000;
+    // Each run ends after about one limit (2 s). The check alone would take
+    // two chains of ten answers 1.2 s apart (24 s, 20 requests), the save
+    // one such chain (12 s, 10 requests); within the limit two answers fit,
+    // fewer on a loaded machine, which the bound gives five times the limit.
+    constexpr long long kEndsWithin = 5 * kLimit;
     using Clock = std::chrono::steady_clock;
     const auto milliseconds = [](Clock::duration d) {
         return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
+    };
+    const auto chainRequests = [this] {
+        int count = 0;
+        for (int hop = 0; hop < kHops; ++hop)
+            count += Requests("/chain/" + std::to_string(hop));
+        return count;
     };
 
     auto start = Clock::now();
     ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_LT(milliseconds(Clock::now() - start), kEndsWithin);
+    const int checkRequests = chainRequests();
+    EXPECT_LE(checkRequests, 3);
     start = Clock::now();
     ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
     ASSERT_TRUE(WaitForEnd());
     EXPECT_LT(milliseconds(Clock::now() - start), kEndsWithin);
+    EXPECT_LE(chainRequests() - checkRequests, 3);
     EXPECT_EQ(listener.saved, Strings());
 }
 

@@ -52,6 +52,33 @@ TEST_F(ShortcutFilesTest, FilesAreNamedAfterTitlesWithForbiddenCharactersReplace
     EXPECT_EQ(path, "");
 }
 
+// A title becomes a name the system can hold, as the names of Favorites
+// do: blanks around it go, and what no name holds becomes "_", control
+// bytes included.
+TEST_F(ShortcutFilesTest, TitlesLoseWhatAFileNameCannotHold)
+{
+    const struct
+    {
+        const char* title;
+        const char* name;
+    } cases[] = {
+        {"\t Site \t", "Site.url"},
+        {"<a>*b?\"c|d;e\\f", "_a__b__c_d_e_f.url"},
+        {"tab\there", "tab_here.url"},
+        {"line\r\nbreak\x1B", "line__break_.url"},
+        {"a\x01"
+         "b\x1F",
+            "a_b_.url"},
+        {"表示\x7F", "表示\x7F.url"},
+    };
+    const CString temp = m_temp.GetPath();
+    for (const auto& c : cases) {
+        TreePtr root {new CQbFolder("root")};
+        CQbObject* node = AddChild(root.get(), new CQbURL(c.title, "http://a/"));
+        EXPECT_EQ(WriteShortcutFilesToTemp({node}), CStringVector {temp + c.name}) << c.title;
+    }
+}
+
 TEST_F(ShortcutFilesTest, AlikeTitlesShareOneFileThatTheLaterWrites)
 {
     TreePtr root {new CQbFolder("root")};

@@ -1,13 +1,16 @@
 #include "platform/PrivateProfile.h"
 #include "platform/RegistryStore.h"
 #include "platform/WinError.h"
+#include "support/LockHolder.h"
 #include "support/ScopedConfigHome.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -337,4 +340,25 @@ TEST(PrivateProfileSettingsTest, InAFolderOthersCanWriteAPlantedFileIsNeitherRea
     }
     SetRegistryNoticeHook(previous);
     EXPECT_EQ(notices.size(), 1u);
+}
+
+// Anyone who can open a folder can lock it, and keep it locked: a write of
+// a settings file there never waits on such a lock.
+TEST(PrivateProfileSettingsTest, AWriteNeverWaitsOnALockSomeoneElseHoldsOnTheFolder)
+{
+    const std::string folder = testenv::MakeTempFolder("shared");
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    const std::string path = folder + "/Tranvek.ini";
+    testenv::CLockHolder holder(folder);
+    ASSERT_TRUE(holder.Holding());
+
+    std::future<BOOL> write = std::async(std::launch::async,
+        [&] { return WritePrivateProfileStringA("Options", "A", "1", path.c_str()); });
+    // Far longer than a write takes; a write that waits on the lock would
+    // wait until it is released.
+    const bool ended = write.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    holder.Release();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(write.get());
+    EXPECT_EQ(testenv::ReadFileBytes(path), "[Options]\r\nA=1\r\n");
 }

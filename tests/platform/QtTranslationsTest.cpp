@@ -1,12 +1,16 @@
 // Qt's own dialogs in the program's language: once Qt's Japanese
 // translations are in, the file and colour dialogs that Qt draws itself read
-// 開く, 保存 and キャンセル; without them they speak English.
+// 開く, 保存 and キャンセル, and the file dialog calls a folder a フォルダ;
+// without them they speak English.
 #include "platform/QtTranslations.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -60,6 +64,8 @@ TEST(QtTranslationsTest, QtsOwnDialogsReadJapanese)
     const QStringList open = FileDialogButtons(QFileDialog::AcceptOpen);
     const QStringList save = FileDialogButtons(QFileDialog::AcceptSave);
     const QStringList colour = ColorDialogButtons();
+    // The type column of the file dialog's list says what a folder is.
+    const QString folderType = QFileIconProvider().type(QFileInfo(QDir::tempPath()));
     QCoreApplication::removeTranslator(translator);
     delete translator;
 
@@ -68,6 +74,7 @@ TEST(QtTranslationsTest, QtsOwnDialogsReadJapanese)
     EXPECT_TRUE(HasButton(save, u8"保存")) << save.join('|').toStdString();
     EXPECT_TRUE(HasButton(save, u8"キャンセル")) << save.join('|').toStdString();
     EXPECT_TRUE(HasButton(colour, u8"キャンセル")) << colour.join('|').toStdString();
+    EXPECT_EQ(folderType.toStdString(), u8"フォルダ");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -345,12 +346,12 @@ TEST_F(RegistryTest, AFailedWriteChangesNothingAndOtherWritesGoOn)
     EXPECT_EQ(value.data, "old");
     EXPECT_EQ(CRegistryStore::QueryValue(key, "New", value), ERROR_FILE_NOT_FOUND);
     EXPECT_EQ(CRegistryStore::QueryValue(key, "Other", value), ERROR_SUCCESS);
-    // No temporary file is left beside the registry.
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry :
-        std::filesystem::directory_iterator(CRegistryStore::GetFolderPath()))
-        ++entries;
-    EXPECT_EQ(entries, 1u);
+    // No temporary file is left beside the registry and the writers' lock.
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(CRegistryStore::GetFolderPath()))
+        entries.push_back(entry.path().filename().string());
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string> {".lock", "registry"}));
 }
 
 TEST_F(RegistryTest, AnUnreadableRegistryReadsEmptyAndIsNeverOverwritten)
@@ -574,6 +575,9 @@ const char kPlantedSettings[] = "[Software\\Dorvane\\Quibel Korvelle\\Options]\n
 // closed to others.
 TEST_F(RegistryTest, ALinkPlantedInAFolderOthersCanWriteIsNeitherReadNorFollowed)
 {
+    // A link of the user's own is read through (SettingsFolderTest).
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can plant a link as another user";
     const std::string folder = m_config + "/Dorvane";
     ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
     ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
@@ -581,9 +585,7 @@ TEST_F(RegistryTest, ALinkPlantedInAFolderOthersCanWriteIsNeitherReadNorFollowed
     testenv::WriteFileBytes(victim, kPlantedSettings);
     const std::string file = CRegistryStore::GetFilePath();
     ASSERT_EQ(symlink(victim.c_str(), file.c_str()), 0);
-    if (geteuid() == 0) {
-        ASSERT_EQ(lchown(file.c_str(), 65534, 65534), 0);
-    }
+    ASSERT_EQ(lchown(file.c_str(), 65534, 65534), 0);
     std::vector<CString> notices;
     RegistryNoticeHook previous
         = SetRegistryNoticeHook([&](const CString& text) { notices.push_back(text); });

@@ -352,6 +352,45 @@ TEST(WindowEndpointTest, AWindowMayGoInsideTheRequestItHandles)
     }
 }
 
+// A window's socket shows under its endpoint's name only once it takes
+// connections: another process looking for windows while one is being
+// published would otherwise find a socket that refuses, take it for a dead
+// process's and remove it, and the window could never be found.
+TEST(WindowEndpointTest, AnEndpointShowsOnlyOnceItTakesConnections)
+{
+    const std::string ours = "." + std::to_string(getpid()) + ".";
+    std::vector<std::string> refusing;
+    int looked = 0;
+    const EndpointBindHook previous = SetEndpointBindHookForTesting([&] {
+        ++looked;
+        DIR* folder = opendir(GetIpcFolder().c_str());
+        ASSERT_NE(folder, nullptr);
+        while (const dirent* entry = readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name.size() < 5 || name.compare(name.size() - 5, 5, ".sock") != 0
+                || name.find(ours) == std::string::npos)
+                continue;
+            const std::string path = GetIpcFolder() + "/" + name;
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::strcpy(address.sun_path, path.c_str());
+            if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+                && errno == ECONNREFUSED)
+                refusing.push_back(name);
+            close(fd);
+        }
+        closedir(folder);
+    });
+    testenv::CRecordingWindow window;
+    const BOOL published = PublishWindow(window.GetSafeHwnd());
+    SetEndpointBindHookForTesting(previous);
+    ASSERT_TRUE(published);
+    EXPECT_EQ(looked, 1);
+    EXPECT_EQ(refusing, std::vector<std::string>());
+    EXPECT_TRUE(Exists(EndpointOf(window.GetSafeHwnd())));
+}
+
 TEST(WindowEndpointTest, StaleEndpointsAreRemoved)
 {
     // A process that died left its socket file behind.

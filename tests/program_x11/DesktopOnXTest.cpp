@@ -148,7 +148,8 @@ TEST_F(DesktopOnXTest, TheWindowsShowTheProgramsIconAndHelpOpensItsPage)
     if (HasFatalFailure())
         return;
     ChooseMenuItem('F', 'X');
-    EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+    EXPECT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
+        << editor.ReadAllErrors().toStdString();
 }
 
 } // namespace

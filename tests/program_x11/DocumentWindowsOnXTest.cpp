@@ -2,11 +2,12 @@
 // window of 1400 by 900 pixels that starts maximised: an entry chosen with
 // a right click takes one paste, one confirmed deletion and one page save
 // from its context menu, and a result of the search dialog one confirmed
-// deletion from its own; the list takes its share of the width and the
-// browser pane its share of the height; and the document windows stay
-// maximised while one closes, a new one opens and an import opens another.
-// What the panes measured is read off the screen, and from the sizes the
-// editor stores when it ends.
+// deletion from its own; Shift+F10 opens the menus and the question takes
+// its letters; the list takes its share of the width and the browser pane
+// its share of the height; and the document windows stay maximised while
+// one closes, a new one opens and an import opens another. What the panes
+// measured is read off the screen, and from the sizes the editor stores
+// when it ends.
 #include "document/QuibelDoc.h"
 #include "foundation/QuibelConfig.h"
 #include "model/ObjectSelection.h"
@@ -25,7 +26,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +35,7 @@
 #include <X11/extensions/XTest.h>
 
 #include "EditorOnX.h"
+#include "ProgramFolder.h"
 
 namespace {
 
@@ -142,35 +143,6 @@ private:
     std::string m_folder;
     std::string m_backup;
     bool m_existed = false;
-};
-
-// A file of the import library's settings, beside it, that comes back as it
-// was found.
-class CScopedFile
-{
-public:
-    CScopedFile(std::string path, const std::string& bytes)
-        : m_path(std::move(path))
-    {
-        if (std::filesystem::exists(m_path))
-            m_before = testenv::ReadFileBytes(m_path);
-        testenv::WriteFileBytes(m_path, bytes);
-    }
-    ~CScopedFile()
-    {
-        if (m_before) {
-            testenv::WriteFileBytes(m_path, *m_before);
-        } else {
-            std::error_code ignored;
-            std::filesystem::remove(m_path, ignored);
-        }
-    }
-    CScopedFile(const CScopedFile&) = delete;
-    CScopedFile& operator=(const CScopedFile&) = delete;
-
-private:
-    std::string m_path;
-    std::optional<std::string> m_before;
 };
 
 // A run of highlighted pixels on the screen: the selected row of a list.
@@ -382,6 +354,16 @@ protected:
         })) << DescribeShown();
     }
 
+    // The editor's main window once it shows `title`, with the keyboard;
+    // null when either does not come (the test has failed).
+    HWND WithKeyboard(CChildProgram& editor, const std::string& title)
+    {
+        const HWND window = WaitForEditor(editor, title);
+        if (window)
+            TakeKeyboard(window);
+        return HasFatalFailure() ? nullptr : window;
+    }
+
     // Where the top-level window shows on the screen.
     Area AreaOf(Window window)
     {
@@ -492,13 +474,77 @@ TEST_F(DocumentWindowsOnXTest, ContextMenuChoicesRunOnceAndThePanesTakeTheirShar
         return;
 
     ChooseMenuItem('F', 'X');
-    ASSERT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+    ASSERT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
+        << editor.ReadAllErrors().toStdString();
     // The sizes the user left, as the editor stored them.
     const CQuibelConfig stored = CFirstStartSettings::Stored();
     EXPECT_GE(stored.ListViewWidth, kWidth / 3);
     ASSERT_GT(stored.ListViewHeight, 0);
     EXPECT_GE(stored.HtmlFrameHeight, (stored.ListViewHeight + stored.HtmlFrameHeight) / 4)
         << stored.HtmlFrameHeight << " below a list of " << stored.ListViewHeight;
+}
+
+// The keys a user of the system's boxes and menus presses: Shift+F10 opens
+// the list's and the tree's menus as the Menu key does, and the question of
+// 削除 takes N and Esc (no) and Y (yes).
+TEST_F(DocumentWindowsOnXTest, ShiftF10OpensTheMenusAndTheQuestionTakesItsLetters)
+{
+    const std::string folder = testenv::MakeTempFolder("keys");
+    const std::string path = folder + "/keys.qbt";
+    ASSERT_TRUE(WriteEntries(path, {"First", "Second"}, "http://127.0.0.1/page.html"));
+    CFirstStartSettings settings(folder);
+
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, Environment());
+    const HWND window = WithKeyboard(editor, "Quibel - [keys.qbt]");
+    ASSERT_NE(window, nullptr);
+    Band first;
+    ASSERT_TRUE(testenv::PumpUntil([&] { return FindBlueRow(first, 30); }, 30000))
+        << "no row in the list: " << DescribeShown();
+    Band row;
+    SelectFirstRow(first, row);
+    if (HasFatalFailure())
+        return;
+
+    // Shift+F10 on the selected row, "削除(&D)", then the key that answers.
+    const int shown = ShownWindows();
+    auto deleteAnsweredWith = [&](UINT key) {
+        Press({VK_SHIFT, VK_F10});
+        ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == shown + 1; }, 30000))
+            << "Shift+F10 opened no menu: " << DescribeShown();
+        Press({'D'});
+        ASSERT_TRUE(testenv::PumpUntil(
+            [&] { return ShownWindows() == shown + 1 && DialogHasKeyboard(); }, 30000))
+            << "no question: " << DescribeShown();
+        Press({key});
+        ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == shown; }, 30000))
+            << "the question did not take the key " << key << ": " << DescribeShown();
+        KeyboardBack(window);
+    };
+    for (UINT key : {UINT('N'), VK_ESCAPE, UINT('Y')}) {
+        deleteAnsweredWith(key);
+        if (HasFatalFailure())
+            return;
+    }
+    ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [keys.qbt *]"; }))
+        << TitleOf(window);
+
+    // Tab to the tree: Shift+F10 opens its menu, Esc closes it.
+    Press({VK_TAB});
+    Press({VK_SHIFT, VK_F10});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == shown + 1; }, 30000))
+        << "Shift+F10 opened no menu in the tree: " << DescribeShown();
+    Press({VK_ESCAPE});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == shown; }, 30000))
+        << DescribeShown();
+
+    // Only the answer Y deleted an entry.
+    Save(window, "Quibel - [keys.qbt]");
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(EntriesInAlpha(path), 1);
+    ChooseMenuItem('F', 'X');
+    EXPECT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
+        << editor.ReadAllErrors().toStdString();
 }
 
 TEST_F(DocumentWindowsOnXTest, DocumentWindowsStayMaximisedThroughCloseNewAndImport)
@@ -512,12 +558,19 @@ TEST_F(DocumentWindowsOnXTest, DocumentWindowsStayMaximisedThroughCloseNewAndImp
     testenv::WriteFileBytes(bookmarks,
         "<!DOCTYPE NETSCAPE-Bookmark-file-1>\n<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n"
         "<DL><p>\n<DT><A HREF=\"http://imported.example/\">Imported</A>\n</DL><p>\n");
-    const std::string program = QUIBEL_PROGRAM;
-    CScopedFile librarySettings(program.substr(0, program.rfind('/')) + "/plugin/Tranvek.ini",
+    // The library keeps its settings beside itself: the editor runs from a
+    // program folder of the test's own.
+    const std::string programFolder = folder + "/program";
+    std::filesystem::create_directory(programFolder);
+    const x11test::CProgramFolder program(QUIBEL_PROGRAM, programFolder);
+    const std::filesystem::path builtSettings
+        = std::filesystem::path(QUIBEL_PROGRAM).parent_path() / "plugin" / "Tranvek.ini";
+    const bool builtSettingsBefore = std::filesystem::exists(builtSettings);
+    testenv::WriteFileBytes(program.Beside("plugin/Tranvek.ini"),
         "[Options]\r\nIMPORTBOOKMARK4FILE=\"" + bookmarks + "\"\r\n");
     CFirstStartSettings settings(folder);
 
-    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, Environment());
+    CChildProgram editor(program.Program().c_str(), {QString::fromStdString(path)}, Environment());
     const HWND window = WaitForEditor(editor, "Quibel - [windows.qbt]");
     ASSERT_NE(window, nullptr);
     TakeKeyboard(window);
@@ -592,7 +645,13 @@ TEST_F(DocumentWindowsOnXTest, DocumentWindowsStayMaximisedThroughCloseNewAndImp
     if (HasFatalFailure())
         return;
     ChooseMenuItem('F', 'X');
-    EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+    EXPECT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
+        << editor.ReadAllErrors().toStdString();
+    // The library wrote its settings into the test's folder, none beside
+    // the built library.
+    EXPECT_NE(testenv::ReadFileBytes(program.Beside("plugin/Tranvek.ini")).find(bookmarks),
+        std::string::npos);
+    EXPECT_EQ(std::filesystem::exists(builtSettings), builtSettingsBefore);
 }
 
 TEST_F(DocumentWindowsOnXTest, AResultOfTheSearchDialogIsDeletedFromItsMenuOnce)
@@ -603,11 +662,8 @@ TEST_F(DocumentWindowsOnXTest, AResultOfTheSearchDialogIsDeletedFromItsMenuOnce)
     CFirstStartSettings settings(folder);
 
     CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, Environment());
-    const HWND window = WaitForEditor(editor, "Quibel - [search.qbt]");
+    const HWND window = WithKeyboard(editor, "Quibel - [search.qbt]");
     ASSERT_NE(window, nullptr);
-    TakeKeyboard(window);
-    if (HasFatalFailure())
-        return;
 
     // Ctrl+F opens "検索" with the keyboard in its text; "gone" typed and
     // Enter find the one entry.
@@ -705,7 +761,8 @@ TEST_F(DocumentWindowsOnXTest, AResultOfTheSearchDialogIsDeletedFromItsMenuOnce)
     ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() > withDialog; }, 30000))
         << "the menu did not open: " << DescribeShown();
     Press({'X'});
-    EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+    EXPECT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
+        << editor.ReadAllErrors().toStdString();
 }
 
 } // namespace

@@ -142,18 +142,17 @@ protected:
     bool HeldElsewhere(KeySym key) { return x11test::HeldElsewhere(m_display, key); }
 
     // The main window of the started editor once it shows `title`; null
-    // (the test has failed) when it does not come. An editor built with the
-    // sanitizers, started beside a whole parallel test run, can take more
-    // than a minute to show.
+    // (the test has failed) when it does not come.
     HWND WaitForEditor(testshell::CChildProgram& editor, const std::string& title)
     {
         HWND window = nullptr;
         if (!testenv::PumpUntil(
-                [&] { return (window = CQuibelFinder().FindRunningEditor()) != nullptr; }, 120000)) {
+                [&] { return (window = CQuibelFinder().FindRunningEditor()) != nullptr; },
+                testshell::kEditorWaitMs)) {
             ADD_FAILURE() << "no editor window: " << editor.ReadAllErrors().toStdString();
             return nullptr;
         }
-        if (!testenv::PumpUntil([&] { return TitleOf(window) == title; })) {
+        if (!testenv::PumpUntil([&] { return TitleOf(window) == title; }, 60000)) {
             ADD_FAILURE() << "the title is " << TitleOf(window);
             return nullptr;
         }

@@ -116,7 +116,8 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
         << TitleOf(window);
     // "ファイル(&F)" > "終了(&X)": nothing is left to save, so the program ends.
     ChooseMenuItem('F', 'X');
-    EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+    EXPECT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
+        << editor.ReadAllErrors().toStdString();
     for (KeySym key : {XK_1, XK_2, XK_3})
         EXPECT_FALSE(HeldElsewhere(key)) << key;
 

@@ -231,7 +231,8 @@ TEST_F(PageCaptureOnXTest, EachHotKeyHeldAsAPersonHoldsItCapturesThePage)
     ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [capture.qbt]"; }))
         << TitleOf(window);
     ChooseMenuItem('F', 'X');
-    EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+    EXPECT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
+        << editor.ReadAllErrors().toStdString();
     // Each page went first into the folder.
     EXPECT_EQ(testshell::Outline(path),
         (std::vector<std::string> {

@@ -115,7 +115,8 @@ TEST_F(ServerOnXTest, AProgramAddsAPageToTheRunningEditor)
         << TitleOf(window);
     // "ファイル(&F)" > "終了(&X)": nothing is left to save, so the program ends.
     ChooseMenuItem('F', 'X');
-    EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+    EXPECT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
+        << editor.ReadAllErrors().toStdString();
 
     using Entries = std::vector<std::pair<std::string, std::string>>;
     EXPECT_EQ(

@@ -15,6 +15,12 @@
 
 namespace testshell {
 
+// How long a test waits for the built editor to show its window or to end.
+// Built with the sanitizers it needs over a second of processor time to
+// start; beside a parallel test run on a loaded machine that took more than
+// half a minute.
+constexpr int kEditorWaitMs = 180000;
+
 // The environment of the built editor: the test's folders, and the
 // sanitizers told what the web engine and the desktop's message bus keep
 // for themselves. The editor of these tests draws without GL: the GL
@@ -30,7 +36,8 @@ inline QProcessEnvironment EditorEnvironment()
     const std::string suppressions = testenv::MakeTempFolder("sanitizer") + "/lsan.supp";
     testenv::WriteFileBytes(
         suppressions, "leak:libQt6WebEngineCore\nleak:libfontconfig\nleak:libdbus-1\n");
-    environment.insert("ASAN_OPTIONS", "new_delete_type_mismatch=0");
+    // As in the test programs that show pages (support/WebEngineTestSupport).
+    environment.insert("ASAN_OPTIONS", "new_delete_type_mismatch=0:intercept_tls_get_addr=0");
     environment.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + suppressions));
     return environment;
 }

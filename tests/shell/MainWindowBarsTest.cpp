@@ -15,6 +15,7 @@
 #include "shell/MDITabCtrl.h"
 #include "shell/QuibelApp.h"
 #include "shell/ToolBarCustomizeDlg.h"
+#include "support/Mnemonics.h"
 #include "support/ModalWindow.h"
 #include "support/ScopedHooks.h"
 
@@ -145,6 +146,8 @@ TEST_F(MainWindowBarsTest, CustomisingChangesTheToolBarAtOnceAndIsSavedAsPositio
         [&bar](CToolBarCustomizeDlg& dialog) {
             QListWidget* available = dialog.GetAvailableList();
             QListWidget* current = dialog.GetCurrentList();
+            // The lists' labels stand for them.
+            EXPECT_EQ(testui::LabelsWithoutTheirControl(dialog).join('|').toStdString(), "");
             EXPECT_EQ(Commands(available), Offered({ID_FILE_NEW, kProperties}));
             EXPECT_EQ(Commands(current), (IntVector {ID_FILE_NEW, -1, kProperties, 0}));
 
@@ -375,10 +378,18 @@ TEST_F(MainWindowBarsTest, TabsShowFromTwoDocumentWindowsWithTheActiveOneSelecte
     CString title;
     first->GetWindowText(title);
     EXPECT_EQ(tabs.GetItemText(0), title);
-    // A band of its own above the documents.
+    // A band of its own above the documents, of the design's 20 pixels at
+    // the least, holding each tab and its label whole.
     testui::Settle();
     const QWidget* area = m_frame->GetMDIClient();
-    EXPECT_EQ(tabs.height(), 20);
+    EXPECT_GE(tabs.height(), 20);
+    const QTabBar* bar = tabs.GetTabBar();
+    for (int tab = 0; tab < bar->count(); ++tab) {
+        const QRect place = bar->tabRect(tab);
+        EXPECT_TRUE(tabs.rect().contains(bar->mapTo(&tabs, place.bottomRight())))
+            << tab << ": " << place.height() << " pixels in a band of " << tabs.height();
+        EXPECT_GE(place.height(), bar->fontMetrics().height()) << tab;
+    }
     EXPECT_LE(
         tabs.mapTo(m_frame, QPoint(0, tabs.height())).y(), area->mapTo(m_frame, QPoint()).y());
 }

@@ -17,10 +17,12 @@
 #include "platform/QtText.h"
 #include "platform/afx/Menu.h"
 #include "platform/ui/TabCtrl.h"
+#include "shell/AppServices.h"
 #include "shell/ChildFrame.h"
 #include "shell/PluginPages.h"
 #include "support/FileDialogScript.h"
 #include "support/MessageBoxScript.h"
+#include "support/ShownLines.h"
 #include "support/TestEnvironment.h"
 #include "ui/PropertyDlg.h"
 #include "ui/QbTreeView.h"
@@ -29,9 +31,11 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -538,6 +542,48 @@ TEST_F(PluginEditorTest, NetscapeBookmarksGoOutAndComeBackThroughTheRealPlugin)
     ASSERT_EQ(back->GetChildren()->size(), 1u);
     EXPECT_EQ(Text((*back->GetChildren())[0]->GetTitle()), "ページ");
     EXPECT_EQ(Text((*back->GetChildren())[0]->GetURL()), "http://page.example/a?b=1&c=2");
+}
+
+// The line that says what an import lost shows whole in the log bar right
+// after the import, among the log's last lines, which reach down to the
+// bottom of the bar's view.
+TEST_F(PluginEditorTest, TheLogBarShowsWhatAnImportLostRightAfterIt)
+{
+    Load({{"Tranvek.so", QUIBEL_TRANVEK_MODULE}});
+    OpenTools();
+    const UINT importId = CommandOf("Netscapeのブックマークをインポート");
+    ASSERT_NE(importId, 0u);
+    const std::string path = testenv::MakeTempFolder("lost") + "/bookmarks.html";
+    testenv::WriteFileBytes(path,
+        u8"<!DOCTYPE NETSCAPE-Bookmark-file-1>\n"
+        u8"<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=UTF-8\">\n"
+        u8"<TITLE>Bookmarks</TITLE>\n<H1>Bookmarks</H1>\n<DL><p>\n"
+        u8"<DT><A HREF=\"http://smile.example/\">smile \U0001F600</A>\n"
+        u8"</DL><p>\n");
+    // Earlier lines, more than the bar shows.
+    for (int i = 1; i <= 5; ++i)
+        WriteLog(("earlier " + std::to_string(i)).c_str());
+    {
+        CFileDialogScript dialogs;
+        dialogs.Choose(path.c_str());
+        ExecuteCommand(MainFrame(), importId);
+        testui::Settle();
+    }
+    ASSERT_EQ(WindowCount(), 2);
+
+    QPlainTextEdit& log = *MainFrame()->GetLogEdit()->GetWidget();
+    ASSERT_TRUE(log.isVisible());
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    const testenv::ShownLines shown = testenv::LinesShownIn(log);
+    // The empty line after the last line break closes the view.
+    EXPECT_TRUE(shown.endAtBottom) << shown.Describe();
+    const auto lost = std::find_if(
+        shown.lines.begin(), shown.lines.end(), [](const std::string& line) {
+            return line.find(u8"インポートで文字が失われました: タイトル 1件") != std::string::npos;
+        });
+    ASSERT_NE(lost, shown.lines.end()) << shown.Describe();
+    EXPECT_TRUE(shown.whole[static_cast<std::size_t>(lost - shown.lines.begin())])
+        << shown.Describe();
 }
 
 } // namespace

@@ -295,6 +295,9 @@ TEST_F(QuibelAppTest, AFolderPlantedUnderTheTemporaryNameGetsNoShortcutOfADrag)
 
 TEST_F(QuibelAppTest, SettingsAnotherUserPlantedAreNotUsedAndTheUserIsToldAtStart)
 {
+    // A link of the user's own would be read through.
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can plant a link as another user";
     // The settings folder was left open to everyone, and another user put a
     // link under the registry's name to one of this user's files, which holds
     // settings of theirs: a proxy for every check.
@@ -308,9 +311,7 @@ TEST_F(QuibelAppTest, SettingsAnotherUserPlantedAreNotUsedAndTheUserIsToldAtStar
     testenv::WriteFileBytes(victim, planted);
     const std::string file = CRegistryStore::GetFilePath();
     ASSERT_EQ(symlink(victim.c_str(), file.c_str()), 0);
-    if (geteuid() == 0) {
-        ASSERT_EQ(lchown(file.c_str(), 65534, 65534), 0);
-    }
+    ASSERT_EQ(lchown(file.c_str(), 65534, 65534), 0);
     {
         CMessageBoxScript boxes;
         ASSERT_TRUE(StartEditor());
@@ -332,6 +333,40 @@ TEST_F(QuibelAppTest, SettingsAnotherUserPlantedAreNotUsedAndTheUserIsToldAtStar
     ASSERT_TRUE(StartEditor());
     EXPECT_EQ(boxes.Count(), 0u);
     unlink(victim.c_str());
+}
+
+// The user keeps the registry as a link into a folder of dotfiles: the
+// editor starts on the settings there and tells the user once that saving
+// puts a file in the link's place; the settings saved as it ends are all in
+// that file, and the file the link led to is as it was.
+TEST_F(QuibelAppTest, ARegistryLinkOfTheUsersIsReadAndTheUserToldItBecomesAFile)
+{
+    ASSERT_EQ(mkdir(CRegistryStore::GetFolderPath().c_str(), 0700), 0);
+    const std::string dotfile = testenv::MakeTempFolder("dotfiles") + "/registry";
+    const std::string mine = "[Software\\Dorvane\\Quibel Korvelle\\Options]\n"
+                             "\"ProxyAddress\"=\"proxy.example\"\n";
+    testenv::WriteFileBytes(dotfile, mine);
+    ASSERT_EQ(chmod(dotfile.c_str(), 0600), 0);
+    const std::string file = CRegistryStore::GetFilePath();
+    ASSERT_EQ(symlink(dotfile.c_str(), file.c_str()), 0);
+    {
+        CMessageBoxScript boxes;
+        ASSERT_TRUE(StartEditor());
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_NE(boxes.Shown()[0].text.Find("シンボリックリンク"), -1)
+            << boxes.Shown()[0].text.GetString();
+        EXPECT_NE(boxes.Shown()[0].text.Find(FromFileSystemPath(file)), -1);
+        EXPECT_EQ(CQuibelConfig::Instance().ProxyAddress, "proxy.example");
+        EndEditor();
+    }
+    EXPECT_EQ(testenv::ReadFileBytes(dotfile), mine);
+    struct stat status;
+    ASSERT_EQ(lstat(file.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    CMessageBoxScript boxes;
+    ASSERT_TRUE(StartEditor());
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_EQ(CQuibelConfig::Instance().ProxyAddress, "proxy.example");
 }
 
 TEST_F(QuibelAppTest, WithoutASingleInstanceLockTheEditorSaysSoAndEnds)

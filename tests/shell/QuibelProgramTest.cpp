@@ -50,9 +50,23 @@ QStringList SettingsSnapshot()
 HWND WaitForEditor()
 {
     HWND editor = nullptr;
-    testenv::PumpUntil(
-        [&] { return (editor = CQuibelFinder().FindRunningEditor()) != nullptr; }, 60000);
+    testenv::PumpUntil([&] { return (editor = CQuibelFinder().FindRunningEditor()) != nullptr; },
+        testshell::kEditorWaitMs);
     return editor;
+}
+
+// Whether the window's title becomes `wanted` in time; `title` is the last
+// one read.
+bool TitleBecomes(HWND window, const std::string& wanted, std::string& title)
+{
+    return testenv::PumpUntil(
+        [&] {
+            char text[256] = "";
+            GetWindowTextA(window, text, sizeof text);
+            title = text;
+            return title == wanted;
+        },
+        60000);
 }
 
 TEST(QuibelProgramTest, WithoutADisplayItSaysSoInOneLineAndEnds)
@@ -62,7 +76,7 @@ TEST(QuibelProgramTest, WithoutADisplayItSaysSoInOneLineAndEnds)
         environment.remove(name);
     const QStringList settingsBefore = SettingsSnapshot();
     CChildProgram editor(QUIBEL_PROGRAM, {}, environment);
-    EXPECT_EQ(editor.WaitForExit(), 1);
+    EXPECT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 1);
     const QByteArray errors = editor.ReadAllErrors();
     EXPECT_EQ(errors.count('\n'), 1) << errors.toStdString();
     EXPECT_TRUE(errors.startsWith("Quibel: ")) << errors.toStdString();
@@ -83,8 +97,8 @@ TEST(QuibelProgramTest, ASecondStartBringsTheFirstForwardAndEnds)
     ASSERT_TRUE(testenv::PumpUntil([&] { return IsIconic(editor); }));
 
     auto second = StartEditor();
-    EXPECT_EQ(second->WaitForExit(60000), 0);
-    EXPECT_TRUE(testenv::PumpUntil([&] { return !IsIconic(editor); }));
+    EXPECT_EQ(second->WaitForExit(testshell::kEditorWaitMs), 0);
+    EXPECT_TRUE(testenv::PumpUntil([&] { return !IsIconic(editor); }, 60000));
     EXPECT_TRUE(first->IsRunning());
     EXPECT_EQ(CQuibelFinder().FindRunningEditors(), HwndVector {editor});
     first->Terminate();
@@ -99,20 +113,14 @@ TEST(QuibelProgramTest, TheAutomationRequestFromAnotherProcessAddsAnEntry)
     HWND editor = WaitForEditor();
     ASSERT_NE(editor, nullptr);
     // The window shows the file, with the tree on the folder it stored.
-    char title[256] = "";
-    ASSERT_TRUE(testenv::PumpUntil([&] {
-        GetWindowTextA(editor, title, sizeof title);
-        return std::string(title) == "Quibel - [request.qbt]";
-    })) << title;
+    std::string title;
+    ASSERT_TRUE(TitleBecomes(editor, "Quibel - [request.qbt]", title)) << title;
 
     std::string text = "TITLE|From outside,URL|http://outside.example/";
     COPYDATASTRUCT request {COPYDATA_ADDOBJECT, static_cast<DWORD>(text.size() + 1), text.data()};
     EXPECT_TRUE(SendMessage(editor, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&request)));
     // The entry makes the document modified: its title says so.
-    EXPECT_TRUE(testenv::PumpUntil([&] {
-        GetWindowTextA(editor, title, sizeof title);
-        return std::string(title) == "Quibel - [request.qbt *]";
-    })) << title;
+    EXPECT_TRUE(TitleBecomes(editor, "Quibel - [request.qbt *]", title)) << title;
     program->Terminate();
     program->WaitForExit();
 }

@@ -27,13 +27,16 @@ inline std::unique_ptr<CDownloaderConfig> MakePageSaveConfig(const std::string& 
 
 // Runs the driver over the jobs with the settings, the listeners registered
 // in their order, and handles the run's messages until `ended`; false when
-// it did not start (the jobs are deleted) or did not end in time.
+// it did not start (the jobs are deleted) or did not end in time. `prepare`
+// may change the prototype worker's settings.
 inline bool RunPageSave(CDownloader& downloader, const std::vector<CWebPage*>& jobs,
     std::unique_ptr<CDownloaderConfig> config, const std::vector<CDownloaderListener*>& listeners,
-    const std::function<bool()>& ended)
+    const std::function<bool()>& ended, const std::function<void(CDownloaderThread&)>& prepare = {})
 {
     auto prototype = std::make_unique<CDownloaderThread>();
     prototype->SetTimeout(20000);
+    if (prepare)
+        prepare(*prototype);
     prototype->SetFilter(new CQbHTMLFilter(config.get()));
     downloader.RemoveAllListeners();
     for (CDownloaderListener* listener : listeners)

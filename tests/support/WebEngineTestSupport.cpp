@@ -1,7 +1,8 @@
 // What a test program needs to start the web engine (the browser pane). The
 // engine's own code trips the sanitizers: a new/delete mismatch and memory
 // it keeps for the process (its own and the font library's); these defaults
-// leave exactly that out, so the program's code stays checked. The engine
+// leave exactly that out, so the program's code stays checked, and keep the
+// leak checker off the record that fails it under the engine (below). The engine
 // refuses its sandbox to root, whom the tests may run as. And the sanitizers
 // and the system's GL libraries do not go together (a lock taken twice in
 // their configuration reader), so where a display is set the tests still
@@ -13,9 +14,16 @@
 #include <cstdlib>
 #include <unistd.h>
 
+// The leak checker keeps a record of the thread-local blocks that modules
+// loaded at run time (the engine's) get from __tls_get_addr; with the engine
+// loaded, the main thread's record now and then holds a range that is no
+// memory, and the checker's tracer crashes reading it at exit, after the
+// test passed (a few times in some hundred runs of a test that shows a page
+// on a loaded machine). Without that record it still reads every stack and
+// static thread-local block.
 extern "C" const char* __asan_default_options()
 {
-    return "new_delete_type_mismatch=0";
+    return "new_delete_type_mismatch=0:intercept_tls_get_addr=0";
 }
 
 extern "C" const char* __lsan_default_suppressions()

@@ -7,6 +7,7 @@
 #include "model/QbVirtualFolder.h"
 #include "platform/QtText.h"
 #include "support/DialogScript.h"
+#include "support/Mnemonics.h"
 
 #include "UiFixture.h"
 
@@ -77,6 +78,8 @@ TEST_F(LocationDialogTest, ShowsTheFoldersAndFollowsTheSelection)
         EXPECT_EQ(Path(dialog), "root/A");
         tree->SelectItem(tree->FindItem(A1));
         EXPECT_EQ(Path(dialog), "root/A/A1");
+        // "フォルダ(&N):" stands for the path box.
+        EXPECT_EQ(testui::LabelsWithoutTheirControl(dialog).join('|').toStdString(), "");
         return IDOK;
     });
     CLocationDlg dialog(A, nullptr);

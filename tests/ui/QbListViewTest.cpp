@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStyle>
+#include <QImage>
 #include <QTest>
 
 #include <memory>
@@ -632,6 +633,17 @@ TEST_F(ListViewTest, SeparatorsAndScoresHaveTheirColours)
     };
     for (int id : {0, 1, 9})
         EXPECT_EQ(background(separator, id), colour(RGB(0, 128, 0))) << id;
+    // As painted: the separator's score cell too, the entries' in the score's
+    // colour.
+    ASSERT_TRUE(testenv::PumpUntilIdle());
+    const QImage shown = List().viewport()->grab().toImage();
+    const int scoreColumn = view->GetCurrentLayout().GetSubItemOfID(9);
+    auto painted = [&](int row) {
+        const QRect cell = List().visualRect(model->index(row, scoreColumn));
+        return shown.pixelColor(cell.left() + 2, cell.top() + 2);
+    };
+    EXPECT_EQ(painted(separator), colour(RGB(0, 128, 0)));
+    EXPECT_EQ(painted(0), colour(GetScoreColor(A->GetScore())));
     // Only the score column shows the score's colour.
     EXPECT_EQ(background(0, 9), colour(GetScoreColor(A->GetScore())));
     EXPECT_EQ(background(0, 0), colour(GetSysColor(COLOR_WINDOW)));
@@ -786,13 +798,19 @@ TEST_F(ListViewTest, ContextMenusOpenAtTheirPlaces)
     doc.Remove({f2});
     doc.Remove({Fb});
     keyboard();
+    QTest::keyClick(&List(), Qt::Key_F10, Qt::ShiftModifier);
     SetPopupMenuHook(previous);
-    ASSERT_EQ(shown.size(), 2u);
+    ASSERT_GE(shown.size(), 2u);
     EXPECT_EQ(shown[0].first.x, rowCorner.x());
     EXPECT_EQ(shown[0].first.y, rowCorner.y());
     const QPoint corner = List().mapToGlobal(QPoint(5, 5));
     EXPECT_EQ(shown[1].first.x, corner.x());
     EXPECT_EQ(shown[1].first.y, corner.y());
+    // Shift+F10 opened it as the Menu key does.
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2].first.x, corner.x());
+    EXPECT_EQ(shown[2].first.y, corner.y());
+    EXPECT_EQ(shown[2].second, shown[0].second);
     // The "ListPopup" menu: new, cut, copy, paste, delete, ..., properties.
     const std::vector<UINT>& items = shown[0].second;
     ASSERT_GE(items.size(), 6u);

@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTest>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -708,6 +709,11 @@ TEST_F(TreeViewTest, TheContextMenuOpensOnTheFolderAndSendsToTheFrame)
     const QPoint corner = Tree().viewport()->mapToGlobal(QPoint(5, 5));
     EXPECT_EQ(points[1].x, corner.x());
     EXPECT_EQ(points[1].y, corner.y());
+    // Shift+F10 opens it as the Menu key does.
+    QTest::keyClick(&Tree(), Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_EQ(points[2].x, corner.x());
+    EXPECT_EQ(points[2].y, corner.y());
     SetPopupMenuHook(previous);
 }
 

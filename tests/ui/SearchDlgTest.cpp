@@ -24,6 +24,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "support/DialogScript.h"
 #include "support/EventPump.h"
+#include "support/Mnemonics.h"
 #include "ui/ColumnManager.h"
 #include "ui/HistoryCombo.h"
 #include "ui/LocationDlg.h"
@@ -33,6 +34,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
 
@@ -261,6 +263,19 @@ TEST_F(SearchDialogTest, OpensWithTheStoredSettingsOnTheCurrentFolder)
     EXPECT_EQ(SettingTexts(),
         (Strings {"通常", "更新", "チェック中", "ダウンロード中", "タイムアウト", "エラー"}));
     EXPECT_EQ(CheckedData(), (std::vector<int> {0, 1, 2, 3, 5, 4}));
+}
+
+// "検索する場所(&O):" stands for the location box: its "&" does not show,
+// and Alt+O takes the keys there.
+TEST_F(SearchDialogTest, EachLabelsLetterReachesItsControl)
+{
+    Open(A);
+    EXPECT_EQ(testui::LabelsWithoutTheirControl(*dialog).join('|').toStdString(), "");
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    dialog->GetTextBox()->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->GetLocationBox());
 }
 
 TEST_F(SearchDialogTest, MarksSurviveSwitchingAndClosingStoresThemWithoutASearch)
