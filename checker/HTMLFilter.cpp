@@ -446,17 +446,16 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     // page is then held once, not twice. Only an all-ASCII page is kept as
     // fetched, to be saved so where no link is rewritten.
     std::string text;
+    m_mustDeclare = !IsAllAscii(body);
     switch (ConvertPageToShiftJis(body, charset, styleSheet, m_limit)) {
     case PageConversion::TooLarge:
         m_outputTooLarge = TRUE;
         return FALSE;
     case PageConversion::Converted:
         m_converted = true;
-        m_mustDeclare = true;
         text.swap(body);
         break;
     case PageConversion::Unchanged:
-        m_mustDeclare = !IsAllAscii(body);
         if (m_mustDeclare)
             text.swap(body);
         else
