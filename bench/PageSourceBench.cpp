@@ -52,6 +52,7 @@ void BM_ShowPageSource(benchmark::State& state)
 {
     const CString page = LargePage(state.range(0) != 0);
     double longestTurn = 0;
+    double findTime = 0;
     for (auto _ : state) {
         CSrcDlg dialog(nullptr);
         if (!dialog.Show()) {
@@ -73,9 +74,14 @@ void BM_ShowPageSource(benchmark::State& state)
         QApplication::processEvents();
         longestTurn = std::max(longestTurn, Seconds(Clock::now() - paint));
         state.SetIterationTime(Seconds(Clock::now() - start));
+        const auto find = Clock::now();
+        dialog.GetFindBox()->SetWindowText(kLastLine);
+        dialog.OnOK();
+        findTime = std::max(findTime, Seconds(Clock::now() - find));
         dialog.Destroy();
     }
     state.counters["longest_turn_ms"] = longestTurn * 1000;
+    state.counters["find_ms"] = findTime * 1000;
     state.SetLabel(state.range(0) != 0 ? "lines" : "one line");
 }
 BENCHMARK(BM_ShowPageSource)

@@ -812,8 +812,9 @@ CCheckerConfig* CQbEditor::CreateCheckerConfig(std::int32_t kind)
     default:
         break;
     }
-    // Only the runs that show a page's response have a use for its body.
-    config->keepBodies = kind == RUN_VIEW_HEADERS || kind == RUN_VIEW_BODY ? TRUE : FALSE;
+    // Only the run that shows a page's response has a use for its body: the
+    // body view shows the text its worker made of the body.
+    config->keepBodies = kind == RUN_VIEW_HEADERS ? TRUE : FALSE;
     return config;
 }
 

@@ -30,13 +30,47 @@ std::string Narrow(const QString& text)
         reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())));
 }
 
+// A block that goes on with the line of the block before it: a piece of a
+// line too long to be one block.
+constexpr int kPieceOfLine = 1;
+
+bool ContinuesLine(const QTextBlock& block)
+{
+    return block.userState() == kPieceOfLine;
+}
+
 // The control's text as the widget takes it: each kind of line break becomes
-// '\n', which the widget turns into a new block.
-QString ToWidgetText(const char* text)
+// '\n', which the widget turns into a new block. With `longest` > 0 a line
+// longer than that many characters is broken into blocks too, after a blank
+// within the piece's last quarter where there is one; `pieces` gets the
+// numbers (counted in the text) of the blocks that go on with a line.
+QString ToWidgetText(const char* text, int longest, std::vector<int>* pieces)
 {
     QString result;
     if (!text)
         return result;
+    int blocks = 0;
+    const auto addLine = [&](const std::string& line) {
+        const QString whole = ToQString(std::string_view(line));
+        QStringView rest(whole);
+        while (longest > 0 && rest.size() > longest) {
+            qsizetype cut = longest;
+            for (qsizetype blank = longest; blank > longest - longest / 4; --blank) {
+                if (rest.at(blank - 1) == QLatin1Char(' ')
+                    || rest.at(blank - 1) == QLatin1Char('\t')) {
+                    cut = blank;
+                    break;
+                }
+            }
+            if (cut > 1 && rest.at(cut - 1).isHighSurrogate())
+                --cut;
+            result += rest.left(cut);
+            result += QLatin1Char('\n');
+            rest = rest.mid(cut);
+            pieces->push_back(++blocks);
+        }
+        result += rest;
+    };
     std::string segment;
     for (const char* p = text; *p;) {
         std::size_t breakLength = 0;
@@ -47,30 +81,62 @@ QString ToWidgetText(const char* text)
         else if (*p == '\r' || *p == '\n')
             breakLength = 1;
         if (breakLength) {
-            result += ToQString(std::string_view(segment));
+            addLine(segment);
             result += QLatin1Char('\n');
+            ++blocks;
             segment.clear();
             p += breakLength;
         } else {
             segment.push_back(*p++);
         }
     }
-    result += ToQString(std::string_view(segment));
+    addLine(segment);
     return result;
 }
 
-// The widget's text measured in the control's positions.
+// Marks the blocks from `first` on that go on with a line (`pieces`
+// counted from `first`).
+void MarkPieces(QTextDocument& document, int first, const std::vector<int>& pieces)
+{
+    for (int piece : pieces)
+        document.findBlockByNumber(first + piece).setUserState(kPieceOfLine);
+}
+
+} // namespace
+
+// The widget's text measured in the control's positions: a line is a block
+// with the pieces that go on with it.
 class CLineLayout
 {
 public:
     explicit CLineLayout(const QTextDocument& document)
     {
-        for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
-            m_lines.push_back(Narrow(block.text()));
-        if (m_lines.empty())
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            if (ContinuesLine(block) && !m_lines.empty()) {
+                m_blockColumns.push_back(static_cast<int>(m_lines.back().size()));
+                m_lines.back() += Narrow(block.text());
+            } else {
+                m_firstBlocks.push_back(block.blockNumber());
+                m_blockColumns.push_back(0);
+                m_lines.push_back(Narrow(block.text()));
+            }
+        }
+        if (m_lines.empty()) {
             m_lines.emplace_back();
+            m_firstBlocks.push_back(0);
+            m_blockColumns.push_back(0);
+        }
     }
 
+    // The line a block belongs to.
+    int LineOfBlock(int block) const
+    {
+        const auto next = std::upper_bound(m_firstBlocks.begin(), m_firstBlocks.end(), block);
+        return static_cast<int>(next - m_firstBlocks.begin()) - 1;
+    }
+    int FirstBlock(int line) const { return m_firstBlocks[static_cast<std::size_t>(line)]; }
+    // Where a block starts in its line, in bytes.
+    int BlockColumn(int block) const { return m_blockColumns[static_cast<std::size_t>(block)]; }
     int LineCount() const { return static_cast<int>(m_lines.size()); }
     const std::string& Line(int line) const { return m_lines[static_cast<std::size_t>(line)]; }
     int LineLength(int line) const { return static_cast<int>(Line(line).size()); }
@@ -112,17 +178,26 @@ public:
 
 private:
     std::vector<std::string> m_lines;
+    std::vector<int> m_firstBlocks;
+    std::vector<int> m_blockColumns;
 };
+
+namespace {
 
 // The widget position of a control position: whole characters only, a
 // position inside a double-byte character or a line break goes back to the
-// character's start or the line's end.
+// character's start or the line's end. A position where a piece of a line
+// starts is at that piece's start.
 int WidgetPosition(const QTextDocument& document, const CLineLayout& layout, int position)
 {
     position = std::clamp(position, 0, layout.TextLength());
     int line = layout.LineFromPosition(position);
     int column = std::min(position - layout.LineIndex(line), layout.LineLength(line));
-    QTextBlock block = document.findBlockByNumber(line);
+    QTextBlock block = document.findBlockByNumber(layout.FirstBlock(line));
+    while (block.next().isValid() && ContinuesLine(block.next())
+        && layout.BlockColumn(block.next().blockNumber()) <= column)
+        block = block.next();
+    column -= layout.BlockColumn(block.blockNumber());
     const QString text = block.text();
     int bytes = 0;
     qsizetype index = 0;
@@ -143,7 +218,8 @@ int ControlPosition(const QTextDocument& document, const CLineLayout& layout, in
     if (!block.isValid())
         return layout.TextLength();
     int column = widgetPosition - block.position();
-    return layout.LineIndex(block.blockNumber())
+    return layout.LineIndex(layout.LineOfBlock(block.blockNumber()))
+        + layout.BlockColumn(block.blockNumber())
         + static_cast<int>(Narrow(block.text().left(column)).size());
 }
 
@@ -196,6 +272,11 @@ public:
         });
     }
 
+    // A new text shows from its start: a view that was at its end (a
+    // page's source after another, a comment) does not go to the new text's
+    // end when it is resized. An emptied view (a cleared log) stays at its end.
+    void TextSet(bool empty) { m_endShown = empty; }
+
     // Scrolls the view by `lines` visual lines, never past the line at
     // which the last line reaches the bottom edge.
     void ScrollBy(int lines)
@@ -210,7 +291,10 @@ protected:
         // The widget lays the view out after this filter: the view comes
         // back to its end once that is done.
         if (event->type() == QEvent::Resize && watched == m_edit->viewport() && m_endShown)
-            QTimer::singleShot(0, this, [this] { ScrollTo(LastTopLine(*m_edit)); });
+            QTimer::singleShot(0, this, [this] {
+                if (m_endShown)
+                    ScrollTo(LastTopLine(*m_edit));
+            });
         return QObject::eventFilter(watched, event);
     }
 
@@ -234,15 +318,29 @@ private:
 
 CEditControl::CEditControl(QPlainTextEdit* edit)
     : m_edit(edit)
+    , m_layoutStale(std::make_shared<bool>(true))
 {
     CreateWindowHandle("Edit");
-    if (edit)
+    if (edit) {
         m_endKeeper = new CEndKeeper(edit);
+        // Also after this object has gone, with the widget.
+        QObject::connect(edit->document(), &QTextDocument::contentsChanged, edit,
+            [stale = m_layoutStale] { *stale = true; });
+    }
 }
 
 CEditControl::~CEditControl()
 {
     DestroyWindow();
+}
+
+const CLineLayout& CEditControl::Layout()
+{
+    if (*m_layoutStale || !m_layout) {
+        m_layout = std::make_unique<CLineLayout>(*m_edit->document());
+        *m_layoutStale = false;
+    }
+    return *m_layout;
 }
 
 QWidget* CEditControl::GetWindowWidget() const
@@ -257,30 +355,44 @@ LRESULT CEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return CWnd::WindowProc(message, wParam, lParam);
     QTextDocument& document = *edit->document();
     const auto selection = [&](int* start, int* end) {
-        CLineLayout layout(document);
+        const CLineLayout& layout = Layout();
         QTextCursor cursor = edit->textCursor();
         *start = ControlPosition(document, layout, cursor.selectionStart());
         *end = ControlPosition(document, layout, cursor.selectionEnd());
     };
     const auto caretLine = [&] {
         QTextCursor cursor = edit->textCursor();
-        return document.findBlock(cursor.selectionStart()).blockNumber();
+        const QTextBlock caret = document.findBlock(cursor.selectionStart());
+        int line = caret.blockNumber();
+        for (QTextBlock block = caret; block.isValid(); block = block.previous()) {
+            if (ContinuesLine(block))
+                --line;
+        }
+        return line;
     };
 
     switch (message) {
-    case WM_SETTEXT:
-        edit->setPlainText(ToWidgetText(reinterpret_cast<const char*>(lParam)));
+    case WM_SETTEXT: {
+        std::vector<int> pieces;
+        edit->setPlainText(
+            ToWidgetText(reinterpret_cast<const char*>(lParam), m_longestPiece, &pieces));
+        MarkPieces(document, 0, pieces);
+        if (m_endKeeper) {
+            const auto* text = reinterpret_cast<const char*>(lParam);
+            static_cast<CEndKeeper*>(m_endKeeper.data())->TextSet(!text || !*text);
+        }
         return TRUE;
+    }
     case WM_GETTEXT: {
         auto* buffer = reinterpret_cast<char*>(lParam);
         if (!buffer || wParam == 0)
             return 0;
-        int count = CopyText(CLineLayout(document).Text(), buffer, wParam - 1);
+        int count = CopyText(Layout().Text(), buffer, wParam - 1);
         buffer[count] = '\0';
         return count;
     }
     case WM_GETTEXTLENGTH:
-        return CLineLayout(document).TextLength();
+        return Layout().TextLength();
     case WM_SETREDRAW:
         edit->setUpdatesEnabled(wParam != 0);
         if (wParam)
@@ -309,7 +421,7 @@ LRESULT CEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (start == -1) {
             cursor.clearSelection();
         } else {
-            CLineLayout layout(document);
+            const CLineLayout& layout = Layout();
             if (end < 0)
                 end = layout.TextLength();
             cursor.setPosition(WidgetPosition(document, layout, start));
@@ -325,7 +437,8 @@ LRESULT CEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // control keeps one level of it.
         if (!wParam)
             document.setUndoRedoEnabled(false);
-        cursor.insertText(ToWidgetText(reinterpret_cast<const char*>(lParam)));
+        std::vector<int> pieces;
+        cursor.insertText(ToWidgetText(reinterpret_cast<const char*>(lParam), 0, &pieces));
         if (!wParam && undo)
             document.setUndoRedoEnabled(true);
         edit->setTextCursor(cursor);
@@ -339,9 +452,9 @@ LRESULT CEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             static_cast<CEndKeeper*>(m_endKeeper.data())->ScrollBy(static_cast<int>(lParam));
         return TRUE;
     case EM_GETLINECOUNT:
-        return CLineLayout(document).LineCount();
+        return Layout().LineCount();
     case EM_LINEINDEX: {
-        CLineLayout layout(document);
+        const CLineLayout& layout = Layout();
         int line = static_cast<int>(wParam);
         if (line == -1)
             line = caretLine();
@@ -350,7 +463,7 @@ LRESULT CEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return layout.LineIndex(line);
     }
     case EM_LINELENGTH: {
-        CLineLayout layout(document);
+        const CLineLayout& layout = Layout();
         int position = static_cast<int>(wParam);
         if (position == -1) {
             // The unselected characters of the lines that hold the selection.
@@ -370,10 +483,10 @@ LRESULT CEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         int position = static_cast<int>(wParam);
         if (position == -1)
             return caretLine();
-        return CLineLayout(document).LineFromPosition(std::max(position, 0));
+        return Layout().LineFromPosition(std::max(position, 0));
     }
     case EM_GETLINE: {
-        CLineLayout layout(document);
+        const CLineLayout& layout = Layout();
         int line = static_cast<int>(wParam);
         auto* buffer = reinterpret_cast<char*>(lParam);
         if (!buffer || line < 0 || line >= layout.LineCount())
@@ -385,4 +498,67 @@ LRESULT CEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }
+}
+
+void CEditControl::SetLongestPiece(int characters)
+{
+    m_longestPiece = std::max(characters, 0);
+}
+
+void CEditControl::AddTextAtEnd(const char* text)
+{
+    QPlainTextEdit* edit = m_edit;
+    if (!edit || !text || !*text)
+        return;
+    QTextDocument& document = *edit->document();
+    std::vector<int> pieces;
+    QString added = ToWidgetText(text, m_longestPiece, &pieces);
+    // Broken into pieces, a line's text goes on in a piece of its own: the
+    // last block is never laid out again, however long the line grows.
+    int first = document.blockCount() - 1;
+    if (m_longestPiece > 0 && !added.startsWith(QLatin1Char('\n'))
+        && !document.lastBlock().text().isEmpty()) {
+        added.prepend(QLatin1Char('\n'));
+        pieces.insert(pieces.begin(), 0);
+        ++first;
+    }
+    // Positions, not a cursor: a cursor moves with the text.
+    const int anchor = edit->textCursor().anchor();
+    const int position = edit->textCursor().position();
+    QTextCursor end(&document);
+    end.movePosition(QTextCursor::End);
+    // As a change that cannot be undone, it empties the undo history.
+    const bool undo = document.isUndoRedoEnabled();
+    document.setUndoRedoEnabled(false);
+    end.insertText(added);
+    document.setUndoRedoEnabled(undo);
+    MarkPieces(document, first, pieces);
+    // A caret at the end would have moved with the text.
+    if (edit->textCursor().anchor() != anchor || edit->textCursor().position() != position) {
+        QTextCursor kept(&document);
+        kept.setPosition(anchor);
+        kept.setPosition(position, QTextCursor::KeepAnchor);
+        edit->setTextCursor(kept);
+    }
+}
+
+QString CEditControl::GetSelectedText() const
+{
+    QPlainTextEdit* edit = m_edit;
+    if (!edit)
+        return QString();
+    const QTextCursor cursor = edit->textCursor();
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    QString text;
+    const QTextDocument& document = *edit->document();
+    for (QTextBlock block = document.findBlock(start); block.isValid() && block.position() <= end;
+         block = block.next()) {
+        if (block.position() > start && !ContinuesLine(block))
+            text += QLatin1Char('\n');
+        const int from = std::max(start - block.position(), 0);
+        const int to = std::min(end - block.position(), block.length() - 1);
+        text += QStringView(block.text()).mid(from, to - from);
+    }
+    return text;
 }

@@ -13,7 +13,9 @@
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QTimer>
 
 #include <cctype>
 
@@ -21,8 +23,27 @@ namespace {
 
 const char kChangedMessageName[] = "CSrcDlg::WM_SRCDLGCHANGED";
 
+// The view lays out a block whole when it shows any of it: a longer line
+// goes to it in pieces, which it wraps as it wraps any line.
+constexpr int kLongestPiece = 4096;
+// The bytes of text the view takes in one turn of the window's thread.
+constexpr std::size_t kPartBytes = 128 * 1024;
+
+// The end of the part of `text` that starts at `start`: whole characters
+// and whole line breaks.
+std::size_t PartEnd(const std::string& text, std::size_t start)
+{
+    std::size_t end = start;
+    while (end < text.size() && end - start < kPartBytes)
+        end += IsDBCSLeadByte(static_cast<BYTE>(text[end])) && end + 1 < text.size() ? 2 : 1;
+    while (end < text.size() && text[end - 1] == '\r' && (text[end] == '\r' || text[end] == '\n'))
+        ++end;
+    return end;
+}
+
 // The source view: a copy menu for a selection that holds text, owned by
-// the dialog, and nothing without one.
+// the dialog, and nothing without one. A copy holds the lines as the
+// control was given them, not as pieces.
 class CSourceView : public QPlainTextEdit
 {
 public:
@@ -32,7 +53,18 @@ public:
     {
     }
 
+    void SetControl(const CEditControl* control) { m_control = control; }
+
 protected:
+    QMimeData* createMimeDataFromSelection() const override
+    {
+        if (!m_control)
+            return QPlainTextEdit::createMimeDataFromSelection();
+        auto* data = new QMimeData;
+        data->setText(m_control->GetSelectedText());
+        return data;
+    }
+
     void contextMenuEvent(QContextMenuEvent* event) override
     {
         if (!textCursor().hasSelection())
@@ -46,6 +78,7 @@ protected:
 
 private:
     CSrcDlg* m_dialog;
+    const CEditControl* m_control = nullptr;
 };
 
 bool SameCharacter(const char* a, const char* b, int length)
@@ -122,10 +155,15 @@ BOOL CSrcDlg::OnInitDialog()
     auto* layout = new QGridLayout(this);
     auto* view = new CSourceView(this);
     view->setReadOnly(true);
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
     ::SetDlgCtrlID(view, IDC_SOURCE_VIEW);
     layout->addWidget(view, 0, 0, 1, 2);
     m_source = std::make_unique<CEditControl>(view);
+    m_source->SetLongestPiece(kLongestPiece);
+    view->SetControl(m_source.get());
+    // Goes with the view.
+    m_feeder = new QTimer(view);
+    m_feeder->setInterval(0);
+    QObject::connect(m_feeder, &QTimer::timeout, this, [this] { AddSourcePart(); });
     m_result = new QLineEdit(this);
     m_result->setReadOnly(true);
     ::SetDlgCtrlID(m_result, IDC_SOURCE_RESULT);
@@ -144,10 +182,39 @@ void CSrcDlg::SetSource(const CString& text)
 {
     if (!m_source)
         return;
-    CString shown = text;
+    m_rest.assign(static_cast<LPCSTR>(text), static_cast<std::size_t>(text.GetLength()));
     if (m_normalizeWidth)
-        shown = NormalizeWidth(std::string(static_cast<LPCSTR>(text), text.GetLength())).c_str();
-    m_source->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(static_cast<LPCSTR>(shown)));
+        m_rest = NormalizeWidth(m_rest);
+    const std::size_t end = PartEnd(m_rest, 0);
+    const std::string part = m_rest.substr(0, end);
+    m_source->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(part.c_str()));
+    m_restStart = end;
+    if (m_restStart < m_rest.size() && m_feeder) {
+        m_feeder->start();
+        return;
+    }
+    SourceShown();
+}
+
+void CSrcDlg::AddSourcePart()
+{
+    if (!m_source || m_restStart >= m_rest.size()) {
+        SourceShown();
+        return;
+    }
+    const std::size_t end = PartEnd(m_rest, m_restStart);
+    m_source->AddTextAtEnd(m_rest.substr(m_restStart, end - m_restStart).c_str());
+    m_restStart = end;
+    if (m_restStart >= m_rest.size())
+        SourceShown();
+}
+
+void CSrcDlg::SourceShown()
+{
+    if (m_feeder)
+        m_feeder->stop();
+    std::string().swap(m_rest);
+    m_restStart = 0;
     if (IsWindow(m_targetWindow))
         ::PostMessage(m_targetWindow, GetSourceDialogChangedMessage(), 0, 0);
 }
@@ -231,8 +298,11 @@ void CSrcDlg::OnOK()
 
 LRESULT CSrcDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DESTROY)
+    if (message == WM_DESTROY) {
         m_targetWindow = nullptr;
+        std::string().swap(m_rest);
+        m_restStart = 0;
+    }
     return CDialog::WindowProc(message, wParam, lParam);
 }
 

@@ -3,6 +3,10 @@
 // user can search and copy from. Whenever its text changes it posts
 // "CSrcDlg::WM_SRCDLGCHANGED" to one target window.
 //
+// A large text reaches the view a part at a time, each in a turn of the
+// event loop of its own, so the window answers while it is shown; the change
+// message is posted once the whole text is in.
+//
 // Positions in the text are byte offsets of the code page 932 text with CR
 // LF line breaks, as the callers search it; the source view converts them to
 // its own positions.
@@ -14,11 +18,13 @@
 #include <QPointer>
 
 #include <memory>
+#include <string>
 
 class CEditControl;
 class CHistoryCombo;
 class QLineEdit;
 class QPlainTextEdit;
+class QTimer;
 
 constexpr int IDC_SOURCE_FIND = 1164;
 constexpr int IDC_SOURCE_RESULT = 1208;
@@ -40,6 +46,7 @@ public:
     // Shows the text (width-normalised with the flag) and tells the target
     // window. Callers give it in the program's code page with CR LF breaks.
     void SetSource(const CString& text);
+    // The text shown so far.
     CString GetSource() const;
     void SetCaption(const CString& text);
     CString GetCaption() const;
@@ -71,9 +78,18 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void AddSourcePart();
+    // The whole text is in the view: the target window is told.
+    void SourceShown();
+
     QPointer<CHistoryCombo> m_find;
     QPointer<QLineEdit> m_result;
     std::unique_ptr<CEditControl> m_source;
+    // The text being shown and where its part not yet in the view starts.
+    std::string m_rest;
+    std::size_t m_restStart = 0;
+    // Gives the view the next part in each turn of the event loop.
+    QPointer<QTimer> m_feeder;
 };
 
 // The byte offset of the first occurrence of `what` in `text` at or after

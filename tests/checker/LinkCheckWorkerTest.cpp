@@ -644,7 +644,8 @@ public:
 
 // A comment fetch has no use for a page's body once its digest is taken:
 // its results reach the window's thread (which keeps them for the whole
-// run) without it. A run that shows the page keeps it.
+// run) without it. The body view gets the page as text to show, made on the
+// worker; a run that keeps bodies gets the body.
 TEST_F(LinkCheckWorkerTest, AResultReachesTheWindowWithItsBodyOnlyWhenTheRunKeepsBodies)
 {
     const struct
@@ -656,7 +657,8 @@ TEST_F(LinkCheckWorkerTest, AResultReachesTheWindowWithItsBodyOnlyWhenTheRunKeep
         const char* text;
     } cases[] = {
         {"comment fetch", PAGE_TEXT_DIGEST, FALSE, 0, "Updated: 42"},
-        {"page view", PAGE_TEXT_NONE, TRUE, std::strlen("<p>Updated: 42</p>"), ""},
+        {"body view", PAGE_TEXT_SOURCE, FALSE, 0, "<p>Updated: 42</p>"},
+        {"kept body", PAGE_TEXT_NONE, TRUE, std::strlen("<p>Updated: 42</p>"), ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

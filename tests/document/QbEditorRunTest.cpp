@@ -241,13 +241,14 @@ TEST_F(EditorRunTest, RunSettingsForceTheRequestOfTheKind)
         std::int32_t kind;
         std::int32_t method;
         BOOL plainFetch;
-        // Only the runs that show a page's response keep its body.
+        // Only the header view keeps a page's body; the body view shows
+        // the text its worker made of it.
         BOOL keepBodies;
     };
     const Case cases[] = {{RUN_CHECK, 0, FALSE, FALSE},
         {RUN_FETCH_COMMENT, REQUEST_GET, TRUE, FALSE}, {RUN_FETCH_TITLE, REQUEST_GET, TRUE, FALSE},
         {RUN_WIZARD_TEST, 0, TRUE, FALSE}, {RUN_VIEW_HEADERS, REQUEST_HEAD, TRUE, TRUE},
-        {RUN_VIEW_BODY, REQUEST_GET, TRUE, TRUE}, {6, 0, FALSE, FALSE}, {-1, 0, FALSE, FALSE}};
+        {RUN_VIEW_BODY, REQUEST_GET, TRUE, FALSE}, {6, 0, FALSE, FALSE}, {-1, 0, FALSE, FALSE}};
     for (const Case& c : cases) {
         std::unique_ptr<CCheckerConfig> config(CQbEditor::CreateCheckerConfig(c.kind));
         EXPECT_EQ(config->forcedMethod, c.method) << c.kind;

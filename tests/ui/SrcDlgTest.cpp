@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -184,20 +185,32 @@ TEST_F(SrcDlgTest, ALongLineIsLaidOutInBoundedPiecesAndReadWhole)
     while (line.size() < 600000)
         line += "<p class=\"x\">本文のテキスト</p>";
     const std::string text = line + "\r\n<p>end</p>";
+    testenv::CRecordingWindow target;
+    const auto changes = [&target] {
+        std::size_t count = 0;
+        for (const auto& message : target.Messages())
+            count += message.message == GetSourceDialogChangedMessage() ? 1 : 0;
+        return count;
+    };
+    dialog->m_targetWindow = target.GetSafeHwnd();
+    // A text given while another is still going in replaces it.
+    dialog->SetSource(CString(text));
     dialog->SetSource(CString(text));
     QPlainTextEdit* view = dialog->GetSourceView();
     EXPECT_EQ(view->lineWrapMode(), QPlainTextEdit::WidgetWidth);
     // A part at a time, each in a turn of the event loop of its own.
     EXPECT_LE(view->document()->characterCount(), 300 * 1024);
-    ASSERT_TRUE(testenv::PumpUntil(
-        [view] { return view->document()->lastBlock().text() == QString("<p>end</p>"); }));
+    // The target hears of the text once it is all in (the check property
+    // page then searches it).
+    ASSERT_TRUE(testenv::PumpUntil([&changes] { return changes() > 0; }));
+    EXPECT_EQ(view->document()->lastBlock().text(), QString("<p>end</p>"));
+    EXPECT_EQ(Text(dialog->GetSource()), text);
     int longest = 0;
     for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
         longest = std::max(longest, block.length() - 1);
     EXPECT_LE(longest, 4096);
     EXPECT_GT(view->document()->blockCount(), 5);
 
-    EXPECT_EQ(Text(dialog->GetSource()), text);
     dialog->GetFindBox()->SetWindowText("end");
     dialog->OnOK();
     EXPECT_EQ(Selected(), "end");
@@ -210,6 +223,27 @@ TEST_F(SrcDlgTest, ALongLineIsLaidOutInBoundedPiecesAndReadWhole)
     QApplication::sendEvent(view->viewport(), &click);
     testui::Settle();
     EXPECT_EQ(FromQString(QApplication::clipboard()->text()).Str(), line + "\n<p>end</p>");
+    testui::Settle();
+    EXPECT_EQ(changes(), 1u);
+}
+
+// A text shows from its start, also when the dialog is then resized, though
+// the text before it was shown at its end.
+TEST_F(SrcDlgTest, ANewTextShowsFromItsStartThroughResizes)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    QScrollBar* bar = dialog->GetSourceView()->verticalScrollBar();
+    dialog->SetSource(CString(text));
+    testui::Settle();
+    bar->setValue(bar->maximum());
+    dialog->SetSource(CString(text));
+    testui::Settle();
+    EXPECT_EQ(bar->value(), 0);
+    dialog->resize(dialog->width() + 40, dialog->height() + 30);
+    testui::Settle();
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(SrcDlgTest, ClosedWindowOpensAgainAndResizes)
