@@ -12,10 +12,10 @@
 #include "model/PluginInterface.h"
 #include "model/QbFolder.h"
 #include "model/QbObjectColumnComparator.h"
-#include "platform/Ascii.h"
-#include "platform/CodePage.h"
-#include "platform/ShellExecute.h"
-#include "platform/WinTime.h"
+#include "platform/process/ShellExecute.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/CodePage.h"
+#include "platform/time/WinTime.h"
 
 #include <algorithm>
 #include <string_view>

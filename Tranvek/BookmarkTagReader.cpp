@@ -5,7 +5,7 @@
 #include "Tranvek/BookmarkTagReader.h"
 
 #include "Tranvek/ConvertListener.h"
-#include "platform/Mbcs.h"
+#include "platform/text/Mbcs.h"
 
 using namespace bookmark_reading;
 

@@ -7,8 +7,8 @@
 
 #include "Tranvek/BookmarkTags.h"
 #include "foundation/TextEncoding.h"
-#include "platform/CFile.h"
-#include "platform/CodePage.h"
+#include "platform/files/CFile.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <cctype>

@@ -6,7 +6,7 @@
 // is left to the reader.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <cstddef>
 #include <cstdlib>
