@@ -1,6 +1,6 @@
 // The editor program: the application object over Qt's event loop.
-#include "platform/QtTranslations.h"
 #include "platform/afx/App.h"
+#include "platform/locale/QtTranslations.h"
 #include "resources/QuibelResources.h"
 #include "shell/ChildFrame.h"
 #include "shell/QuibelApp.h"

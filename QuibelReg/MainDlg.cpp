@@ -2,8 +2,8 @@
 
 #include "QuibelReg/QuibelRegistry.h"
 #include "QuibelReg/Resource.h"
-#include "platform/MessageBox.h"
-#include "platform/QtText.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/WindowClasses.h"
 

@@ -2,8 +2,8 @@
 // entries and the automation server, and close.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/afx/Dialog.h"
+#include "platform/text/CString.h"
 
 #include <QIcon>
 

@@ -1,11 +1,11 @@
 #include "QuibelReg/QuibelRegistry.h"
 
 #include "foundation/FileUtils.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/RegistryStore.h"
-#include "platform/WinError.h"
-#include "platform/WinReg.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/errors/WinError.h"
+#include "platform/process/DynamicLibrary.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/settings/WinReg.h"
 
 #include <utility>
 

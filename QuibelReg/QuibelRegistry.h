@@ -3,8 +3,8 @@
 #pragma once
 
 #include "foundation/GeneralError.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // line is not read.
 #include "QuibelReg/MainDlg.h"
 #include "QuibelReg/QuibelRegistry.h"
-#include "platform/QtTranslations.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/locale/QtTranslations.h"
 
 #include <QApplication>
 

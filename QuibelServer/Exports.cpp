@@ -2,8 +2,8 @@
 // and its registration.
 #include "QuibelServer/API.h"
 #include "foundation/FileUtils.h"
-#include "platform/Module.h"
 #include "platform/com/Registrar.h"
+#include "platform/process/Module.h"
 
 #define QUIBEL_SERVER_EXPORT extern "C" __attribute__((visibility("default")))
 

@@ -2,7 +2,7 @@
 
 #include "QuibelServer/Resource.h"
 #include "QuibelServer/TargetEditor.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/WindowClasses.h"
 #include "platform/ui/WindowFunctions.h"

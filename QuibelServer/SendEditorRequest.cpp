@@ -2,10 +2,10 @@
 
 #include "QuibelServer/TargetEditor.h"
 #include "model/PropertyList.h"
-#include "platform/CodePage.h"
-#include "platform/MessageBox.h"
-#include "platform/Wnd.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/ipc/WindowEndpoints.h"
+#include "platform/text/CodePage.h"
+#include "platform/window/Wnd.h"
 
 #include <string_view>
 

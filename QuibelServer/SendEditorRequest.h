@@ -3,8 +3,8 @@
 // or started.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/com/BStr.h"
+#include "platform/text/CString.h"
 
 // The text in the ANSI code page, up to its first zero character; a
 // character that code page lacks becomes '?', a null string the empty text.

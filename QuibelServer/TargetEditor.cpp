@@ -2,12 +2,12 @@
 
 #include "QuibelServer/SelectDlg.h"
 #include "foundation/FileUtils.h"
-#include "platform/MessageBox.h"
-#include "platform/Module.h"
-#include "platform/Process.h"
-#include "platform/WinSync.h"
-#include "platform/Wnd.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/process/Module.h"
+#include "platform/process/Process.h"
+#include "platform/threads/WinSync.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/Wnd.h"
 #include "shell/link/QuibelFinder.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // several run, or one started from beside the server library when none runs.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <functional>
 

@@ -8,9 +8,9 @@
 #include "model/PluginInterface.h"
 #include "model/QbFileData.h"
 #include "model/QbFolder.h"
-#include "platform/CException.h"
-#include "platform/GlobalMemory.h"
-#include "platform/WaitCursor.h"
+#include "platform/errors/CException.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/window/WaitCursor.h"
 
 #include <QApplication>
 

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "Tranvek/PluginError.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <memory>
 

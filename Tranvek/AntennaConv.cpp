@@ -12,10 +12,10 @@
 #include "model/PluginInterface.h"
 #include "model/QbFolder.h"
 #include "model/QbObjectColumnComparator.h"
-#include "platform/Ascii.h"
-#include "platform/CodePage.h"
-#include "platform/ShellExecute.h"
-#include "platform/WinTime.h"
+#include "platform/process/ShellExecute.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/CodePage.h"
+#include "platform/time/WinTime.h"
 
 #include <algorithm>
 #include <string_view>
@@ -73,9 +73,7 @@ bool IsUtf8Template(StdStringVector& lines)
         if (std::any_of(line.begin(), line.end(),
                 [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
             high = true;
-            if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, line.data(),
-                    static_cast<int>(line.size()), nullptr, 0)
-                == 0)
+            if (FormOfUtf8(line) == Utf8Form::No)
                 return false;
         }
     }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/StringUtils.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CAntennaOption
 {

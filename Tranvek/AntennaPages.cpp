@@ -4,7 +4,7 @@
 #include "Tranvek/IOConfig.h"
 #include "foundation/FileDialogs.h"
 #include "model/PropertyList.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowClasses.h"
 
 #include <QCheckBox>

@@ -5,7 +5,7 @@
 #include "Tranvek/QbBookmarkBuilder.h"
 #include "model/PluginInterface.h"
 #include "model/QbFolder.h"
-#include "platform/ProgramLog.h"
+#include "platform/process/ProgramLog.h"
 
 CBookmarkConv::CBookmarkConv(int dialect)
     : m_dialect(dialect)

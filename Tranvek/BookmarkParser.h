@@ -17,8 +17,8 @@
 #pragma once
 
 #include "foundation/StringUtils.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 #include "Tranvek/ConvertListener.h"
 #include "Tranvek/HtmlText.h"
 #include "model/QbFolder.h"
-#include "platform/AtomicFile.h"
-#include "platform/CodePage.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <cstdio>

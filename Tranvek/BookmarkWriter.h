@@ -11,7 +11,7 @@
 // fails leaves the old file as it was.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <string>
 #include <vector>

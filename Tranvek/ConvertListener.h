@@ -3,7 +3,7 @@
 // library installs.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CConvertListener
 {

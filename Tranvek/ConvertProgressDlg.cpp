@@ -1,7 +1,7 @@
 #include "Tranvek/ConvertProgressDlg.h"
 
-#include "platform/Mbcs.h"
-#include "platform/QtText.h"
+#include "platform/text/Mbcs.h"
+#include "platform/text/QtText.h"
 
 #include <QCoreApplication>
 #include <QFont>

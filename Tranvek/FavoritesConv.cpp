@@ -11,11 +11,11 @@
 #include "model/PluginInterface.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
-#include "platform/Ascii.h"
-#include "platform/CodePage.h"
-#include "platform/FileApi.h"
-#include "platform/Mbcs.h"
-#include "platform/MessageBox.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/files/FileApi.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Mbcs.h"
 
 #include <algorithm>
 #include <climits>

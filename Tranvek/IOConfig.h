@@ -4,7 +4,7 @@
 // section "Options", and are read and written as a whole.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 enum IOConfigValue : int
 {

@@ -3,7 +3,7 @@
 // drivers of the conversions catch it before it could reach an export.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CPluginError
 {

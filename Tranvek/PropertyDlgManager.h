@@ -3,8 +3,8 @@
 // on the editor's request.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/afx/Dialog.h"
+#include "platform/text/CString.h"
 
 #include <QPointer>
 

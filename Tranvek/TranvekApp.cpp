@@ -3,7 +3,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/PathUtils.h"
 #include "model/PluginInterface.h"
-#include "platform/Module.h"
+#include "platform/process/Module.h"
 
 CDLLFunctionEntry::CDLLFunctionEntry(int type, const CString& name, const CString& displayName)
     : type(type)

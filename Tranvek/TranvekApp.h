@@ -2,8 +2,8 @@
 // its name, and its own module handle.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <vector>
 

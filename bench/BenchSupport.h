@@ -8,8 +8,8 @@
 #include "model/QbFileData.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
-#include "platform/CArchive.h"
-#include "platform/CFile.h"
+#include "platform/files/CFile.h"
+#include "platform/streams/CArchive.h"
 
 #include <benchmark/benchmark.h>
 

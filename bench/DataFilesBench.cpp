@@ -22,8 +22,8 @@
 #include "model/QbFolder.h"
 #include "model/QbTextStream.h"
 #include "model/QbURL.h"
-#include "platform/CArchive.h"
-#include "platform/CFile.h"
+#include "platform/files/CFile.h"
+#include "platform/streams/CArchive.h"
 
 #include <benchmark/benchmark.h>
 

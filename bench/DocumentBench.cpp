@@ -23,8 +23,8 @@
 #include "model/NodeLists.h"
 #include "model/QbArchiveStream.h"
 #include "model/QbFileData.h"
-#include "platform/CArchive.h"
-#include "platform/CFile.h"
+#include "platform/files/CFile.h"
+#include "platform/streams/CArchive.h"
 
 #include <benchmark/benchmark.h>
 

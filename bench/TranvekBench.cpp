@@ -22,7 +22,7 @@
 #include "model/QbFileData.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
-#include "platform/GlobalMemory.h"
+#include "platform/memory/GlobalMemory.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 
 #include "foundation/UrlParts.h"
 #include "model/CheckResult.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <chrono>
 #include <cstdint>

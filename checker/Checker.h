@@ -21,8 +21,8 @@
 #include "checker/CheckerThread.h"
 #include "foundation/ThreadWaiter.h"
 #include "model/RunActivity.h"
-#include "platform/AfxSync.h"
-#include "platform/WinSync.h"
+#include "platform/threads/AfxSync.h"
+#include "platform/threads/WinSync.h"
 
 #include <algorithm>
 #include <cstddef>

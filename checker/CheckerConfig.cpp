@@ -1,6 +1,6 @@
 #include "checker/CheckerConfig.h"
 
-#include "platform/Wnd.h"
+#include "platform/window/Wnd.h"
 
 const UINT CCheckerConfig::WM_CHECKSTARTED
     = RegisterWindowMessage("CCheckerConfig::WM_CHECKSTARTED");

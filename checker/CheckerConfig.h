@@ -3,8 +3,8 @@
 // before the run; from a successful start on the run driver owns them.
 #pragma once
 
-#include "platform/AfxSync.h"
 #include "platform/WinTypes.h"
+#include "platform/threads/AfxSync.h"
 
 #include <atomic>
 #include <cstddef>

@@ -3,7 +3,7 @@
 // fake. Without a writer a line goes nowhere.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <functional>
 

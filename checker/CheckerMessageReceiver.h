@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/WinTypes.h"
-#include "platform/Wnd.h"
+#include "platform/window/Wnd.h"
 
 // What the run driver does on the user-interface thread for each message of
 // CCheckerConfig.

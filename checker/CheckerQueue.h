@@ -18,7 +18,7 @@
 // without the lock: the worker operations report that and touch nothing.
 #pragma once
 
-#include "platform/AfxSync.h"
+#include "platform/threads/AfxSync.h"
 
 #include <cstddef>
 #include <cstdint>

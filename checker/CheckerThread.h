@@ -12,10 +12,10 @@
 #include "checker/CheckerConfig.h"
 #include "checker/CheckerQueue.h"
 #include "foundation/Thread.h"
-#include "platform/AfxSync.h"
-#include "platform/WinSync.h"
-#include "platform/Wnd.h"
 #include "platform/inet/WinInet.h"
+#include "platform/threads/AfxSync.h"
+#include "platform/threads/WinSync.h"
+#include "platform/window/Wnd.h"
 
 #include <cstdint>
 #include <vector>

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "checker/CheckerConfig.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "foundation/FileUtils.h"
 #include "foundation/PathUtils.h"
 #include "foundation/UrlUtils.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileApi.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileApi.h"
 #include "platform/inet/WinInet.h"
 
 #include <algorithm>

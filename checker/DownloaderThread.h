@@ -32,7 +32,7 @@
 #include "checker/WebPage.h"
 #include "foundation/UrlParts.h"
 #include "model/CheckResult.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <cstddef>
 #include <cstdint>

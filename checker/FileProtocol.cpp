@@ -1,6 +1,6 @@
 #include "checker/FileProtocol.h"
 
-#include "platform/FileApi.h"
+#include "platform/files/FileApi.h"
 
 void CFILEProtocol::Perform(const CCheckRequest& request, std::int32_t, CCheckResult& result)
 {

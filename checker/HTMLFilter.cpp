@@ -6,7 +6,7 @@
 #include "checker/PageToShiftJis.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UrlUtils.h"
-#include "platform/Ascii.h"
+#include "platform/text/Ascii.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -21,8 +21,8 @@
 #include "checker/DownloaderConfig.h"
 #include "foundation/RegManager.h"
 #include "foundation/UrlParts.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,8 +6,8 @@
 
 #include "checker/CheckProtocol.h"
 #include "checker/WinInetProxy.h"
-#include "platform/AfxSync.h"
 #include "platform/inet/InternetException.h"
+#include "platform/threads/AfxSync.h"
 
 #include <atomic>
 #include <chrono>

@@ -4,7 +4,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/UrlParts.h"
 #include "foundation/UrlUtils.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include <ctime>
 #include <string>

@@ -8,8 +8,8 @@
 // gets a leading "_", whatever escapes or backslashes the URL used to spell it.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 // The longest name, with the save folder's path, that a saved file may have.
 constexpr int kMaxSavedPathLength = 259;

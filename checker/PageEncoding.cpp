@@ -2,8 +2,8 @@
 
 #include "foundation/StringUtils.h"
 #include "foundation/TextEncoding.h"
-#include "platform/Ascii.h"
-#include "platform/CodePage.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <cstring>

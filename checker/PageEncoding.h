@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/TextEncoding.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 #include "platform/text/CharsetDecoder.h"
 
 #include <cstddef>

@@ -8,9 +8,9 @@
 #include "foundation/StringUtils.h"
 #include "foundation/TextEncoding.h"
 #include "foundation/UrlUtils.h"
-#include "platform/Ascii.h"
-#include "platform/CodePage.h"
-#include "platform/Mbcs.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Mbcs.h"
 
 #include <algorithm>
 #include <string>

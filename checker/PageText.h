@@ -13,7 +13,7 @@
 #pragma once
 
 #include "model/CheckResult.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "checker/PageToShiftJis.h"
 
 #include "foundation/JapaneseCodes.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <cstring>

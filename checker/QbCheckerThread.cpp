@@ -3,7 +3,7 @@
 #include "checker/RegexpTemplate.h"
 #include "foundation/ARACrypt.h"
 #include "foundation/DateTimeUtils.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 namespace {
 

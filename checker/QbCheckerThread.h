@@ -22,7 +22,7 @@
 #include "foundation/UrlUtils.h"
 #include "model/CheckResult.h"
 #include "model/QbObject.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <atomic>
 #include <cstdint>

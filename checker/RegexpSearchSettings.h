@@ -3,8 +3,8 @@
 // text is read. Kept in the entry's properties.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 class CQbObject;
 

@@ -7,8 +7,8 @@
 #include "foundation/RegManager.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TextEncoding.h"
-#include "platform/MessageBox.h"
-#include "platform/Numbers.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/text/Numbers.h"
 
 #include <string>
 

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "checker/RegexpSearchSettings.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 #include <utility>

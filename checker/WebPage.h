@@ -5,8 +5,8 @@
 #pragma once
 
 #include "model/Composite.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <chrono>
 #include <cstdint>

@@ -3,10 +3,10 @@
 #include "checker/CheckProtocol.h"
 #include "foundation/DateTimeParser.h"
 #include "foundation/ProcessUtils.h"
-#include "platform/WinError.h"
-#include "platform/WinTime.h"
+#include "platform/errors/WinError.h"
 #include "platform/inet/InternetException.h"
 #include "platform/inet/WinInet.h"
+#include "platform/time/WinTime.h"
 
 #include <cstdint>
 #include <ctime>

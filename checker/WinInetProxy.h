@@ -6,8 +6,8 @@
 
 #include "foundation/UrlParts.h"
 #include "model/CheckResult.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <cstddef>
 #include <cstdint>

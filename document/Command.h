@@ -3,8 +3,8 @@
 // undone and redone. Failures are thrown, never returned.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 class CCommand
 {

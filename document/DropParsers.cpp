@@ -13,11 +13,11 @@
 #include "model/QbFileData.h"
 #include "model/QbURL.h"
 #include "model/TreeEditing.h"
-#include "platform/CException.h"
-#include "platform/ClipboardFormats.h"
-#include "platform/DropFiles.h"
-#include "platform/FileApi.h"
-#include "platform/GlobalMemory.h"
+#include "platform/clipboard/ClipboardFormats.h"
+#include "platform/clipboard/DropFiles.h"
+#include "platform/errors/CException.h"
+#include "platform/files/FileApi.h"
+#include "platform/memory/GlobalMemory.h"
 
 #include <algorithm>
 #include <cstring>

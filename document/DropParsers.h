@@ -7,9 +7,9 @@
 
 #include "foundation/StringUtils.h"
 #include "model/QbObject.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "platform/afx/OleData.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 #include <memory>

@@ -9,10 +9,10 @@
 #include "foundation/QuibelConfig.h"
 #include "foundation/UrlUtils.h"
 #include "foundation/VersionInfo.h"
-#include "platform/WinMessages.h"
-#include "platform/WinTime.h"
-#include "platform/Wnd.h"
+#include "platform/time/WinTime.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/window/WinMessages.h"
+#include "platform/window/Wnd.h"
 #include "resources/Resource.h"
 
 #include <climits>

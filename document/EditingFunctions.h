@@ -6,8 +6,8 @@
 #pragma once
 
 #include "model/QbObject.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 class CWnd;
 

@@ -10,11 +10,11 @@
 #include "model/QbFileData.h"
 #include "model/QbOperationVisitor.h"
 #include "model/TreeEditing.h"
-#include "platform/CException.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/GlobalMemory.h"
-#include "platform/MessageBox.h"
-#include "platform/Wnd.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/errors/CException.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/process/DynamicLibrary.h"
+#include "platform/window/Wnd.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "foundation/HandleGuards.h"
 #include "model/PluginInterface.h"
 #include "model/QbObject.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 #include <memory>

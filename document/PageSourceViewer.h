@@ -5,8 +5,8 @@
 // tests register a fake. Used on the user-interface thread only.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <functional>
 

@@ -5,7 +5,7 @@
 #include "model/NodeLists.h"
 #include "model/OpenDocuments.h"
 #include "model/TreeEditing.h"
-#include "platform/MessageBox.h"
+#include "platform/dialogs/MessageBox.h"
 
 CPropertyEditState::~CPropertyEditState()
 {

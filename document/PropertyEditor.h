@@ -14,8 +14,8 @@
 
 #include "model/ObjectHolder.h"
 #include "model/QbObject.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <memory>
 

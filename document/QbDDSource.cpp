@@ -8,11 +8,11 @@
 #include "model/QbDDData.h"
 #include "model/QbFileData.h"
 #include "model/ShortcutFiles.h"
-#include "platform/ClipboardFormats.h"
-#include "platform/GlobalMemory.h"
-#include "platform/MessageBox.h"
-#include "platform/Wnd.h"
 #include "platform/afx/App.h"
+#include "platform/clipboard/ClipboardFormats.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/window/Wnd.h"
 
 #include <algorithm>
 

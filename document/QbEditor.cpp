@@ -31,11 +31,11 @@
 #include "model/QbDoc.h"
 #include "model/QbOperationVisitor.h"
 #include "model/TreeEditing.h"
-#include "platform/MessageBox.h"
-#include "platform/Wnd.h"
 #include "platform/afx/App.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/window/Wnd.h"
 
 #include <algorithm>
 #include <memory>

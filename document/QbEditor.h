@@ -20,10 +20,10 @@
 #include "document/QbEditorFace.h"
 #include "model/CheckResult.h"
 #include "model/ObjectSelection.h"
-#include "platform/AfxSync.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "platform/afx/OleData.h"
+#include "platform/text/CString.h"
+#include "platform/threads/AfxSync.h"
 
 #include <cstdint>
 #include <memory>

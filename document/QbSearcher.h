@@ -6,8 +6,8 @@
 
 #include "foundation/StringUtils.h"
 #include "model/QbObject.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <vector>
 

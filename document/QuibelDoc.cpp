@@ -19,11 +19,11 @@
 #include "model/QbLink.h"
 #include "model/QbTextStream.h"
 #include "model/TreeEditing.h"
-#include "platform/CArchive.h"
-#include "platform/CArchiveException.h"
-#include "platform/CFile.h"
-#include "platform/TextFileStream.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/files/CFile.h"
+#include "platform/streams/CArchive.h"
+#include "platform/streams/CArchiveException.h"
+#include "platform/streams/TextFileStream.h"
 
 #include <ios>
 #include <memory>

@@ -9,7 +9,7 @@
 #include "model/QbLink.h"
 #include "model/QbScoreCalculator.h"
 #include "model/TreeEditing.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include <algorithm>
 #include <unordered_set>

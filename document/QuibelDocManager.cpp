@@ -1,7 +1,7 @@
 #include "document/QuibelDocManager.h"
 
-#include "platform/CodePage.h"
-#include "platform/MessageBox.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/text/CodePage.h"
 
 #include <string>
 

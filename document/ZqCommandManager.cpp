@@ -1,6 +1,6 @@
 #include "document/ZqCommandManager.h"
 
-#include "platform/MessageBox.h"
+#include "platform/dialogs/MessageBox.h"
 
 CZqCommandManager::CZqCommandManager(int limit)
     : limit(limit)

@@ -7,7 +7,7 @@
 // that existing data files keep their passwords.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "foundation/AppPaths.h"
 
 #include "foundation/FileUtils.h"
-#include "platform/MessageBox.h"
-#include "platform/SpecialFolders.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/files/SpecialFolders.h"
 
 #include <climits>
 #include <unistd.h>

@@ -3,8 +3,8 @@
 // computes a fresh value. Folders end with '/'.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <utility>
 #include <vector>

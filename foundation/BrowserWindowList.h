@@ -4,7 +4,7 @@
 // callers then go without the title, as on a system with no browser open.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <memory>
 #include <vector>

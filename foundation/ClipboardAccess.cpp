@@ -1,9 +1,9 @@
 #include "foundation/ClipboardAccess.h"
 
 #include "foundation/GlobalText.h"
-#include "platform/Clipboard.h"
-#include "platform/GlobalMemory.h"
-#include "platform/WinSync.h"
+#include "platform/clipboard/Clipboard.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/threads/WinSync.h"
 
 #include <cstring>
 #include <stdexcept>

@@ -5,8 +5,8 @@
 //   writing: Open(TRUE), SetData or SetText for each format, Close.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 class CClipboardAccess
 {

@@ -1,7 +1,7 @@
 #include "foundation/ClipboardWatcher.h"
 
-#include "platform/Clipboard.h"
-#include "platform/WinTime.h"
+#include "platform/clipboard/Clipboard.h"
+#include "platform/time/WinTime.h"
 
 CClipboardWatcher::CClipboardWatcher()
 {

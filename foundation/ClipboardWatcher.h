@@ -8,7 +8,7 @@
 // lasts its full time whatever happens to the wall clock.
 #pragma once
 
-#include "platform/Wnd.h"
+#include "platform/window/Wnd.h"
 
 class CClipboardWatcher : public CWnd
 {

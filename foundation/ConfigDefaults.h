@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/StringUtils.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <map>
 

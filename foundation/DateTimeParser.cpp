@@ -3,7 +3,7 @@
 #include "foundation/DateTimeUtils.h"
 #include "foundation/RegManager.h"
 #include "foundation/StringUtils.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,8 +4,8 @@
 // is seconds since 1970-01-01 00:00 UTC whatever the computer's time zone.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <cstddef>
 #include <cstdint>

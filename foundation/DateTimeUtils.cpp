@@ -1,7 +1,7 @@
 #include "foundation/DateTimeUtils.h"
 
-#include "platform/Numbers.h"
-#include "platform/WinTime.h"
+#include "platform/text/Numbers.h"
+#include "platform/time/WinTime.h"
 
 #include <limits>
 

@@ -2,7 +2,7 @@
 // the computer's local time is taken as Japan Standard Time by the parsers.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 #include <ctime>

@@ -1,7 +1,7 @@
 #include "foundation/EditHelper.h"
 
-#include "platform/WinMessages.h"
-#include "platform/Wnd.h"
+#include "platform/window/WinMessages.h"
+#include "platform/window/Wnd.h"
 
 #include <algorithm>
 #include <cstring>

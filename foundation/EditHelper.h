@@ -4,8 +4,8 @@
 // through edit-control messages to the window GetEdit returns.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 class CEditHelper
 {

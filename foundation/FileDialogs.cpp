@@ -2,7 +2,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/PathUtils.h"
-#include "platform/MessageBox.h"
+#include "platform/dialogs/MessageBox.h"
 
 CString BrowseForFolder(const CString& initialFolder)
 {

@@ -2,9 +2,9 @@
 // box of the file functions. The dialogs belong to the user-interface thread.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/FileDialog.h"
 #include "platform/WinTypes.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/text/CString.h"
 
 // The chosen folder with a trailing '/', "" when cancelled.
 CString BrowseForFolder(const CString& initialFolder);

@@ -2,11 +2,11 @@
 
 #include "foundation/FileDialogs.h"
 #include "foundation/PathUtils.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileFind.h"
-#include "platform/Module.h"
-#include "platform/ShellFileOperation.h"
-#include "platform/TextFileStream.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileFind.h"
+#include "platform/files/ShellFileOperation.h"
+#include "platform/process/Module.h"
+#include "platform/streams/TextFileStream.h"
 
 #include <cstring>
 #include <exception>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "foundation/StringUtils.h"
-#include "platform/CString.h"
-#include "platform/FileApi.h"
 #include "platform/WinTypes.h"
+#include "platform/files/FileApi.h"
+#include "platform/text/CString.h"
 
 // Tests.
 BOOL GetPathStatus(const CString& path, BOOL& isDriveRoot, WinStatRecord& status);

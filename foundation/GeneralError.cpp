@@ -1,6 +1,6 @@
 #include "foundation/GeneralError.h"
 
-#include "platform/MessageBox.h"
+#include "platform/dialogs/MessageBox.h"
 
 CGeneralError::CGeneralError(const CString& message)
     : m_message(message)

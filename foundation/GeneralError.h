@@ -3,7 +3,7 @@
 // parts derive their own error kinds from CGeneralError.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CGeneralError
 {

@@ -1,6 +1,6 @@
 #include "foundation/GlobalText.h"
 
-#include "platform/GlobalMemory.h"
+#include "platform/memory/GlobalMemory.h"
 
 #include <cstring>
 

@@ -2,8 +2,8 @@
 // and drag data travel.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 // The text up to the first zero byte, never past the block's size (a block
 // without a zero gives all its bytes); "" when the block cannot be locked.

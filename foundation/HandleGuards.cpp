@@ -1,7 +1,7 @@
 #include "foundation/HandleGuards.h"
 
-#include "platform/DynamicLibrary.h"
-#include "platform/GlobalMemory.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/process/DynamicLibrary.h"
 
 CGlobalMemGuard::~CGlobalMemGuard()
 {

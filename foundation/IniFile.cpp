@@ -1,9 +1,9 @@
 #include "foundation/IniFile.h"
 
 #include "foundation/GeneralError.h"
-#include "platform/AppProfile.h"
-#include "platform/CLocale.h"
-#include "platform/PrivateProfile.h"
+#include "platform/locale/CLocale.h"
+#include "platform/settings/AppProfile.h"
+#include "platform/settings/PrivateProfile.h"
 
 #include <cstring>
 

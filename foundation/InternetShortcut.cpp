@@ -2,10 +2,10 @@
 
 #include "foundation/PathUtils.h"
 #include "foundation/TextEncoding.h"
-#include "platform/AtomicFile.h"
-#include "platform/CodePage.h"
-#include "platform/FileApi.h"
-#include "platform/PrivateProfile.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileApi.h"
+#include "platform/settings/PrivateProfile.h"
+#include "platform/text/CodePage.h"
 
 #include <string>
 #include <vector>

@@ -6,8 +6,8 @@
 // well.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 #include <string>

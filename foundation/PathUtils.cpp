@@ -1,8 +1,8 @@
 #include "foundation/PathUtils.h"
 
 #include "foundation/StringUtils.h"
-#include "platform/FileApi.h"
-#include "platform/Mbcs.h"
+#include "platform/files/FileApi.h"
+#include "platform/text/Mbcs.h"
 
 #include <cerrno>
 #include <string>

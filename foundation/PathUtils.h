@@ -4,8 +4,8 @@
 // is always empty and the only drive root is "/".
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <vector>
 

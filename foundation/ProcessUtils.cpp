@@ -1,11 +1,11 @@
 #include "foundation/ProcessUtils.h"
 
-#include "platform/ComputerName.h"
-#include "platform/ErrorText.h"
-#include "platform/MessageBox.h"
-#include "platform/Process.h"
-#include "platform/ShellExecute.h"
-#include "platform/StringResources.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/errors/ErrorText.h"
+#include "platform/process/ComputerName.h"
+#include "platform/process/Process.h"
+#include "platform/process/ShellExecute.h"
+#include "platform/process/StringResources.h"
 
 BOOL ShellExecuteAndWait(const char* path)
 {

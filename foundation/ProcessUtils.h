@@ -3,9 +3,9 @@
 // no text ever passes through a shell.
 #pragma once
 
-#include "platform/CException.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/errors/CException.h"
+#include "platform/text/CString.h"
 
 #include <string>
 

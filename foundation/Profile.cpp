@@ -1,7 +1,7 @@
 #include "foundation/Profile.h"
 
-#include "platform/MessageBox.h"
-#include "platform/WinTime.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/time/WinTime.h"
 
 CProfileInfo::CProfileInfo()
     : m_current(GetTickCount())

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "foundation/StringUtils.h"
-#include "platform/CString.h"
-#include "platform/TextFileStream.h"
 #include "platform/WinTypes.h"
+#include "platform/streams/TextFileStream.h"
+#include "platform/text/CString.h"
 
 #include <memory>
 #include <mutex>

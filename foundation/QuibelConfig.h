@@ -6,8 +6,8 @@
 #pragma once
 
 #include "foundation/StringUtils.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <map>
 

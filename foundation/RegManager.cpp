@@ -1,6 +1,6 @@
 #include "foundation/RegManager.h"
 
-#include "platform/Numbers.h"
+#include "platform/text/Numbers.h"
 
 #include <oniguruma.h>
 

@@ -1,8 +1,8 @@
 #include "foundation/StringUtils.h"
 
-#include "platform/Ascii.h"
-#include "platform/Mbcs.h"
-#include "platform/Numbers.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Mbcs.h"
+#include "platform/text/Numbers.h"
 
 #include <cstring>
 

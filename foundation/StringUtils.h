@@ -3,8 +3,8 @@
 // character.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 #include <string>

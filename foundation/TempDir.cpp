@@ -2,7 +2,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/PathUtils.h"
-#include "platform/PrivateFolder.h"
+#include "platform/files/PrivateFolder.h"
 
 CTempDir::~CTempDir()
 {

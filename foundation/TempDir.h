@@ -4,8 +4,8 @@
 // folder made here is ever written to or emptied.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <memory>
 

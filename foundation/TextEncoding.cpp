@@ -1,9 +1,9 @@
 #include "foundation/TextEncoding.h"
 
 #include "foundation/JapaneseCodes.h"
-#include "platform/CodePage.h"
-#include "platform/LocaleMap.h"
-#include "platform/Mbcs.h"
+#include "platform/locale/LocaleMap.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Mbcs.h"
 
 #include <algorithm>
 #include <climits>

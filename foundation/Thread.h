@@ -8,9 +8,9 @@
 // running this object's code: its owner keeps the object alive.
 #pragma once
 
-#include "platform/AfxSync.h"
-#include "platform/WinThread.h"
 #include "platform/WinTypes.h"
+#include "platform/threads/AfxSync.h"
+#include "platform/threads/WinThread.h"
 
 #include <atomic>
 

@@ -1,7 +1,7 @@
 #include "foundation/ThreadWaiter.h"
 
-#include "platform/WinSync.h"
-#include "platform/Wnd.h"
+#include "platform/threads/WinSync.h"
+#include "platform/window/Wnd.h"
 
 namespace {
 

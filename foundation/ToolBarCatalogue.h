@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/StringUtils.h"
-#include "platform/WinToolBar.h"
+#include "platform/ui/WinToolBar.h"
 
 #include <vector>
 

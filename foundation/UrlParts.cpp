@@ -1,7 +1,7 @@
 #include "foundation/UrlParts.h"
 
 #include "foundation/UrlUtils.h"
-#include "platform/Ascii.h"
+#include "platform/text/Ascii.h"
 
 #include <vector>
 

@@ -2,9 +2,9 @@
 // same record as CCheckRequest.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/WinInetUrl.h"
 #include "platform/WinTypes.h"
+#include "platform/inet/WinInetUrl.h"
+#include "platform/text/CString.h"
 
 class CUrlParts
 {

@@ -1,10 +1,10 @@
 #include "foundation/UrlUtils.h"
 
 #include "foundation/PathUtils.h"
-#include "platform/Ascii.h"
-#include "platform/Mbcs.h"
-#include "platform/Numbers.h"
-#include "platform/WinInetUrl.h"
+#include "platform/inet/WinInetUrl.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Mbcs.h"
+#include "platform/text/Numbers.h"
 
 #include <cstring>
 #include <string_view>

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "foundation/UrlParts.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 #include "foundation/UxThemeApi.h"
 
-#include "platform/DynamicLibrary.h"
+#include "platform/process/DynamicLibrary.h"
 
 namespace {
 

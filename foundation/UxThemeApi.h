@@ -5,9 +5,9 @@
 // its fallback and callers draw the plain way.
 #pragma once
 
-#include "platform/WinGdiTypes.h"
-#include "platform/WinResult.h"
 #include "platform/WinTypes.h"
+#include "platform/errors/WinResult.h"
+#include "platform/window/WinGdiTypes.h"
 
 using HTHEME = HANDLE;
 

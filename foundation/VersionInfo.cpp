@@ -1,7 +1,7 @@
 #include "foundation/VersionInfo.h"
 
-#include "platform/Mbcs.h"
-#include "platform/WinVersion.h"
+#include "platform/process/WinVersion.h"
+#include "platform/text/Mbcs.h"
 
 #include <cstring>
 #include <vector>

@@ -3,7 +3,7 @@
 // agent.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CVersionInfo
 {

@@ -1,12 +1,12 @@
 #include "foundation/WindowUtils.h"
 
 #include "foundation/UxThemeApi.h"
-#include "platform/SystemMetrics.h"
 #include "platform/afx/Document.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/View.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/SystemMetrics.h"
 
 #include <QRect>
 #include <QScreen>

@@ -1,12 +1,12 @@
 // Small helpers for recurring window chores. The hidden message window of a
-// window object is CreateMessageWindow of platform/Wnd.h.
+// window object is CreateMessageWindow of platform/window/Wnd.h.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/WinResult.h"
 #include "platform/WinTypes.h"
-#include "platform/Wnd.h"
 #include "platform/afx/Accelerators.h"
+#include "platform/errors/WinResult.h"
+#include "platform/text/CString.h"
+#include "platform/window/Wnd.h"
 
 #include <vector>
 

@@ -3,8 +3,8 @@
 // applied to the bookmark node (ApplyCheckResult).
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 #include <vector>

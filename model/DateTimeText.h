@@ -1,7 +1,7 @@
 // The two date texts of the entries' time columns and dialogs.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 

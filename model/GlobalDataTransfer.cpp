@@ -1,8 +1,8 @@
 #include "model/GlobalDataTransfer.h"
 
 #include "model/QbArchiveStream.h"
-#include "platform/CArchive.h"
-#include "platform/CSharedFile.h"
+#include "platform/files/CSharedFile.h"
+#include "platform/streams/CArchive.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include "foundation/ClipboardAccess.h"
 #include "foundation/StringUtils.h"
-#include "platform/ClipboardFormats.h"
-#include "platform/Numbers.h"
+#include "platform/clipboard/ClipboardFormats.h"
+#include "platform/text/Numbers.h"
 
 #include <cstring>
 #include <stdexcept>

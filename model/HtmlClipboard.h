@@ -4,8 +4,8 @@
 // business.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 // TRUE when the clipboard holds "HTML Format" with both a source URL and
 // HTML; FALSE otherwise, with what was found (both empty when the clipboard

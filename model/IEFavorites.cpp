@@ -1,10 +1,10 @@
 #include "model/IEFavorites.h"
 
 #include "foundation/PathUtils.h"
-#include "platform/SpecialFolders.h"
-#include "platform/WinError.h"
-#include "platform/Wnd.h"
-#include "platform/WinReg.h"
+#include "platform/files/SpecialFolders.h"
+#include "platform/errors/WinError.h"
+#include "platform/window/Wnd.h"
+#include "platform/settings/WinReg.h"
 #include "platform/afx/App.h"
 
 #include <algorithm>

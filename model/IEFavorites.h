@@ -3,7 +3,7 @@
 // walks the folder in menu order.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "model/NodeArena.h"
 
-#include "platform/MemoryPages.h"
+#include "platform/memory/MemoryPages.h"
 
 #include <limits>
 #include <new>

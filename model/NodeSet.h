@@ -8,7 +8,7 @@
 // nothing). Nothing is ever taken out: the tables live for one edit.
 #pragma once
 
-#include "platform/OpenTable.h"
+#include "platform/memory/OpenTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "model/PropertyList.h"
 
-#include "platform/Mbcs.h"
-#include "platform/Numbers.h"
+#include "platform/text/Mbcs.h"
+#include "platform/text/Numbers.h"
 
 #include <map>
 #include <set>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "model/QbStream.h"
-#include "platform/CArchive.h"
+#include "platform/streams/CArchive.h"
 
 class CQbArchiveStream : public CQbStream
 {

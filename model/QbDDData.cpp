@@ -1,8 +1,8 @@
 #include "model/QbDDData.h"
 
 #include "model/OpenDocuments.h"
-#include "platform/Numbers.h"
-#include "platform/WinSync.h"
+#include "platform/text/Numbers.h"
+#include "platform/threads/WinSync.h"
 
 #include <cstdint>
 #include <vector>

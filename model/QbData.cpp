@@ -7,10 +7,10 @@
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
 #include "model/QbVirtualFolder.h"
-#include "platform/Ascii.h"
-#include "platform/CArchiveException.h"
-#include "platform/Mbcs.h"
-#include "platform/Numbers.h"
+#include "platform/streams/CArchiveException.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Mbcs.h"
+#include "platform/text/Numbers.h"
 
 #include <charconv>
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "model/QbListViewFace.h"
 #include "model/QbVirtualFolder.h"
-#include "platform/WaitCursor.h"
+#include "platform/window/WaitCursor.h"
 
 CQbEventVisitor::CQbEventVisitor(CQbListViewFace* listView, std::int32_t value)
     : value(value)

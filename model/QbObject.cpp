@@ -2,8 +2,8 @@
 
 #include "foundation/StringUtils.h"
 #include "model/PropertyList.h"
-#include "platform/Numbers.h"
-#include "platform/WinTime.h"
+#include "platform/text/Numbers.h"
+#include "platform/time/WinTime.h"
 
 #include <algorithm>
 #include <utility>

@@ -10,7 +10,7 @@
 #include "model/Composite.h"
 #include "model/NodeArena.h"
 #include "model/NodeTexts.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 #include <vector>

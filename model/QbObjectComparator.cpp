@@ -1,7 +1,7 @@
 #include "model/QbObjectComparator.h"
 
-#include "platform/Collation.h"
-#include "platform/Mbcs.h"
+#include "platform/locale/Collation.h"
+#include "platform/text/Mbcs.h"
 
 #include <functional>
 

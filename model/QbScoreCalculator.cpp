@@ -1,6 +1,6 @@
 #include "model/QbScoreCalculator.h"
 
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // that runs out of lines raises its medium's error.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <string_view>
 

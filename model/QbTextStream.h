@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/QbStream.h"
-#include "platform/TextFileStream.h"
+#include "platform/streams/TextFileStream.h"
 
 class CQbTextStream : public CQbStream
 {

@@ -2,7 +2,7 @@
 
 #include "foundation/InternetShortcut.h"
 #include "foundation/PathUtils.h"
-#include "platform/PrivateFolder.h"
+#include "platform/files/PrivateFolder.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "foundation/StringUtils.h"
 #include "model/QbObject.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 // TRUE when the node (an alias: its target) has both a URL and a title.
 bool HasTitleAndURL(const CQbObject* node);

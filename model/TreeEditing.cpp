@@ -2,7 +2,7 @@
 
 #include "model/NodeSet.h"
 #include "model/ObjectHolder.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "resources/QuibelResources.h"
 
-#include "platform/StringResources.h"
+#include "platform/process/StringResources.h"
 #include "platform/ui/VirtualKeys.h"
 #include "resources/Resource.h"
 

@@ -6,8 +6,8 @@
 // number.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/afx/ResourceTables.h"
+#include "platform/text/CString.h"
 
 #include <QIcon>
 

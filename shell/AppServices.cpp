@@ -1,9 +1,9 @@
 #include "shell/AppServices.h"
 
 #include "foundation/UrlUtils.h"
-#include "platform/WinTime.h"
 #include "platform/afx/App.h"
 #include "platform/afx/ControlBars.h"
+#include "platform/time/WinTime.h"
 #include "ui/LogEdit.h"
 
 #include <QCoreApplication>

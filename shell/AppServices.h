@@ -7,7 +7,7 @@
 // masked.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 

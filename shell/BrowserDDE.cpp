@@ -1,6 +1,6 @@
 #include "shell/BrowserDDE.h"
 
-#include "platform/Mbcs.h"
+#include "platform/text/Mbcs.h"
 #include "shell/DdeRequest.h"
 
 #include <cstring>

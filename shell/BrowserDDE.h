@@ -5,7 +5,7 @@
 
 #include "foundation/BrowserWindowList.h"
 #include "foundation/StringUtils.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 #include "shell/DdeRequest.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "shell/DdeRequest.h"
 
-#include "platform/ClipboardFormats.h"
+#include "platform/clipboard/ClipboardFormats.h"
 #include "platform/ipc/Dde.h"
 
 namespace {

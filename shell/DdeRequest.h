@@ -3,8 +3,8 @@
 // carries over from one call to the next.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <map>
 #include <string>

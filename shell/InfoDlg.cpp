@@ -1,7 +1,7 @@
 #include "shell/InfoDlg.h"
 
 #include "foundation/WindowUtils.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowClasses.h"
 #include "resources/QuibelResources.h"
 #include "resources/Resource.h"

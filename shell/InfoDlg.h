@@ -4,8 +4,8 @@
 // close it at once when the user has given it the keyboard.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/afx/Dialog.h"
+#include "platform/text/CString.h"
 #include "ui/ModelessDlgHelper.h"
 
 // The notice's two lines.

@@ -1,7 +1,7 @@
 #include "shell/LogBar.h"
 
-#include "platform/QtText.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/Fonts.h"
 
 #include <QMainWindow>

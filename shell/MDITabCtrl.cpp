@@ -1,8 +1,8 @@
 #include "shell/MDITabCtrl.h"
 
-#include "platform/QtText.h"
 #include "platform/afx/MDIFrameWnd.h"
 #include "platform/afx/Menu.h"
+#include "platform/text/QtText.h"
 
 #include <QContextMenuEvent>
 #include <QMainWindow>

@@ -7,10 +7,10 @@
 #include "foundation/TextEncoding.h"
 #include "foundation/WindowUtils.h"
 #include "model/HtmlClipboard.h"
-#include "platform/WinSync.h"
-#include "platform/Wnd.h"
+#include "platform/threads/WinSync.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/Wnd.h"
 #include "platform/x11/X11Input.h"
 #include "shell/AppServices.h"
 

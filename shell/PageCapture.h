@@ -9,9 +9,9 @@
 // synthesised keys.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/WinMessages.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
+#include "platform/window/WinMessages.h"
 
 #include <memory>
 

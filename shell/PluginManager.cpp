@@ -1,8 +1,8 @@
 #include "shell/PluginManager.h"
 
 #include "foundation/FileUtils.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/afx/Menu.h"
+#include "platform/process/DynamicLibrary.h"
 
 #include <algorithm>
 #include <cstring>

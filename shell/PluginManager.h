@@ -6,8 +6,8 @@
 #pragma once
 
 #include "document/FunctionEntry.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 #include "resources/Resource.h"
 
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "document/FunctionEntry.h"
 #include "document/PropertyEditor.h"
-#include "platform/Wnd.h"
+#include "platform/window/Wnd.h"
 #include "shell/PluginManager.h"
 
 CPluginWindowPage::CPluginWindowPage(CWindowFunctionEntry* entry)

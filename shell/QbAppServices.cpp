@@ -1,10 +1,10 @@
 #include "shell/QbAppServices.h"
 
 #include "model/QbDoc.h"
-#include "platform/WinMessages.h"
 #include "platform/afx/App.h"
 #include "platform/afx/Document.h"
 #include "platform/afx/MDIFrameWnd.h"
+#include "platform/window/WinMessages.h"
 
 CMDIChildWnd* CQbAppServices::GetActiveChild() const
 {

@@ -10,8 +10,8 @@
 
 #include "checker/CheckerLog.h"
 #include "document/ShellServices.h"
-#include "platform/ProgramLog.h"
-#include "platform/RegistryStore.h"
+#include "platform/process/ProgramLog.h"
+#include "platform/settings/RegistryStore.h"
 
 class CShellServiceHooks
 {

@@ -2,10 +2,10 @@
 
 #include "model/QbDoc.h"
 #include "model/QbObject.h"
-#include "platform/QtText.h"
-#include "platform/Wnd.h"
 #include "platform/afx/Menu.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/Wnd.h"
 #include "platform/x11/X11Input.h"
 #include "resources/QuibelResources.h"
 #include "resources/Resource.h"

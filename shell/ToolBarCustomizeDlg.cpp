@@ -1,8 +1,8 @@
 #include "shell/ToolBarCustomizeDlg.h"
 
 #include "foundation/ProcessUtils.h"
-#include "platform/QtText.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowClasses.h"
 #include "shell/CustomToolBar.h"
 

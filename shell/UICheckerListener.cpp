@@ -3,7 +3,7 @@
 #include "document/QbEditorFace.h"
 #include "model/NodeLists.h"
 #include "model/QbDoc.h"
-#include "platform/Wnd.h"
+#include "platform/window/Wnd.h"
 #include "shell/AppServices.h"
 #include "ui/CheckResultDlg.h"
 #include "ui/ProgressBar.h"

@@ -3,7 +3,7 @@
 #include "document/QuibelDoc.h"
 #include "foundation/UrlUtils.h"
 #include "model/NodeLists.h"
-#include "platform/Wnd.h"
+#include "platform/window/Wnd.h"
 #include "shell/AppServices.h"
 #include "ui/ProgressBar.h"
 

@@ -9,7 +9,7 @@
 
 #include "document/QbDownloaderListener.h"
 #include "model/QbObject.h"
-#include "platform/WinMessages.h"
+#include "platform/window/WinMessages.h"
 
 #include <cstdint>
 #include <memory>

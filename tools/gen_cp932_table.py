@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes platform/Cp932Table.inc: the double-byte half of Windows code page 932
+"""Writes platform/text/Cp932Table.inc: the double-byte half of Windows code page 932
 (lead bytes 0x81-0x9F and 0xE0-0xFC, trail bytes 0x40-0x7E and 0x80-0xFC) as
 UTF-16 values, 0 where the code page defines nothing.
 
@@ -32,6 +32,6 @@ for lead in leads:
         out.append("        " + ", ".join(row[i:i + 12]) + ",")
     out.append("    },")
 out.insert(2, "// %d double-byte characters." % count)
-with open(sys.argv[1] if len(sys.argv) > 1 else "platform/Cp932Table.inc", "w") as f:
+with open(sys.argv[1] if len(sys.argv) > 1 else "platform/text/Cp932Table.inc", "w") as f:
     f.write("\n".join(out) + "\n")
 print(count)

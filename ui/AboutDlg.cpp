@@ -3,7 +3,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/ProcessUtils.h"
 #include "foundation/VersionInfo.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowClasses.h"
 #include "resources/QuibelResources.h"
 #include "resources/Resource.h"

@@ -3,8 +3,8 @@
 // that opens the maker's home page.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/afx/Dialog.h"
+#include "platform/text/CString.h"
 
 class CVersionInfo;
 

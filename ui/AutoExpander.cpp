@@ -1,6 +1,6 @@
 #include "ui/AutoExpander.h"
 
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 void CAutoExpander::Hover(HTREEITEM item)
 {

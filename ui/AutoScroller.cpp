@@ -1,6 +1,6 @@
 #include "ui/AutoScroller.h"
 
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 #include "platform/ui/ListCtrl.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #include "ui/ChangeStateDlg.h"
 
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowClasses.h"
 #include "resources/Resource.h"
 #include "ui/ColumnManager.h"

@@ -1,7 +1,7 @@
 #include "ui/CheckMethodControls.h"
 
 #include "document/EditingFunctions.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowClasses.h"
 
 #include <QButtonGroup>

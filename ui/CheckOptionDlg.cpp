@@ -1,7 +1,7 @@
 #include "ui/CheckOptionDlg.h"
 
 #include "foundation/QuibelConfig.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

@@ -4,7 +4,7 @@
 #include "foundation/DateTimeUtils.h"
 #include "foundation/QuibelConfig.h"
 #include "model/QbObjectColumnComparator.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/WindowClasses.h"
 #include "platform/ui/WindowFunctions.h"

@@ -1,6 +1,6 @@
 #include "ui/CheckStatistics.h"
 
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 std::int32_t GetRunClock()
 {

@@ -1,6 +1,6 @@
 #include "ui/ColorButton.h"
 
-#include "platform/QtColor.h"
+#include "platform/window/QtColor.h"
 
 #include <QStyleOptionButton>
 #include <QStylePainter>

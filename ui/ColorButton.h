@@ -3,7 +3,7 @@
 // the WM_COLOR* messages (lParam its control id).
 #pragma once
 
-#include "platform/Wnd.h"
+#include "platform/window/Wnd.h"
 #include "ui/ColorPopup.h"
 
 #include <QPointer>

@@ -1,9 +1,9 @@
 #include "ui/ColorPopup.h"
 
-#include "platform/ColorDialog.h"
-#include "platform/QtColor.h"
-#include "platform/QtText.h"
-#include "platform/Wnd.h"
+#include "platform/dialogs/ColorDialog.h"
+#include "platform/text/QtText.h"
+#include "platform/window/QtColor.h"
+#include "platform/window/Wnd.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>

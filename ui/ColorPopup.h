@@ -4,10 +4,10 @@
 // WM_COLOR* messages and deletes itself when it closes.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/WinGdiTypes.h"
-#include "platform/WinMessages.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
+#include "platform/window/WinGdiTypes.h"
+#include "platform/window/WinMessages.h"
 
 #include <QFont>
 #include <QRect>

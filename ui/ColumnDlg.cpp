@@ -1,7 +1,7 @@
 #include "ui/ColumnDlg.h"
 
 #include "model/ColumnIDs.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "resources/Resource.h"
 #include "ui/CheckListBoxEx.h"
 #include "ui/ColumnManager.h"

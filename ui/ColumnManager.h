@@ -5,7 +5,7 @@
 
 #include "foundation/QuibelConfig.h"
 #include "foundation/StringUtils.h"
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 #include "ui/ColumnLayout.h"
 
 class CQbObject;

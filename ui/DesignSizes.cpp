@@ -1,6 +1,6 @@
 #include "ui/DesignSizes.h"
 
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/ListCtrl.h"
 
 #include <QHeaderView>

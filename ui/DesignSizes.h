@@ -4,7 +4,7 @@
 // views' rows follow theirs.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 class CListCtrl;
 class QWidget;

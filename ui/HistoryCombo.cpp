@@ -1,7 +1,7 @@
 #include "ui/HistoryCombo.h"
 
-#include "platform/AppProfile.h"
-#include "platform/RegistryStore.h"
+#include "platform/settings/AppProfile.h"
+#include "platform/settings/RegistryStore.h"
 
 #include <set>
 

@@ -2,7 +2,7 @@
 
 #include "foundation/AppPaths.h"
 #include "model/QbVirtualFolder.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowClasses.h"
 #include "resources/Resource.h"
 #include "ui/ObjectImageList.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "foundation/EditHelper.h"
-#include "platform/EditControl.h"
+#include "platform/ui/EditControl.h"
 
 #include <QPlainTextEdit>
 

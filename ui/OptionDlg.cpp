@@ -2,7 +2,7 @@
 
 #include "foundation/ConfigSubject.h"
 #include "foundation/WindowUtils.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/TabCtrl.h"
 #include "resources/Resource.h"
 #include "ui/CheckOptionDlg.h"

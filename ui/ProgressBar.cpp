@@ -1,10 +1,10 @@
 #include "ui/ProgressBar.h"
 
-#include "platform/QtText.h"
-#include "platform/StringResources.h"
 #include "platform/afx/App.h"
 #include "platform/afx/ControlBars.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/process/StringResources.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowClasses.h"
 
 #include <QEvent>

@@ -4,9 +4,9 @@
 // (pane 0 the idle text "レディ").
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/WinGdiTypes.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
+#include "platform/window/WinGdiTypes.h"
 
 #include <QPointer>
 #include <QRect>

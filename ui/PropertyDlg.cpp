@@ -6,7 +6,7 @@
 #include "model/ObjectSelection.h"
 #include "model/QbDoc.h"
 #include "model/RunActivity.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/TabCtrl.h"
 #include "resources/Resource.h"
 #include "ui/CheckPropertyDlg.h"

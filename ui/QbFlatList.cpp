@@ -4,8 +4,8 @@
 #include "document/QuibelDocCore.h"
 #include "foundation/AppPaths.h"
 #include "model/NodeLists.h"
-#include "platform/WaitCursor.h"
 #include "platform/afx/Menu.h"
+#include "platform/window/WaitCursor.h"
 #include "resources/Resource.h"
 #include "ui/ObjectImageList.h"
 

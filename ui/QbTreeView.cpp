@@ -8,10 +8,10 @@
 #include "document/SelectFolderCommand.h"
 #include "foundation/AppPaths.h"
 #include "foundation/QuibelConfig.h"
-#include "platform/MessageBox.h"
 #include "platform/afx/App.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/Menu.h"
+#include "platform/dialogs/MessageBox.h"
 #include "resources/Resource.h"
 #include "ui/ObjectImageList.h"
 

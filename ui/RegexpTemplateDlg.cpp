@@ -1,7 +1,7 @@
 #include "ui/RegexpTemplateDlg.h"
 
 #include "foundation/AppPaths.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 
 #include <QVBoxLayout>
 

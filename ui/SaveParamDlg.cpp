@@ -3,7 +3,7 @@
 #include "checker/DownloaderConfig.h"
 #include "document/EditingFunctions.h"
 #include "foundation/AppPaths.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowClasses.h"
 #include "resources/Resource.h"
 #include "ui/PropertyPages.h"

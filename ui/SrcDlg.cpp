@@ -1,10 +1,10 @@
 #include "ui/SrcDlg.h"
 
 #include "foundation/TextEncoding.h"
-#include "platform/EditControl.h"
-#include "platform/Mbcs.h"
-#include "platform/QtText.h"
 #include "platform/afx/Menu.h"
+#include "platform/text/Mbcs.h"
+#include "platform/text/QtText.h"
+#include "platform/ui/EditControl.h"
 #include "platform/ui/WindowClasses.h"
 #include "resources/Resource.h"
 #include "ui/HistoryCombo.h"

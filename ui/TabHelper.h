@@ -8,8 +8,8 @@
 // window could not be created gets no tab and is never asked anything.
 #pragma once
 
-#include "platform/WinMessages.h"
 #include "platform/WinTypes.h"
+#include "platform/window/WinMessages.h"
 
 #include <QPointer>
 #include <QWidget>

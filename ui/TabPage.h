@@ -4,8 +4,8 @@
 // cancel, never the page's own Enter or Escape.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/afx/Dialog.h"
+#include "platform/text/CString.h"
 
 class CTabPage
 {

@@ -1,6 +1,6 @@
 #include "platform/afx/Accelerators.h"
 
-#include "platform/WinError.h"
+#include "platform/errors/WinError.h"
 #include "platform/ui/VirtualKeys.h"
 
 #include <QAction>

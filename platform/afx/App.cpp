@@ -1,13 +1,13 @@
 #include "platform/afx/App.h"
 
-#include "platform/CodePage.h"
-#include "platform/MessageBox.h"
-#include "platform/StringResources.h"
 #include "platform/afx/DocManager.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/RecentFileList.h"
 #include "platform/afx/View.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/process/StringResources.h"
+#include "platform/text/CodePage.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -6,10 +6,10 @@
 // program's profile.
 #pragma once
 
-#include "platform/AppProfile.h"
-#include "platform/CString.h"
 #include "platform/afx/AfxRes.h"
 #include "platform/afx/CmdTarget.h"
+#include "platform/settings/AppProfile.h"
+#include "platform/text/CString.h"
 
 #include <memory>
 #include <vector>
@@ -66,7 +66,7 @@ public:
     // later one at once, a modal dialog's or a menu's among them.
     void EndRun();
 
-    // The profile (platform/AppProfile.h): values below
+    // The profile (platform/settings/AppProfile.h): values below
     // HKEY_CURRENT_USER\Software\<key>\<profile name>.
     void SetRegistryKey(LPCSTR registryKey);
     UINT GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue);

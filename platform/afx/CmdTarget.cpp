@@ -1,6 +1,6 @@
 #include "platform/afx/CmdTarget.h"
 
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 
 #include <QAction>
 

@@ -1,11 +1,11 @@
 #include "platform/afx/ControlBars.h"
 
-#include "platform/QtText.h"
-#include "platform/StringResources.h"
 #include "platform/afx/App.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/ResourceTables.h"
+#include "platform/process/StringResources.h"
+#include "platform/text/QtText.h"
 
 #include <QAction>
 #include <QEvent>

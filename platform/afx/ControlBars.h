@@ -4,10 +4,10 @@
 // pass through the frame's command route.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/WinToolBar.h"
-#include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/text/CString.h"
+#include "platform/ui/WinToolBar.h"
+#include "platform/window/Wnd.h"
 
 #include <QStatusBar>
 #include <QToolBar>

@@ -1,9 +1,9 @@
 #include "platform/afx/Dialog.h"
 
-#include "platform/HookSlot.h"
-#include "platform/MessageBox.h"
-#include "platform/QtText.h"
 #include "platform/afx/App.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/process/HookSlot.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/WindowClasses.h"
 

@@ -6,7 +6,7 @@
 // tests see the initialised dialog, set its controls and answer for it.
 #pragma once
 
-#include "platform/Wnd.h"
+#include "platform/window/Wnd.h"
 
 #include <QDialog>
 

@@ -1,12 +1,12 @@
 #include "platform/afx/DocManager.h"
 
-#include "platform/FileDialog.h"
-#include "platform/StringResources.h"
 #include "platform/afx/App.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/afx/Document.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/View.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/process/StringResources.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // all, close all).
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "platform/afx/Position.h"
+#include "platform/text/CString.h"
 
 #include <vector>
 

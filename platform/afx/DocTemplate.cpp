@@ -1,13 +1,13 @@
 #include "platform/afx/DocTemplate.h"
 
-#include "platform/FileApi.h"
-#include "platform/StringResources.h"
-#include "platform/WaitCursor.h"
 #include "platform/afx/App.h"
 #include "platform/afx/Document.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/View.h"
+#include "platform/files/FileApi.h"
+#include "platform/process/StringResources.h"
+#include "platform/window/WaitCursor.h"
 
 #include <algorithm>
 

@@ -4,10 +4,10 @@
 // which the MDI frame shows while a window of the type is active.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "platform/afx/CmdTarget.h"
 #include "platform/afx/Position.h"
+#include "platform/text/CString.h"
 
 #include <functional>
 #include <vector>

@@ -1,19 +1,19 @@
 #include "platform/afx/Document.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/CArchive.h"
-#include "platform/CArchiveException.h"
-#include "platform/CFile.h"
-#include "platform/ErrorText.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/StringResources.h"
-#include "platform/WaitCursor.h"
 #include "platform/afx/App.h"
 #include "platform/afx/DocManager.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/View.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/errors/ErrorText.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/CFile.h"
+#include "platform/process/StringResources.h"
+#include "platform/streams/CArchive.h"
+#include "platform/streams/CArchiveException.h"
+#include "platform/window/WaitCursor.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -4,10 +4,10 @@
 // (SaveModified: Yes, No or Cancel) and goes away with its last view.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "platform/afx/CmdTarget.h"
 #include "platform/afx/Position.h"
+#include "platform/text/CString.h"
 
 #include <vector>
 

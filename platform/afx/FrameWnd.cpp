@@ -1,12 +1,12 @@
 #include "platform/afx/FrameWnd.h"
 
-#include "platform/StringResources.h"
 #include "platform/afx/App.h"
 #include "platform/afx/ControlBars.h"
 #include "platform/afx/Document.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/View.h"
 #include "platform/ipc/WindowEndpoints.h"
+#include "platform/process/StringResources.h"
 
 #include <QAction>
 #include <QMenu>

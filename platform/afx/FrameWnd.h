@@ -7,10 +7,10 @@
 // (CMDIChildWnd); other frames derive from a widget class and CFrameWnd.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/Wnd.h"
 #include "platform/afx/Accelerators.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/text/CString.h"
+#include "platform/window/Wnd.h"
 
 #include <functional>
 #include <vector>

@@ -1,7 +1,5 @@
 #include "platform/afx/MDIFrameWnd.h"
 
-#include "platform/MessageBox.h"
-#include "platform/StringResources.h"
 #include "platform/afx/App.h"
 #include "platform/afx/ControlBars.h"
 #include "platform/afx/DocTemplate.h"
@@ -9,6 +7,8 @@
 #include "platform/afx/Menu.h"
 #include "platform/afx/SplitterWnd.h"
 #include "platform/afx/View.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/process/StringResources.h"
 
 #include <QAction>
 #include <QApplication>

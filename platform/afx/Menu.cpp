@@ -1,11 +1,11 @@
 #include "platform/afx/Menu.h"
 
-#include "platform/HookSlot.h"
-#include "platform/QtText.h"
-#include "platform/WinError.h"
-#include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
 #include "platform/afx/ResourceTables.h"
+#include "platform/errors/WinError.h"
+#include "platform/process/HookSlot.h"
+#include "platform/text/QtText.h"
+#include "platform/window/Wnd.h"
 
 #include <QAction>
 #include <QMenu>

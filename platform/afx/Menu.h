@@ -8,8 +8,8 @@
 // owner (WM_SETMESSAGESTRING).
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <functional>
 

@@ -1,8 +1,8 @@
 #include "platform/afx/OleData.h"
 
-#include "platform/ClipboardFormats.h"
-#include "platform/GlobalMemory.h"
-#include "platform/HookSlot.h"
+#include "platform/clipboard/ClipboardFormats.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/process/HookSlot.h"
 
 #include <QCoreApplication>
 #include <QDrag>

@@ -1,7 +1,7 @@
 #include "platform/afx/OleDropTarget.h"
 
-#include "platform/Wnd.h"
 #include "platform/afx/View.h"
+#include "platform/window/Wnd.h"
 
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>

@@ -4,8 +4,8 @@
 // empty the menu shows the entry's own text, greyed.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "platform/afx/ResourceTables.h"
 
-#include "platform/Module.h"
-#include "platform/WinError.h"
+#include "platform/errors/WinError.h"
+#include "platform/process/Module.h"
 
 #include <map>
 #include <mutex>

@@ -1,10 +1,10 @@
 // The program's menus, accelerator tables and toolbars as data, registered
-// per module at start-up (like the string tables of platform/StringResources.h)
+// per module at start-up (like the string tables of platform/process/StringResources.h)
 // and looked up by their numeric identifiers. Module null is the program.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <vector>
 

@@ -9,8 +9,8 @@
 // applied then; a size may be given as a share of the splitter's length.
 #pragma once
 
-#include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/window/Wnd.h"
 
 #include <QSplitter>
 

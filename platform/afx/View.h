@@ -4,8 +4,8 @@
 // active view, which follows the keyboard focus.
 #pragma once
 
-#include "platform/Wnd.h"
 #include "platform/afx/OleData.h"
+#include "platform/window/Wnd.h"
 
 #include <QWidget>
 

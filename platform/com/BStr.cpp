@@ -1,6 +1,6 @@
 #include "platform/com/BStr.h"
 
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // another made.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/com/ComTypes.h"
+#include "platform/text/CString.h"
 
 #include <string>
 #include <string_view>

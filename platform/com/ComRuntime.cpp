@@ -1,11 +1,11 @@
 #include "platform/com/ComRuntime.h"
 
-#include "platform/CodePage.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/FileApi.h"
-#include "platform/RegistryStore.h"
-#include "platform/WinError.h"
-#include "platform/WinReg.h"
+#include "platform/errors/WinError.h"
+#include "platform/files/FileApi.h"
+#include "platform/process/DynamicLibrary.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/settings/WinReg.h"
+#include "platform/text/CodePage.h"
 
 #include <atomic>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 // in the calling process; nothing is marshalled between threads or processes.
 #pragma once
 
-#include "platform/WinResult.h"
 #include "platform/WinTypes.h"
+#include "platform/errors/WinResult.h"
 
 using OLECHAR = char16_t;
 using LPOLESTR = OLECHAR*;

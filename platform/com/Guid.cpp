@@ -1,6 +1,6 @@
 #include "platform/com/Guid.h"
 
-#include "platform/Ascii.h"
+#include "platform/text/Ascii.h"
 
 #include <cstdio>
 #include <string>

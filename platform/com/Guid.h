@@ -2,8 +2,8 @@
 // their registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/com/ComTypes.h"
+#include "platform/text/CString.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "platform/com/Registrar.h"
 
-#include "platform/RegistryStore.h"
-#include "platform/WinError.h"
-#include "platform/WinReg.h"
+#include "platform/errors/WinError.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/settings/WinReg.h"
 
 #include <cctype>
 #include <cerrno>

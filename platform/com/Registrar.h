@@ -29,8 +29,8 @@
 // a percent sign. Keys nest at most 32 levels below their root.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/com/ComTypes.h"
+#include "platform/text/CString.h"
 
 #include <memory>
 #include <utility>

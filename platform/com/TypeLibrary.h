@@ -4,8 +4,8 @@
 // interfaces up.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/com/Dispatch.h"
+#include "platform/text/CString.h"
 
 #include <vector>
 

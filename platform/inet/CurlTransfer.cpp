@@ -1,9 +1,9 @@
 #include "platform/inet/CurlTransfer.h"
 
-#include "platform/Ascii.h"
-#include "platform/WinThread.h"
 #include "platform/inet/InternetErrors.h"
 #include "platform/inet/WinInet.h"
+#include "platform/text/Ascii.h"
+#include "platform/threads/WinThread.h"
 
 #include <algorithm>
 #include <mutex>

@@ -3,15 +3,15 @@
 // the login. A search reads the folder's listing only as far as its caller
 // asks: the listing stands still once an entry it wants is found, so a
 // server that lists without end holds neither memory nor the caller.
-#include "platform/Ascii.h"
-#include "platform/FileApi.h"
-#include "platform/FileFind.h"
-#include "platform/Mbcs.h"
-#include "platform/WinError.h"
-#include "platform/WinTime.h"
+#include "platform/errors/WinError.h"
+#include "platform/files/FileApi.h"
+#include "platform/files/FileFind.h"
 #include "platform/inet/CurlTransfer.h"
 #include "platform/inet/FtpListing.h"
 #include "platform/inet/InternetSession.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/Mbcs.h"
+#include "platform/time/WinTime.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "platform/inet/FtpListing.h"
 
-#include "platform/Ascii.h"
-#include "platform/WinTime.h"
+#include "platform/text/Ascii.h"
+#include "platform/time/WinTime.h"
 
 #include <ctime>
 #include <vector>

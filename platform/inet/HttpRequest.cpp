@@ -1,11 +1,11 @@
 // HTTP connections and requests. A request owns one libcurl transfer; the
 // calls drive it only as far as they need: sending until the final response's
 // headers are in, reading until the caller's buffer is full.
-#include "platform/Ascii.h"
-#include "platform/WinError.h"
+#include "platform/errors/WinError.h"
 #include "platform/inet/CurlTransfer.h"
 #include "platform/inet/HttpResponseHeaders.h"
 #include "platform/inet/InternetSession.h"
+#include "platform/text/Ascii.h"
 
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>

@@ -1,8 +1,8 @@
 #include "platform/inet/HttpResponseHeaders.h"
 
-#include "platform/Ascii.h"
-#include "platform/WinError.h"
+#include "platform/errors/WinError.h"
 #include "platform/inet/WinInet.h"
+#include "platform/text/Ascii.h"
 
 #include <cstdint>
 #include <cstring>

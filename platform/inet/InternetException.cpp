@@ -1,7 +1,7 @@
 #include "platform/inet/InternetException.h"
 
-#include "platform/ErrorMessageCopy.h"
-#include "platform/ErrorText.h"
+#include "platform/errors/ErrorMessageCopy.h"
+#include "platform/errors/ErrorText.h"
 
 CInternetException::CInternetException(DWORD error)
     : m_dwError(error)

@@ -3,8 +3,8 @@
 // system's text for the number.
 #pragma once
 
-#include "platform/CException.h"
 #include "platform/WinTypes.h"
+#include "platform/errors/CException.h"
 
 class CInternetException : public CException
 {

@@ -1,6 +1,6 @@
 #include "platform/inet/InternetHandle.h"
 
-#include "platform/WinError.h"
+#include "platform/errors/WinError.h"
 #include "platform/inet/WinInet.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "platform/inet/WinInet.h"
 
-#include "platform/FileFind.h"
-#include "platform/WinError.h"
+#include "platform/errors/WinError.h"
+#include "platform/files/FileFind.h"
 #include "platform/inet/InternetSession.h"
 
 #include <algorithm>

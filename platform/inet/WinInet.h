@@ -39,9 +39,9 @@
 // the network as they are.
 #pragma once
 
-#include "platform/FileTime.h"
-#include "platform/WinInetUrl.h"
 #include "platform/WinTypes.h"
+#include "platform/inet/WinInetUrl.h"
+#include "platform/time/FileTime.h"
 
 #include <cstddef>
 #include <string>

@@ -1,11 +1,11 @@
 // Internal to the platform library: handles of windows outside this process,
 // the main windows of other editors (reached over their local sockets) and
-// other programs' X11 windows. The window calls of platform/Wnd.h and
+// other programs' X11 windows. The window calls of platform/window/Wnd.h and
 // platform/ui look them up here when a handle is not one of this process's.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <memory>
 #include <string>

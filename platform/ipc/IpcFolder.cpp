@@ -1,6 +1,6 @@
 #include "platform/ipc/WindowEndpoints.h"
 
-#include "platform/SettingsFileIo.h"
+#include "platform/settings/SettingsFileIo.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "platform/ipc/LocalSocket.h"
 
-#include "platform/ErrorText.h"
-#include "platform/WinError.h"
+#include "platform/errors/ErrorText.h"
+#include "platform/errors/WinError.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,9 +1,9 @@
 #include "platform/ipc/NamedMutex.h"
 
-#include "platform/CString.h"
-#include "platform/ErrorText.h"
-#include "platform/SyncCore.h"
+#include "platform/errors/ErrorText.h"
 #include "platform/ipc/WindowEndpoints.h"
+#include "platform/text/CString.h"
+#include "platform/threads/SyncCore.h"
 
 #include <cerrno>
 #include <fcntl.h>

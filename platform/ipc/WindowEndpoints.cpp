@@ -1,16 +1,16 @@
 #include "platform/ipc/WindowEndpoints.h"
 
-#include "platform/ErrorText.h"
-#include "platform/HookSlot.h"
-#include "platform/WinError.h"
-#include "platform/WinMessages.h"
-#include "platform/WinSync.h"
-#include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/errors/ErrorText.h"
+#include "platform/errors/WinError.h"
 #include "platform/ipc/ForeignWindow.h"
 #include "platform/ipc/LocalSocket.h"
 #include "platform/ipc/WindowWire.h"
+#include "platform/process/HookSlot.h"
+#include "platform/threads/WinSync.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/WinMessages.h"
+#include "platform/window/Wnd.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

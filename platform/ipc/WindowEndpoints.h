@@ -13,8 +13,8 @@
 // read only up to its stated length.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 
 #include <cstddef>
 #include <functional>

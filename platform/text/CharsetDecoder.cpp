@@ -1,6 +1,6 @@
 #include "platform/text/CharsetDecoder.h"
 
-#include "platform/Ascii.h"
+#include "platform/text/Ascii.h"
 
 #include <cerrno>
 #include <iconv.h>

@@ -1,6 +1,6 @@
 #include "platform/ui/CheckListBox.h"
 
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/ChildControl.h"
 #include "platform/ui/WindowClasses.h"
 #include "platform/ui/WindowFunctions.h"

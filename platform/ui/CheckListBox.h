@@ -6,9 +6,9 @@
 // program sends nothing.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/text/CString.h"
+#include "platform/window/Wnd.h"
 
 #include <QListWidget>
 

@@ -3,7 +3,7 @@
 // visibility from WS_VISIBLE.
 #pragma once
 
-#include "platform/Wnd.h"
+#include "platform/window/Wnd.h"
 
 class QWidget;
 

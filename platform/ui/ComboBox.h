@@ -6,9 +6,9 @@
 // is the edit field's text (or the selected item's without a field).
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/text/CString.h"
+#include "platform/window/Wnd.h"
 
 #include <QComboBox>
 

@@ -1,7 +1,7 @@
 #include "platform/ui/Fonts.h"
 
-#include "platform/CodePage.h"
-#include "platform/QtText.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/QtText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // "Courier New", ...) its monospaced form, so columns of text still line up.
 #pragma once
 
-#include "platform/WinGdiTypes.h"
+#include "platform/window/WinGdiTypes.h"
 
 #include <QFont>
 

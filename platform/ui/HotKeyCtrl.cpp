@@ -1,6 +1,6 @@
 #include "platform/ui/HotKeyCtrl.h"
 
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/x11/X11Input.h"
 

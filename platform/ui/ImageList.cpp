@@ -1,9 +1,9 @@
 #include "platform/ui/ImageList.h"
 
-#include "platform/FileApi.h"
-#include "platform/QtText.h"
-#include "platform/WinError.h"
 #include "platform/afx/ResourceTables.h"
+#include "platform/errors/WinError.h"
+#include "platform/files/FileApi.h"
+#include "platform/text/QtText.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,9 +3,9 @@
 // images with overlay images that tree and list views show.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/WinGdiTypes.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
+#include "platform/window/WinGdiTypes.h"
 
 #include <QIcon>
 #include <QImage>

@@ -1,7 +1,7 @@
 #include "platform/ui/ListCtrl.h"
 
-#include "platform/OpenTable.h"
-#include "platform/QtText.h"
+#include "platform/memory/OpenTable.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/CellTextPainter.h"
 #include "platform/ui/ChildControl.h"
 #include "platform/ui/ColumnResizes.h"

@@ -16,11 +16,11 @@
 // notifications): a derived list handles them itself.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/WinGdiTypes.h"
-#include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/text/CString.h"
 #include "platform/ui/CommCtrl.h"
+#include "platform/window/WinGdiTypes.h"
+#include "platform/window/Wnd.h"
 
 #include <QTreeView>
 

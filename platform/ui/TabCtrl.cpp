@@ -1,6 +1,6 @@
 #include "platform/ui/TabCtrl.h"
 
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/ChildControl.h"
 
 #include <QPainter>

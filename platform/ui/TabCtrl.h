@@ -8,10 +8,10 @@
 // parent gets TCN_SELCHANGE. SetCurSel notifies nobody.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/WinMessages.h"
-#include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/text/CString.h"
+#include "platform/window/WinMessages.h"
+#include "platform/window/Wnd.h"
 
 #include <QWidget>
 

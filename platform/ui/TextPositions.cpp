@@ -1,6 +1,6 @@
 #include "platform/ui/TextPositions.h"
 
-#include "platform/Mbcs.h"
+#include "platform/text/Mbcs.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "platform/ui/TreeCtrl.h"
 
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/CellTextPainter.h"
 #include "platform/ui/ChildControl.h"
 #include "platform/ui/ColumnResizes.h"

@@ -16,9 +16,9 @@
 // client coordinates: those of the area that shows the items.
 #pragma once
 
-#include "platform/CString.h"
-#include "platform/Wnd.h"
+#include "platform/text/CString.h"
 #include "platform/ui/CommCtrl.h"
+#include "platform/window/Wnd.h"
 
 #include <QTreeView>
 

@@ -1,6 +1,6 @@
 #include "platform/ui/WindowClasses.h"
 
-#include "platform/Wnd.h"
+#include "platform/window/Wnd.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

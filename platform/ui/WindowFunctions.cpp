@@ -1,14 +1,14 @@
 #include "platform/ui/WindowFunctions.h"
 
-#include "platform/Mbcs.h"
-#include "platform/QtText.h"
-#include "platform/WinError.h"
-#include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/errors/WinError.h"
 #include "platform/ipc/ForeignWindow.h"
 #include "platform/ipc/WindowEndpoints.h"
+#include "platform/text/Mbcs.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowClasses.h"
+#include "platform/window/Wnd.h"
 
 #include <QApplication>
 #include <QMdiSubWindow>

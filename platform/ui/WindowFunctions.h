@@ -4,9 +4,9 @@
 // (platform/x11). A handle that names no window makes each call fail.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/text/CString.h"
 
 BOOL ShowWindow(HWND window, int showCommand);
 BOOL IsIconic(HWND window);

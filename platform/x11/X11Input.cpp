@@ -1,13 +1,13 @@
 #include "platform/x11/X11Input.h"
 
-#include "platform/CodePage.h"
-#include "platform/WinError.h"
-#include "platform/WinMessages.h"
-#include "platform/Wnd.h"
 #include "platform/afx/AfxRes.h"
+#include "platform/errors/WinError.h"
 #include "platform/ipc/ForeignWindow.h"
+#include "platform/text/CodePage.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowClasses.h"
+#include "platform/window/WinMessages.h"
+#include "platform/window/Wnd.h"
 #include "platform/x11/KeySyms.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "shell/link/QuibelFinder.h"
 
-#include "platform/Wnd.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/Wnd.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 // message (ChangeWindowMessageFilter) can answer it.
 #pragma once
 
-#include "platform/WinMessages.h"
 #include "platform/WinTypes.h"
+#include "platform/window/WinMessages.h"
 
 #include <vector>
 

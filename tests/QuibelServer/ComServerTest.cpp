@@ -3,15 +3,15 @@
 // same user are ever reached.
 #include "ServerFixture.h"
 
-#include "platform/CodePage.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/RegistryStore.h"
-#include "platform/WinError.h"
-#include "platform/WinMessages.h"
-#include "platform/WinReg.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/errors/WinError.h"
 #include "platform/ipc/WindowEndpoints.h"
 #include "platform/ipc/WindowWire.h"
+#include "platform/process/DynamicLibrary.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/settings/WinReg.h"
+#include "platform/text/CodePage.h"
+#include "platform/window/WinMessages.h"
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
 

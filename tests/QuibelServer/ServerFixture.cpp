@@ -1,8 +1,8 @@
 #include "ServerFixture.h"
 
-#include "platform/CodePage.h"
-#include "platform/DynamicLibrary.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/process/DynamicLibrary.h"
+#include "platform/text/CodePage.h"
 #include "support/TestEnvironment.h"
 
 #include <cstdlib>

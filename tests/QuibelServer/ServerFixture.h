@@ -5,8 +5,8 @@
 
 #include "QuibelServer/API.h"
 #include "TestEditor.h"
-#include "platform/CString.h"
 #include "platform/WinTypes.h"
+#include "platform/text/CString.h"
 #include "support/ScopedConfigHome.h"
 
 #include <gtest/gtest.h>

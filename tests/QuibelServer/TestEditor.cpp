@@ -1,8 +1,8 @@
 #include "TestEditor.h"
 
-#include "platform/QtText.h"
-#include "platform/Wnd.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/Wnd.h"
 #include "support/EventPump.h"
 #include "support/TestEnvironment.h"
 

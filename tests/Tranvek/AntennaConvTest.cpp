@@ -1,7 +1,7 @@
 // The antenna page written through the library's export from a template.
 #include "foundation/TextEncoding.h"
 #include "model/QbURL.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include "PluginLibrary.h"
 #include "PluginTestSupport.h"

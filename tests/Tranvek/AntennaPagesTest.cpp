@@ -2,8 +2,8 @@
 // page exports with a request record, inside a window of the editor.
 #include "foundation/GlobalText.h"
 #include "model/PropertyList.h"
-#include "platform/QtText.h"
 #include "platform/afx/Dialog.h"
+#include "platform/text/QtText.h"
 
 #include "PluginLibrary.h"
 #include "PluginTestSupport.h"

@@ -1,8 +1,8 @@
 // Netscape bookmark files as browsers and services write them, through the
 // library's exports: what is imported, exported and imported again, what a
 // browser's HTML parser reads in the exports, and what the user is told.
-#include "platform/CodePage.h"
-#include "platform/ProgramLog.h"
+#include "platform/process/ProgramLog.h"
+#include "platform/text/CodePage.h"
 
 #include "PluginLibrary.h"
 #include "PluginTestSupport.h"

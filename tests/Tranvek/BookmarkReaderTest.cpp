@@ -7,8 +7,8 @@
 #include "model/QbFileData.h"
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
-#include "platform/CodePage.h"
-#include "platform/GlobalMemory.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/text/CodePage.h"
 
 #include "PluginTestSupport.h"
 

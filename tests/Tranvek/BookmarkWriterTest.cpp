@@ -7,7 +7,7 @@
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
 #include "model/QbVirtualFolder.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 
 #include "PluginTestSupport.h"
 

@@ -6,9 +6,9 @@
 #include "model/PluginInterface.h"
 #include "model/QbFileData.h"
 #include "model/QbURL.h"
-#include "platform/CArchiveException.h"
-#include "platform/GlobalMemory.h"
-#include "platform/QtText.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/streams/CArchiveException.h"
+#include "platform/text/QtText.h"
 
 #include "PluginTestSupport.h"
 #include "support/MessageBoxScript.h"

@@ -4,8 +4,8 @@
 #include "foundation/InternetShortcut.h"
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
-#include "platform/AtomicFile.h"
-#include "platform/FileApi.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/files/FileApi.h"
 
 #include "PluginLibrary.h"
 #include "PluginTestSupport.h"

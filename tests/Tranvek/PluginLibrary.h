@@ -5,8 +5,8 @@
 
 #include "foundation/IniFile.h"
 #include "model/PluginInterface.h"
-#include "platform/CString.h"
-#include "platform/DynamicLibrary.h"
+#include "platform/process/DynamicLibrary.h"
+#include "platform/text/CString.h"
 
 #include "support/TestEnvironment.h"
 

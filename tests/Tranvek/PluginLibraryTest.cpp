@@ -7,9 +7,9 @@
 #include "model/QbFileData.h"
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
-#include "platform/AtomicFile.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/GlobalMemory.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/process/DynamicLibrary.h"
 
 #include "PluginLibrary.h"
 #include "PluginTestSupport.h"

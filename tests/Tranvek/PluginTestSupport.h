@@ -8,9 +8,9 @@
 #include "model/GlobalDataTransfer.h"
 #include "model/QbFileData.h"
 #include "model/QbFolder.h"
-#include "platform/CString.h"
-#include "platform/GlobalMemory.h"
-#include "platform/WinError.h"
+#include "platform/errors/WinError.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/text/CString.h"
 #include "support/TestEnvironment.h"
 
 #include <cstdint>

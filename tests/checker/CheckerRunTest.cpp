@@ -2,7 +2,7 @@
 // once, block until aborted, ignore every stop, and so on.
 #include "checker/Checker.h"
 
-#include "platform/WinThread.h"
+#include "platform/threads/WinThread.h"
 #include "support/EventPump.h"
 #include "support/FakeCheckWorker.h"
 

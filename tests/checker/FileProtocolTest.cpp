@@ -1,7 +1,7 @@
 #include "checker/FileProtocol.h"
 
-#include "platform/AfxSync.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
+#include "platform/threads/AfxSync.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "foundation/QuibelConfig.h"
 #include "model/QbLink.h"
 #include "model/QbURL.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 #include "support/EventPump.h"
 #include "support/TestEnvironment.h"
 #include "tests/checker/LogRecorder.h"

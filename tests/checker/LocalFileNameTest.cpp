@@ -1,7 +1,7 @@
 #include "checker/LocalFileName.h"
 
 #include "foundation/StringUtils.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include <gtest/gtest.h>
 

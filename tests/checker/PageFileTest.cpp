@@ -3,7 +3,7 @@
 // folder, whatever the name or the links below the folder say.
 #include "checker/DownloaderThread.h"
 
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 // own defaults and with an empty user.
 #include "checker/FtpProtocol.h"
 #include "foundation/ProcessUtils.h"
-#include "platform/WinTime.h"
 #include "platform/inet/InternetException.h"
 #include "platform/inet/WinInet.h"
+#include "platform/time/WinTime.h"
 #include "support/ServerProcess.h"
 #include "support/TestEnvironment.h"
 

@@ -7,9 +7,9 @@
 #include "checker/DownloaderThread.h"
 
 #include "foundation/ProcessUtils.h"
-#include "platform/WinTime.h"
 #include "platform/inet/InternetException.h"
 #include "platform/inet/WinInet.h"
+#include "platform/time/WinTime.h"
 #include "support/HttpTestServer.h"
 #include "support/PageSaveRun.h"
 #include "support/TestEnvironment.h"

@@ -2,7 +2,7 @@
 #include "document/SelectFolderCommand.h"
 #include "model/QbLink.h"
 #include "model/TreeEditing.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include "DocumentFixture.h"
 

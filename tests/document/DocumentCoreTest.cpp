@@ -3,7 +3,7 @@
 #include "model/NodeLists.h"
 #include "model/ObjectIdPool.h"
 #include "model/QbLink.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include "DocumentFixture.h"
 

@@ -4,11 +4,11 @@
 #include "foundation/FileUtils.h"
 #include "model/NodeLists.h"
 #include "model/QbLink.h"
-#include "platform/AtomicFile.h"
-#include "platform/CodePage.h"
 #include "platform/afx/App.h"
 #include "platform/afx/DocTemplate.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/CodePage.h"
 #include "resources/QuibelResources.h"
 #include "resources/Resource.h"
 

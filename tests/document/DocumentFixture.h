@@ -17,7 +17,7 @@
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
 #include "model/TreeEditing.h"
-#include "platform/ShellExecute.h"
+#include "platform/process/ShellExecute.h"
 
 #include <gtest/gtest.h>
 

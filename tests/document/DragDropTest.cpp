@@ -6,7 +6,7 @@
 #include "foundation/TempDir.h"
 #include "foundation/UrlUtils.h"
 #include "model/OpenDocuments.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
 

@@ -4,10 +4,10 @@
 #include "foundation/FileUtils.h"
 #include "foundation/QuibelConfig.h"
 #include "model/QbURL.h"
-#include "platform/WinMessages.h"
-#include "platform/WinTime.h"
-#include "platform/Wnd.h"
+#include "platform/time/WinTime.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/window/WinMessages.h"
+#include "platform/window/Wnd.h"
 
 #include "DocumentFixture.h"
 #include "support/TestEnvironment.h"

@@ -4,8 +4,8 @@
 #include "model/ObjectIdPool.h"
 #include "model/ObjectSelection.h"
 #include "model/QbLink.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/Module.h"
+#include "platform/process/DynamicLibrary.h"
+#include "platform/process/Module.h"
 
 #include "DocumentFixture.h"
 

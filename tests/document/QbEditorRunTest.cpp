@@ -2,7 +2,7 @@
 #include "checker/PageText.h"
 #include "document/PageSourceViewer.h"
 #include "model/QbLink.h"
-#include "platform/WinSync.h"
+#include "platform/threads/WinSync.h"
 
 #include "EditorFixture.h"
 #include "support/EventPump.h"

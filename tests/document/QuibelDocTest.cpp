@@ -8,7 +8,7 @@
 #include "model/OpenDocuments.h"
 #include "model/QbLink.h"
 #include "model/QbObjectColumnComparator.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include "DocumentFixture.h"
 #include "checker/LogRecorder.h"

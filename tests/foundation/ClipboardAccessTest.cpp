@@ -1,6 +1,6 @@
 #include "foundation/ClipboardAccess.h"
-#include "platform/Clipboard.h"
-#include "platform/GlobalMemory.h"
+#include "platform/clipboard/Clipboard.h"
+#include "platform/memory/GlobalMemory.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

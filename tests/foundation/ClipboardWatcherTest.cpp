@@ -1,6 +1,6 @@
 #include "foundation/ClipboardWatcher.h"
-#include "platform/Clipboard.h"
-#include "platform/WinTime.h"
+#include "platform/clipboard/Clipboard.h"
+#include "platform/time/WinTime.h"
 #include "support/EventPump.h"
 #include "support/RecordingWindow.h"
 

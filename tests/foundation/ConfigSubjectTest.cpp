@@ -1,5 +1,5 @@
 #include "foundation/ConfigSubject.h"
-#include "platform/AppProfile.h"
+#include "platform/settings/AppProfile.h"
 #include "support/ScopedConfigHome.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "foundation/DateTimeParser.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include <gtest/gtest.h>
 

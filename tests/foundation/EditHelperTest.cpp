@@ -1,5 +1,5 @@
 #include "foundation/EditHelper.h"
-#include "platform/EditControl.h"
+#include "platform/ui/EditControl.h"
 
 #include <QPlainTextEdit>
 

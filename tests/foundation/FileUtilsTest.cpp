@@ -1,6 +1,6 @@
 #include "foundation/FileUtils.h"
 #include "foundation/PathUtils.h"
-#include "platform/AtomicFile.h"
+#include "platform/files/AtomicFile.h"
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
 

@@ -1,5 +1,5 @@
 #include "foundation/GlobalText.h"
-#include "platform/GlobalMemory.h"
+#include "platform/memory/GlobalMemory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "foundation/HandleGuards.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/GlobalMemory.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/process/DynamicLibrary.h"
 
 #include <gtest/gtest.h>
 

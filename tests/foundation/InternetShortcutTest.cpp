@@ -1,7 +1,7 @@
 #include "foundation/InternetShortcut.h"
 #include "foundation/BrowserWindowList.h"
-#include "platform/AtomicFile.h"
-#include "platform/CodePage.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/CodePage.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

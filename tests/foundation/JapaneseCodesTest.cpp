@@ -1,6 +1,6 @@
 #include "foundation/JapaneseCodes.h"
 #include "foundation/JapaneseCodeTables.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "foundation/ProcessUtils.h"
-#include "platform/ErrorText.h"
-#include "platform/ShellExecute.h"
-#include "platform/StringResources.h"
+#include "platform/errors/ErrorText.h"
+#include "platform/process/ShellExecute.h"
+#include "platform/process/StringResources.h"
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
 

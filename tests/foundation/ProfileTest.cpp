@@ -1,5 +1,5 @@
 #include "foundation/Profile.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
 

@@ -1,9 +1,9 @@
 #include "foundation/QuibelConfig.h"
 #include "foundation/ToolBarCatalogue.h"
-#include "platform/AppProfile.h"
-#include "platform/CodePage.h"
-#include "platform/RegistryStore.h"
-#include "platform/WinError.h"
+#include "platform/errors/WinError.h"
+#include "platform/settings/AppProfile.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/text/CodePage.h"
 #include "support/MessageBoxScript.h"
 #include "support/ScopedConfigHome.h"
 

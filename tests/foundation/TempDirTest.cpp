@@ -1,5 +1,5 @@
 #include "foundation/TempDir.h"
-#include "platform/PrivateFolder.h"
+#include "platform/files/PrivateFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "foundation/Thread.h"
-#include "platform/WinSync.h"
+#include "platform/threads/WinSync.h"
 
 #include <gtest/gtest.h>
 

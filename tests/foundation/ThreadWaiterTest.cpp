@@ -1,5 +1,5 @@
 #include "foundation/ThreadWaiter.h"
-#include "platform/WinSync.h"
+#include "platform/threads/WinSync.h"
 #include "support/EventPump.h"
 #include "support/RecordingWindow.h"
 

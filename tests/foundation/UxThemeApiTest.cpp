@@ -1,5 +1,5 @@
 #include "foundation/UxThemeApi.h"
-#include "platform/DynamicLibrary.h"
+#include "platform/process/DynamicLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,6 +1,6 @@
 #include "foundation/VersionInfo.h"
-#include "platform/CodePage.h"
-#include "platform/WinVersion.h"
+#include "platform/process/WinVersion.h"
+#include "platform/text/CodePage.h"
 #include "support/ElfFixture.h"
 
 #include <dlfcn.h>

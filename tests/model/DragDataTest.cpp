@@ -3,7 +3,7 @@
 #include "model/QbDDData.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
-#include "platform/WinSync.h"
+#include "platform/threads/WinSync.h"
 
 #include "FakeDocument.h"
 #include "MemoryLineStream.h"

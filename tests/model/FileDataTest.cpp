@@ -3,7 +3,7 @@
 #include "model/QbFolder.h"
 #include "model/QbLink.h"
 #include "model/QbURL.h"
-#include "platform/CArchiveException.h"
+#include "platform/streams/CArchiveException.h"
 
 #include "MemoryLineStream.h"
 #include "NodeFixture.h"

@@ -1,5 +1,5 @@
 #include "model/HtmlClipboard.h"
-#include "platform/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 
 #include <QByteArray>
 #include <QMimeData>

@@ -1,6 +1,6 @@
 #include "model/IEFavorites.h"
-#include "platform/WinError.h"
-#include "platform/WinReg.h"
+#include "platform/errors/WinError.h"
+#include "platform/settings/WinReg.h"
 #include "support/MenuOrderFixture.h"
 #include "support/TestEnvironment.h"
 

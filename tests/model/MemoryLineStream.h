@@ -4,7 +4,7 @@
 #pragma once
 
 #include "model/QbStream.h"
-#include "platform/CArchiveException.h"
+#include "platform/streams/CArchiveException.h"
 
 #include <cstddef>
 #include <string>

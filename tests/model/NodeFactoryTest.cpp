@@ -8,7 +8,7 @@
 #include "model/QbURL.h"
 #include "model/QbVirtualFolder.h"
 #include "model/TreeEditing.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include "FakeDocument.h"
 #include "NodeFixture.h"

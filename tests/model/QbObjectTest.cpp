@@ -2,7 +2,7 @@
 #include "model/QbLink.h"
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include "NodeFixture.h"
 

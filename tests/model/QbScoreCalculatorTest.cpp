@@ -1,7 +1,7 @@
 #include "model/QbScoreCalculator.h"
 #include "model/QbLink.h"
 #include "model/QbURL.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include <gtest/gtest.h>
 

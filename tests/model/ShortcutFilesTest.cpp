@@ -5,7 +5,7 @@
 #include "foundation/TempDir.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "support/TestEnvironment.h"
 
 #include "NodeFixture.h"

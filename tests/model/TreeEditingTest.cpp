@@ -1,7 +1,7 @@
 #include "model/TreeEditing.h"
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include "NodeFixture.h"
 

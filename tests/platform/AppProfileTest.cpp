@@ -1,7 +1,7 @@
-#include "platform/AppProfile.h"
-#include "platform/RegistryStore.h"
-#include "platform/WinError.h"
-#include "platform/WinReg.h"
+#include "platform/settings/AppProfile.h"
+#include "platform/errors/WinError.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/settings/WinReg.h"
 #include "support/ScopedConfigHome.h"
 
 #include <gtest/gtest.h>

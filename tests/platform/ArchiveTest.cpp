@@ -1,6 +1,6 @@
-#include "platform/CArchive.h"
-#include "platform/CMemoryException.h"
-#include "platform/CSharedFile.h"
+#include "platform/errors/CMemoryException.h"
+#include "platform/files/CSharedFile.h"
+#include "platform/streams/CArchive.h"
 
 #include "../support/TestEnvironment.h"
 #include "GlobalBlocks.h"

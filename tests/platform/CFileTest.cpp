@@ -1,6 +1,6 @@
-#include "platform/CFile.h"
-#include "platform/CodePage.h"
-#include "platform/WinError.h"
+#include "platform/files/CFile.h"
+#include "platform/errors/WinError.h"
+#include "platform/text/CodePage.h"
 
 #include "../support/TestEnvironment.h"
 

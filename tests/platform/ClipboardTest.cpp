@@ -1,8 +1,8 @@
-#include "platform/Clipboard.h"
-#include "platform/AfxSync.h"
-#include "platform/GlobalMemory.h"
-#include "platform/WinError.h"
-#include "platform/WinSync.h"
+#include "platform/clipboard/Clipboard.h"
+#include "platform/errors/WinError.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/threads/AfxSync.h"
+#include "platform/threads/WinSync.h"
 #include "support/RecordingWindow.h"
 
 #include <QClipboard>

@@ -1,7 +1,7 @@
-#include "platform/CodePage.h"
-#include "platform/QtText.h"
-#include "platform/WinError.h"
+#include "platform/text/CodePage.h"
+#include "platform/errors/WinError.h"
 #include "platform/text/CharsetDecoder.h"
+#include "platform/text/QtText.h"
 
 #include <gtest/gtest.h>
 

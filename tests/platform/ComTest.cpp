@@ -1,16 +1,16 @@
 // The minimal COM layer: identifiers, strings and values of calls, the
 // description that dispatch calls go through, registration scripts applied
 // to the registry, and finding and loading a registered class.
-#include "platform/CodePage.h"
-#include "platform/Module.h"
-#include "platform/RegistryStore.h"
-#include "platform/WinError.h"
-#include "platform/WinReg.h"
 #include "platform/com/BStr.h"
 #include "platform/com/ComRuntime.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/Registrar.h"
 #include "platform/com/TypeLibrary.h"
+#include "platform/errors/WinError.h"
+#include "platform/process/Module.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/settings/WinReg.h"
+#include "platform/text/CodePage.h"
 #include "support/ScopedConfigHome.h"
 #include "support/TestEnvironment.h"
 

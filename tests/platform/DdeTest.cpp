@@ -1,5 +1,5 @@
 #include "platform/ipc/Dde.h"
-#include "platform/ClipboardFormats.h"
+#include "platform/clipboard/ClipboardFormats.h"
 #include "support/DdeTestServer.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "platform/DynamicLibrary.h"
-#include "platform/Module.h"
-#include "platform/WinError.h"
+#include "platform/process/DynamicLibrary.h"
+#include "platform/errors/WinError.h"
+#include "platform/process/Module.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/EditControl.h"
-#include "platform/QtText.h"
+#include "platform/ui/EditControl.h"
+#include "platform/text/QtText.h"
 
 #include <QPlainTextEdit>
 #include <QTextBlock>

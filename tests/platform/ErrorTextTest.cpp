@@ -1,4 +1,4 @@
-#include "platform/ErrorText.h"
+#include "platform/errors/ErrorText.h"
 
 #include <gtest/gtest.h>
 

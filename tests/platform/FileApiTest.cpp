@@ -1,6 +1,6 @@
-#include "platform/FileApi.h"
-#include "platform/AtomicFile.h"
-#include "platform/ErrorText.h"
+#include "platform/files/FileApi.h"
+#include "platform/errors/ErrorText.h"
+#include "platform/files/AtomicFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

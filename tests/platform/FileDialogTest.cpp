@@ -1,5 +1,5 @@
-#include "platform/FileDialog.h"
-#include "platform/CodePage.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/text/CodePage.h"
 #include "support/FileDialogScript.h"
 #include "support/ModalWindow.h"
 #include "support/TestEnvironment.h"

@@ -1,5 +1,5 @@
-#include "platform/FileFind.h"
-#include "platform/ErrorText.h"
+#include "platform/files/FileFind.h"
+#include "platform/errors/ErrorText.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

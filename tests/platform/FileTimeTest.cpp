@@ -1,5 +1,5 @@
-#include "platform/FileTime.h"
-#include "platform/WinError.h"
+#include "platform/time/FileTime.h"
+#include "platform/errors/WinError.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // data and memory file tests.
 #pragma once
 
-#include "platform/GlobalMemory.h"
+#include "platform/memory/GlobalMemory.h"
 
 #include <string>
 

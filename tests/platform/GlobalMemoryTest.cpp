@@ -1,6 +1,6 @@
-#include "platform/GlobalMemory.h"
-#include "platform/DynamicLibrary.h"
-#include "platform/WinError.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/errors/WinError.h"
+#include "platform/process/DynamicLibrary.h"
 
 #include <gtest/gtest.h>
 

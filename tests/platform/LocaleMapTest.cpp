@@ -1,5 +1,5 @@
-#include "platform/LocaleMap.h"
-#include "platform/WinError.h"
+#include "platform/locale/LocaleMap.h"
+#include "platform/errors/WinError.h"
 
 #include <gtest/gtest.h>
 

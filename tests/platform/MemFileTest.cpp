@@ -1,7 +1,7 @@
-#include "platform/CMemFile.h"
-#include "platform/CMemoryException.h"
-#include "platform/CSharedFile.h"
-#include "platform/WinError.h"
+#include "platform/errors/CMemoryException.h"
+#include "platform/errors/WinError.h"
+#include "platform/files/CMemFile.h"
+#include "platform/files/CSharedFile.h"
 
 #include "GlobalBlocks.h"
 

@@ -1,4 +1,4 @@
-#include "platform/MemoryPages.h"
+#include "platform/memory/MemoryPages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/MessageBox.h"
+#include "platform/dialogs/MessageBox.h"
 #include "support/MessageBoxScript.h"
 #include "support/ModalWindow.h"
 

@@ -1,5 +1,5 @@
-#include "platform/Module.h"
-#include "platform/ErrorText.h"
+#include "platform/process/Module.h"
+#include "platform/errors/ErrorText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "platform/afx/OleData.h"
-#include "platform/ClipboardFormats.h"
-#include "platform/DropFiles.h"
-#include "platform/GlobalMemory.h"
+#include "platform/clipboard/ClipboardFormats.h"
+#include "platform/clipboard/DropFiles.h"
+#include "platform/memory/GlobalMemory.h"
 
 #include <QMimeData>
 

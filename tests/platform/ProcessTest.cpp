@@ -1,5 +1,5 @@
-#include "platform/Process.h"
-#include "platform/ErrorText.h"
+#include "platform/process/Process.h"
+#include "platform/errors/ErrorText.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

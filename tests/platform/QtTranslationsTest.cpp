@@ -2,7 +2,7 @@
 // translations are in, the file and colour dialogs that Qt draws itself read
 // 開く, 保存 and キャンセル, and the file dialog calls a folder a フォルダ;
 // without them they speak English.
-#include "platform/QtTranslations.h"
+#include "platform/locale/QtTranslations.h"
 
 #include <QColorDialog>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "platform/AtomicFile.h"
-#include "platform/CodePage.h"
-#include "platform/RegistryStore.h"
-#include "platform/WinError.h"
-#include "platform/WinReg.h"
+#include "platform/errors/WinError.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/settings/WinReg.h"
+#include "platform/text/CodePage.h"
 #include "support/ScopedConfigHome.h"
 #include "support/TestEnvironment.h"
 

@@ -1,8 +1,8 @@
-#include "platform/CException.h"
-#include "platform/ComputerName.h"
-#include "platform/ErrorText.h"
-#include "platform/Module.h"
-#include "platform/StringResources.h"
+#include "platform/errors/CException.h"
+#include "platform/errors/ErrorText.h"
+#include "platform/process/ComputerName.h"
+#include "platform/process/Module.h"
+#include "platform/process/StringResources.h"
 
 #include <gtest/gtest.h>
 

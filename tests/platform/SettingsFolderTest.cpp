@@ -3,10 +3,10 @@
 // under the registry's name; and a link of the user's own that leads the
 // registry into a folder of dotfiles. Cases that need another owner run as
 // root.
-#include "platform/CodePage.h"
-#include "platform/RegistryStore.h"
-#include "platform/WinError.h"
-#include "platform/WinReg.h"
+#include "platform/errors/WinError.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/settings/WinReg.h"
+#include "platform/text/CodePage.h"
 #include "support/LockHolder.h"
 #include "support/ScopedConfigHome.h"
 #include "support/TestEnvironment.h"

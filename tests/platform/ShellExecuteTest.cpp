@@ -1,5 +1,5 @@
-#include "platform/ShellExecute.h"
-#include "platform/ErrorText.h"
+#include "platform/process/ShellExecute.h"
+#include "platform/errors/ErrorText.h"
 #include "support/ShellOpenRecorder.h"
 #include "support/TestEnvironment.h"
 

@@ -1,5 +1,5 @@
-#include "platform/ShellFileOperation.h"
-#include "platform/ErrorText.h"
+#include "platform/files/ShellFileOperation.h"
+#include "platform/errors/ErrorText.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/SpecialFolders.h"
+#include "platform/files/SpecialFolders.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

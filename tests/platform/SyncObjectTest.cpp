@@ -1,6 +1,6 @@
-#include "platform/AfxSync.h"
-#include "platform/WinError.h"
-#include "platform/WinSync.h"
+#include "platform/errors/WinError.h"
+#include "platform/threads/AfxSync.h"
+#include "platform/threads/WinSync.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/TextFileStream.h"
-#include "platform/AtomicFile.h"
+#include "platform/streams/TextFileStream.h"
+#include "platform/files/AtomicFile.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "platform/WinInetUrl.h"
-#include "platform/WinError.h"
+#include "platform/inet/WinInetUrl.h"
+#include "platform/errors/WinError.h"
 
 #include <gtest/gtest.h>
 

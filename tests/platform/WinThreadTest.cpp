@@ -1,8 +1,8 @@
-#include "platform/WinThread.h"
-#include "platform/AfxSync.h"
-#include "platform/WinError.h"
-#include "platform/WinSync.h"
-#include "platform/Wnd.h"
+#include "platform/threads/WinThread.h"
+#include "platform/errors/WinError.h"
+#include "platform/threads/AfxSync.h"
+#include "platform/threads/WinSync.h"
+#include "platform/window/Wnd.h"
 #include "support/RecordingWindow.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include <gtest/gtest.h>
 

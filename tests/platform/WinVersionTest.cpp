@@ -1,6 +1,6 @@
-#include "platform/WinVersion.h"
-#include "platform/CodePage.h"
-#include "platform/WinError.h"
+#include "platform/process/WinVersion.h"
+#include "platform/errors/WinError.h"
+#include "platform/text/CodePage.h"
 #include "support/ElfFixture.h"
 #include "support/TestEnvironment.h"
 

@@ -1,7 +1,7 @@
-#include "platform/ClipboardFormats.h"
-#include "platform/WinError.h"
-#include "platform/WinSync.h"
-#include "platform/Wnd.h"
+#include "platform/clipboard/ClipboardFormats.h"
+#include "platform/errors/WinError.h"
+#include "platform/threads/WinSync.h"
+#include "platform/window/Wnd.h"
 #include "support/EventPump.h"
 #include "support/RecordingWindow.h"
 

@@ -2,7 +2,7 @@
 // odd corners servers produce: missing owner fields, names with blanks,
 // links, dates without a year, and lines that are no entries.
 #include "platform/inet/FtpListing.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // FTP against pyftpdlib: the login happens on connect, a file is found by
 // listing its folder (in the Unix and the DOS form) with its size and time,
 // and FTP never goes through a proxy.
-#include "platform/FileApi.h"
-#include "platform/WinTime.h"
+#include "platform/files/FileApi.h"
+#include "platform/time/WinTime.h"
 #include "support/HttpTestServer.h"
 #include "support/ServerProcess.h"
 #include "support/TestEnvironment.h"

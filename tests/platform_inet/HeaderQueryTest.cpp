@@ -1,6 +1,6 @@
 // HttpQueryInfo's rules on a response's header block: buffer sizes, numbers,
 // repeated headers, continuation lines and the errors of each case.
-#include "platform/WinError.h"
+#include "platform/errors/WinError.h"
 #include "platform/inet/HttpResponseHeaders.h"
 #include "platform/inet/WinInet.h"
 #include "support/HttpTestServer.h"

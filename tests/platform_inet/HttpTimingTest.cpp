@@ -2,7 +2,7 @@
 // steady one does not, one that trickles for ever meets the limit on the
 // whole transfer, closing a handle from another thread wakes the call
 // blocked on it, and a request closed early stops its download.
-#include "platform/WinThread.h"
+#include "platform/threads/WinThread.h"
 #include "support/HttpTestServer.h"
 #include "tests/platform_inet/InetTestHelpers.h"
 

@@ -2,7 +2,7 @@
 // whole HTTP exchange in one call.
 #pragma once
 
-#include "platform/WinError.h"
+#include "platform/errors/WinError.h"
 #include "platform/inet/WinInet.h"
 
 #include <gtest/gtest.h>

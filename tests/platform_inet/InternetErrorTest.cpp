@@ -1,8 +1,8 @@
 // WinINet's error numbers: what libcurl's failures become, the Japanese text
 // of each through FormatMessage and the class library's exception, and the
 // errors of handles used wrongly.
-#include "platform/ErrorText.h"
-#include "platform/WinError.h"
+#include "platform/errors/ErrorText.h"
+#include "platform/errors/WinError.h"
 #include "platform/inet/InternetErrors.h"
 #include "platform/inet/InternetException.h"
 #include "platform/inet/WinInet.h"

@@ -3,7 +3,7 @@
 // that follows the keyboard focus.
 #include "FrameworkFixture.h"
 
-#include "platform/CodePage.h"
+#include "platform/text/CodePage.h"
 #include "resources/QuibelResources.h"
 #include "resources/Resource.h"
 #include "support/MessageBoxScript.h"

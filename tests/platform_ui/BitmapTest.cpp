@@ -1,8 +1,8 @@
 // A bitmap resource loads as its file stands now, from any thread, however
 // often the views before it loaded the same one.
-#include "platform/QtText.h"
-#include "platform/WinError.h"
 #include "platform/afx/ResourceTables.h"
+#include "platform/errors/WinError.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/ImageList.h"
 
 #include <QColor>

@@ -4,9 +4,9 @@
 // pass); accelerators; dialogs, which route to themselves first.
 #include "FrameworkFixture.h"
 
-#include "platform/QtText.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Menu.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowClasses.h"
 #include "resources/Resource.h"

@@ -3,12 +3,12 @@
 // recent-file list.
 #include "FrameworkFixture.h"
 
-#include "platform/AtomicFile.h"
-#include "platform/CodePage.h"
-#include "platform/QtText.h"
 #include "platform/afx/DocManager.h"
 #include "platform/afx/Menu.h"
 #include "platform/afx/RecentFileList.h"
+#include "platform/files/AtomicFile.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/QtText.h"
 #include "resources/Resource.h"
 #include "support/FileDialogScript.h"
 #include "support/MessageBoxScript.h"

@@ -3,9 +3,9 @@
 // drag-over followed by the drop itself; and the tree view, whose control's
 // client area takes the drags and whose control's notifications are the
 // view's.
-#include "platform/ClipboardFormats.h"
 #include "platform/afx/OleDropTarget.h"
 #include "platform/afx/TreeView.h"
+#include "platform/clipboard/ClipboardFormats.h"
 #include "support/EventPump.h"
 
 #include <QApplication>

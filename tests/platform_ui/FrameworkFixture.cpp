@@ -1,6 +1,6 @@
 #include "FrameworkFixture.h"
 
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "resources/QuibelResources.h"
 
 #include <QAction>

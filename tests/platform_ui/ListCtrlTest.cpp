@@ -3,9 +3,9 @@
 // step, the user's selection reported back, label editing, custom-draw
 // colours, drawing over the items and the row geometry.
 #include "platform/ui/ListCtrl.h"
-#include "platform/WinGdiTypes.h"
-#include "platform/Wnd.h"
 #include "platform/ui/ImageList.h"
+#include "platform/window/WinGdiTypes.h"
+#include "platform/window/Wnd.h"
 #include "support/EventPump.h"
 #include "support/PaintRecorder.h"
 

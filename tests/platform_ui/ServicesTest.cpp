@@ -1,14 +1,14 @@
 // The services the user interface takes from the platform: keys in their
 // stored forms, fonts, text positions, window class names and handles of
 // plain widgets.
-#include "platform/CodePage.h"
-#include "platform/WinGdiTypes.h"
-#include "platform/Wnd.h"
+#include "platform/text/CodePage.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/TextPositions.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowClasses.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/WinGdiTypes.h"
+#include "platform/window/Wnd.h"
 
 #include <QComboBox>
 #include <QLineEdit>

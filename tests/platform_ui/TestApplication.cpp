@@ -1,8 +1,8 @@
 #include "TestApplication.h"
 
-#include "platform/CArchive.h"
 #include "platform/afx/DocManager.h"
 #include "platform/afx/DocTemplate.h"
+#include "platform/streams/CArchive.h"
 #include "resources/Resource.h"
 
 namespace testapp {

@@ -2,11 +2,11 @@
 // processes of the same user find, message, raise and restore over their
 // sockets, while stale endpoints go and other users are refused.
 #include "platform/ipc/WindowEndpoints.h"
-#include "platform/WinError.h"
-#include "platform/WinSync.h"
-#include "platform/Wnd.h"
+#include "platform/errors/WinError.h"
 #include "platform/ipc/WindowWire.h"
+#include "platform/threads/WinSync.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/Wnd.h"
 #include "support/EventPump.h"
 #include "support/PlantedIpcFolder.h"
 #include "support/RecordingWindow.h"

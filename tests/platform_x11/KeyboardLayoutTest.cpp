@@ -4,9 +4,9 @@
 // although Shift+2 types '"' there, and a hot key is grabbed on the key
 // that types its virtual key. ctest runs this program under xvfb-run;
 // without an X server the tests skip and say why.
-#include "platform/Wnd.h"
 #include "platform/ui/HotKeyCtrl.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/window/Wnd.h"
 #include "platform/x11/X11Input.h"
 #include "support/EventPump.h"
 #include "support/RecordingWindow.h"

@@ -2,10 +2,10 @@
 // real X server. ctest runs this program under xvfb-run; without an X
 // server every test is skipped and says so.
 #include "platform/x11/X11Input.h"
-#include "platform/WinError.h"
-#include "platform/Wnd.h"
+#include "platform/errors/WinError.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/Wnd.h"
 #include "support/EventPump.h"
 #include "support/RecordingWindow.h"
 

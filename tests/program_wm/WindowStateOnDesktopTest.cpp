@@ -12,7 +12,7 @@
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
 #include "model/TreeState.h"
-#include "platform/AppProfile.h"
+#include "platform/settings/AppProfile.h"
 #include "shell/ChildProgram.h"
 #include "shell/DataFiles.h"
 #include "support/EventPump.h"

@@ -4,9 +4,9 @@
 // header: X11's macros would break Qt's.
 #pragma once
 
-#include "platform/Wnd.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/Wnd.h"
 #include "platform/x11/X11Input.h"
 #include "shell/ChildProgram.h"
 #include "shell/link/QuibelFinder.h"

@@ -5,10 +5,10 @@
 // is made through the tree's context menu and titled in the property dialog
 // with the keys, Ctrl+S saves, the menu ends the program, and the saved
 // file reads back with everything that was done.
-#include "platform/Wnd.h"
 #include "platform/ipc/WindowEndpoints.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/Wnd.h"
 #include "platform/x11/X11Input.h"
 #include "shell/ChildProgram.h"
 #include "shell/DataFiles.h"

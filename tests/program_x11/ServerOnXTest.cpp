@@ -3,8 +3,8 @@
 // program of the test share, and a script host of its own process (no user
 // interface) adds a page through "QuibelServer.API". The page lands in the
 // folder the editor's tree shows, and Ctrl+S keeps it in the file.
-#include "platform/DynamicLibrary.h"
 #include "platform/com/ComRuntime.h"
+#include "platform/process/DynamicLibrary.h"
 #include "shell/ChildProgram.h"
 #include "shell/DataFiles.h"
 #include "support/TestEnvironment.h"

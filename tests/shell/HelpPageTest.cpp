@@ -2,7 +2,7 @@
 // program shows them: every name it quotes in 「」 is the text of a menu, a
 // menu item or a toolbar button, so that a user finds what the page
 // describes.
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "resources/QuibelResources.h"
 
 #include <QFile>

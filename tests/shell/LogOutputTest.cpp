@@ -2,9 +2,9 @@
 
 #include "checker/CheckerLog.h"
 #include "document/ShellServices.h"
-#include "platform/AppProfile.h"
-#include "platform/RegistryStore.h"
-#include "platform/WinTime.h"
+#include "platform/settings/AppProfile.h"
+#include "platform/settings/RegistryStore.h"
+#include "platform/time/WinTime.h"
 #include "shell/BrowserDDE.h"
 #include "shell/ServiceHooks.h"
 #include "support/DdeTestServer.h"

@@ -10,7 +10,7 @@
 #include "MainWindowFixture.h"
 #include "document/EditingFunctions.h"
 #include "model/QbVirtualFolder.h"
-#include "platform/Clipboard.h"
+#include "platform/clipboard/Clipboard.h"
 #include "platform/ui/VirtualKeys.h"
 #include "support/TestEnvironment.h"
 #include "ui/LogEdit.h"

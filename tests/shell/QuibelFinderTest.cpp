@@ -4,9 +4,9 @@
 #include "shell/link/QuibelFinder.h"
 
 #include "ChildProgram.h"
-#include "platform/Wnd.h"
 #include "platform/ipc/WindowEndpoints.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/Wnd.h"
 #include "support/RecordingWindow.h"
 
 #include <QElapsedTimer>

@@ -3,10 +3,10 @@
 // the automation server's request from another process adds an entry.
 #include "ChildProgram.h"
 #include "DataFiles.h"
-#include "platform/AppProfile.h"
-#include "platform/Wnd.h"
 #include "platform/ipc/WindowEndpoints.h"
+#include "platform/settings/AppProfile.h"
 #include "platform/ui/WindowFunctions.h"
+#include "platform/window/Wnd.h"
 #include "shell/link/EditorRequest.h"
 #include "shell/link/QuibelFinder.h"
 #include "support/EventPump.h"

@@ -7,7 +7,7 @@
 #include "checker/Downloader.h"
 #include "document/QuibelDoc.h"
 #include "model/QbURL.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "support/HttpTestServer.h"
 #include "support/PageSaveRun.h"
 #include "support/RecordingWindow.h"

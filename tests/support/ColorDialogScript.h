@@ -3,7 +3,7 @@
 // comes back when it goes, even when a test stops early.
 #pragma once
 
-#include "platform/ColorDialog.h"
+#include "platform/dialogs/ColorDialog.h"
 
 #include <deque>
 #include <utility>

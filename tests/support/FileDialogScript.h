@@ -2,7 +2,7 @@
 // While an object of this class lives, no real dialog opens.
 #pragma once
 
-#include "platform/FileDialog.h"
+#include "platform/dialogs/FileDialog.h"
 
 #include <deque>
 #include <mutex>

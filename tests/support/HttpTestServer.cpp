@@ -1,8 +1,8 @@
 #include "support/HttpTestServer.h"
 
-#include "platform/Ascii.h"
-#include "platform/CString.h"
-#include "platform/WinTime.h"
+#include "platform/text/Ascii.h"
+#include "platform/text/CString.h"
+#include "platform/time/WinTime.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>

@@ -3,8 +3,8 @@
 // order key of each folder.
 #pragma once
 
-#include "platform/WinError.h"
-#include "platform/WinReg.h"
+#include "platform/errors/WinError.h"
+#include "platform/settings/WinReg.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // object of this class lives, no real box opens.
 #pragma once
 
-#include "platform/MessageBox.h"
+#include "platform/dialogs/MessageBox.h"
 
 #include <deque>
 #include <mutex>

@@ -2,8 +2,8 @@
 // and answers through an optional handler.
 #pragma once
 
-#include "platform/WinSync.h"
-#include "platform/Wnd.h"
+#include "platform/threads/WinSync.h"
+#include "platform/window/Wnd.h"
 
 #include <functional>
 #include <mutex>

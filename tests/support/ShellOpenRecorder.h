@@ -2,7 +2,7 @@
 // lives, and opens nothing.
 #pragma once
 
-#include "platform/ShellExecute.h"
+#include "platform/process/ShellExecute.h"
 
 #include <vector>
 

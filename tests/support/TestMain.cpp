@@ -3,13 +3,13 @@
 // box, file or colour dialog, modal dialog or popup menu that no test scripted fails
 // the running test instead of blocking, and so does handing a document to the
 // desktop's opener.
-#include "platform/CodePage.h"
-#include "platform/ColorDialog.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/ShellExecute.h"
 #include "platform/afx/Dialog.h"
 #include "platform/afx/Menu.h"
+#include "platform/dialogs/ColorDialog.h"
+#include "platform/dialogs/FileDialog.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/process/ShellExecute.h"
+#include "platform/text/CodePage.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // the form the common-controls probe calls, and functions that allocate,
 // read and free global memory blocks from inside another library. It carries
 // no version texts.
-#include "platform/GlobalMemory.h"
+#include "platform/memory/GlobalMemory.h"
 
 #include <cstring>
 

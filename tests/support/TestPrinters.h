@@ -3,7 +3,7 @@
 #pragma once
 
 #ifdef __cplusplus
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "UiFixture.h"
 
 #include "foundation/VersionInfo.h"
-#include "platform/QtText.h"
-#include "platform/ShellExecute.h"
+#include "platform/process/ShellExecute.h"
+#include "platform/text/QtText.h"
 #include "support/DialogScript.h"
 #include "ui/AboutDlg.h"
 

@@ -1,5 +1,5 @@
 #include "ui/AutoScroller.h"
-#include "platform/WinTime.h"
+#include "platform/time/WinTime.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
 

@@ -1,7 +1,7 @@
 // The state change dialog: what it reads back on OK, applied to nodes.
 #include "ui/ChangeStateDlg.h"
 #include "model/QbURL.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "support/DialogScript.h"
 
 #include "UiFixture.h"

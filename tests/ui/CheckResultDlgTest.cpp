@@ -4,7 +4,7 @@
 #include "document/QuibelDoc.h"
 #include "foundation/QuibelConfig.h"
 #include "model/QbURL.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "support/DialogScript.h"
 #include "ui/QbFlatList.h"
 

@@ -8,7 +8,7 @@
 #include "checker/CheckerConfig.h"
 #include "checker/PageText.h"
 #include "checker/QbChecker.h"
-#include "platform/WinSync.h"
+#include "platform/threads/WinSync.h"
 #include "support/FakeCheckWorker.h"
 
 #include <atomic>

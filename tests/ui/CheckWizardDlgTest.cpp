@@ -4,7 +4,7 @@
 // settings and OK, a new trial, the busy box and stopping, also by force.
 #include "ui/CheckWizardDlg.h"
 #include "model/DateTimeText.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "support/DialogScript.h"
 #include "support/EventPump.h"
 #include "support/MessageBoxScript.h"

@@ -5,7 +5,7 @@
 #include "ui/ColorButton.h"
 #include "ui/ColorPopup.h"
 
-#include "platform/ColorDialog.h"
+#include "platform/dialogs/ColorDialog.h"
 #include "platform/ui/WindowClasses.h"
 #include "support/ColorDialogScript.h"
 

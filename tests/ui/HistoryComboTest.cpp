@@ -1,6 +1,6 @@
 #include "UiFixture.h"
 
-#include "platform/AppProfile.h"
+#include "platform/settings/AppProfile.h"
 #include "ui/HistoryCombo.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
 #include "model/QbVirtualFolder.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "support/DialogScript.h"
 #include "support/Mnemonics.h"
 

@@ -1,5 +1,5 @@
 #include "ui/LogEdit.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/Fonts.h"
 #include "support/EventPump.h"
 #include "support/ShownLines.h"

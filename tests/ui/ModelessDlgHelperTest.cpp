@@ -1,7 +1,7 @@
 #include "UiFixture.h"
 
-#include "platform/Wnd.h"
 #include "platform/afx/Dialog.h"
+#include "platform/window/Wnd.h"
 #include "ui/ModelessDlgHelper.h"
 
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "UiFixture.h"
 
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "ui/ProgressBar.h"
 
 #include <QFontMetrics>

@@ -2,7 +2,7 @@
 // the ranges it refuses.
 #include "ui/SaveParamDlg.h"
 #include "checker/DownloaderConfig.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "support/DialogScript.h"
 #include "support/MessageBoxScript.h"
 

@@ -1,7 +1,7 @@
 // The page-source dialog: the find walk over Japanese text, selections as
 // byte offsets, the change message, width normalisation and the copy menu.
 #include "ui/SrcDlg.h"
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "support/DialogScript.h"
 #include "support/EventPump.h"
 #include "support/RecordingWindow.h"

@@ -1,6 +1,6 @@
 #include "UiFixture.h"
 
-#include "platform/QtText.h"
+#include "platform/text/QtText.h"
 #include "platform/ui/TabCtrl.h"
 #include "ui/TabHelper.h"
 #include "ui/TabPage.h"

@@ -6,10 +6,10 @@
 #include "ui/browser/QbHtmlFrame.h"
 #include "ui/browser/QbHtmlView.h"
 
-#include "platform/AppProfile.h"
-#include "platform/ShellExecute.h"
 #include "platform/afx/CmdTarget.h"
 #include "platform/afx/ControlBars.h"
+#include "platform/process/ShellExecute.h"
+#include "platform/settings/AppProfile.h"
 #include "resources/QuibelResources.h"
 #include "resources/Resource.h"
 #include "support/EventPump.h"

@@ -5,7 +5,7 @@
 // that would leave the machine or run a script is ever followed.
 #pragma once
 
-#include "platform/CString.h"
+#include "platform/text/CString.h"
 
 enum class BrowserNavigation
 {

@@ -1,9 +1,9 @@
 #include "ui/browser/QbHtmlFrame.h"
 
 #include "foundation/PathUtils.h"
-#include "platform/Clipboard.h"
-#include "platform/ShellExecute.h"
 #include "platform/afx/ControlBars.h"
+#include "platform/clipboard/Clipboard.h"
+#include "platform/process/ShellExecute.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/WindowClasses.h"
 #include "resources/Resource.h"

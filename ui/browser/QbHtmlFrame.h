@@ -9,9 +9,9 @@
 // key ambiguous. Commands reach the pane while the focus is inside it.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/afx/ControlBars.h"
 #include "platform/afx/FrameWnd.h"
+#include "platform/text/CString.h"
 #include "ui/HistoryCombo.h"
 #include "ui/browser/QbHtmlView.h"
 

@@ -4,8 +4,8 @@
 // chose go to the desktop's browser, everything else is refused.
 #pragma once
 
-#include "platform/CString.h"
 #include "platform/afx/View.h"
+#include "platform/text/CString.h"
 #include "ui/browser/BrowserEngine.h"
 
 #include <memory>

@@ -9,8 +9,8 @@
 // window at all. Lines: "start <pid> <argc> <argv[0]>", "ready <pid>", "copydata <dwData>
 // <cbData> <hex bytes>", "activated". WM_TEST_QUIT ends it; so do five minutes
 // without it, should the test that started it be gone.
-#include "platform/Wnd.h"
 #include "platform/ipc/WindowEndpoints.h"
+#include "platform/window/Wnd.h"
 #include "shell/link/QuibelFinder.h"
 
 #include <QApplication>

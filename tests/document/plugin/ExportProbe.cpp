@@ -5,10 +5,10 @@
 #include "model/PluginInterface.h"
 #include "model/QbArchiveStream.h"
 #include "model/QbFileData.h"
-#include "platform/CArchive.h"
-#include "platform/CArchiveException.h"
-#include "platform/CSharedFile.h"
-#include "platform/GlobalMemory.h"
+#include "platform/files/CSharedFile.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/streams/CArchive.h"
+#include "platform/streams/CArchiveException.h"
 
 #include <cstring>
 #include <string>

@@ -8,10 +8,10 @@
 //   mutex <name>        creates the named mutex, owned, and prints
 //                       "owned <0|1> error <n>".
 // Each mode prints "ready" and ends when standard input closes.
-#include "platform/WinError.h"
-#include "platform/WinSync.h"
-#include "platform/Wnd.h"
+#include "platform/errors/WinError.h"
 #include "platform/ipc/WindowEndpoints.h"
+#include "platform/threads/WinSync.h"
+#include "platform/window/Wnd.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

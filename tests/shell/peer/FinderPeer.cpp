@@ -4,8 +4,8 @@
 //                a line on standard input.
 // Each mode prints "ready" once its window is published and ends when
 // standard input closes.
-#include "platform/Wnd.h"
 #include "platform/ipc/WindowEndpoints.h"
+#include "platform/window/Wnd.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

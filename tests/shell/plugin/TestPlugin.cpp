@@ -18,9 +18,9 @@
 #include "model/QbFolder.h"
 #include "model/QbURL.h"
 #include "model/TreeEditing.h"
-#include "platform/GlobalMemory.h"
-#include "platform/QtText.h"
-#include "platform/Wnd.h"
+#include "platform/memory/GlobalMemory.h"
+#include "platform/text/QtText.h"
+#include "platform/window/Wnd.h"
 
 #include <QLineEdit>
 #include <QVBoxLayout>
