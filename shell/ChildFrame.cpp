@@ -227,9 +227,10 @@ void CChildFrame::ReadPaneHeights()
     // first entry without a saved page is chosen): nothing is read.
     if (!m_browserPaneShown || m_inner.GetHiddenRow() >= 0 || !m_inner.HasRealSize())
         return;
-    int minimum = 0;
-    m_inner.GetRowInfo(0, m_listHeight, minimum);
-    m_inner.GetRowInfo(1, m_htmlHeight, minimum);
+    // In a window smaller than the one the user set them in, the rows show
+    // in proportion; the heights the user left are the ones kept.
+    m_listHeight = m_inner.GetHeldSize(m_list);
+    m_htmlHeight = m_inner.GetHeldSize(m_html);
 }
 
 void CChildFrame::StoreLayout()

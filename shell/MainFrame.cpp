@@ -74,6 +74,14 @@ bool IsNormalState(Qt::WindowStates state)
     return !(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
+// Whether a window of that geometry spans the width the screen leaves to
+// windows, as a maximised one does.
+bool SpansScreen(const QWidget& window, const QRect& geometry)
+{
+    const QScreen* shown = window.screen();
+    return shown && geometry.width() >= shown->availableGeometry().width() - kFrameAllowance;
+}
+
 } // namespace
 
 int HotKeyIdentifier(int stored)
@@ -92,8 +100,11 @@ CMainFrame::CMainFrame()
     m_normalGeometryTimer.setSingleShot(true);
     m_normalGeometryTimer.setInterval(kNormalGeometryDelayMs);
     QObject::connect(&m_normalGeometryTimer, &QTimer::timeout, this, [this] {
-        if (isVisible() && IsNormalState(windowState()))
+        if (isVisible() && IsNormalState(windowState())
+            && m_pendingNormalGeometry != m_normalGeometry) {
+            m_earlierNormalGeometry = m_normalGeometry;
             m_normalGeometry = m_pendingNormalGeometry;
+        }
     });
     // The dialogs make their windows when first shown.
     m_services->sourceDialog = new CSrcDlg(this);
@@ -565,13 +576,19 @@ void CMainFrame::changeEvent(QEvent* event)
     if (!IsNormalState(windowState())) {
         // A size not yet counted counts now, unless it spans the screen:
         // then it is the maximised size that came before the state.
-        const QScreen* shown = screen();
-        const int width = shown ? shown->availableGeometry().width() : 0;
-        if (m_normalGeometryTimer.isActive()
-            && m_pendingNormalGeometry.width() < width - kFrameAllowance)
+        if (m_normalGeometryTimer.isActive() && !SpansScreen(*this, m_pendingNormalGeometry))
             m_normalGeometry = m_pendingNormalGeometry;
         m_normalGeometryTimer.stop();
         m_pendingNormalGeometry = QRect();
+        // On a busy machine or with a slow window manager the maximised
+        // size may have lasted long enough to count before the state came:
+        // the size counted before it is the normal one.
+        if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
+            && SpansScreen(*this, m_normalGeometry)) {
+            m_normalGeometry = SpansScreen(*this, m_earlierNormalGeometry)
+                ? QRect()
+                : m_earlierNormalGeometry;
+        }
     }
     if (m_inTray && !isVisible()) {
         // Taken off the screen, the window is told it is neither minimised

@@ -143,10 +143,12 @@ private:
     // state on the way; Qt then keeps the maximised size as the normal one.
     // A size counts when the window is still neither maximised nor
     // minimised a moment later, or when it becomes so and the size does not
-    // span the screen.
+    // span the screen. A counted size that spans the screen gives way to
+    // the one counted before it when the window becomes maximised.
     void RecordNormalGeometry();
     QRect NormalGeometry() const;
     QRect m_normalGeometry;
+    QRect m_earlierNormalGeometry;
     QRect m_pendingNormalGeometry;
     QTimer m_normalGeometryTimer;
     // Whether the window hid itself in the tray, and maximised or not.

@@ -11,6 +11,7 @@
 #include "platform/afx/App.h"
 #include "platform/afx/FrameWnd.h"
 #include "platform/afx/Menu.h"
+#include "platform/afx/SplitterWnd.h"
 #include "platform/dialogs/MessageBox.h"
 #include "resources/Resource.h"
 #include "ui/ObjectImageList.h"
@@ -233,7 +234,11 @@ CQbObjectVector CQbTreeView::GetExpandedFolders()
 
 void CQbTreeView::SaveWidthToConfig()
 {
-    CQuibelConfig::Instance().TreeViewWidth = width();
+    // In a window smaller than the one the user set the width in, the tree
+    // shows a share of it; the width the user left is the one kept.
+    const auto* splitter = dynamic_cast<const CSplitterWnd*>(parentWidget());
+    const int held = splitter ? splitter->GetHeldSize(this) : -1;
+    CQuibelConfig::Instance().TreeViewWidth = held >= 0 ? held : width();
 }
 
 void CQbTreeView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView)

@@ -195,6 +195,16 @@ void CSplitterWnd::FitToLength()
     setSizes(result);
 }
 
+int CSplitterWnd::GetHeldSize(const QWidget* pane) const
+{
+    const int index = indexOf(const_cast<QWidget*>(pane));
+    if (index < 0)
+        return -1;
+    if (m_realSize && Length() < m_anchorLength && m_anchorSizes.size() == count())
+        return m_anchorSizes.at(index);
+    return sizes().value(index);
+}
+
 bool CSplitterWnd::SharesFollowLength() const
 {
     if (!m_realSize)

@@ -58,6 +58,11 @@ public:
     // it has at the call.
     void SetRowShare(int row, double share);
     void SetColumnShare(int col, double share);
+    // The size along the splitter that the user left the pane at: its
+    // current size, or, while the splitter is smaller than when its sizes
+    // were set and shows them in proportion, the size the pane gets back at
+    // that length. -1 when `pane` is not one of the splitter's.
+    int GetHeldSize(const QWidget* pane) const;
     // Whether the ideal sizes were applied to a real size.
     bool HasRealSize() const { return m_realSize; }
     void RecalcLayout();

@@ -4,6 +4,8 @@
 #include "platform/process/HookSlot.h"
 #include "platform/text/QtText.h"
 
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -50,8 +52,8 @@ std::vector<ButtonSpec> ButtonsFor(UINT type)
     }
 }
 
-// The answer a box gives when it is closed without a button: Cancel where
-// there is one, otherwise the only sensible dismissal.
+// The answer of a box that ends without a button: Cancel where there is
+// one, otherwise the answer that changes nothing.
 int EscapeAnswer(UINT type)
 {
     switch (type & MB_TYPEMASK) {
@@ -68,9 +70,56 @@ int EscapeAnswer(UINT type)
     }
 }
 
+// Only a box with キャンセル, or with OK alone, may be closed without a
+// button (Esc or the title bar); the others wait for an answer.
+bool MayBeClosed(UINT type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_YESNO:
+    case MB_ABORTRETRYIGNORE:
+        return false;
+    default:
+        return true;
+    }
+}
+
+class CAnswerBox : public QMessageBox
+{
+public:
+    explicit CAnswerBox(bool mayBeClosed)
+        : m_mayBeClosed(mayBeClosed)
+    {
+        if (!mayBeClosed)
+            setWindowFlags((windowFlags() | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+                & ~Qt::WindowCloseButtonHint);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!m_mayBeClosed && event->matches(QKeySequence::Cancel)) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (!m_mayBeClosed) {
+            event->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(event);
+    }
+
+private:
+    const bool m_mayBeClosed;
+};
+
 int ShowOnThisThread(const MessageBoxRequest& request)
 {
-    QMessageBox box;
+    CAnswerBox box(MayBeClosed(request.type));
     box.setWindowTitle(ToQString(request.caption));
     box.setText(ToQString(request.text));
     switch (request.type & MB_ICONMASK) {
@@ -96,9 +145,9 @@ int ShowOnThisThread(const MessageBoxRequest& request)
     std::size_t def = (request.type & MB_DEFMASK) >> 8;
     if (def < buttons.size())
         box.setDefaultButton(buttons[def]);
-    // Esc answers as closing the box does.
+    // Esc answers as closing the box does, where it may be closed.
     const int escape = EscapeAnswer(request.type);
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
+    for (std::size_t i = 0; i < buttons.size() && MayBeClosed(request.type); ++i) {
         if (specs[i].answer == escape)
             box.setEscapeButton(buttons[i]);
     }

@@ -28,6 +28,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -64,14 +65,16 @@ std::string EndpointName(HWND window)
     return name;
 }
 
-// The process id and window handle an endpoint's name carries.
-bool ParseEndpointName(const std::string& name, int* pid, std::uintptr_t* window)
+// The process id and window handle an endpoint's name carries; `ending`
+// is ".sock", or ".bind" while the socket is being set up.
+bool ParseEndpointName(
+    const std::string& name, int* pid, std::uintptr_t* window, const char* ending = ".sock")
 {
     unsigned long long stamp = 0;
     unsigned long long value = 0;
     int consumed = 0;
-    if (std::sscanf(name.c_str(), "%16llx.%d.%llx.sock%n", &stamp, pid, &value, &consumed) != 3
-        || static_cast<std::size_t>(consumed) != name.size())
+    if (std::sscanf(name.c_str(), "%16llx.%d.%llx%n", &stamp, pid, &value, &consumed) != 3
+        || name.compare(static_cast<std::size_t>(consumed), std::string::npos, ending) != 0)
         return false;
     *window = static_cast<std::uintptr_t>(value);
     return true;
@@ -770,13 +773,29 @@ std::vector<HWND> EnumerateWindowEndpoints()
     if (folder.empty())
         return windows;
     std::vector<std::string> names;
+    std::vector<std::string> bindings;
+    auto endsWith = [](const std::string& name, const char* ending) {
+        const std::size_t length = std::strlen(ending);
+        return name.size() > length && name.compare(name.size() - length, length, ending) == 0;
+    };
     if (DIR* directory = opendir(folder.c_str())) {
         while (dirent* entry = readdir(directory)) {
             std::string name = entry->d_name;
-            if (name.size() > 5 && name.compare(name.size() - 5, 5, ".sock") == 0)
+            if (endsWith(name, ".sock"))
                 names.push_back(name);
+            else if (endsWith(name, ".bind"))
+                bindings.push_back(name);
         }
         closedir(directory);
+    }
+    // A process that died between binding its socket and publishing it
+    // left the binding behind; a living one's is still on its way.
+    for (const std::string& name : bindings) {
+        int pid = 0;
+        std::uintptr_t value = 0;
+        if (ParseEndpointName(name, &pid, &value, ".bind") && pid > 0
+            && pid != static_cast<int>(getpid()) && kill(pid, 0) != 0 && errno == ESRCH)
+            unlink((folder + "/" + name).c_str());
     }
     // The names start with the time of publishing, in fixed-width hex.
     std::sort(names.begin(), names.end());

@@ -66,7 +66,6 @@ TEST(MessageBoxTest, TheButtonsTakeTheSystemsKeys)
     } const cases[] = {
         {MB_YESNO, Qt::Key_Y, IDYES},
         {MB_YESNO, Qt::Key_N, IDNO},
-        {MB_YESNO, Qt::Key_Escape, IDNO},
         {MB_YESNO, Qt::Key_Return, IDYES},
         {MB_YESNO | MB_DEFBUTTON2, Qt::Key_Return, IDNO},
         {MB_YESNOCANCEL, Qt::Key_N, IDNO},
@@ -83,6 +82,39 @@ TEST(MessageBoxTest, TheButtonsTakeTheSystemsKeys)
         CKeyedBox box(test.key, [&] { return MessageBox(nullptr, "本文", "題", test.type); });
         EXPECT_EQ(box.answer, test.answer) << std::hex << test.type << " " << test.key << ": "
                                            << box.labels.join('|').toStdString();
+    }
+}
+
+// A box without キャンセル waits for one of its buttons: Esc and a close
+// from the title bar leave it open.
+TEST(MessageBoxTest, ABoxWithoutCancelTakesNoEscapeOrClose)
+{
+    for (const UINT type : {UINT(MB_YESNO), UINT(MB_ABORTRETRYIGNORE)}) {
+        SCOPED_TRACE(type);
+        const MessageBoxHook guard = SetMessageBoxHook({});
+        bool stayedOpen = false;
+        bool closable = true;
+        testenv::WhenModalOpens([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box || !box->isVisible())
+                return false;
+            closable = box->windowFlags() & Qt::WindowCloseButtonHint;
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : box;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            QApplication::sendEvent(target, &release);
+            box->close();
+            stayedOpen = box->isVisible();
+            // A button answers.
+            box->buttons().front()->click();
+            return true;
+        });
+        const int answer = MessageBox(nullptr, "本文", "題", type);
+        SetMessageBoxHook(guard);
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_FALSE(closable);
+        EXPECT_NE(answer, 0);
     }
 }
 
@@ -105,10 +137,10 @@ TEST(MessageBoxTest, TheClassLibrarysBoxShowsTheIconOfItsButtons)
     };
     for (const Case& test : cases) {
         CKeyedBox box(
-            Qt::Key_Escape, [&] { return AfxMessageBox("削除してよろしいですか？", test.type); });
+            Qt::Key_Return, [&] { return AfxMessageBox("削除してよろしいですか？", test.type); });
         EXPECT_EQ(box.icon, test.icon) << std::hex << test.type;
     }
-    CKeyedBox plain(Qt::Key_Escape, [] { return MessageBox(nullptr, "本文", "題", MB_YESNO); });
+    CKeyedBox plain(Qt::Key_Return, [] { return MessageBox(nullptr, "本文", "題", MB_YESNO); });
     EXPECT_EQ(plain.icon, QMessageBox::NoIcon);
     // The hook sees the type as the caller gave it.
     CMessageBoxScript script;

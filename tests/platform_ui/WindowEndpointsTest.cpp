@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 
@@ -415,9 +416,28 @@ TEST(WindowEndpointTest, StaleEndpointsAreRemoved)
     }
     EXPECT_FALSE(Exists(own));
 
+    // A process that died between binding its socket and publishing it left
+    // the binding; a living process's binding is on its way and stays.
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    auto binding = [](pid_t pid) {
+        return GetIpcFolder() + "/0000000000000001." + std::to_string(pid) + ".10010.bind";
+    };
+    const std::string deadBinding = binding(child);
+    const std::string liveBinding = binding(getppid());
+    for (const std::string& path : {deadBinding, liveBinding})
+        close(open(path.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600));
+    ASSERT_TRUE(Exists(deadBinding) && Exists(liveBinding));
+
     std::vector<HWND> windows = TopLevelWindows();
     EXPECT_EQ(std::find(windows.begin(), windows.end(), gone), windows.end());
     EXPECT_FALSE(Exists(stale));
+    EXPECT_FALSE(Exists(deadBinding));
+    EXPECT_TRUE(Exists(liveBinding));
+    unlink(liveBinding.c_str());
 }
 
 TEST(WindowEndpointTest, AnotherUsersEndpointIsRefused)

@@ -4,8 +4,9 @@
 // window, maximised, through a saved page shown in the browser pane, a
 // return from the tray and a favourite chosen from the tray's menu, which
 // opens once; the next start is maximised again, and un-maximised the window
-// has the size the user gave it. A first run that never showed the browser
-// pane stores no pane heights.
+// has the size the user gave it, also when the user maximised it during
+// the session. A first run that never showed the browser pane stores no
+// pane heights.
 #include "document/QuibelDoc.h"
 #include "foundation/QuibelConfig.h"
 #include "model/ObjectSelection.h"
@@ -359,13 +360,14 @@ protected:
     }
 
     // The settings of a user whose window was 700 by 500 pixels before they
-    // maximised it, with the tray icon that hides the minimised window.
-    static void WriteSettings(const std::string& saveFolder)
+    // maximised it (or who left it so), with the tray icon that hides the
+    // minimised window.
+    static void WriteSettings(const std::string& saveFolder, int state = 1)
     {
         CQuibelConfig config;
         config.Load();
         config.MainWindow = kNormal;
-        config.MainWindowState = 1;
+        config.MainWindowState = state;
         config.ShowTaskTray = 6;
         config.ShowHtmlView = 0;
         config.SaveDirPath = saveFolder.c_str();
@@ -395,6 +397,30 @@ protected:
         }
         ChooseMenuItem('F', 'X');
         EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
+    }
+
+    // What quitting maximised stored: the maximised state and the normal
+    // rectangle; the next start is maximised, and un-maximised the window
+    // has the size the user gave it.
+    void ExpectTheNormalSizeBackAfterAMaximisedQuit(
+        const std::string& path, const QProcessEnvironment& environment)
+    {
+        const CQuibelConfig stored = Stored();
+        EXPECT_EQ(stored.MainWindowState, 1);
+        EXPECT_EQ(stored.MainWindow, kNormal)
+            << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
+            << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+
+        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+        const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
+        ASSERT_NE(window, nullptr);
+        const Window main = MaximisedMainWindow();
+        ASSERT_NE(main, None);
+        SetMaximised(main, false);
+        ASSERT_TRUE(testenv::PumpUntil([&] { return !Maximised(main); }, 30000));
+        EXPECT_TRUE(testenv::PumpUntil([&] { return SizeOf(main) == QSize(700, 500); }, 30000))
+            << SizeOf(main).width() << "x" << SizeOf(main).height();
+        Quit(editor, window);
     }
 
     std::string m_opener;
@@ -481,24 +507,40 @@ TEST_F(WindowStateOnDesktopTest, TheMainWindowStaysOneMaximisedWindowThroughPage
         if (HasFatalFailure())
             return;
     }
-    const CQuibelConfig stored = Stored();
-    EXPECT_EQ(stored.MainWindowState, 1);
-    EXPECT_EQ(stored.MainWindow, kNormal)
-        << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
-        << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+    ExpectTheNormalSizeBackAfterAMaximisedQuit(path, environment);
+}
 
-    // The next start is maximised; un-maximised, the window has the size the
-    // user gave it.
-    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
-    const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
-    ASSERT_NE(window, nullptr);
-    const Window main = MaximisedMainWindow();
-    ASSERT_NE(main, None);
-    SetMaximised(main, false);
-    ASSERT_TRUE(testenv::PumpUntil([&] { return !Maximised(main); }, 30000));
-    EXPECT_TRUE(testenv::PumpUntil([&] { return SizeOf(main) == QSize(700, 500); }, 30000))
-        << SizeOf(main).width() << "x" << SizeOf(main).height();
-    Quit(editor, window);
+// Started in the normal state and maximised by the user through the window
+// manager, as a double click on the title does: quitting stores the normal
+// rectangle with the maximised state.
+TEST_F(WindowStateOnDesktopTest, AWindowTheUserMaximisedKeepsItsNormalRectangle)
+{
+    CScopedConfigHome home;
+    const std::string folder = testenv::MakeTempFolder("normal");
+    const std::string path = folder + "/desktop.qbt";
+    ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha", "Beta"}, 0));
+    WriteSettings(folder, 0);
+    const QProcessEnvironment environment = DesktopEnvironment();
+    {
+        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+        const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
+        ASSERT_NE(window, nullptr);
+        Window main = None;
+        ASSERT_TRUE(testenv::PumpUntil(
+            [&] {
+                main = ManagedWindow(kTitle);
+                return main != None && Viewable(main) && !Maximised(main)
+                    && SizeOf(main) == QSize(700, 500);
+            },
+            60000))
+            << "no main window of the normal size: " << DescribeShown();
+        SetMaximised(main, true);
+        ASSERT_EQ(MaximisedMainWindow(), main);
+        Quit(editor, window);
+        if (HasFatalFailure())
+            return;
+    }
+    ExpectTheNormalSizeBackAfterAMaximisedQuit(path, environment);
 }
 
 TEST_F(WindowStateOnDesktopTest, AFirstRunThatNeverShowedTheBrowserPaneStoresNoPaneHeights)

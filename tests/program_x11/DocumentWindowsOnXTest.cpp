@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -486,7 +487,7 @@ TEST_F(DocumentWindowsOnXTest, ContextMenuChoicesRunOnceAndThePanesTakeTheirShar
 
 // The keys a user of the system's boxes and menus presses: Shift+F10 opens
 // the list's and the tree's menus as the Menu key does, and the question of
-// 削除 takes N and Esc (no) and Y (yes).
+// 削除 takes N (no) and Y (yes) and no Esc, having no キャンセル.
 TEST_F(DocumentWindowsOnXTest, ShiftF10OpensTheMenusAndTheQuestionTakesItsLetters)
 {
     const std::string folder = testenv::MakeTempFolder("keys");
@@ -505,9 +506,9 @@ TEST_F(DocumentWindowsOnXTest, ShiftF10OpensTheMenusAndTheQuestionTakesItsLetter
     if (HasFatalFailure())
         return;
 
-    // Shift+F10 on the selected row, "削除(&D)", then the key that answers.
+    // Shift+F10 on the selected row, "削除(&D)", then the keys that answer.
     const int shown = ShownWindows();
-    auto deleteAnsweredWith = [&](UINT key) {
+    auto deleteAnsweredWith = [&](std::initializer_list<UINT> keys) {
         Press({VK_SHIFT, VK_F10});
         ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == shown + 1; }, 30000))
             << "Shift+F10 opened no menu: " << DescribeShown();
@@ -515,16 +516,20 @@ TEST_F(DocumentWindowsOnXTest, ShiftF10OpensTheMenusAndTheQuestionTakesItsLetter
         ASSERT_TRUE(testenv::PumpUntil(
             [&] { return ShownWindows() == shown + 1 && DialogHasKeyboard(); }, 30000))
             << "no question: " << DescribeShown();
-        Press({key});
+        for (UINT key : keys)
+            Press({key});
         ASSERT_TRUE(testenv::PumpUntil([&] { return ShownWindows() == shown; }, 30000))
-            << "the question did not take the key " << key << ": " << DescribeShown();
+            << "the question did not take the keys: " << DescribeShown();
         KeyboardBack(window);
     };
-    for (UINT key : {UINT('N'), VK_ESCAPE, UINT('Y')}) {
-        deleteAnsweredWith(key);
-        if (HasFatalFailure())
-            return;
-    }
+    // Esc leaves a question without キャンセル open, so the Y after it
+    // still answers the question.
+    deleteAnsweredWith({UINT('N')});
+    if (HasFatalFailure())
+        return;
+    deleteAnsweredWith({UINT(VK_ESCAPE), UINT('Y')});
+    if (HasFatalFailure())
+        return;
     ASSERT_TRUE(testenv::PumpUntil([&] { return TitleOf(window) == "Quibel - [keys.qbt *]"; }))
         << TitleOf(window);
 

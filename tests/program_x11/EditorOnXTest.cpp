@@ -126,4 +126,31 @@ TEST_F(EditorOnXTest, AUserOpensEditsSavesAndEnds)
             "Gamma", "Alpha", "Alpha/Added", "Alpha", "Alpha/Added", "Beta"}));
 }
 
+// Run on the offscreen platform where a display offers OpenGL (as the start
+// benchmark runs it under xvfb-run), the editor draws into memory: it starts,
+// paints its window and keeps answering.
+TEST_F(EditorOnXTest, TheEditorRunsOnTheOffscreenPlatformBesideADisplay)
+{
+    const std::string path = testenv::MakeTempFolder("offscreen") + "/offscreen.qbt";
+    ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha"}, 0));
+    QProcessEnvironment environment = testshell::EditorEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.remove("QT_QPA_OFFSCREEN_NO_GLX");
+    environment.remove("QT_QUICK_BACKEND");
+    // What the GL driver keeps until the end is no leak of the editor's.
+    environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+    const HWND window = WaitForEditor(editor, "Quibel - [offscreen.qbt]");
+    ASSERT_NE(window, nullptr);
+    // Each answer takes a turn of the editor's event loop, the first of
+    // which painted the window.
+    for (int turn = 0; turn < 3; ++turn) {
+        ASSERT_EQ(TitleOf(window), "Quibel - [offscreen.qbt]")
+            << editor.ReadAllErrors().toStdString();
+    }
+    EXPECT_TRUE(editor.IsRunning()) << editor.ReadAllErrors().toStdString();
+    editor.Terminate();
+    editor.WaitForExit();
+}
+
 } // namespace

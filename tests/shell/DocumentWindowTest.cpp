@@ -665,8 +665,12 @@ TEST_F(DocumentWindowTest, CascadedWindowsKeepThePanesProportionsAndOneRestoredL
     MainFrame()->showNormal();
     MainFrame()->resize(1400, 900);
     testui::Settle();
-    // The tree's width the user left in a maximised window.
-    CQuibelConfig::Instance().TreeViewWidth = 417;
+    // The tree's width and the rows' heights the user left in a maximised
+    // window.
+    CQuibelConfig& config = CQuibelConfig::Instance();
+    config.TreeViewWidth = 417;
+    config.ListViewHeight = 400;
+    config.HtmlFrameHeight = 200;
     std::vector<CChildFrame*> windows;
     for (int i = 0; i < 3; ++i) {
         ExecuteCommand(MainFrame(), ID_FILE_NEW);
@@ -678,6 +682,20 @@ TEST_F(DocumentWindowTest, CascadedWindowsKeepThePanesProportionsAndOneRestoredL
     const int wide = windows.front()->GetTreeView()->width();
     ASSERT_EQ(wide, 417);
     const double share = static_cast<double>(wide) / windows.front()->width();
+    // The first window shows its browser pane below the list.
+    config.ShowHtmlView = 1;
+    auto* firstDocument = dynamic_cast<CQuibelDoc*>(windows.front()->GetActiveDocument());
+    ASSERT_NE(firstDocument, nullptr);
+    windows.front()->UpdateHtmlView(firstDocument->GetRoot());
+    testui::Settle();
+    ASSERT_LT(windows.front()->GetInnerSplitter().GetHiddenRow(), 0);
+    int list = 0;
+    int html = 0;
+    int minimum = 0;
+    windows.front()->GetInnerSplitter().GetRowInfo(0, list, minimum);
+    windows.front()->GetInnerSplitter().GetRowInfo(1, html, minimum);
+    ASSERT_GT(list, 0);
+    ASSERT_GT(html, 0);
 
     // "重ねて表示": smaller windows, whose tree keeps its share of the width
     // and leaves the list the rest.
@@ -692,6 +710,12 @@ TEST_F(DocumentWindowTest, CascadedWindowsKeepThePanesProportionsAndOneRestoredL
         EXPECT_NEAR(tree, window->width() * share, 8) << tree << " of " << window->width();
         EXPECT_GE(window->GetInnerSplitter().width(), window->width() / 2);
     }
+    // Quitting now, or "分割して表示", stores what the user left, not the
+    // shares a small window shows.
+    windows.front()->StoreLayout();
+    EXPECT_EQ(config.TreeViewWidth, 417);
+    EXPECT_EQ(config.ListViewHeight, list);
+    EXPECT_EQ(config.HtmlFrameHeight, html);
 
     // One maximised and restored again: every window still shows in the
     // area, at the size it had.
@@ -786,6 +810,31 @@ TEST_F(DocumentWindowTest, StoreLayoutKeepsTheFileTheWidthsAndTheHeights)
     m_window->StoreLayout();
     EXPECT_EQ(config.ListViewHeight, list);
     EXPECT_EQ(config.HtmlFrameHeight, html);
+}
+
+// Both rows laid out at the window's real size, as before the first choice,
+// yet no page shown: the entries chosen have none, so the heights are
+// those of a layout nobody saw and are not stored.
+TEST_F(DocumentWindowTest, AWindowWhoseBrowserPaneNeverShowedAPageStoresNoPaneHeights)
+{
+    FillDocument();
+    CSplitterWndEx& panes = m_window->GetInnerSplitter();
+    if (panes.GetHiddenRow() >= 0)
+        panes.ShowRow();
+    testui::Settle();
+    ASSERT_TRUE(panes.HasRealSize());
+    ASSERT_LT(panes.GetHiddenRow(), 0);
+    CQuibelConfig& config = CQuibelConfig::Instance();
+    config.ShowHtmlView = 0;
+    ChooseFolder(A);
+    m_window->SetActiveView(m_window->GetListView());
+    static_cast<CQbEditable*>(m_window->GetListView())->Select(a1, TRUE);
+    testui::Settle();
+    ASSERT_GE(panes.GetHiddenRow(), 0);
+
+    m_window->StoreLayout();
+    EXPECT_EQ(config.ListViewHeight, -1);
+    EXPECT_EQ(config.HtmlFrameHeight, -1);
 }
 
 TEST_F(DocumentWindowTest, RenumberingAsksAndChangesTheIDsOnlyOnYes)

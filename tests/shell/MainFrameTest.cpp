@@ -19,6 +19,7 @@
 #include "support/TestEnvironment.h"
 #include "ui/LogEdit.h"
 
+#include <QScreen>
 #include <QTimer>
 
 #include <string>
@@ -263,6 +264,30 @@ TEST_F(MainFrameTest, CloseStoresTheLayoutAndCancelKeepsTheWindow)
     testui::Settle();
     changed->SetModifiedFlag(FALSE);
     m_frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(config.MainWindowState, 1);
+    EXPECT_EQ(config.MainWindow,
+        CRect(normal.left(), normal.top(), normal.left() + normal.width(),
+            normal.top() + normal.height()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(m_frame);
+}
+
+// On a busy machine, or with a slow window manager, the maximised size may
+// come long before the maximised state: the normal rectangle stored is still
+// the size the window had before.
+TEST_F(MainFrameTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormalOne)
+{
+    // Each size lasts well beyond the moment a lasting size counts.
+    m_frame->setGeometry(20, 30, 600, 400);
+    testenv::PumpFor(1500);
+    const QRect normal = m_frame->geometry();
+    m_frame->setGeometry(m_frame->screen()->availableGeometry());
+    testenv::PumpFor(1500);
+    m_frame->setWindowState(Qt::WindowMaximized);
+    testui::Settle();
+
+    m_frame->SendMessage(WM_CLOSE);
+    const CQuibelConfig& config = CQuibelConfig::Instance();
     EXPECT_EQ(config.MainWindowState, 1);
     EXPECT_EQ(config.MainWindow,
         CRect(normal.left(), normal.top(), normal.left() + normal.width(),

@@ -2,13 +2,15 @@
 // engine's own code trips the sanitizers: a new/delete mismatch and memory
 // it keeps for the process (its own and the font library's); these defaults
 // leave exactly that out, so the program's code stays checked, and keep the
-// leak checker off the record that fails it under the engine (below). The engine
-// refuses its sandbox to root, whom the tests may run as. And the sanitizers
-// and the system's GL libraries do not go together (a lock taken twice in
-// their configuration reader), so where a display is set the tests still
-// draw without GL. As in the program, the engine's drawing contexts are
-// shared from the application object's making on: the engine's library is
-// loaded only later, when the first page shows.
+// leak checker off the record that fails it under the engine (below). The
+// engine refuses its sandbox to root, whom the tests may run as. Where a
+// display is set (some test programs run under xvfb-run) the offscreen
+// platform would take the display's GL; the tests draw without it all the
+// same, so that they draw alike with or without a display and none waits on
+// the virtual server's software GL. The desktop's GL is run by the tests of
+// the built editor on a desktop (tests/program_wm). As in the program, the
+// engine's drawing contexts are shared from the application object's making
+// on: the engine's library is loaded only later, when the first page shows.
 #include <QCoreApplication>
 
 #include <cstdlib>

@@ -9,6 +9,7 @@
 class QWidget;
 
 // Makes `window` (a top-level widget not yet shown) draw the way the web
-// engine needs. Nothing happens where the display offers no OpenGL: the
-// engine then draws without it and the window keeps its kind.
+// engine needs. Nothing happens where the display offers no OpenGL, or
+// the platform draws no widget through it: the engine then draws without
+// it and the window keeps its kind.
 void PrepareWindowForBrowserPane(QWidget* window);
