@@ -36,7 +36,8 @@ bool IsSoundMarkAt(const std::string& text, std::size_t at)
     const auto byte = [&text](std::size_t i) { return static_cast<BYTE>(text[i]); };
     if (byte(at) == 0xDE || byte(at) == 0xDF)
         return true;
-    return at + 1 < text.size() && byte(at) == 0x81 && (byte(at + 1) == 0x4A || byte(at + 1) == 0x4B);
+    return at + 1 < text.size() && byte(at) == 0x81
+        && (byte(at + 1) == 0x4A || byte(at + 1) == 0x4B);
 }
 
 // The end of the part of `text` that starts at `start`: whole characters,

@@ -519,9 +519,8 @@ TEST(PageFilter, PagesInAnyEncodingAreShiftJisWithReferencesForWhatItCannotHold)
     // or not, named by the response (which a saved copy does not keep) or
     // not, links or not, 7-bit as fetched or not; an all-ASCII page stays
     // as it came.
-    auto utf16leUnmarked = [&utf16le](const std::u16string& text) {
-        return utf16le(text).substr(2);
-    };
+    auto utf16leUnmarked
+        = [&utf16le](const std::u16string& text) { return utf16le(text).substr(2); };
     const struct
     {
         std::string page;
@@ -535,8 +534,8 @@ TEST(PageFilter, PagesInAnyEncodingAreShiftJisWithReferencesForWhatItCannotHold)
             "Content-Type: text/html\r\n",
             declaration + "<p>日本語のページです。漢字とひらがな。</p>"},
         // Hiragana in UTF-16 are bytes below 0x80.
-        {utf16leUnmarked(u"<p>\u3042\u3044</p>"),
-            "Content-Type: text/html; charset=UTF-16LE\r\n", declaration + "<p>あい</p>"},
+        {utf16leUnmarked(u"<p>\u3042\u3044</p>"), "Content-Type: text/html; charset=UTF-16LE\r\n",
+            declaration + "<p>あい</p>"},
         {FromShiftJis("<p>ASCII</p>", ENCODING_JIS),
             "Content-Type: text/html; charset=ISO-2022-JP\r\n", "<p>ASCII</p>"},
         {"<!DOCTYPE html><p>Cr\xE8me</p>", "Content-Type: text/html; charset=windows-1252\r\n",
