@@ -65,9 +65,10 @@ public:
     // there, not on the user-interface thread that applies the results.
     std::int32_t pageText = PAGE_TEXT_NONE;
     // The results keep the bodies of the pages. A run whose listeners have
-    // no use for them (all but those that show a page's response) has its
-    // workers drop each body once they are done with it: the results travel
-    // to the user-interface thread and are kept there for the whole run.
+    // no use for them (all but those that read the body where the results
+    // arrive) has its workers drop each body once they are done with it
+    // (DropBodyUnlessKept): the results travel to the user-interface thread
+    // and are kept there for the whole run.
     BOOL keepBodies = TRUE;
     // Milliseconds every message of a worker may wait for the user-interface
     // thread. Workers read it without a lock while the driver sets it to 0 to

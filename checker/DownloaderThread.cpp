@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -62,6 +63,33 @@ void ReportUnsaved(const CString& line, CCheckResult& result)
     result.message = line;
     WriteCheckerLog(line);
 }
+
+// One job's time on its page's clock, from its start to its end.
+class CClockRun
+{
+public:
+    explicit CClockRun(CPageClock* clock)
+        : m_clock(clock)
+    {
+        if (m_clock)
+            m_deadline = m_clock->Start();
+    }
+    ~CClockRun()
+    {
+        if (m_clock)
+            m_clock->Stop();
+    }
+    CClockRun(const CClockRun&) = delete;
+    CClockRun& operator=(const CClockRun&) = delete;
+    const std::optional<std::chrono::steady_clock::time_point>& Deadline() const
+    {
+        return m_deadline;
+    }
+
+private:
+    CPageClock* m_clock;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
+};
 
 } // namespace
 
@@ -167,13 +195,14 @@ CDownloaderConfig* CDownloaderThread::GetSettings() const
 
 CCheckResult CDownloaderThread::Check(CWebPage* job)
 {
-    // A page, the redirects it leads to and everything its save brings in
-    // within one transfer time limit: a job started after the deadline fails
-    // at once, one under way gets what is left.
+    // A page, the redirects it leads to and the parts its save brings in
+    // within one transfer time limit: a part started once the page has used
+    // its time fails at once, one under way gets what is left.
     const int timeLimit = m_http.GetTransferTimeLimit();
-    if (!job->deadline && timeLimit > 0)
-        job->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeLimit);
-    const CDeadlineScope deadline(*this, job->deadline);
+    if (!job->clock && timeLimit > 0)
+        job->clock = std::make_shared<CPageClock>(std::chrono::milliseconds(timeLimit));
+    const CClockRun running(job->clock.get());
+    const CDeadlineScope deadline(*this, running.Deadline());
     CCheckResult result;
     m_item = job;
     // A linked job comes with the name its page gave the link; the job names
@@ -379,7 +408,9 @@ void CDownloaderThread::QueueLinkedJobs(
         linked->localName = link.localName;
         linked->level = job.level + 1;
         linked->linkKind = link.kind;
-        linked->deadline = job.deadline;
+        // A linked page is saved as a page of its own, in its own time.
+        if (link.kind != LINK_ANCHOR && link.kind != LINK_AREA)
+            linked->clock = job.clock;
         jobs.push_back(std::move(linked));
     }
     if (jobs.empty() || !m_queue)

@@ -15,8 +15,9 @@
 //   is not saved and is reported;
 // - run without end: each URL is fetched once per run, a chain of frames,
 //   style sheets or pages read as HTML ends a few steps below the save
-//   level, and a start page with everything its save brings in is saved
-//   within one transfer time limit (a job started later fails at once);
+//   level, and a page with its resources and frames is saved within one
+//   transfer time limit of their running (a part started later fails at
+//   once);
 // - grow without bound: a run holds at most its bound of jobs and writes at
 //   most its bound of bytes. The first time a bound is reached the log says
 //   so; a page whose links were left for it, and each job not saved for it,

@@ -439,12 +439,14 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     const bool styleSheet = content == CONTENT_STYLESHEET;
     const PageCharset charset
         = FindPageCharset(body, headers, styleSheet ? PageForm::StyleSheet : PageForm::Markup);
-    // A saved copy names its set, Shift_JIS, whenever it holds more than
-    // ASCII (which reads the same in every set): nothing else tells a
-    // browser, since the response's headers are not kept. Such a page is
-    // worked on in place of the fetched bytes, which are not kept: a large
-    // page is then held once, not twice. Only an all-ASCII page is kept as
-    // fetched, to be saved so where no link is rewritten.
+    // A saved copy names its set, Shift_JIS, whenever the page fetched or
+    // the page saved holds more than ASCII (which reads the same in every
+    // set): nothing else tells a browser, since the response's headers are
+    // not kept. A 7-bit page (ISO-2022-JP, UTF-16 of some characters) holds
+    // more only once it is converted. Such a page is worked on in place of
+    // the fetched bytes, which are not kept: a large page is then held once,
+    // not twice. Only an all-ASCII page is kept as fetched, to be saved so
+    // where no link is rewritten.
     std::string text;
     m_mustDeclare = !IsAllAscii(body);
     switch (ConvertPageToShiftJis(body, charset, styleSheet, m_limit)) {
@@ -454,6 +456,7 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     case PageConversion::Converted:
         m_converted = true;
         text.swap(body);
+        m_mustDeclare = m_mustDeclare || !IsAllAscii(text);
         break;
     case PageConversion::Unchanged:
         if (m_mustDeclare)

@@ -284,7 +284,9 @@ std::string NameInMarkup(std::string_view text)
     text = text.substr(0, kDeclarationWindow);
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text.compare(at, 4, "<!--") == 0) {
-            const std::size_t end = text.find("-->", at + 4);
+            // "<!-->" and "<!--->" are whole comments to a browser: the end
+            // may share the start's dashes.
+            const std::size_t end = text.find("-->", at + 2);
             if (end == std::string_view::npos)
                 return std::string();
             at = end + 2;

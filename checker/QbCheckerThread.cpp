@@ -85,6 +85,12 @@ BOOL JudgeLinkCheckResult(const CQbObject& node, std::int32_t method, CCheckResu
             || JudgeBySize(node, result));
 }
 
+void DropBodyUnlessKept(const CCheckerConfig* config, CCheckResult& result)
+{
+    if (config && !config->keepBodies)
+        result.body = std::vector<BYTE>();
+}
+
 BOOL DetectUpdateByRegexp(const CQbObject& node, CCheckResult& result)
 {
     if (result.resultCode != RESULT_OK || !HasMethodFlag(&node, METHOD_REGEX))

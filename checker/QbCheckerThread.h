@@ -59,6 +59,9 @@ BOOL JudgeLinkCheckResult(const CQbObject& node, std::int32_t method, CCheckResu
 // empty body; also, with the message REGEX_SEARCH_FAILED_MESSAGE, when
 // nothing usable matched.
 BOOL DetectUpdateByRegexp(const CQbObject& node, CCheckResult& result);
+// A worker's last step on a result: the body goes unless the run keeps
+// bodies.
+void DropBodyUnlessKept(const CCheckerConfig* config, CCheckResult& result);
 
 template <typename HttpProtocol, typename FtpProtocol>
 class CQbCheckerThreadT : public CCheckerThread<CQbObject>
@@ -175,8 +178,7 @@ CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node
         const CSearchStop stop(m_aborted);
         result.pageText = PageTextOfResult(result, m_config->pageText);
     }
-    if (m_config && !m_config->keepBodies)
-        result.body = std::vector<BYTE>();
+    DropBodyUnlessKept(m_config, result);
     return result;
 }
 

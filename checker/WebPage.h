@@ -10,13 +10,39 @@
 
 #include <chrono>
 #include <cstdint>
-#include <optional>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 // A captured page comes as the browser copied it, in the clipboard's UTF-8
 // whatever set the page named for itself: it is read as a response with
 // these headers.
 constexpr char kCapturedPageHeaders[] = "content-type: text/html; charset=UTF-8\r\n";
+
+// The time the save of one page may take: the transfer time limit, counted
+// only while one of the page's jobs (the page, its resources and frames, and
+// theirs) runs. The time they wait in the queue behind other pages' jobs, or
+// in a worker's pause, is no fault of the page's and is not counted, so many
+// start pages saved at once each keep their own limit.
+class CPageClock
+{
+public:
+    explicit CPageClock(std::chrono::milliseconds limit);
+
+    // A job of the page begins: the moment its requests must end, which is
+    // past already once the page has used its time.
+    std::chrono::steady_clock::time_point Start();
+    // The job begun by the matching Start ends.
+    void Stop();
+
+private:
+    std::mutex m_lock;
+    const std::chrono::milliseconds m_limit;
+    std::chrono::steady_clock::duration m_spent {};
+    // Jobs of the page running now, and since when one has been.
+    int m_running = 0;
+    std::chrono::steady_clock::time_point m_since;
+};
 
 class CWebPage : public CComposite<CWebPage>
 {
@@ -46,11 +72,11 @@ public:
     std::int32_t level = 0;
     // 0 for a start page; the kind of link a linked job was found under.
     std::int32_t linkKind = 0;
-    // When the save of its start page must end: set when a start page's
-    // save begins (none while the transfer time limit is 0), and carried on
-    // to every job that the page's save brings in, so that the resources,
-    // frames and linked pages of a page are saved within one limit.
-    std::optional<std::chrono::steady_clock::time_point> deadline;
+    // The clock of the page this job is part of: made when a page's save
+    // begins (none while the transfer time limit is 0) and carried on to its
+    // resources and frames, so that a page with all its parts is saved within
+    // one limit. A linked page is a page of its own, with its own clock.
+    std::shared_ptr<CPageClock> clock;
 
 private:
     mutable ChildVector m_children;

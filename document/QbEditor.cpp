@@ -812,9 +812,11 @@ CCheckerConfig* CQbEditor::CreateCheckerConfig(std::int32_t kind)
     default:
         break;
     }
-    // Only the run that shows a page's response has a use for its body: the
-    // body view shows the text its worker made of the body.
-    config->keepBodies = kind == RUN_VIEW_HEADERS ? TRUE : FALSE;
+    // Only the wizard's test reads the bodies where the results arrive: it
+    // tries each template's expression on the page. The body view shows the
+    // text its worker made of the body, the header view a HEAD answer's
+    // headers.
+    config->keepBodies = kind == RUN_WIZARD_TEST ? TRUE : FALSE;
     return config;
 }
 

@@ -269,7 +269,14 @@ void CCheckPropertyDlg::OnTest()
     if (!source || !node)
         return;
     if (IsSourceFresh(*source, *node)) {
-        RunTest();
+        if (source->IsSourceComplete()) {
+            RunTest();
+            return;
+        }
+        // The node's page is still going into the view: searched now, a
+        // match further down would be reported missing. The source dialog
+        // tells this page once the text is all in; the test runs then.
+        source->m_targetWindow = GetSafeHwnd();
         return;
     }
     const int answer = AfxMessageBox("本文が取得されていません。取得しますか？", MB_YESNO);

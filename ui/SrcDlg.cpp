@@ -29,15 +29,32 @@ constexpr int kLongestPiece = 4096;
 // The bytes of text the view takes in one turn of the window's thread.
 constexpr std::size_t kPartBytes = 128 * 1024;
 
-// The end of the part of `text` that starts at `start`: whole characters
-// and whole line breaks.
+// A voiced or semi-voiced sound mark, half-width or full-width, at `at`:
+// width normalisation joins it to the kana before it.
+bool IsSoundMarkAt(const std::string& text, std::size_t at)
+{
+    const auto byte = [&text](std::size_t i) { return static_cast<BYTE>(text[i]); };
+    if (byte(at) == 0xDE || byte(at) == 0xDF)
+        return true;
+    return at + 1 < text.size() && byte(at) == 0x81
+        && (byte(at + 1) == 0x4A || byte(at + 1) == 0x4B);
+}
+
+// The end of the part of `text` that starts at `start`: whole characters,
+// whole line breaks, and a kana with its sound mark, so that each part reads
+// and is normalised as it would be in the whole text.
 std::size_t PartEnd(const std::string& text, std::size_t start)
 {
     std::size_t end = start;
+    const auto step = [&text](std::size_t at) {
+        return IsDBCSLeadByte(static_cast<BYTE>(text[at])) && at + 1 < text.size() ? 2 : 1;
+    };
     while (end < text.size() && end - start < kPartBytes)
-        end += IsDBCSLeadByte(static_cast<BYTE>(text[end])) && end + 1 < text.size() ? 2 : 1;
-    while (end < text.size() && text[end - 1] == '\r' && (text[end] == '\r' || text[end] == '\n'))
-        ++end;
+        end += step(end);
+    while (end < text.size()
+        && ((text[end - 1] == '\r' && (text[end] == '\r' || text[end] == '\n'))
+            || IsSoundMarkAt(text, end)))
+        end += step(end);
     return end;
 }
 
@@ -183,29 +200,34 @@ void CSrcDlg::SetSource(const CString& text)
     if (!m_source)
         return;
     m_rest.assign(static_cast<LPCSTR>(text), static_cast<std::size_t>(text.GetLength()));
-    if (m_normalizeWidth)
-        m_rest = NormalizeWidth(m_rest);
-    const std::size_t end = PartEnd(m_rest, 0);
-    const std::string part = m_rest.substr(0, end);
+    m_restStart = 0;
+    m_normalizeParts = m_normalizeWidth;
+    const std::string part = TakeSourcePart();
     m_source->SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(part.c_str()));
-    m_restStart = end;
-    if (m_restStart < m_rest.size() && m_feeder) {
+    if (!IsSourceComplete() && m_feeder) {
         m_feeder->start();
         return;
     }
     SourceShown();
 }
 
+std::string CSrcDlg::TakeSourcePart()
+{
+    const std::size_t end = PartEnd(m_rest, m_restStart);
+    std::string part = m_rest.substr(m_restStart, end - m_restStart);
+    m_restStart = end;
+    // A part at a time: a whole page of megabytes would hold the window.
+    return m_normalizeParts ? NormalizeWidth(part) : part;
+}
+
 void CSrcDlg::AddSourcePart()
 {
-    if (!m_source || m_restStart >= m_rest.size()) {
+    if (!m_source || IsSourceComplete()) {
         SourceShown();
         return;
     }
-    const std::size_t end = PartEnd(m_rest, m_restStart);
-    m_source->AddTextAtEnd(m_rest.substr(m_restStart, end - m_restStart).c_str());
-    m_restStart = end;
-    if (m_restStart >= m_rest.size())
+    m_source->AddTextAtEnd(TakeSourcePart().c_str());
+    if (IsSourceComplete())
         SourceShown();
 }
 

@@ -48,6 +48,10 @@ public:
     void SetSource(const CString& text);
     // The text shown so far.
     CString GetSource() const;
+    // Whether the whole text given is in the view; until then the view and
+    // GetSource hold its first parts only, and the target window is told
+    // once the rest is in.
+    bool IsSourceComplete() const { return m_restStart >= m_rest.size(); }
     void SetCaption(const CString& text);
     CString GetCaption() const;
     void SetResultText(const CString& text);
@@ -79,6 +83,8 @@ protected:
 
 private:
     void AddSourcePart();
+    // The next part of the text not yet in the view, as it is shown.
+    std::string TakeSourcePart();
     // The whole text is in the view: the target window is told.
     void SourceShown();
 
@@ -86,8 +92,11 @@ private:
     QPointer<QLineEdit> m_result;
     std::unique_ptr<CEditControl> m_source;
     // The text being shown and where its part not yet in the view starts.
+    // Each part is width-normalised as it goes in, when the flag was set as
+    // the text was given.
     std::string m_rest;
     std::size_t m_restStart = 0;
+    bool m_normalizeParts = false;
     // Gives the view the next part in each turn of the event loop.
     QPointer<QTimer> m_feeder;
 };

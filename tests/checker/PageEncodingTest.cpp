@@ -51,6 +51,10 @@ TEST(PageEncodingTest, TheEncodingIsFoundAsABrowserFindsIt)
             ENCODING_UNKNOWN, "CP949", 0},
         {"a meta in a comment", "<!-- <meta charset=koi8-r> --><meta charset=euc-kr>", "",
             ENCODING_UNKNOWN, "CP949", 0},
+        // A comment's end may share its start's dashes, as in browsers.
+        {"an empty comment", "<!--><meta charset=euc-kr>", "", ENCODING_UNKNOWN, "CP949", 0},
+        {"an empty comment with a dash", "<!---><meta charset=euc-kr>", "", ENCODING_UNKNOWN,
+            "CP949", 0},
         {"a charset in text", "<p>charset=koi8-r</p><meta charset=euc-kr>", "", ENCODING_UNKNOWN,
             "CP949", 0},
         {"a content without http-equiv",

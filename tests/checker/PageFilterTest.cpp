@@ -67,9 +67,9 @@ std::vector<std::string> FetchedUrls(const CFilterRun& run)
 
 using Strings = std::vector<std::string>;
 
-std::string ToEucJPFromShiftJis(std::string text)
+std::string FromShiftJis(std::string text, int kind)
 {
-    EXPECT_TRUE(ConvertEncoding(text, ENCODING_EUCJP, ENCODING_SHIFTJIS));
+    EXPECT_TRUE(ConvertEncoding(text, kind, ENCODING_SHIFTJIS));
     return text;
 }
 
@@ -309,9 +309,10 @@ TEST(PageFilter, PagesInEveryJapaneseEncodingAreSavedAsShiftJis)
         // Half-width katakana alone read as Shift_JIS kanji: the page's
         // own declaration tells.
         {"EUC-JP of half-width katakana",
-            ToEucJPFromShiftJis("<html><head><meta http-equiv='content-type' content='text/html; "
-                                "charset=EUC-JP'><title>ｶﾀｶﾅ</title></head><body><p>ﾃｽﾄ ﾍﾟｰｼﾞ</p>"
-                                "<img src=\"/dir/i.gif\"></body></html>"),
+            FromShiftJis("<html><head><meta http-equiv='content-type' content='text/html; "
+                         "charset=EUC-JP'><title>ｶﾀｶﾅ</title></head><body><p>ﾃｽﾄ ﾍﾟｰｼﾞ</p>"
+                         "<img src=\"/dir/i.gif\"></body></html>",
+                ENCODING_EUCJP),
             "<html><head>" + declaration
                 + "<title>ｶﾀｶﾅ</title></head><body><p>ﾃｽﾄ ﾍﾟｰｼﾞ</p><img "
                   "src=\"i.gif\"></body></html>"},
@@ -514,15 +515,29 @@ TEST(PageFilter, PagesInAnyEncodingAreShiftJisWithReferencesForWhatItCannotHold)
     }
 
     // A page that names nothing and has no head is named where a browser
-    // looks first whenever it holds more than ASCII, converted or not,
-    // named by the response (which a saved copy does not keep) or not,
-    // links or not; an all-ASCII page stays as it came.
+    // looks first whenever what is saved holds more than ASCII, converted
+    // or not, named by the response (which a saved copy does not keep) or
+    // not, links or not, 7-bit as fetched or not; an all-ASCII page stays
+    // as it came.
+    auto utf16leUnmarked
+        = [&utf16le](const std::u16string& text) { return utf16le(text).substr(2); };
     const struct
     {
         std::string page;
         const char* headers;
         std::string saved;
     } unnamed[] = {
+        {FromShiftJis("<p>日本語のページです。漢字とひらがな。</p>", ENCODING_JIS),
+            "Content-Type: text/html; charset=ISO-2022-JP\r\n",
+            declaration + "<p>日本語のページです。漢字とひらがな。</p>"},
+        {FromShiftJis("<p>日本語のページです。漢字とひらがな。</p>", ENCODING_JIS),
+            "Content-Type: text/html\r\n",
+            declaration + "<p>日本語のページです。漢字とひらがな。</p>"},
+        // Hiragana in UTF-16 are bytes below 0x80.
+        {utf16leUnmarked(u"<p>\u3042\u3044</p>"), "Content-Type: text/html; charset=UTF-16LE\r\n",
+            declaration + "<p>あい</p>"},
+        {FromShiftJis("<p>ASCII</p>", ENCODING_JIS),
+            "Content-Type: text/html; charset=ISO-2022-JP\r\n", "<p>ASCII</p>"},
         {"<!DOCTYPE html><p>Cr\xE8me</p>", "Content-Type: text/html; charset=windows-1252\r\n",
             "<!DOCTYPE html>" + declaration + "<p>Cr&#xE8;me</p>"},
         {"<p>日本語</p>", "Content-Type: text/html; charset=Shift_JIS\r\n",

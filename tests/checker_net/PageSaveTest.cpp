@@ -108,6 +108,8 @@ struct CRunOptions
     std::int32_t jobLimit = CDownloaderConfig::kDefaultJobLimit;
     std::uint64_t byteLimit = CDownloaderConfig::kDefaultByteLimit;
     int transferTimeLimit = CInternetProtocol::kDefaultTransferTimeLimit;
+    // Milliseconds each worker waits before each job.
+    DWORD pause = 0;
 };
 
 // One run of a fresh driver over the jobs; false when it did not start or
@@ -124,6 +126,7 @@ bool RunSave(const std::string& folder, std::vector<CWebPage*> jobs, CRecordingL
     config->threadCount = options.threads;
     config->jobLimit = options.jobLimit;
     config->byteLimit = options.byteLimit;
+    config->pause = options.pause;
     config->SetKeepAlive(TRUE);
     CDownloader downloader;
     return testenv::RunPageSave(
@@ -509,6 +512,44 @@ TEST(PageSave, APageAndItsResourcesAreSavedWithinOneTimeLimit)
         EXPECT_EQ(LogLinesWith(log, (timeLimit + ": " + item.url).c_str()), 1u) << item.url;
     }
     EXPECT_GE(timedOut, kResources - requested);
+}
+
+// Many start pages saved at once: each page's resources wait in the queue
+// behind the other pages and their resources, and behind each worker's pause
+// before every job, far longer in all than the limit. The wait is no page's
+// own time: every quick resource is saved.
+TEST(PageSave, ResourcesWaitingBehindOtherPagesKeepTheirPagesTime)
+{
+    HttpTestServer server;
+    constexpr int kPages = 4;
+    constexpr int kResources = 8;
+    std::vector<CWebPage*> jobs;
+    for (int p = 0; p < kPages; ++p) {
+        const std::string dir = "/p" + std::to_string(p) + "/";
+        std::string page = "<html><body>";
+        for (int i = 0; i < kResources; ++i) {
+            const std::string name = "r" + std::to_string(i) + ".gif";
+            page += "<img src=\"" + name + "\">";
+            server.Route(dir + name, Typed("GIF89a", "image/gif"));
+        }
+        server.Route(dir + "index.html", Html(page + "</body></html>"));
+        jobs.push_back(Job(server.Url(dir + "index.html")));
+    }
+    CRunOptions options;
+    options.threads = 1;
+    options.pause = 80;
+    options.transferTimeLimit = 1500;
+    const std::string folder = testenv::MakeTempFolder("backlog") + "/";
+    CRecordingListener listener;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(RunSave(folder, jobs, listener, options));
+
+    // The pauses alone make the run longer than the limit.
+    EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+    ASSERT_EQ(listener.finished.size(), static_cast<std::size_t>(kPages * (kResources + 1)));
+    for (const CRecordingListener::Finished& item : listener.finished)
+        EXPECT_EQ(item.code, RESULT_OK) << item.url << ": " << item.message;
+    EXPECT_EQ(SavedFiles(folder).size(), static_cast<std::size_t>(kPages * (kResources + 1)));
 }
 
 TEST(PageSave, AFailedFetchKeepsTheSavedCopyAndItsName)

@@ -241,13 +241,13 @@ TEST_F(EditorRunTest, RunSettingsForceTheRequestOfTheKind)
         std::int32_t kind;
         std::int32_t method;
         BOOL plainFetch;
-        // Only the header view keeps a page's body; the body view shows
-        // the text its worker made of it.
+        // Only the wizard's test keeps a page's body, to try its templates
+        // on; the body view shows the text its worker made of it.
         BOOL keepBodies;
     };
     const Case cases[] = {{RUN_CHECK, 0, FALSE, FALSE},
         {RUN_FETCH_COMMENT, REQUEST_GET, TRUE, FALSE}, {RUN_FETCH_TITLE, REQUEST_GET, TRUE, FALSE},
-        {RUN_WIZARD_TEST, 0, TRUE, FALSE}, {RUN_VIEW_HEADERS, REQUEST_HEAD, TRUE, TRUE},
+        {RUN_WIZARD_TEST, 0, TRUE, TRUE}, {RUN_VIEW_HEADERS, REQUEST_HEAD, TRUE, FALSE},
         {RUN_VIEW_BODY, REQUEST_GET, TRUE, FALSE}, {6, 0, FALSE, FALSE}, {-1, 0, FALSE, FALSE}};
     for (const Case& c : cases) {
         std::unique_ptr<CCheckerConfig> config(CQbEditor::CreateCheckerConfig(c.kind));

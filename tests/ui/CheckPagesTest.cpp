@@ -357,6 +357,33 @@ TEST_F(CheckPageTest, AStaleSourceIsFetchedAndTheMatchIsSelectedByByteOffset)
     EXPECT_EQ(boxes.Count(), 3u);
 }
 
+// The node's page is still going into the source dialog, a part per turn,
+// when the test is pressed: the test waits for the whole text and finds the
+// date at its end, without fetching it again.
+TEST_F(CheckPageTest, ATestOfATextStillGoingInWaitsForItsEnd)
+{
+    CMessageBoxScript boxes(IDNO);
+    Open();
+    TypeDatePattern();
+    std::string text;
+    while (text.size() < 600 * 1024)
+        text += "<p>本文のテキスト</p>\r\n";
+    text += "<p>最終更新：2024年5月6日</p>";
+    ASSERT_TRUE(source.Show());
+    source.SetCaption(url);
+    source.SetSource(CString(text.c_str()));
+    ASSERT_FALSE(source.IsSourceComplete());
+    Click(*Page(), IDC_CHECK_TEST);
+    ASSERT_TRUE(testenv::PumpUntil([this] { return !ResultLine().empty(); }));
+    EXPECT_EQ(ResultLine(), "検索結果: 2024年5月6日 -> 2024/5/6 00:00:00 -> 2024/05/06 00:00:00");
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_FALSE(editor->IsBusy());
+    int start = -1;
+    int end = -1;
+    source.GetSourceSelection(&start, &end);
+    EXPECT_EQ(Text(source.GetSource().Mid(start, end - start)), "2024年5月6日");
+}
+
 TEST_F(CheckPageTest, ATestThatFindsNothingSaysSoAndSelectsNothing)
 {
     CMessageBoxScript boxes(IDYES);

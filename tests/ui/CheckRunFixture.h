@@ -1,13 +1,15 @@
 // The main window's link-check driver with workers that answer from a
 // script: a HEAD request (a node that allows HEAD) gets one answer, a GET
 // another. Every other part of the run is real: the driver, its receiver
-// window, the editing controller that starts and stops it and the
-// listeners it tells.
+// window, the editing controller that starts and stops it with the settings
+// of the run's kind, the worker's last steps on a result and the listeners
+// it tells.
 #pragma once
 
 #include "checker/CheckerConfig.h"
 #include "checker/PageText.h"
 #include "checker/QbChecker.h"
+#include "checker/QbCheckerThread.h"
 #include "platform/threads/WinSync.h"
 #include "support/FakeCheckWorker.h"
 
@@ -64,9 +66,12 @@ public:
             return CCheckResult();
         }
         CCheckResult result = (item->GetMethod() & METHOD_HEAD) ? m_answers.head : m_answers.get;
-        // What a real worker takes from the page for the run.
+        // What a real worker takes from the page for the run, and what it
+        // leaves of the page for the listeners of the run it was started
+        // with.
         if (m_config && m_config->pageText != PAGE_TEXT_NONE)
             result.pageText = PageTextOfResult(result, m_config->pageText);
+        DropBodyUnlessKept(m_config, result);
         return result;
     }
     BOOL IsActive() override { return TRUE; }

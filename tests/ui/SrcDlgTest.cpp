@@ -156,6 +156,17 @@ TEST_F(SrcDlgTest, WidthNormalisation)
     EXPECT_EQ(Text(dialog->GetSource()), "ABC カナ");
     dialog->SetCaption("http://example.com/");
     EXPECT_EQ(Text(dialog->GetCaption()), "http://example.com/");
+
+    // A long text is normalised a part at a time as it goes in, and reads
+    // as the whole would: a kana keeps its sound mark across a part's end.
+    const std::string filler(128 * 1024 - 1, 'x');
+    dialog->SetSource(CString((filler + "ｶﾞ\r\nＡＢＣ ﾊﾟ").c_str()));
+    EXPECT_FALSE(dialog->IsSourceComplete());
+    ASSERT_TRUE(testenv::PumpUntil([this] { return dialog->IsSourceComplete(); }));
+    EXPECT_EQ(Text(dialog->GetSource()), filler + "ガ\r\nABC パ");
+    dialog->GetFindBox()->SetWindowText("abc");
+    dialog->OnOK();
+    EXPECT_EQ(Selected(), "ABC");
 }
 
 TEST_F(SrcDlgTest, CopyMenuOnlyOverASelection)
