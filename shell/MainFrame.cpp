@@ -82,6 +82,19 @@ bool SpansScreen(const QWidget& window, const QRect& geometry)
     return shown && geometry.width() >= shown->availableGeometry().width() - kFrameAllowance;
 }
 
+// Whether it spans the width or the height, as a window half way through
+// being maximised may.
+bool SpansScreenEdge(const QWidget& window, const QRect& geometry)
+{
+    const QScreen* shown = window.screen();
+    return SpansScreen(window, geometry)
+        || (shown
+            && geometry.height() >= shown->availableGeometry().height() - 2 * kFrameAllowance);
+}
+
+// The sizes counted before the last one that are kept.
+constexpr std::size_t kEarlierNormalGeometries = 3;
+
 } // namespace
 
 int HotKeyIdentifier(int stored)
@@ -102,7 +115,10 @@ CMainFrame::CMainFrame()
     QObject::connect(&m_normalGeometryTimer, &QTimer::timeout, this, [this] {
         if (isVisible() && IsNormalState(windowState())
             && m_pendingNormalGeometry != m_normalGeometry) {
-            m_earlierNormalGeometry = m_normalGeometry;
+            if (m_normalGeometry.isValid())
+                m_earlierNormalGeometries.push_back(m_normalGeometry);
+            if (m_earlierNormalGeometries.size() > kEarlierNormalGeometries)
+                m_earlierNormalGeometries.erase(m_earlierNormalGeometries.begin());
             m_normalGeometry = m_pendingNormalGeometry;
         }
     });
@@ -576,18 +592,20 @@ void CMainFrame::changeEvent(QEvent* event)
     if (!IsNormalState(windowState())) {
         // A size not yet counted counts now, unless it spans the screen:
         // then it is the maximised size that came before the state.
-        if (m_normalGeometryTimer.isActive() && !SpansScreen(*this, m_pendingNormalGeometry))
+        if (m_normalGeometryTimer.isActive() && !SpansScreenEdge(*this, m_pendingNormalGeometry))
             m_normalGeometry = m_pendingNormalGeometry;
         m_normalGeometryTimer.stop();
         m_pendingNormalGeometry = QRect();
         // On a busy machine or with a slow window manager the maximised
-        // size may have lasted long enough to count before the state came:
-        // the size counted before it is the normal one.
-        if ((windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))
-            && SpansScreen(*this, m_normalGeometry)) {
-            m_normalGeometry = SpansScreen(*this, m_earlierNormalGeometry)
-                ? QRect()
-                : m_earlierNormalGeometry;
+        // size, or a step towards it, may have lasted long enough to count
+        // before the state came: a size counted before it is the normal one.
+        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+            while (SpansScreenEdge(*this, m_normalGeometry) && !m_earlierNormalGeometries.empty()) {
+                m_normalGeometry = m_earlierNormalGeometries.back();
+                m_earlierNormalGeometries.pop_back();
+            }
+            if (SpansScreen(*this, m_normalGeometry))
+                m_normalGeometry = QRect();
         }
     }
     if (m_inTray && !isVisible()) {

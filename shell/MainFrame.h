@@ -24,6 +24,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class CInfoDlg;
 class CQbAppServices;
@@ -143,12 +144,14 @@ private:
     // state on the way; Qt then keeps the maximised size as the normal one.
     // A size counts when the window is still neither maximised nor
     // minimised a moment later, or when it becomes so and the size does not
-    // span the screen. A counted size that spans the screen gives way to
-    // the one counted before it when the window becomes maximised.
+    // span the screen. A counted size that spans the screen's width or
+    // height gives way to the ones counted before it when the window
+    // becomes maximised: some window managers maximise in two steps, and on
+    // a busy machine each step can last long enough to count.
     void RecordNormalGeometry();
     QRect NormalGeometry() const;
     QRect m_normalGeometry;
-    QRect m_earlierNormalGeometry;
+    std::vector<QRect> m_earlierNormalGeometries;
     QRect m_pendingNormalGeometry;
     QTimer m_normalGeometryTimer;
     // Whether the window hid itself in the tray, and maximised or not.

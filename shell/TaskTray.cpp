@@ -79,11 +79,20 @@ void CQbTaskTray::OnNotify(UINT mouseMessage)
     if (!m_mainWindow)
         return;
     switch (mouseMessage) {
-    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDOWN: {
+        // A window hidden in the tray still holds the minimised state. Shown
+        // so, it would be mapped iconic, and a busy window manager could
+        // minimise it again after it came back, which sends it back to the
+        // tray: it leaves that state while hidden and is shown as it was.
+        const bool inTray = !m_mainWindow->isVisible() && m_mainWindow->isMinimized();
+        if (inTray)
+            m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
         m_mainWindow->ShowWindow(SW_SHOW);
         SetForegroundWindow(m_mainWindow->GetSafeHwnd());
-        m_mainWindow->ShowWindow(SW_RESTORE);
+        if (!inTray)
+            m_mainWindow->ShowWindow(SW_RESTORE);
         break;
+    }
     case WM_LBUTTONDBLCLK:
         m_mainWindow->ShowNextUpdatedOfActive();
         break;

@@ -468,9 +468,12 @@ TEST_F(WindowStateOnDesktopTest, TheMainWindowStaysOneMaximisedWindowThroughPage
             [&] { return !Viewable(main) && ManagedWindow(kTitle) == None; }, 30000))
             << "the minimised window did not go to the tray";
         ClickOn(TrayIcon(), Button1);
-        ASSERT_TRUE(testenv::PumpUntil([&] { return Viewable(main) && Maximised(main); }, 30000))
+        // The window manager lists the window again once it has taken it
+        // back, which may come after the window shows.
+        ASSERT_TRUE(testenv::PumpUntil(
+            [&] { return Viewable(main) && Maximised(main) && ManagedWindow(kTitle) == main; },
+            30000))
             << "not back from the tray: " << DescribeShown();
-        EXPECT_EQ(ManagedWindow(kTitle), main);
         ASSERT_TRUE(testenv::PumpUntil([&] { return HasKeyboard(main); }, 30000))
             << "the window came back without the keyboard: " << DescribeShown();
 

@@ -277,11 +277,15 @@ TEST_F(MainFrameTest, CloseStoresTheLayoutAndCancelKeepsTheWindow)
 // the size the window had before.
 TEST_F(MainFrameTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormalOne)
 {
-    // Each size lasts well beyond the moment a lasting size counts.
+    // Each size lasts well beyond the moment a lasting size counts, the
+    // step of a window manager that maximises the height first as well.
     m_frame->setGeometry(20, 30, 600, 400);
     testenv::PumpFor(1500);
     const QRect normal = m_frame->geometry();
-    m_frame->setGeometry(m_frame->screen()->availableGeometry());
+    const QRect screen = m_frame->screen()->availableGeometry();
+    m_frame->setGeometry(normal.left(), screen.top(), normal.width(), screen.height());
+    testenv::PumpFor(1500);
+    m_frame->setGeometry(screen);
     testenv::PumpFor(1500);
     m_frame->setWindowState(Qt::WindowMaximized);
     testui::Settle();
