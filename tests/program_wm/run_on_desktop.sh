@@ -30,27 +30,6 @@ trap finish EXIT
 
 # The server takes every cookie of its file, whatever display it names.
 cookie=$(mcookie)
-touch "$work/server.auth" "$work/client.auth"
-xauth -q -f "$work/server.auth" add :0 . "$cookie"
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp -auth "$work/server.auth" \
-    >"$work/server.log" 2>&1 &
-server=$!
-exec 3>&-
-for _ in $(seq 300); do
-    [ -s "$work/display" ] && break
-    kill -0 "$server" 2>/dev/null || break
-    sleep 0.1
-done
-number=$(head -n 1 "$work/display")
-if [ -z "$number" ]; then
-    echo "run_on_desktop.sh: the virtual X server did not start:" >&2
-    cat "$work/server.log" >&2
-    exit 1
-fi
-export DISPLAY=":$number"
-export XAUTHORITY="$work/client.auth"
-xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
 
 # The window manager with its toolbar and tray and one workspace. Its
 # wallpaper setter is a stand-in that does nothing: the real one opens a
@@ -64,17 +43,61 @@ session.screen0.toolbar.tools: iconbar, systemtray, clock
 session.screen0.toolbar.placement: BottomCenter
 session.screen0.workspaces: 1
 INIT
-HOME="$work/home" PATH="$work/bin:$PATH" fluxbox -rc "$work/init" >"$work/manager.log" 2>&1 &
-manager=$!
-for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
-    kill -0 "$manager" 2>/dev/null || break
-    sleep 0.1
+
+# A server and its window manager; false when either did not start. Other
+# tests start servers at the same moment (xvfb-run picks its display number
+# without a lock), so a server may lose its display just after taking it.
+start_desktop() {
+    rm -f "$work/server.auth" "$work/client.auth" "$work/display"
+    touch "$work/server.auth" "$work/client.auth"
+    xauth -q -f "$work/server.auth" add :0 . "$cookie"
+    exec 3>"$work/display"
+    Xvfb -displayfd 3 -screen 0 1400x900x24 -nolisten tcp -auth "$work/server.auth" \
+        >"$work/server.log" 2>&1 &
+    server=$!
+    exec 3>&-
+    for _ in $(seq 300); do
+        [ -s "$work/display" ] && break
+        kill -0 "$server" 2>/dev/null || break
+        sleep 0.1
+    done
+    number=$(head -n 1 "$work/display")
+    if [ -z "$number" ]; then
+        echo "run_on_desktop.sh: the virtual X server did not start:" >&2
+        cat "$work/server.log" >&2
+        return 1
+    fi
+    export DISPLAY=":$number"
+    export XAUTHORITY="$work/client.auth"
+    xauth -q -f "$XAUTHORITY" add "$DISPLAY" . "$cookie"
+
+    HOME="$work/home" PATH="$work/bin:$PATH" fluxbox -rc "$work/init" >"$work/manager.log" 2>&1 &
+    manager=$!
+    for _ in $(seq 300); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        kill -0 "$manager" 2>/dev/null || break
+        sleep 0.1
+    done
+    if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+        echo "run_on_desktop.sh: the window manager did not start:" >&2
+        cat "$work/manager.log" >&2
+        return 1
+    fi
+}
+
+# Three tries, each on a fresh server.
+started=""
+for _ in 1 2 3; do
+    if start_desktop; then
+        started=yes
+        break
+    fi
+    [ -n "$manager" ] && kill "$manager" 2>/dev/null
+    [ -n "$server" ] && kill "$server" 2>/dev/null
+    wait 2>/dev/null
+    manager=""
+    server=""
 done
-if ! xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
-    echo "run_on_desktop.sh: the window manager did not start:" >&2
-    cat "$work/manager.log" >&2
-    exit 1
-fi
+[ -n "$started" ] || exit 1
 
 "$program" "$@"
