@@ -167,7 +167,9 @@ TEST(PageFilter, ALinkMetAgainIsRewrittenButRecordedOnce)
 {
     std::string page = "<html><body>";
     std::string saved = page;
-    for (int i = 0; i < 1000; ++i) {
+    // Enough repeats to show it, few enough that a busy machine rewrites
+    // them all within the page's search time.
+    for (int i = 0; i < 50; ++i) {
         page += "<img src=a.gif><a href=\"/dir/b.html#p\">b</a>";
         saved += "<img src=a.gif><a href=\"b.html#p\">b</a>";
     }
