@@ -82,15 +82,17 @@ bool SpansScreen(const QWidget& window, const QRect& geometry)
     return shown && geometry.width() >= shown->availableGeometry().width() - kFrameAllowance;
 }
 
-// Whether it spans the width or the height, as a window half way through
-// being maximised may.
-bool SpansScreenEdge(const QWidget& window, const QRect& geometry)
+// Whether it spans the height, as a window half way through being
+// maximised may.
+bool SpansScreenHeight(const QWidget& window, const QRect& geometry)
 {
     const QScreen* shown = window.screen();
-    return SpansScreen(window, geometry)
-        || (shown
-            && geometry.height() >= shown->availableGeometry().height() - 2 * kFrameAllowance);
+    return shown && geometry.height() >= shown->availableGeometry().height() - 2 * kFrameAllowance;
 }
+
+// How long before the maximised state a size spanning the height counts as
+// a step of the window manager rather than the user's own.
+constexpr qint64 kMaximiseStepMs = 5000;
 
 // The sizes counted before the last one that are kept.
 constexpr std::size_t kEarlierNormalGeometries = 3;
@@ -110,16 +112,18 @@ CMainFrame::CMainFrame()
     , m_capture(this)
 {
     m_services->mainWindow = this;
+    m_clock.start();
     m_normalGeometryTimer.setSingleShot(true);
     m_normalGeometryTimer.setInterval(kNormalGeometryDelayMs);
     QObject::connect(&m_normalGeometryTimer, &QTimer::timeout, this, [this] {
         if (isVisible() && IsNormalState(windowState())
             && m_pendingNormalGeometry != m_normalGeometry) {
             if (m_normalGeometry.isValid())
-                m_earlierNormalGeometries.push_back(m_normalGeometry);
+                m_earlierNormalGeometries.push_back({m_normalGeometry, m_normalGeometryCountedAt});
             if (m_earlierNormalGeometries.size() > kEarlierNormalGeometries)
                 m_earlierNormalGeometries.erase(m_earlierNormalGeometries.begin());
             m_normalGeometry = m_pendingNormalGeometry;
+            m_normalGeometryCountedAt = m_clock.elapsed();
         }
     });
     // The dialogs make their windows when first shown.
@@ -592,16 +596,26 @@ void CMainFrame::changeEvent(QEvent* event)
     if (!IsNormalState(windowState())) {
         // A size not yet counted counts now, unless it spans the screen:
         // then it is the maximised size that came before the state.
-        if (m_normalGeometryTimer.isActive() && !SpansScreenEdge(*this, m_pendingNormalGeometry))
+        if (m_normalGeometryTimer.isActive() && !SpansScreen(*this, m_pendingNormalGeometry)
+            && !SpansScreenHeight(*this, m_pendingNormalGeometry)) {
             m_normalGeometry = m_pendingNormalGeometry;
+            m_normalGeometryCountedAt = m_clock.elapsed();
+        }
         m_normalGeometryTimer.stop();
         m_pendingNormalGeometry = QRect();
         // On a busy machine or with a slow window manager the maximised
         // size, or a step towards it, may have lasted long enough to count
         // before the state came: a size counted before it is the normal one.
         if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-            while (SpansScreenEdge(*this, m_normalGeometry) && !m_earlierNormalGeometries.empty()) {
-                m_normalGeometry = m_earlierNormalGeometries.back();
+            const auto isStep = [this](const QRect& geometry, qint64 countedAt) {
+                return SpansScreen(*this, geometry)
+                    || (SpansScreenHeight(*this, geometry)
+                        && m_clock.elapsed() - countedAt < kMaximiseStepMs);
+            };
+            while (isStep(m_normalGeometry, m_normalGeometryCountedAt)
+                && !m_earlierNormalGeometries.empty()) {
+                m_normalGeometry = m_earlierNormalGeometries.back().geometry;
+                m_normalGeometryCountedAt = m_earlierNormalGeometries.back().countedAt;
                 m_earlierNormalGeometries.pop_back();
             }
             if (SpansScreen(*this, m_normalGeometry))

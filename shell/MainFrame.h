@@ -20,6 +20,7 @@
 #include "shell/link/EditorRequest.h"
 #include "shell/link/QuibelFinder.h"
 
+#include <QElapsedTimer>
 #include <QRect>
 #include <QTimer>
 
@@ -101,6 +102,8 @@ public:
     CQbTaskTray* GetTaskTray() const { return m_taskTray.get(); }
     void ShowTrayIcon();
     void RemoveTrayIcon();
+    // Whether the window hid itself in the tray when it was minimised.
+    bool IsInTray() const { return m_inTray && !isVisible(); }
     CInfoDlg* GetInfoDlg() const { return m_infoDlg.get(); }
     CPageCapture& GetPageCapture() { return m_capture; }
     // A favorite of the tray menu opens in the browser from the active
@@ -144,14 +147,23 @@ private:
     // state on the way; Qt then keeps the maximised size as the normal one.
     // A size counts when the window is still neither maximised nor
     // minimised a moment later, or when it becomes so and the size does not
-    // span the screen. A counted size that spans the screen's width or
-    // height gives way to the ones counted before it when the window
-    // becomes maximised: some window managers maximise in two steps, and on
-    // a busy machine each step can last long enough to count.
+    // span the screen. A counted size that spans the screen's width gives
+    // way to the ones counted before it when the window becomes maximised;
+    // so does one that spans its height and was counted just before, since
+    // some window managers maximise in two steps and on a busy machine each
+    // step can last long enough to count.
     void RecordNormalGeometry();
     QRect NormalGeometry() const;
+    // Each counted size with the time it was counted.
+    struct CCountedGeometry
+    {
+        QRect geometry;
+        qint64 countedAt = 0;
+    };
     QRect m_normalGeometry;
-    std::vector<QRect> m_earlierNormalGeometries;
+    qint64 m_normalGeometryCountedAt = 0;
+    std::vector<CCountedGeometry> m_earlierNormalGeometries;
+    QElapsedTimer m_clock;
     QRect m_pendingNormalGeometry;
     QTimer m_normalGeometryTimer;
     // Whether the window hid itself in the tray, and maximised or not.

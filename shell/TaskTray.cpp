@@ -83,9 +83,10 @@ void CQbTaskTray::OnNotify(UINT mouseMessage)
         // A window hidden in the tray still holds the minimised state. Shown
         // so, it would be mapped iconic, and a busy window manager could
         // minimise it again after it came back, which sends it back to the
-        // tray: it leaves that state while hidden and is shown as it was.
-        const bool inTray = !m_mainWindow->isVisible() && m_mainWindow->isMinimized();
-        if (inTray)
+        // tray: it leaves that state while hidden and is shown as it was,
+        // as a second start brings it back.
+        const bool inTray = m_mainWindow->IsInTray();
+        if (inTray && m_mainWindow->isMinimized())
             m_mainWindow->setWindowState(m_mainWindow->windowState() & ~Qt::WindowMinimized);
         m_mainWindow->ShowWindow(SW_SHOW);
         SetForegroundWindow(m_mainWindow->GetSafeHwnd());

@@ -284,9 +284,9 @@ TEST_F(MainFrameTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormalOne)
     const QRect normal = m_frame->geometry();
     const QRect screen = m_frame->screen()->availableGeometry();
     m_frame->setGeometry(normal.left(), screen.top(), normal.width(), screen.height());
-    testenv::PumpFor(1500);
+    testenv::PumpFor(1000);
     m_frame->setGeometry(screen);
-    testenv::PumpFor(1500);
+    testenv::PumpFor(1000);
     m_frame->setWindowState(Qt::WindowMaximized);
     testui::Settle();
 
@@ -298,6 +298,27 @@ TEST_F(MainFrameTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormalOne)
             normal.top() + normal.height()));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(m_frame);
+}
+
+// A window the user made as tall as the screen some time before keeps
+// that size as its normal one when maximised.
+TEST_F(MainFrameTest, AFullHeightWindowOfTheUsersKeepsItsSizeWhenMaximised)
+{
+    m_frame->setGeometry(20, 30, 600, 400);
+    testenv::PumpFor(1000);
+    const QRect screen = m_frame->screen()->availableGeometry();
+    m_frame->setGeometry(40, screen.top(), 600, screen.height());
+    testenv::PumpFor(6000);
+    const QRect tall = m_frame->geometry();
+    m_frame->setWindowState(Qt::WindowMaximized);
+    testui::Settle();
+
+    m_frame->SendMessage(WM_CLOSE);
+    const CQuibelConfig& config = CQuibelConfig::Instance();
+    EXPECT_EQ(config.MainWindowState, 1);
+    EXPECT_EQ(config.MainWindow,
+        CRect(tall.left(), tall.top(), tall.left() + tall.width(), tall.top() + tall.height()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(MainFrameTest, TheStoredRectangleIsUsedOnlyWhenItsCentreIsOnTheScreen)
