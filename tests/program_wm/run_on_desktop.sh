@@ -45,8 +45,8 @@ session.screen0.workspaces: 1
 INIT
 
 # A server and its window manager; false when either did not start. Other
-# tests start servers at the same moment (xvfb-run picks its display number
-# without a lock), so a server may lose its display just after taking it.
+# tests start servers and programs at the same moment, and on a busy machine
+# a window manager has been seen failing to reach its new server.
 start_desktop() {
     rm -f "$work/server.auth" "$work/client.auth" "$work/display"
     touch "$work/server.auth" "$work/client.auth"
@@ -98,6 +98,9 @@ for _ in 1 2 3; do
     manager=""
     server=""
 done
-[ -n "$started" ] || exit 1
+if [ -z "$started" ]; then
+    echo "run_on_desktop.sh: no desktop after three tries" >&2
+    exit 1
+fi
 
 "$program" "$@"
