@@ -48,6 +48,20 @@ public:
 class MainFrameTest : public testshell::MainWindowTest<CRecordingMainFrame>
 {
 protected:
+    // Closes the maximised window, which stores the maximised state and
+    // the normal rectangle given, and ends it.
+    void ExpectClosingStoresMaximisedWith(const QRect& normal)
+    {
+        m_frame->SendMessage(WM_CLOSE);
+        const CQuibelConfig& config = CQuibelConfig::Instance();
+        EXPECT_EQ(config.MainWindowState, 1);
+        EXPECT_EQ(config.MainWindow,
+            CRect(normal.left(), normal.top(), normal.left() + normal.width(),
+                normal.top() + normal.height()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(m_frame);
+    }
+
     // A new document in a new window, its tree on the root.
     CQuibelDoc* NewDocument()
     {
@@ -263,13 +277,7 @@ TEST_F(MainFrameTest, CloseStoresTheLayoutAndCancelKeepsTheWindow)
     m_frame->showMaximized();
     testui::Settle();
     changed->SetModifiedFlag(FALSE);
-    m_frame->SendMessage(WM_CLOSE);
-    EXPECT_EQ(config.MainWindowState, 1);
-    EXPECT_EQ(config.MainWindow,
-        CRect(normal.left(), normal.top(), normal.left() + normal.width(),
-            normal.top() + normal.height()));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(m_frame);
+    ExpectClosingStoresMaximisedWith(normal);
 }
 
 // On a busy machine, or with a slow window manager, the maximised size may
@@ -289,15 +297,7 @@ TEST_F(MainFrameTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormalOne)
     testenv::PumpFor(1000);
     m_frame->setWindowState(Qt::WindowMaximized);
     testui::Settle();
-
-    m_frame->SendMessage(WM_CLOSE);
-    const CQuibelConfig& config = CQuibelConfig::Instance();
-    EXPECT_EQ(config.MainWindowState, 1);
-    EXPECT_EQ(config.MainWindow,
-        CRect(normal.left(), normal.top(), normal.left() + normal.width(),
-            normal.top() + normal.height()));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(m_frame);
+    ExpectClosingStoresMaximisedWith(normal);
 }
 
 // A window the user made as tall as the screen some time before keeps
@@ -312,13 +312,7 @@ TEST_F(MainFrameTest, AFullHeightWindowOfTheUsersKeepsItsSizeWhenMaximised)
     const QRect tall = m_frame->geometry();
     m_frame->setWindowState(Qt::WindowMaximized);
     testui::Settle();
-
-    m_frame->SendMessage(WM_CLOSE);
-    const CQuibelConfig& config = CQuibelConfig::Instance();
-    EXPECT_EQ(config.MainWindowState, 1);
-    EXPECT_EQ(config.MainWindow,
-        CRect(tall.left(), tall.top(), tall.left() + tall.width(), tall.top() + tall.height()));
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ExpectClosingStoresMaximisedWith(tall);
 }
 
 TEST_F(MainFrameTest, TheStoredRectangleIsUsedOnlyWhenItsCentreIsOnTheScreen)
