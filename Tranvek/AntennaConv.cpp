@@ -70,8 +70,7 @@ bool IsUtf8Template(StdStringVector& lines)
     for (const std::string& line : lines) {
         if (line.find('\x1B') != std::string::npos)
             return false;
-        if (std::any_of(line.begin(), line.end(),
-                [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+        if (!IsAllAscii(line)) {
             high = true;
             if (FormOfUtf8(line) == Utf8Form::No)
                 return false;

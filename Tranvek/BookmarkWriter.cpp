@@ -4,6 +4,7 @@
 #include "Tranvek/HtmlText.h"
 #include "model/QbFolder.h"
 #include "platform/files/AtomicFile.h"
+#include "platform/text/Ascii.h"
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
@@ -70,12 +71,6 @@ std::vector<std::string> LinesOf(const std::string& text)
         lines.emplace_back();
     }
     return lines;
-}
-
-bool IsAscii(const std::string& text)
-{
-    return std::all_of(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 } // namespace
@@ -215,7 +210,7 @@ std::string CBookmarkWriter::Escaped(const std::string& text) const
 
 void CBookmarkWriter::WriteLine(const std::string& line)
 {
-    if (m_dialect == 0 || IsAscii(line))
+    if (m_dialect == 0 || IsAllAscii(line))
         m_output += line;
     else
         m_output += Cp932ToUtf8(line);

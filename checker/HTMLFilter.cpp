@@ -120,12 +120,6 @@ bool BeginsWith(const CString& text, const char* prefix)
     return text.Str().rfind(prefix, 0) == 0;
 }
 
-bool IsAllAscii(const std::string& text)
-{
-    return std::none_of(
-        text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
 } // namespace
 
 std::vector<TagRule> GetHtmlRules()

@@ -331,15 +331,18 @@ CString HtmlToText(std::string_view page, const CString& headers, std::size_t* l
 
 CString PageTextOfResult(const CCheckResult& result, std::int32_t kind)
 {
+    const std::string_view page(
+        reinterpret_cast<const char*>(result.body.data()), result.body.size());
     if (kind == PAGE_TEXT_SOURCE) {
-        CString text(ToShiftJIS(std::string(result.body.begin(), result.body.end())));
-        text.Replace("\n", "\r\n");
-        return text;
+        // Read in the set a title is read in, as the page will be saved.
+        std::string text = PageTextInCp932(page, FindPageCharset(page, result.headers));
+        UnmarkLost(text);
+        CString shown(text);
+        shown.Replace("\n", "\r\n");
+        return shown;
     }
     if (kind != PAGE_TEXT_TITLE && kind != PAGE_TEXT_DIGEST)
         return CString();
-    const std::string_view page(
-        reinterpret_cast<const char*>(result.body.data()), result.body.size());
     std::size_t lost = 0;
     const CString text = kind == PAGE_TEXT_TITLE ? ExtractTitle(page, result.headers, &lost)
                                                  : HtmlToText(page, result.headers, &lost);

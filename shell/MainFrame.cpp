@@ -74,20 +74,19 @@ bool IsNormalState(Qt::WindowStates state)
     return !(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
-// Whether a window of that geometry spans the width the screen leaves to
-// windows, as a maximised one does.
-bool SpansScreen(const QWidget& window, const QRect& geometry)
+// Whether a window of that geometry spans the width (or the height) the
+// screen leaves to windows, as a maximised one does; a window half way
+// through being maximised may span the height alone. The height leaves room
+// for a title bar.
+bool SpansScreen(
+    const QWidget& window, const QRect& geometry, Qt::Orientation along = Qt::Horizontal)
 {
     const QScreen* shown = window.screen();
-    return shown && geometry.width() >= shown->availableGeometry().width() - kFrameAllowance;
-}
-
-// Whether it spans the height, as a window half way through being
-// maximised may.
-bool SpansScreenHeight(const QWidget& window, const QRect& geometry)
-{
-    const QScreen* shown = window.screen();
-    return shown && geometry.height() >= shown->availableGeometry().height() - 2 * kFrameAllowance;
+    if (!shown)
+        return false;
+    const QRect available = shown->availableGeometry();
+    return along == Qt::Horizontal ? geometry.width() >= available.width() - kFrameAllowance
+                                   : geometry.height() >= available.height() - 2 * kFrameAllowance;
 }
 
 // How long before the maximised state a size spanning the height counts as
@@ -597,7 +596,7 @@ void CMainFrame::changeEvent(QEvent* event)
         // A size not yet counted counts now, unless it spans the screen:
         // then it is the maximised size that came before the state.
         if (m_normalGeometryTimer.isActive() && !SpansScreen(*this, m_pendingNormalGeometry)
-            && !SpansScreenHeight(*this, m_pendingNormalGeometry)) {
+            && !SpansScreen(*this, m_pendingNormalGeometry, Qt::Vertical)) {
             m_normalGeometry = m_pendingNormalGeometry;
             m_normalGeometryCountedAt = m_clock.elapsed();
         }
@@ -609,7 +608,7 @@ void CMainFrame::changeEvent(QEvent* event)
         if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
             const auto isStep = [this](const QRect& geometry, qint64 countedAt) {
                 return SpansScreen(*this, geometry)
-                    || (SpansScreenHeight(*this, geometry)
+                    || (SpansScreen(*this, geometry, Qt::Vertical)
                         && m_clock.elapsed() - countedAt < kMaximiseStepMs);
             };
             while (isStep(m_normalGeometry, m_normalGeometryCountedAt)

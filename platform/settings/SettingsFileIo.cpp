@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <map>
 #include <mutex>
 #include <pwd.h>
 #include <set>
@@ -82,7 +83,7 @@ bool IsAnotherUsersPrimaryGroup(gid_t group, uid_t user)
 // after them, that no other user is in, as a member or as their primary
 // group: a umask of 002 gives such a group the write permission of the
 // user's new files and folders, and that lets no other user in.
-bool IsUsersOwnGroup(gid_t group)
+bool JudgeUsersOwnGroup(gid_t group)
 {
     std::vector<char> buffer(16384);
     struct passwd user;
@@ -102,6 +103,19 @@ bool IsUsersOwnGroup(gid_t group)
             return false;
     }
     return !IsAnotherUsersPrimaryGroup(group, uid);
+}
+
+// Judged once a group for the run: a start reads hundreds of settings, and
+// the judgement walks the whole user database, which may be a network's.
+bool IsUsersOwnGroup(gid_t group)
+{
+    static std::mutex guard;
+    static std::map<gid_t, bool> judged;
+    std::lock_guard<std::mutex> hold(guard);
+    const auto known = judged.find(group);
+    if (known != judged.end())
+        return known->second;
+    return judged[group] = JudgeUsersOwnGroup(group);
 }
 
 bool OthersCanWrite(const struct stat& status)

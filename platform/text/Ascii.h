@@ -32,6 +32,16 @@ inline bool IsAsciiAlpha(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+// Whether every byte of the text is ASCII.
+inline bool IsAllAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 // Equality of two ASCII texts (names, keywords) without the case of letters.
 inline bool AsciiEqualNoCase(std::string_view a, std::string_view b)
 {

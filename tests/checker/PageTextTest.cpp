@@ -295,4 +295,16 @@ TEST(PageTextTest, AFetchedPagesTextComesWithALineForWhatItLost)
             "http://me:****@example.com/ko.html"}));
 }
 
+// The body view shows the page read in the set its response names, as its
+// title is read, with line ends for the edit control.
+TEST(PageTextTest, TheShownBodyIsReadInThePagesOwnSet)
+{
+    CCheckResult result;
+    result.headers = "Content-Type: text/html; charset=ISO-8859-1\r\n";
+    const std::string page = "<p>Cr\xE8me br\xFBl\xE9"
+                             "e</p>\n<p>2</p>";
+    result.body.assign(page.begin(), page.end());
+    EXPECT_EQ(PageTextOfResult(result, PAGE_TEXT_SOURCE), "<p>Creme brulee</p>\r\n<p>2</p>");
+}
+
 } // namespace
