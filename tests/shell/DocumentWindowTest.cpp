@@ -689,11 +689,11 @@ TEST_F(DocumentWindowTest, CascadedWindowsKeepThePanesProportionsAndOneRestoredL
     windows.front()->UpdateHtmlView(firstDocument->GetRoot());
     testui::Settle();
     ASSERT_LT(windows.front()->GetInnerSplitter().GetHiddenRow(), 0);
-    int list = 0;
-    int html = 0;
-    int minimum = 0;
-    windows.front()->GetInnerSplitter().GetRowInfo(0, list, minimum);
-    windows.front()->GetInnerSplitter().GetRowInfo(1, html, minimum);
+    // The heights the rows hold: those the window showed them at, or, in
+    // a window that has become smaller since, those it shows in proportion.
+    CSplitterWndEx& rows = windows.front()->GetInnerSplitter();
+    const int list = rows.GetHeldSize(windows.front()->GetListView());
+    const int html = rows.GetHeldSize(windows.front()->GetHtmlFrame());
     ASSERT_GT(list, 0);
     ASSERT_GT(html, 0);
 
@@ -814,7 +814,7 @@ TEST_F(DocumentWindowTest, StoreLayoutKeepsTheFileTheWidthsAndTheHeights)
 
 // Both rows laid out at the window's real size, as before the first choice,
 // yet no page shown: the entries chosen have none, so the heights are
-// those of a layout nobody saw and are not stored.
+// those of a layout nobody saw and are not stored; those stored stay.
 TEST_F(DocumentWindowTest, AWindowWhoseBrowserPaneNeverShowedAPageStoresNoPaneHeights)
 {
     FillDocument();
@@ -835,6 +835,12 @@ TEST_F(DocumentWindowTest, AWindowWhoseBrowserPaneNeverShowedAPageStoresNoPaneHe
     m_window->StoreLayout();
     EXPECT_EQ(config.ListViewHeight, -1);
     EXPECT_EQ(config.HtmlFrameHeight, -1);
+    // Nor are the heights the user left in an earlier run lost.
+    config.ListViewHeight = 325;
+    config.HtmlFrameHeight = 358;
+    m_window->StoreLayout();
+    EXPECT_EQ(config.ListViewHeight, 325);
+    EXPECT_EQ(config.HtmlFrameHeight, 358);
 }
 
 TEST_F(DocumentWindowTest, RenumberingAsksAndChangesTheIDsOnlyOnYes)

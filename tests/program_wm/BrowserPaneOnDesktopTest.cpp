@@ -1,0 +1,161 @@
+// The built editor's browser pane on a desktop (run_on_desktop.sh): the
+// pane opens at the height the user left it at in an earlier run, and a run
+// that never shows the pane keeps that height stored; the folder tree keeps
+// its width, though the window first shows smaller than the stored sizes
+// before the window manager maximises it.
+#include "document/QuibelDoc.h"
+#include "foundation/QuibelConfig.h"
+#include "model/ObjectSelection.h"
+#include "model/QbFolder.h"
+#include "model/QbURL.h"
+#include "model/TreeState.h"
+#include "shell/ChildProgram.h"
+#include "support/EventPump.h"
+#include "support/ScopedConfigHome.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "EditorOnDesktop.h"
+
+namespace {
+
+using testshell::CChildProgram;
+
+const char kTitle[] = "Quibel - [pane.qbt]";
+// What the user dragged the pane to.
+constexpr int kPaneHeight = 358;
+
+// A root holding "Alpha", whose one entry "Saved" is a page kept on disk,
+// all green, and "Beta", empty; the tree opens on "Alpha".
+bool WriteSavedPage(const std::string& path, const std::string& page)
+{
+    testenv::WriteFileBytes(
+        page, "<html><body style=\"background:#00ff00\">saved page</body></html>");
+    CQuibelDoc document;
+    document.m_bAutoDelete = FALSE;
+    if (!document.OnNewDocument())
+        return false;
+    auto* alpha = new CQbFolder("Alpha");
+    CQbObjectVector top {alpha, new CQbFolder("Beta")};
+    document.Insert(top, CObjectSelection(document.GetRoot(), nullptr), FALSE);
+    auto* saved = new CQbURL("Saved", ("file://" + page).c_str());
+    CQbObjectVector entries {saved};
+    document.Insert(entries, CObjectSelection(alpha, nullptr), FALSE);
+    saved->SetPropertyString("PATH", std::filesystem::path(page).filename().c_str(), "");
+    CTreeState state;
+    state.SetSelectedFolder(alpha);
+    state.SetExpandedFolders({document.GetRoot()});
+    document.SetRoot(document.GetRoot(), state);
+    return document.OnSaveDocument(path.c_str()) != FALSE;
+}
+
+class BrowserPaneOnDesktopTest : public x11test::CEditorOnDesktopFixture
+{
+protected:
+    // A maximised main window, smaller than the stored sizes when it is
+    // not, that shows the pane for saved pages only, with the heights of
+    // the list and the pane and the tree's width (-1 for none).
+    static void WriteSettings(const std::string& saveFolder, int list, int pane, int tree = -1)
+    {
+        CQuibelConfig config;
+        config.Load();
+        config.MainWindow = CRect(100, 80, 500, 380);
+        config.TreeViewWidth = tree;
+        config.MainWindowState = 1;
+        config.ShowHtmlView = 0;
+        config.SaveDirPath = saveFolder.c_str();
+        config.ListViewHeight = list;
+        config.HtmlFrameHeight = pane;
+        config.Save();
+    }
+
+    // The height of the saved page's green in the main window.
+    int PageHeight(Window main) { return HeightInColour(main, 0, 255, 0); }
+
+    // Starts the editor on the document; when `choose`, the entry with the
+    // saved page is chosen in the list (Tab goes from the tree to it) and
+    // the page's height, once it shows and holds still, is returned. Then
+    // the editor is quit.
+    int Run(const std::string& path, bool choose)
+    {
+        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, DesktopEnvironment());
+        const HWND window = WaitForEditor(editor, kTitle);
+        if (!window)
+            return -1;
+        const Window main = MaximisedMainWindow(kTitle);
+        if (main == None)
+            return -1;
+        int height = 0;
+        if (choose) {
+            TakeKeyboard(window);
+            if (HasFatalFailure())
+                return -1;
+            Press({VK_TAB});
+            Press({VK_HOME});
+            // The height two looks running that the page has settled at.
+            int previous = -1;
+            EXPECT_TRUE(testenv::PumpUntil(
+                [&] {
+                    const int now = PageHeight(main);
+                    const bool settled = now > 0 && now == previous;
+                    previous = now;
+                    if (!settled)
+                        testenv::PumpFor(200);
+                    return settled;
+                },
+                120000))
+                << "no page shown: " << DescribeShown();
+            height = previous;
+        }
+        Quit(editor, window);
+        return height;
+    }
+};
+
+TEST_F(BrowserPaneOnDesktopTest, ThePaneOpensAtTheHeightTheUserLeftAndARunWithoutItKeepsIt)
+{
+    CScopedConfigHome home;
+    const std::string folder = testenv::MakeTempFolder("pane");
+    const std::string path = folder + "/pane.qbt";
+    ASSERT_TRUE(WriteSavedPage(path, folder + "/page.html"));
+
+    // A first run shows the page in the pane's share of the window; what
+    // the pane's bars take of it is told by the stored height.
+    WriteSettings(folder, -1, -1);
+    const int firstPage = Run(path, true);
+    if (HasFatalFailure())
+        return;
+    ASSERT_GT(firstPage, 0);
+    const CQuibelConfig first = Stored();
+    ASSERT_GT(first.ListViewHeight, 0);
+    ASSERT_GT(first.HtmlFrameHeight, firstPage);
+    const int bars = first.HtmlFrameHeight - firstPage;
+    const int rows = first.ListViewHeight + first.HtmlFrameHeight;
+    ASSERT_GT(rows - kPaneHeight, 100) << rows;
+
+    // The user had dragged the pane to 358 pixels and the tree to 560: the
+    // next run shows the page in a pane of that height, and stores both
+    // again.
+    WriteSettings(folder, rows - kPaneHeight, kPaneHeight, 560);
+    EXPECT_EQ(Run(path, true), kPaneHeight - bars);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(Stored().ListViewHeight, rows - kPaneHeight);
+    EXPECT_EQ(Stored().HtmlFrameHeight, kPaneHeight);
+    EXPECT_EQ(Stored().TreeViewWidth, 560);
+
+    // A run that only shows folders leaves the heights as the user left
+    // them.
+    Run(path, false);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(Stored().ListViewHeight, rows - kPaneHeight);
+    EXPECT_EQ(Stored().HtmlFrameHeight, kPaneHeight);
+    EXPECT_EQ(Stored().TreeViewWidth, 560);
+}
+
+} // namespace
