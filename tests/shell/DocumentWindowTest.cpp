@@ -697,8 +697,8 @@ TEST_F(DocumentWindowTest, CascadedWindowsKeepThePanesProportionsAndOneRestoredL
     ASSERT_GT(list, 0);
     ASSERT_GT(html, 0);
 
-    // "重ねて表示": smaller windows, whose tree keeps its share of the width
-    // and leaves the list the rest.
+    // "重ねて表示": smaller windows of one size, the one that showed its
+    // browser pane too, each a step lower and further right.
     ExecuteCommand(MainFrame(), ID_WINDOW_CASCADE);
     testui::Settle();
     const QRect area = MainFrame()->GetMDIClient()->viewport()->rect();
@@ -706,9 +706,14 @@ TEST_F(DocumentWindowTest, CascadedWindowsKeepThePanesProportionsAndOneRestoredL
         const QMdiSubWindow* frame = window->GetSubWindow();
         ASSERT_FALSE(frame->isMaximized());
         ASSERT_LT(frame->width(), area.width());
-        const int tree = window->GetTreeView()->width();
-        EXPECT_NEAR(tree, window->width() * share, 8) << tree << " of " << window->width();
-        EXPECT_GE(window->GetInnerSplitter().width(), window->width() / 2);
+        EXPECT_EQ(frame->size(), windows.front()->GetSubWindow()->size());
+        EXPECT_GT(frame->height(), area.height() / 2);
+    }
+    for (std::size_t i = 1; i < windows.size(); ++i) {
+        const QPoint step
+            = windows[i]->GetSubWindow()->pos() - windows[i - 1]->GetSubWindow()->pos();
+        EXPECT_GT(step.y(), 0) << i;
+        EXPECT_EQ(step.x(), step.y()) << i;
     }
     // Quitting now, or "分割して表示", stores what the user left, not the
     // shares a small window shows.
@@ -733,7 +738,25 @@ TEST_F(DocumentWindowTest, CascadedWindowsKeepThePanesProportionsAndOneRestoredL
         EXPECT_TRUE(area.contains(frame->geometry())) << i;
         EXPECT_EQ(frame->geometry(), cascaded[i]) << i;
     }
+
+    // Cascaded in a small main window, narrower than the one the tree's
+    // width was left in: the tree keeps its share of the width and leaves
+    // the list the rest.
+    MainFrame()->resize(800, 700);
+    testui::Settle();
+    ExecuteCommand(MainFrame(), ID_WINDOW_CASCADE);
+    testui::Settle();
+    for (CChildFrame* window : windows) {
+        ASSERT_LT(window->width(), 700);
+        const int tree = window->GetTreeView()->width();
+        EXPECT_NEAR(tree, window->width() * share, 8) << tree << " of " << window->width();
+        EXPECT_GE(window->GetInnerSplitter().width(), window->width() / 2);
+    }
+    windows.front()->StoreLayout();
+    EXPECT_EQ(config.TreeViewWidth, 417);
+
     // Back at the full size, the tree has the width the user left.
+    MainFrame()->resize(1400, 900);
     MainFrame()->MDIMaximize(windows[0]);
     testui::Settle();
     EXPECT_EQ(windows[0]->GetTreeView()->width(), 417);
