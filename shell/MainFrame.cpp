@@ -198,8 +198,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     if (CMDIFrameWnd::OnCreate(createStruct) == -1)
         return -1;
     CQuibelConfig& config = CQuibelConfig::Instance();
-    // The document windows' browser panes live in this window.
-    PrepareWindowForBrowserPane(this);
+    // The document windows' browser panes live in this window, unless the
+    // user keeps them hidden: drawing through OpenGL makes every start
+    // slower.
+    if (config.ShowHtmlView != 2)
+        PrepareWindowForBrowserPane(this);
 
     if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT,
             WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY

@@ -2,7 +2,8 @@
 // pane opens at the height the user left it at in an earlier run, and a run
 // that never shows the pane keeps that height stored; the folder tree keeps
 // its width, though the window first shows smaller than the stored sizes
-// before the window manager maximises it.
+// before the window manager maximises it. Only a main window that may show
+// the pane is drawn through OpenGL.
 #include "document/QuibelDoc.h"
 #include "foundation/QuibelConfig.h"
 #include "model/ObjectSelection.h"
@@ -59,14 +60,15 @@ protected:
     // A maximised main window, smaller than the stored sizes when it is
     // not, that shows the pane for saved pages only, with the heights of
     // the list and the pane and the tree's width (-1 for none).
-    static void WriteSettings(const std::string& saveFolder, int list, int pane, int tree = -1)
+    static void WriteSettings(
+        const std::string& saveFolder, int list, int pane, int tree = -1, int show = 0)
     {
         CQuibelConfig config;
         config.Load();
         config.MainWindow = CRect(100, 80, 500, 380);
         config.TreeViewWidth = tree;
         config.MainWindowState = 1;
-        config.ShowHtmlView = 0;
+        config.ShowHtmlView = show;
         config.SaveDirPath = saveFolder.c_str();
         config.ListViewHeight = list;
         config.HtmlFrameHeight = pane;
@@ -156,6 +158,36 @@ TEST_F(BrowserPaneOnDesktopTest, ThePaneOpensAtTheHeightTheUserLeftAndARunWithou
     EXPECT_EQ(Stored().ListViewHeight, rows - kPaneHeight);
     EXPECT_EQ(Stored().HtmlFrameHeight, kPaneHeight);
     EXPECT_EQ(Stored().TreeViewWidth, 560);
+}
+
+// A window drawn through OpenGL has a visual chosen for it; one drawn
+// without it has the screen's own.
+TEST_F(BrowserPaneOnDesktopTest, OnlyAWindowThatMayShowThePaneIsDrawnThroughOpenGL)
+{
+    CScopedConfigHome home;
+    const std::string folder = testenv::MakeTempFolder("kind");
+    const std::string path = folder + "/pane.qbt";
+    ASSERT_TRUE(WriteSavedPage(path, folder + "/page.html"));
+    const VisualID screens
+        = XVisualIDFromVisual(DefaultVisual(m_display, DefaultScreen(m_display)));
+    for (const int show : {0, 1, 2}) {
+        SCOPED_TRACE("ShowHtmlView " + std::to_string(show));
+        WriteSettings(folder, -1, -1, -1, show);
+        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, DesktopEnvironment());
+        const HWND window = WaitForEditor(editor, kTitle);
+        ASSERT_NE(window, nullptr);
+        const Window main = MaximisedMainWindow(kTitle);
+        ASSERT_NE(main, None);
+        XWindowAttributes attributes;
+        ASSERT_TRUE(XGetWindowAttributes(m_display, main, &attributes));
+        if (show == 2)
+            EXPECT_EQ(XVisualIDFromVisual(attributes.visual), screens);
+        else
+            EXPECT_NE(XVisualIDFromVisual(attributes.visual), screens);
+        Quit(editor, window);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 } // namespace
