@@ -26,7 +26,10 @@
 // a window that may show the browser pane is drawn through OpenGL from the
 // start. Its argument is the setting "ShowHtmlView": 0 shows the pane for
 // saved pages, 2 never shows it. Beside it, in the same turns, the Qt
-// window program on the same desktop ("qt_window_ms").
+// window program on the same desktop ("qt_window_ms"), and, when
+// QUIBEL_STARTUP_OTHER_PROGRAM names another build of the editor (an
+// earlier one, say), that build with the same file and settings
+// ("other_ms", "other_cpu_ms"; "times_other" the step's time over its).
 //
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
@@ -226,13 +229,18 @@ void BM_ProgramStartOnDesktop(benchmark::State& state)
         config.Save();
     }
     const std::string file = Collection().path;
+    const char* other = std::getenv("QUIBEL_STARTUP_OTHER_PROGRAM");
+    if (other && !*other)
+        other = nullptr;
     // The settings after a first start, and the libraries read once.
     if (StartProgram(QUIBEL_PROGRAM, {file}, platform).wall < 0
-        || StartProgram(QT_WINDOW_PROGRAM, {}, platform).wall < 0) {
+        || StartProgram(QT_WINDOW_PROGRAM, {}, platform).wall < 0
+        || (other && StartProgram(other, {file}, platform).wall < 0)) {
         state.SkipWithError("the program did not start, settle and end on the desktop");
         return;
     }
     StartTimes step {0, 0};
+    StartTimes others {0, 0};
     double qtWindow = 0;
     bool started = true;
     for (auto _ : state) {
@@ -243,12 +251,23 @@ void BM_ProgramStartOnDesktop(benchmark::State& state)
         step.wall += std::max(times.wall, 0.0);
         step.processor += std::max(times.processor, 0.0);
         state.SetIterationTime(std::max(times.wall, 0.0));
+        if (other) {
+            const StartTimes otherTimes = StartProgram(other, {file}, platform);
+            started = started && otherTimes.wall > 0;
+            others.wall += std::max(otherTimes.wall, 0.0);
+            others.processor += std::max(otherTimes.processor, 0.0);
+        }
     }
     const double rounds = static_cast<double>(state.iterations());
     state.counters["cpu_ms"] = 1000 * step.processor / rounds;
     state.counters["qt_window_ms"] = 1000 * qtWindow / rounds;
     state.counters["times_qt_window"] = step.wall / qtWindow;
     state.counters["window_manager"] = desktop.HasWindowManager() ? 1 : 0;
+    if (other) {
+        state.counters["other_ms"] = 1000 * others.wall / rounds;
+        state.counters["other_cpu_ms"] = 1000 * others.processor / rounds;
+        state.counters["times_other"] = step.wall / others.wall;
+    }
     if (!started)
         state.SkipWithError("the program did not start, settle and end on the desktop");
 }

@@ -36,18 +36,23 @@ public:
     CVirtualDesktop()
         : m_folder(MakeFolder())
     {
-        if (!StartServer())
-            return;
-        StartWindowManager();
+        // Three tries, each a fresh server on another display: one that ends
+        // as this one starts on the display it left may take the new
+        // server's socket with it.
+        for (int tries = 0; tries < 3 && m_display.empty(); ++tries) {
+            if (StartServer() && !Reached())
+                StopServer();
+        }
+        if (!m_display.empty())
+            StartWindowManager();
     }
     ~CVirtualDesktop()
     {
-        for (pid_t process : {m_manager, m_server}) {
-            if (process > 0) {
-                kill(process, SIGTERM);
-                waitpid(process, nullptr, 0);
-            }
+        if (m_manager > 0) {
+            kill(m_manager, SIGTERM);
+            waitpid(m_manager, nullptr, 0);
         }
+        StopServer();
         std::error_code ignored;
         std::filesystem::remove_all(m_folder, ignored);
     }
@@ -126,9 +131,12 @@ private:
         int pipe[2];
         if (pipe2(pipe, O_CLOEXEC) != 0)
             return false;
-        // The write end is dup2'ed onto itself in the child, which clears
-        // its close-on-exec there only.
-        m_server = Spawn({"Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0",
+        // A display number of its own, far from those the tests' servers take
+        // from 0 up; the server says on the descriptor when it is ready. The
+        // write end is dup2'ed onto itself in the child, which clears its
+        // close-on-exec there only.
+        const std::string wanted = ":" + std::to_string(400 + (getpid() + 37 * m_tries++) % 500);
+        m_server = Spawn({"Xvfb", wanted, "-displayfd", std::to_string(pipe[1]), "-screen", "0",
                              "1400x900x24", "-nolisten", "tcp", "-auth", serverAuth},
             {}, pipe[1]);
         close(pipe[1]);
@@ -153,6 +161,29 @@ private:
         // take the cookie from here.
         setenv("XAUTHORITY", Authority().c_str(), 1);
         return true;
+    }
+
+    void StopServer()
+    {
+        if (m_server > 0) {
+            kill(m_server, SIGTERM);
+            waitpid(m_server, nullptr, 0);
+        }
+        m_server = -1;
+        m_display.clear();
+    }
+
+    // Whether a client reaches the server, within a few seconds.
+    bool Reached() const
+    {
+        for (int tries = 0; tries < 50; ++tries) {
+            if (Display* connection = XOpenDisplay(m_display.c_str())) {
+                XCloseDisplay(connection);
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
     }
 
     // Whether the root window names a window manager.
@@ -205,6 +236,7 @@ private:
     std::string m_folder;
     std::string m_display;
     pid_t m_server = -1;
+    int m_tries = 0;
     pid_t m_manager = -1;
     bool m_managed = false;
 };
