@@ -24,8 +24,9 @@
 // `lost`, when given, receives how many characters of the result had no
 // code page 932 form.
 
-// The text of the first "<title>" element without attributes (any case), its
-// line breaks removed and its ends trimmed; empty when there is none.
+// The text of the first title element (its start tag in any case, with or
+// without attributes), its line breaks removed and its ends trimmed; empty
+// when there is none.
 CString ExtractTitle(std::string_view page, const CString& headers, std::size_t* lost = nullptr);
 
 // At most 200 bytes, never ending inside a double-byte character: the

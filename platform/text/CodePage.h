@@ -12,10 +12,9 @@
 // The Windows calls. Code pages 0, 1, 3 and 932 are code page 932; 65001 is
 // UTF-8. Lengths of -1 include the terminating zero.
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sourceLength,
-                        char16_t* target, int targetLength);
+    char16_t* target, int targetLength);
 int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* source, int sourceLength,
-                        char* target, int targetLength, const char* defaultChar,
-                        BOOL* usedDefaultChar);
+    char* target, int targetLength, const char* defaultChar, BOOL* usedDefaultChar);
 
 // The code page 932 form of one UTF-16 code unit: 1 or 2 bytes in `out`, 0
 // when the code page has no form for it.
@@ -23,6 +22,11 @@ int Cp932FromUnicode(char16_t unit, unsigned char out[2]);
 // The UTF-16 code unit of one code page 932 character (1 or 2 bytes); 0 when
 // the code page defines none.
 char16_t Cp932ToUnicode(const unsigned char* bytes, std::size_t length);
+
+// Whether a UTF-16 code unit is a non-spacing mark, which the conversion to
+// code page 932 with WC_COMPOSITECHECK takes into one character with the
+// character before it.
+bool IsNonSpacingMark(char16_t unit);
 
 // Whole-text helpers. Undefined input becomes U+30FB (from code page 932),
 // U+FFFD (from UTF-8) or '?' (to code page 932), as the Windows calls do
