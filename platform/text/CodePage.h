@@ -12,9 +12,10 @@
 // The Windows calls. Code pages 0, 1, 3 and 932 are code page 932; 65001 is
 // UTF-8. Lengths of -1 include the terminating zero.
 int MultiByteToWideChar(UINT codePage, DWORD flags, const char* source, int sourceLength,
-    char16_t* target, int targetLength);
+                        char16_t* target, int targetLength);
 int WideCharToMultiByte(UINT codePage, DWORD flags, const char16_t* source, int sourceLength,
-    char* target, int targetLength, const char* defaultChar, BOOL* usedDefaultChar);
+                        char* target, int targetLength, const char* defaultChar,
+                        BOOL* usedDefaultChar);
 
 // The code page 932 form of one UTF-16 code unit: 1 or 2 bytes in `out`, 0
 // when the code page has no form for it.
