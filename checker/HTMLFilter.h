@@ -234,7 +234,8 @@ private:
     // Drops the text's content-type declarations, in both their forms; the
     // first one dropped leaves `replacement` in its place. True when it did.
     bool ReplaceDeclarations(std::string& text, std::string replacement);
-    // Puts the Shift_JIS declaration where a browser looks for it first.
+    // Puts the Shift_JIS declaration where a browser looks for it first,
+    // after the document type declaration and the comments before it.
     void InsertDeclaration(std::string& text);
 
     SearchDeadline m_deadline = SearchDeadline::max();
@@ -244,6 +245,4 @@ private:
     bool m_converted = false;
     // Its saved copy must say that it is Shift_JIS.
     bool m_mustDeclare = false;
-    // Its text says it is Shift_JIS.
-    bool m_declared = false;
 };
