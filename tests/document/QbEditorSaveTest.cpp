@@ -251,6 +251,65 @@ TEST_F(EditorSaveTest, PagesInAnyEncodingAreTitledAndSavedInShiftJis)
     }
 }
 
+// Pages as odd or hostile servers send them, titled, digested and saved as a
+// user does (the sanitizers watching): a zero byte for the name of a set, a
+// lone surrogate in UTF-16 with a link and a title after it, a title with
+// attributes, EUC-JP with a character of JIS X 0212.
+TEST_F(EditorSaveTest, OddPagesAreTitledDigestedAndSavedAsABrowserReadsThem)
+{
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t unit : std::u16string(u"<p>\xD800"
+                                        u"ABC</p><a href=\"b.html\">b</a>"
+                                        u"<title>After</title>")) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    // Titles and digests are read up to a page's first zero byte.
+    const char zero[] = "<html><head><title>Zero</title><meta charset=\"\0\"></head><body>text";
+    const char bare[] = "<title>Bare</title><meta charset=\0><body>text";
+    const struct
+    {
+        const char* path;
+        std::string page;
+        const char* title;
+        const char* comment;
+        const char* saved;
+    } cases[] = {
+        {"/site/zero.html", std::string(zero, sizeof zero - 1), "Zero", nullptr,
+            "<title>Zero</title>"},
+        {"/site/bare.html", std::string(bare, sizeof bare - 1), "Bare", nullptr,
+            "<title>Bare</title>"},
+        {"/site/utf16.html", utf16, "After", "ABC b After", "<p>&#xFFFD;ABC</p>"},
+        {"/site/named.html", "<title data-rh=\"true\">Name</title><body>x", "Name", "x",
+            "<title data-rh=\"true\">Name</title>"},
+        {"/site/euc.html",
+            "<meta charset=euc-jp><title>caf\x8F\xAB\xB1</title><body>caf\x8F\xAB\xB1", "cafe",
+            "cafe", "<title>caf&#xE9;</title>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.Route(c.path, Html(c.page));
+        a1->SetURL(server.Url(c.path).c_str());
+        SelectInList({a1});
+        ASSERT_TRUE(editor->StartCheck(RUN_FETCH_TITLE, 0, {}, {}));
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(a1->GetTitle(), CString(c.title));
+        ASSERT_TRUE(editor->StartCheck(RUN_FETCH_COMMENT, 0, {}, {}));
+        ASSERT_TRUE(WaitForEnd());
+        if (c.comment) {
+            EXPECT_EQ(a1->GetComment(), CString(c.comment));
+        }
+
+        auto config = CQbEditor::CreateDownloaderConfig();
+        config->SetLevel(1);
+        ASSERT_TRUE(editor->SavePages(0, {a1}, "", std::move(config)));
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_NE(Saved(c.path).find(c.saved), std::string::npos) << Saved(c.path);
+    }
+    // The link after the lone surrogate was followed.
+    EXPECT_EQ(Saved("/site/b.html"), "<html>b</html>");
+}
+
 // A comment fetch takes each page's digest on the run's worker: however long
 // a large or hostile page takes, the window's thread only applies the text.
 TEST_F(EditorSaveTest, ACommentFetchTakesThePagesTextOnItsWorker)

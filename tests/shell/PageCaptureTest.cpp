@@ -359,6 +359,19 @@ TEST_F(PageCaptureTest, ACapturedPageIsReadInTheClipboardsUtf8)
     EXPECT_EQ(page.find("iso-8859-1"), std::string::npos) << page;
 }
 
+// Many pages write their title's start tag with attributes; the entry takes
+// the title, not the address.
+TEST_F(PageCaptureTest, ATitleWrittenWithAttributesNamesTheEntry)
+{
+    m_desktop.page
+        = {"<html><head><title data-rh=\"true\">Name</title></head><body>x</body></html>",
+            "http://127.0.0.1:9/named.html"};
+    PressHotKey(CQuibelConfig::Instance().SaveURLKey);
+    WaitForCapture();
+    ASSERT_FALSE(Added().empty());
+    EXPECT_EQ(Added().front()->GetTitle(), CString("Name"));
+}
+
 TEST_F(PageCaptureTest, AClipboardMessageOfNoCaptureAddsNothing)
 {
     // Mode 0: no capture ever started.
