@@ -4,7 +4,6 @@
 #include "platform/text/Ascii.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -18,7 +17,8 @@ bool IsHttpBlank(char c)
 
 bool IsTokenByte(char c)
 {
-    return IsAsciiAlpha(c) || IsAsciiDigit(c) || (c != '\0' && std::strchr("!#$%&'*+-.^_`|~", c));
+    return IsAsciiAlpha(c) || IsAsciiDigit(c)
+        || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
 bool IsToken(std::string_view text)
