@@ -291,9 +291,7 @@ void CMarkupScanner::Move(char16_t c)
 void CMarkupScanner::MoveInRawText(char16_t c)
 {
     const bool delimiter = IsBlank(c) || c == u'/' || c == u'>';
-    std::string endTag = "</";
-    endTag += m_rawName;
-    if (delimiter && EndsWith(m_tail, endTag) && m_rawName != "plaintext"
+    if (delimiter && !m_rawEnd.empty() && EndsWith(m_tail, m_rawEnd)
         && m_script != ScriptState::DoubleEscaped) {
         m_endTag = true;
         m_state = State::InTag;
@@ -304,7 +302,8 @@ void CMarkupScanner::MoveInRawText(char16_t c)
     if (m_raw == TextReader::Script)
         MoveInScriptData(c);
     m_tail += Lower(c);
-    if (m_tail.size() > kLongestName + 2)
+    // Trimmed now and then, not at every character.
+    if (m_tail.size() > 8 * kLongestName)
         m_tail.erase(0, m_tail.size() - (kLongestName + 2));
 }
 
@@ -372,7 +371,8 @@ void CMarkupScanner::EndTag()
     if (raw == std::end(rawElements))
         return;
     m_raw = raw->reader;
-    m_rawName = raw->name;
+    // "<plaintext>" holds the rest of the page.
+    m_rawEnd = raw->name == "plaintext" ? std::string() : "</" + std::string(raw->name);
     m_state = State::RawText;
     m_tail.clear();
     m_backslashes = 0;

@@ -138,7 +138,9 @@ private:
     std::size_t m_dashes = 0;
     bool m_bang = false;
     TextReader m_raw = TextReader::Script;
-    std::string_view m_rawName = "script";
+    // The end tag of the raw text's element up to its name ("</script"),
+    // empty when it has none.
+    std::string m_rawEnd;
     std::size_t m_backslashes = 0;
     ScriptState m_script = ScriptState::Data;
     // The last characters of the raw text in lower case, enough for the
