@@ -109,9 +109,8 @@ private:
 // of settings in a folder that others can write. It tells as well of
 // anything else under the registry's name that is no file (a folder there
 // keeps the settings from being written), and of a link of the user's own
-// that is read through but that a write will replace with a file. Without a hook the text (code page
-// 932) goes to standard error; the editor shows it at start-up and sends it
-// to its log later.
+// that is read through but that a write will replace with a file. Without a hook the text (code
+// page 932) goes to standard error; the editor shows it at start-up and sends it to its log later.
 using RegistryNoticeHook = std::function<void(const CString& text)>;
 RegistryNoticeHook SetRegistryNoticeHook(RegistryNoticeHook hook);
 

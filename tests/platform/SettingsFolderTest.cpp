@@ -324,9 +324,10 @@ TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEveryS
 
 // A group named after the user with no other member is still not the
 // user's alone while it is another user's primary group: a registry that
-// group can write is not read. The user database gets such a user in a copy
-// of this test run in a mount namespace of its own, with a copy of
-// /etc/passwd mounted over the real one.
+// group can write, in a settings folder that group could enter, is not read
+// (it is kept aside). The user database gets such a user in a copy of this
+// test run in a mount namespace of its own, with a copy of /etc/passwd
+// mounted over the real one.
 TEST(SettingsFolderTest, AGroupThatIsAnotherUsersPrimaryGroupIsNotTheUsersOwn)
 {
     const char kInside[] = "QUIBEL_TEST_PARTNER_IN_GROUP";
@@ -351,7 +352,10 @@ TEST(SettingsFolderTest, AGroupThatIsAnotherUsersPrimaryGroupIsNotTheUsersOwn)
         return;
     }
     CScopedConfigHome home;
-    ASSERT_EQ(mkdir(CRegistryStore::GetFolderPath().c_str(), 0700), 0);
+    const std::string folder = CRegistryStore::GetFolderPath();
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0750), 0);
     const std::string file = CRegistryStore::GetFilePath();
     testenv::WriteFileBytes(file, kTwoValues);
     ASSERT_EQ(chown(file.c_str(), geteuid(), getegid()), 0);
@@ -359,4 +363,5 @@ TEST(SettingsFolderTest, AGroupThatIsAnotherUsersPrimaryGroupIsNotTheUsersOwn)
     CNotices notices;
     EXPECT_EQ(Value("A"), "<missing>");
     EXPECT_EQ(notices.Naming(file, "他のユーザー"), 1u);
+    EXPECT_EQ(testenv::ReadFileBytes(file + ".refused"), kTwoValues);
 }
