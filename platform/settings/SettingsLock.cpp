@@ -125,8 +125,14 @@ int OpenLockFile(const CSettingsFolder& held)
                 continue;
             return -1;
         }
+        // What the name stands for now is judged again: another process
+        // may have put a good lock there since.
         struct stat status;
-        const bool folderThere = fstat(bad, &status) == 0 && S_ISDIR(status.st_mode);
+        if (fstat(bad, &status) != 0 || IsUsersLock(status, held)) {
+            ::close(bad);
+            continue;
+        }
+        const bool folderThere = S_ISDIR(status.st_mode);
         const int locked = folderThere ? -1 : ReplaceLockFile(folder, bad);
         const int error = folderThere ? EISDIR : errno;
         ::close(bad);
