@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,51 +35,61 @@ LONG AddOne()
     });
 }
 
-// A process of the user's own that adds 1 each time it is told to, and
-// says when it has.
-class CAdder
+// Processes of the user's own, each of which adds 1 each time they are let
+// go together, and says whether it could.
+class CAdders
 {
 public:
-    CAdder()
+    explicit CAdders(int count)
     {
         if (pipe(m_go) != 0 || pipe(m_done) != 0)
             return;
-        m_child = fork();
-        if (m_child == 0) {
-            close(m_go[1]);
-            close(m_done[0]);
-            char byte;
-            while (read(m_go[0], &byte, 1) == 1) {
-                byte = AddOne() == ERROR_SUCCESS ? 'y' : 'n';
-                if (write(m_done[1], &byte, 1) != 1)
-                    break;
+        for (int i = 0; i < count; ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                close(m_go[1]);
+                close(m_done[0]);
+                char byte;
+                while (read(m_go[0], &byte, 1) == 1) {
+                    byte = AddOne() == ERROR_SUCCESS ? 'y' : 'n';
+                    if (write(m_done[1], &byte, 1) != 1)
+                        break;
+                }
+                _exit(0);
             }
-            _exit(0);
+            if (child > 0)
+                m_children.push_back(child);
         }
         close(m_go[0]);
         close(m_done[1]);
     }
-    ~CAdder()
+    ~CAdders()
     {
         close(m_go[1]);
         close(m_done[0]);
-        if (m_child > 0)
-            waitpid(m_child, nullptr, 0);
+        for (const pid_t child : m_children)
+            waitpid(child, nullptr, 0);
     }
-    CAdder(const CAdder&) = delete;
-    CAdder& operator=(const CAdder&) = delete;
+    CAdders(const CAdders&) = delete;
+    CAdders& operator=(const CAdders&) = delete;
 
-    bool Started() const { return m_child > 0; }
-    void Go() const { EXPECT_EQ(write(m_go[1], "g", 1), 1); }
-    // Whether the addition succeeded.
-    bool Done() const
+    std::size_t Count() const { return m_children.size(); }
+    // Lets every one of them go at once (one write wakes all), and returns
+    // how many could not add.
+    int AddAtOnce() const
     {
-        char byte = 0;
-        return read(m_done[0], &byte, 1) == 1 && byte == 'y';
+        const std::string go(m_children.size(), 'g');
+        EXPECT_EQ(write(m_go[1], go.data(), go.size()), static_cast<ssize_t>(go.size()));
+        int failed = 0;
+        for (std::size_t i = 0; i < m_children.size(); ++i) {
+            char byte = 0;
+            failed += read(m_done[0], &byte, 1) != 1 || byte != 'y';
+        }
+        return failed;
     }
 
 private:
-    pid_t m_child = -1;
+    std::vector<pid_t> m_children;
     int m_go[2] = {-1, -1};
     int m_done[2] = {-1, -1};
 };
@@ -95,9 +106,8 @@ TEST(SettingsLockTest, TwoProcessesReplacingAWrongLockFileAtOnceNeverBothHoldIt)
     const std::string folder = CRegistryStore::GetFolderPath();
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     const std::string lock = folder + "/.lock";
-    const CAdder first;
-    const CAdder second;
-    ASSERT_TRUE(first.Started() && second.Started());
+    const CAdders adders(2);
+    ASSERT_EQ(adders.Count(), 2u);
     int lost = 0;
     int failed = 0;
     for (int trial = 0; trial < kTrials; ++trial) {
@@ -105,10 +115,7 @@ TEST(SettingsLockTest, TwoProcessesReplacingAWrongLockFileAtOnceNeverBothHoldIt)
         unlink(lock.c_str());
         testenv::WriteFileBytes(lock, "");
         ASSERT_EQ(chmod(lock.c_str(), 0644), 0);
-        first.Go();
-        second.Go();
-        failed += !first.Done();
-        failed += !second.Done();
+        failed += adders.AddAtOnce();
         RegistryValue count;
         ASSERT_EQ(CRegistryStore::QueryValue(kOptions, "Count", count), ERROR_SUCCESS);
         lost += count.data != "2";
