@@ -272,8 +272,8 @@ std::string NameOf(const std::string& path)
 
 // The file's bytes as a read of settings takes them from the held folder,
 // by the one rule of every settings file, whatever the folder's mode: a
-// link that is not the user's own, in a folder only the user can write, is
-// never followed; a file another user owns or can write is not read (the
+// link is followed only when it is the user's own in a folder that only the
+// user can write; a file another user owns or can write is not read (the
 // user's own such file is kept aside, or trusted where no one else could
 // enter the folder). What is not read reads as missing, and the user is
 // told; a folder under the name cannot be written either.

@@ -317,15 +317,6 @@ SettingsEntry CSettingsFolder::JudgeLooseFile(
                                                                 : SettingsEntry::NotKept;
 }
 
-int CSettingsFolder::ReadFile(const std::string& name, std::string& out) const
-{
-    out.clear();
-    const int fd = openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    return ReadAndClose(fd, out);
-}
-
 int CSettingsFolder::ReadTrustedFile(
     const std::string& name, std::string& out, SettingsEntry& entry) const
 {

@@ -98,15 +98,13 @@ public:
     // mount, and taken as it is.
     bool MakePrivate();
 
-    // Reads the whole file of that name, following a link. The errno of a
-    // failure (ENOENT when there is none), 0 on success.
-    int ReadFile(const std::string& name, std::string& out) const;
-    // The same, judging what stands under the name first (`entry`): only a
-    // file or an own link (SettingsEntry) is read; for anything else `out`
-    // is empty and the result 0. ENOENT when there is nothing, or when an
-    // own link leads nowhere. A file of the user's own that others can
-    // write is read, and closed to them (mode 0600), only where no other
-    // user could enter the folder; elsewhere it is kept aside.
+    // Reads the whole file of that name, judging what stands under the name
+    // first (`entry`): only a file or an own link (SettingsEntry) is read;
+    // for anything else `out` is empty and the result 0. ENOENT when there
+    // is nothing, or when an own link leads nowhere. A file of the user's
+    // own that others can write is read, and closed to them (mode 0600),
+    // only where no other user could enter the folder; elsewhere it is kept
+    // aside.
     int ReadTrustedFile(const std::string& name, std::string& out, SettingsEntry& entry) const;
 
 private:

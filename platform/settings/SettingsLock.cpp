@@ -80,7 +80,7 @@ int ReplaceLockFile(int folder, int bad)
     }
     if (fstatat(folder, temporary.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0
         && SameFile(out, badStatus)) {
-        unlinkat(folder, temporary.c_str(), S_ISDIR(out.st_mode) ? AT_REMOVEDIR : 0);
+        unlinkat(folder, temporary.c_str(), 0);
         return fd;
     }
     renameat2(folder, temporary.c_str(), folder, kLockName, RENAME_EXCHANGE);
@@ -114,11 +114,11 @@ int OpenLockFile(const CSettingsFolder& held)
                 continue;
             }
             ::close(fd);
-            // A link, a socket, or another user's file this one cannot open,
-            // stand in the way as any bad lock does.
         } else if (errno != ELOOP && errno != ENXIO && errno != EACCES) {
             return -1;
         }
+        // A bad lock: a file of the wrong kind or mode, a link, a socket, or
+        // another user's file that this user cannot even open.
         const int bad = openat(folder, kLockName, O_PATH | O_NOFOLLOW | O_CLOEXEC);
         if (bad < 0) {
             if (errno == ENOENT)
