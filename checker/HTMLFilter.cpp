@@ -482,6 +482,13 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
             InsertDeclaration(text);
     }
     output = m_converted || m_mustDeclare || !links.empty() ? std::move(text) : std::move(body);
+    // The declaration the page gets may be what takes it past the limit.
+    if (output.size() > m_limit) {
+        output.clear();
+        links.clear();
+        m_outputTooLarge = TRUE;
+        return FALSE;
+    }
     return links.empty() ? FALSE : TRUE;
 }
 

@@ -1,5 +1,6 @@
-// A page's conversion and rewrite on a worker whose run is being stopped:
-// they give up as the worker's searches do, and leave nothing to save.
+// The bounds of a saved page's conversion and rewrite: the converted form
+// never passes its size limit, and a worker whose run is being stopped gives
+// them up as it gives up its searches, leaving nothing to save.
 #include "checker/BoundedRegexSearch.h"
 #include "checker/HTMLFilter.h"
 #include "checker/PageToShiftJis.h"
@@ -20,7 +21,39 @@ const char kUtf8Headers[] = "Content-Type: text/html; charset=utf-8\r\n";
 
 } // namespace
 
-TEST(PageStop, AStoppedThreadGivesUpAPagesConversionAndRewrite)
+// The conversion stops as soon as its converted form would pass the limit
+// (each "ā" takes two bytes of UTF-8 and seven as "&#x101;"), in the first
+// piece of the page or a later one, and leaves the page as it was; a form
+// of exactly the limit is converted.
+TEST(PageBounds, AConversionPastItsLimitLeavesThePageAsItWas)
+{
+    const struct
+    {
+        const char* name;
+        std::size_t characters;
+        std::size_t limit;
+        PageConversion outcome;
+    } cases[] = {
+        {"at the limit", 584, 3 + 584 * 7, PageConversion::Converted},
+        {"a byte past it", 584, 3 + 584 * 7 - 1, PageConversion::TooLarge},
+        {"past it in a later piece", 200 * 1024, 1024 * 1024, PageConversion::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string page = "<p>";
+        for (std::size_t i = 0; i < c.characters; ++i)
+            page += u8"ā";
+        std::string text = page;
+        EXPECT_EQ(ConvertPageToShiftJis(text, FindPageCharset(text, kUtf8Headers), false, c.limit),
+            c.outcome);
+        if (c.outcome == PageConversion::Converted)
+            EXPECT_EQ(text.size(), c.limit);
+        else
+            EXPECT_TRUE(text == page);
+    }
+}
+
+TEST(PageBounds, AStoppedThreadGivesUpAPagesConversionAndRewrite)
 {
     const std::string wide = u8"<html><body><img src=\"i.gif\"><p>日本語 é</p></body></html>";
     const std::string ascii
