@@ -77,8 +77,8 @@ std::string Repeated(const std::string& piece, std::size_t size)
 
 } // namespace
 
-// 60 MB pages whose rewriting keeps a worker busy until the page's search
-// time runs out (a minute or two): one of image links, which the link
+// Pages whose rewriting keeps a worker busy until the page's search time
+// runs out (a minute or two for 60 MB): one of image links, which the link
 // rewrite works through one by one, and one that must be converted to
 // Shift_JIS first, with a character Shift_JIS lacks in every piece. Stop,
 // asked once the worker filters the page, answers far sooner than that (a
@@ -87,19 +87,17 @@ std::string Repeated(const std::string& piece, std::size_t size)
 // page is neither saved nor followed.
 TEST(PageSaveStop, StopDuringTheRewriteOfAHostilePageAnswersAtOnce)
 {
-    constexpr std::size_t kPageBytes = 60 * 1024 * 1024;
+    constexpr std::size_t kMegabyte = 1024 * 1024;
     const struct
     {
         const char* name;
         std::string page;
         const char* type;
     } cases[] = {
-        {"image links", Repeated("<img src=a>", kPageBytes), "text/html"},
-        {"to convert", Repeated(u8"<img src=a>日本語\u00E9", kPageBytes),
+        {"image links", Repeated("<img src=a>", 60 * kMegabyte), "text/html"},
+        {"to convert", Repeated(u8"<img src=a>日本語\u00E9", 16 * kMegabyte),
             "text/html; charset=utf-8"},
     };
-    const auto searchTime = std::chrono::duration_cast<std::chrono::milliseconds>(
-        DeadlineForPage(kPageBytes) - Clock::now());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HttpTestServer server;
@@ -124,6 +122,8 @@ TEST(PageSaveStop, StopDuringTheRewriteOfAHostilePageAnswersAtOnce)
         config.release();
         ASSERT_TRUE(testenv::PumpUntil([&] { return *began > 0; }, 60000));
 
+        const auto searchTime = std::chrono::duration_cast<std::chrono::milliseconds>(
+            DeadlineForPage(c.page.size()) - Clock::now());
         const auto stoppedAt = Clock::now();
         EXPECT_TRUE(downloader.Stop(FALSE, FALSE));
         const auto answeredIn
