@@ -446,6 +446,8 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     case PageConversion::TooLarge:
         m_outputTooLarge = TRUE;
         return FALSE;
+    case PageConversion::Stopped:
+        return FALSE;
     case PageConversion::Converted:
         m_converted = true;
         text.swap(body);
@@ -460,7 +462,8 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     }
     text = styleSheet ? FilterCss(std::move(text), links) : FilterHtml(std::move(text), links);
     m_deadline = SearchDeadline::max();
-    if (m_outputTooLarge) {
+    // A page stopped with its worker's run is no page the run saves.
+    if (m_outputTooLarge || (m_cutOff && CSearchStop::IsSet())) {
         links.clear();
         return FALSE;
     }
@@ -479,6 +482,13 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     if (m_mustDeclare && !styleSheet && FindDeclaredCharset(text).kind != ENCODING_SHIFTJIS)
         InsertDeclaration(text);
     output = m_converted || m_mustDeclare || !links.empty() ? std::move(text) : std::move(body);
+    // The declaration the page gets may be what takes it past the limit.
+    if (output.size() > m_limit) {
+        output.clear();
+        links.clear();
+        m_outputTooLarge = TRUE;
+        return FALSE;
+    }
     return links.empty() ? FALSE : TRUE;
 }
 

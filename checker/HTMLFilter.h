@@ -180,7 +180,8 @@ public:
     // it came. TRUE when at least one
     // link record was made. A page whose converted or rewritten form would
     // pass the run's file size limit gives no output and no record, and
-    // IsOutputTooLarge tells so.
+    // IsOutputTooLarge tells so. A page whose conversion or rewrite the
+    // thread's stop (CSearchStop) cut short gives none either.
     virtual BOOL Filter(std::int32_t linkKind, const CString& headers, std::string body,
         std::string& output, std::vector<LinkRecord>& links)
         = 0;

@@ -366,17 +366,28 @@ CString PageTextOfResult(const CCheckResult& result, std::int32_t kind)
     std::size_t lost = 0;
     const CString text = kind == PAGE_TEXT_TITLE ? ExtractTitle(page, result.headers, &lost)
                                                  : HtmlToText(page, result.headers, &lost);
-    LogLostCharacters(kind, lost, result.url);
+    // A fetch leaves the entry's own text in place of an empty one.
+    const char* insteadOfBlank = nullptr;
+    if (text.IsEmpty())
+        insteadOfBlank = kind == PAGE_TEXT_TITLE ? "タイトルを変更しませんでした"
+                                                 : "コメントを変更しませんでした";
+    LogLostCharacters(kind, lost, result.url, insteadOfBlank);
     return text;
 }
 
-void LogLostCharacters(std::int32_t kind, std::size_t lost, const CString& url)
+void LogLostCharacters(
+    std::int32_t kind, std::size_t lost, const CString& url, const char* insteadOfBlank)
 {
     if (lost == 0)
         return;
+    const char* what = kind == PAGE_TEXT_TITLE ? "タイトル" : "コメント";
+    const CString shownUrl = MaskUrlPasswords(url);
     CString line;
-    line.Format("%sの%u文字はShift_JISにないため空白にしました: %s",
-        kind == PAGE_TEXT_TITLE ? "タイトル" : "コメント", static_cast<unsigned>(lost),
-        MaskUrlPasswords(url).GetString());
+    if (insteadOfBlank)
+        line.Format("%sの%u文字はすべてShift_JISにないため、%s: %s", what,
+            static_cast<unsigned>(lost), insteadOfBlank, shownUrl.GetString());
+    else
+        line.Format("%sの%u文字はShift_JISにないため空白にしました: %s", what,
+            static_cast<unsigned>(lost), shownUrl.GetString());
     WriteCheckerLog(line);
 }

@@ -41,5 +41,8 @@ CString HtmlToText(std::string_view page, const CString& headers, std::size_t* l
 CString PageTextOfResult(const CCheckResult& result, std::int32_t kind);
 
 // The log line of a title or digest of the page at `url` that lost
-// characters; nothing when none was lost.
-void LogLostCharacters(std::int32_t kind, std::size_t lost, const CString& url);
+// characters; nothing when none was lost. A text that lost every character
+// it had is not blanks: `insteadOfBlank` then says what was done instead
+// ("タイトルを変更しませんでした").
+void LogLostCharacters(
+    std::int32_t kind, std::size_t lost, const CString& url, const char* insteadOfBlank = nullptr);

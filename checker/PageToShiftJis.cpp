@@ -1,5 +1,6 @@
 #include "checker/PageToShiftJis.h"
 
+#include "checker/BoundedRegexSearch.h"
 #include "checker/MarkupScanner.h"
 #include "foundation/JapaneseCodes.h"
 #include "platform/text/CodePage.h"
@@ -220,6 +221,8 @@ PageConversion ConvertPageToShiftJis(
     std::u16string piece;
     std::u16string held;
     while (reader.Next(piece)) {
+        if (CSearchStop::IsSet())
+            return PageConversion::Stopped;
         if (!held.empty()) {
             piece.insert(0, held);
             held.clear();

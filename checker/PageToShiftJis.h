@@ -11,7 +11,7 @@
 // The conversion goes through the page a piece at a time and writes into
 // memory sized once, so that it needs little more than the page and its
 // converted form, and it stops as soon as the converted form would pass its
-// limit.
+// limit, or as soon as the thread is asked to stop.
 #pragma once
 
 #include "checker/PageEncoding.h"
@@ -27,6 +27,9 @@ enum class PageConversion
     Converted,
     // Its converted form would pass the limit; the text is left as it was.
     TooLarge,
+    // The thread's stop (CSearchStop) came first; the text is left as it
+    // was.
+    Stopped,
 };
 
 // Converts `text`, fetched in `charset`, in place. A style sheet is read by

@@ -329,6 +329,36 @@ TEST_F(EditorSaveTest, ACommentFetchTakesThePagesTextOnItsWorker)
     EXPECT_NE(threads[static_cast<std::size_t>(lost - lines.begin())], std::this_thread::get_id());
 }
 
+// A page whose title and text are all characters Shift_JIS lacks gives the
+// entry no blank title or comment: each stays as it was, and the log says
+// so rather than that they were made blank.
+TEST_F(EditorSaveTest, AFetchedTextWithNoShiftJisCharacterLeavesTheEntrysOwn)
+{
+    server.Route("/site/all-ko.html",
+        Html("<meta charset=\"euc-kr\"><title>\xC7\xD1\xB1\xB9</title>"
+             "<body>\xC7\xD1 \xB1\xB9\xBE\xEE</body>"));
+    const std::string url = server.Url("/site/all-ko.html");
+    a1->SetURL(url.c_str());
+    a1->SetTitle("Mine");
+    a1->SetComment("My note");
+    for (const std::int32_t run : {RUN_FETCH_TITLE, RUN_FETCH_COMMENT}) {
+        SelectInList({a1});
+        ASSERT_TRUE(editor->StartCheck(run, 0, {}, {}));
+        ASSERT_TRUE(WaitForEnd());
+    }
+    EXPECT_EQ(a1->GetTitle(), CString("Mine"));
+    EXPECT_EQ(a1->GetComment(), CString("My note"));
+    const std::vector<CString> lines = log.Lines();
+    for (const std::string& said :
+        {"タイトルの2文字はすべてShift_JISにないため、タイトルを変更しませんでした: " + url,
+            "コメントの3文字はすべてShift_JISにないため、コメントを変更しませんでした: " + url}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), CString(said.c_str())), lines.end())
+            << said << testing::PrintToString(lines);
+    }
+    for (const CString& line : lines)
+        EXPECT_EQ(line.Find("空白にしました"), -1) << line.Str();
+}
+
 TEST_F(EditorSaveTest, ASaveTakesOneJobPerPageAndSavesItWithItsResources)
 {
     SelectInList({a1, a2, a3});

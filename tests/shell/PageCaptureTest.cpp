@@ -372,6 +372,22 @@ TEST_F(PageCaptureTest, ATitleWrittenWithAttributesNamesTheEntry)
     EXPECT_EQ(Added().front()->GetTitle(), CString("Name"));
 }
 
+// A title of characters Shift_JIS lacks alone is no title: the entry is
+// named by its address, and the log says that rather than a blank.
+TEST_F(PageCaptureTest, ATitleWithNoShiftJisCharacterLeavesTheEntryNamedByItsAddress)
+{
+    const char* const url = "http://127.0.0.1:9/ko.html";
+    m_desktop.page = {u8"<html><head><title>한국</title></head><body>본문</body></html>", url};
+    PressHotKey(CQuibelConfig::Instance().SaveURLKey);
+    WaitForCapture();
+    ASSERT_EQ(Added().size(), 1u);
+    EXPECT_EQ(Added().front()->GetTitle(), CString(url));
+    EXPECT_EQ(
+        LogLinesWith("タイトルの2文字はすべてShift_JISにないため、アドレスをタイトルにしました"),
+        1);
+    EXPECT_EQ(LogLinesWith("空白にしました"), 0);
+}
+
 TEST_F(PageCaptureTest, AClipboardMessageOfNoCaptureAddsNothing)
 {
     // Mode 0: no capture ever started.

@@ -369,6 +369,61 @@ TEST_F(QuibelAppTest, ARegistryLinkOfTheUsersIsReadAndTheUserToldItBecomesAFile)
     EXPECT_EQ(CQuibelConfig::Instance().ProxyAddress, "proxy.example");
 }
 
+// The user's own registry was made long ago under a permissive umask (mode
+// 0666). Where no one else could enter its folder, the editor starts on it
+// and closes it to others; where others could, it starts on defaults and
+// tells the user where the file was kept. Either way every setting the
+// user had is still there after the editor saved its own as it ended.
+TEST_F(QuibelAppTest, TheUsersOwnRegistryOthersCouldWriteIsNeverLost)
+{
+    const std::string mine = "[Software\\Dorvane\\Quibel Korvelle\\Options]\n"
+                             "\"UseProxy\"=dword:00000001\n"
+                             "\"ProxyAddress\"=\"proxy.example\"\n"
+                             "\"UserAgent\"=\"mine/1\"\n";
+    for (const mode_t folderMode : {0700, 0777}) {
+        SCOPED_TRACE(folderMode);
+        const bool kept = folderMode != 0700;
+        CScopedConfigHome home;
+        const std::string folder = CRegistryStore::GetFolderPath();
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.c_str(), folderMode), 0);
+        const std::string file = CRegistryStore::GetFilePath();
+        const std::string copy = file + ".refused";
+        testenv::WriteFileBytes(file, mine);
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        // A start of its own: nothing read before stays in the record.
+        CQuibelConfig::Instance() = CQuibelConfig();
+        {
+            CMessageBoxScript boxes;
+            ASSERT_TRUE(StartEditor());
+            ASSERT_EQ(boxes.Count(), kept ? 1u : 0u);
+            if (kept) {
+                EXPECT_NE(boxes.Shown()[0].text.Find(FromFileSystemPath(copy)), -1)
+                    << boxes.Shown()[0].text.GetString();
+            }
+            EXPECT_EQ(CQuibelConfig::Instance().ProxyAddress, kept ? "" : "proxy.example");
+            EndEditor();
+        }
+        struct stat status;
+        ASSERT_EQ(stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        if (kept) {
+            EXPECT_EQ(testenv::ReadFileBytes(copy), mine);
+            ASSERT_EQ(stat(copy.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0600u);
+        } else {
+            const std::string saved = testenv::ReadFileBytes(file);
+            for (const char* value : {"\"UseProxy\"=dword:00000001",
+                     "\"ProxyAddress\"=\"proxy.example\"", "\"UserAgent\"=\"mine/1\""})
+                EXPECT_NE(saved.find(value), std::string::npos) << value;
+        }
+        CMessageBoxScript boxes;
+        ASSERT_TRUE(StartEditor());
+        EXPECT_EQ(boxes.Count(), 0u);
+        EndEditor();
+    }
+}
+
 TEST_F(QuibelAppTest, WithoutASingleInstanceLockTheEditorSaysSoAndEnds)
 {
     // Another user holds the shared folder of the lock, and the private
