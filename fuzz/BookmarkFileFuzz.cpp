@@ -15,12 +15,28 @@
 
 namespace {
 
+// The first text read that holds bytes of no code page 932 character;
+// checked once the tree has come back, so that the round trip is tried on
+// every input.
+std::string g_brokenText;
+
 // A text as it reads: code page 932 has more than one form of some
 // characters (the NEC and IBM copies of a sign or a kanji), of which the
 // UTF-8 file keeps only the character.
+// Control characters are written as escapes, so that a report shows them.
 std::string Shown(const CString& text)
 {
-    return Utf16ToUtf8(Cp932ToUtf16(text.Str()));
+    std::string shown;
+    for (char c : Utf16ToUtf8(Cp932ToUtf16(text.Str()))) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned char>(c));
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 // A time an item got when the file gave none (or one still to come) reads
@@ -37,8 +53,10 @@ void AppendTree(std::string& out, const CQbObject* node, int depth, std::int32_t
         + Shown(node->GetURL()) + "] [" + Shown(node->GetComment()) + "] "
         + TimeText(node->GetAddTime(), now) + " " + TimeText(node->GetVisitTime(), now) + " "
         + TimeText(node->GetModifyTime(), now) + "\n";
-    for (const CString& text : {node->GetTitle(), node->GetURL(), node->GetComment()})
-        fuzz::RequireWholeCp932("an imported text is whole code page 932 characters", text.Str());
+    for (const CString& text : {node->GetTitle(), node->GetURL(), node->GetComment()}) {
+        if (g_brokenText.empty() && fuzz::FirstNonCp932(text.Str()) != std::string::npos)
+            g_brokenText = text.Str();
+    }
     if (const CQbObjectVector* children = node->GetChildren()) {
         for (const CQbObject* child : *children)
             AppendTree(out, child, depth + 1, now);
@@ -87,6 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = fuzz::WriteRunFile(
         "bookmarks.html", std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
     const auto now = static_cast<std::int32_t>(std::time(nullptr));
+    g_brokenText.clear();
     std::string first;
     if (!Read(dialect, path, first, now))
         return 0;
@@ -98,5 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             second.c_str());
         fuzz::Fail("an imported tree exported and imported again is the same tree");
     }
+    if (!g_brokenText.empty())
+        fuzz::RequireWholeCp932("an imported text is whole code page 932 characters", g_brokenText);
     return 0;
 }

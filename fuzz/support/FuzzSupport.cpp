@@ -105,7 +105,11 @@ void PrepareProcess()
     tzset();
     std::setlocale(LC_ALL, "C");
     SetMessageBoxHook(CloseBox);
-    std::atexit(RemoveRunFolder);
+    // QUIBEL_FUZZ_KEEP keeps the files of the last input to look at.
+    if (std::getenv("QUIBEL_FUZZ_KEEP"))
+        std::fprintf(stderr, "INFO: the run folder %s is kept\n", g_runFolder.c_str());
+    else
+        std::atexit(RemoveRunFolder);
 }
 
 const std::string& RunFolder()

@@ -15,7 +15,8 @@ namespace fuzz {
 // Once per process, from LLVMFuzzerInitialize: fresh HOME and XDG folders
 // (nothing of the user's own settings is read or written), the C locale,
 // Japan's time zone and an offscreen Qt. Message boxes are answered with
-// their default button.
+// the answer of closing them. The folders are removed at the end, unless
+// QUIBEL_FUZZ_KEEP is set: then the files of the last input stay there.
 void PrepareProcess();
 // The fresh folder of this process, removed at its end.
 const std::string& RunFolder();
