@@ -4,13 +4,17 @@
 #include "platform/text/CodePage.h"
 #include "platform/text/Mbcs.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +36,37 @@ void RemoveRunFolder()
 {
     std::error_code ignored;
     std::filesystem::remove_all(g_runFolder, ignored);
+}
+
+// A run folder is named after its process.
+constexpr char kFolderPrefix[] = "quibel-fuzz-";
+// The file that marks a run folder kept on purpose.
+constexpr char kKeptMark[] = "kept";
+
+// A process that stopped on a finding never removed its folder, nor did the
+// jobs of a run in several processes that each stopped on one: the next
+// process removes the folders of processes that are gone, unless they were
+// kept on purpose.
+void RemoveFoldersLeftBehind(const std::string& base)
+{
+    DIR* folder = opendir(base.c_str());
+    if (!folder)
+        return;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, std::strlen(kFolderPrefix), kFolderPrefix) != 0)
+            continue;
+        char* end = nullptr;
+        const long pid = std::strtol(name.c_str() + std::strlen(kFolderPrefix), &end, 10);
+        if (pid <= 0 || *end != '-' || kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        const std::string path = base + "/" + name;
+        if (access((path + "/" + kKeptMark).c_str(), F_OK) == 0)
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    closedir(folder);
 }
 
 // The answer of closing the box: what a user who reads nothing gives.
@@ -86,7 +121,8 @@ void PrepareProcess()
     std::string base = systemTmp && *systemTmp ? systemTmp : "/tmp";
     if (access("/dev/shm", W_OK | X_OK) == 0)
         base = "/dev/shm";
-    std::string pattern = base + "/quibel-fuzz-XXXXXX";
+    RemoveFoldersLeftBehind(base);
+    std::string pattern = base + "/" + kFolderPrefix + std::to_string(getpid()) + "-XXXXXX";
     if (!mkdtemp(pattern.data())) {
         std::perror("mkdtemp");
         std::exit(2);
@@ -106,10 +142,12 @@ void PrepareProcess()
     std::setlocale(LC_ALL, "C");
     SetMessageBoxHook(CloseBox);
     // QUIBEL_FUZZ_KEEP keeps the files of the last input to look at.
-    if (std::getenv("QUIBEL_FUZZ_KEEP"))
+    if (std::getenv("QUIBEL_FUZZ_KEEP")) {
+        std::ofstream(pattern + "/" + kKeptMark).close();
         std::fprintf(stderr, "INFO: the run folder %s is kept\n", g_runFolder.c_str());
-    else
+    } else {
         std::atexit(RemoveRunFolder);
+    }
 }
 
 const std::string& RunFolder()
