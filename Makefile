@@ -5,7 +5,7 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_TIME      ?= 60
 JOBS           ?= $(shell nproc)
 
-.PHONY: all run test deps build build-test fuzz fuzz-run clean
+.PHONY: all run test deps build build-test fuzz-build fuzz fuzz-run clean
 
 all: build
 
@@ -34,12 +34,14 @@ test: build-test
 # The fuzz targets of the readers of outside bytes, in a build of their own
 # (cmake/QuibelFuzz.cmake), each then run once over its seeds; fuzz-run
 # fuzzes each for FUZZ_TIME seconds (tools/run-fuzz.sh).
-fuzz: deps
+fuzz-build: deps
 	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUIBEL_FUZZ=ON
 	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+
+fuzz: fuzz-build
 	tools/run-fuzz.sh $(FUZZ_BUILD_DIR) 0
 
-fuzz-run: fuzz
+fuzz-run: fuzz-build
 	tools/run-fuzz.sh $(FUZZ_BUILD_DIR) $(FUZZ_TIME)
 
 clean:
