@@ -17,6 +17,9 @@ packages=(
     # Qt's own dialogs in Japanese.
     qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
+    # libFuzzer, from clang's runtime libraries, for the fuzz targets (make
+    # fuzz); GCC compiles them, so clang itself is not needed.
+    libclang-rt-dev
     xdg-utils locales
     # The network tests' certificates, FTP server and proxy.
     openssl python3-pyftpdlib tinyproxy
