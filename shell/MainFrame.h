@@ -11,6 +11,7 @@
 #include "foundation/ToolBarCatalogue.h"
 #include "platform/afx/ControlBars.h"
 #include "platform/afx/MDIFrameWnd.h"
+#include "platform/x11/WindowManagerWatch.h"
 #include "shell/AppServices.h"
 #include "shell/CustomToolBar.h"
 #include "shell/LogBar.h"
@@ -20,12 +21,9 @@
 #include "shell/link/EditorRequest.h"
 #include "shell/link/QuibelFinder.h"
 
-#include <QElapsedTimer>
 #include <QRect>
-#include <QTimer>
 
 #include <memory>
-#include <vector>
 
 class CInfoDlg;
 class CQbAppServices;
@@ -141,31 +139,19 @@ protected:
 
 private:
     // The place and size of the window while it is neither maximised nor
-    // minimised, kept here rather than read from Qt: a window manager sends
-    // the maximised size and the maximised state together, yet they may be
-    // read apart, and a window taken off the screen into the tray loses its
-    // state on the way; Qt then keeps the maximised size as the normal one.
-    // A size counts when the window is still neither maximised nor
-    // minimised a moment later, or when it becomes so and the size does not
-    // span the screen. A counted size that spans the screen's width gives
-    // way to the ones counted before it when the window becomes maximised;
-    // so does one that spans its height and was counted just before, since
-    // some window managers maximise in two steps and on a busy machine each
-    // step can last long enough to count.
+    // minimised, kept here rather than read from Qt: a window taken off the
+    // screen into the tray loses its state on the way, and Qt then keeps the
+    // maximised size as the normal one. On X the window manager says which
+    // sizes were the user's: it sends each size of its own way to the
+    // maximised state, and the state itself, apart, and Qt takes a size for
+    // the user's until both directions are maximised. The normal one is the
+    // last size the window had while the window manager kept it maximised
+    // in neither direction, however briefly and whatever its shape.
+    // Elsewhere the state comes with its size.
     void RecordNormalGeometry();
-    QRect NormalGeometry() const;
-    // Each counted size with the time it was counted.
-    struct CCountedGeometry
-    {
-        QRect geometry;
-        qint64 countedAt = 0;
-    };
+    QRect NormalGeometry();
     QRect m_normalGeometry;
-    qint64 m_normalGeometryCountedAt = 0;
-    std::vector<CCountedGeometry> m_earlierNormalGeometries;
-    QElapsedTimer m_clock;
-    QRect m_pendingNormalGeometry;
-    QTimer m_normalGeometryTimer;
+    CWindowManagerWatch m_windowManager;
     // Whether the window hid itself in the tray, and maximised or not.
     bool m_inTray = false;
     bool m_maximisedInTray = false;
