@@ -322,8 +322,31 @@ void CMainFrame::OnClose()
             normal.top() + normal.height());
     config.MainWindowState = isMaximized() || (m_inTray && m_maximisedInTray) ? 1 : 0;
     config.ToolBarIndexes = GetToolBarLayout();
-    if (auto* window = dynamic_cast<CDocumentWindowFace*>(MDIGetActive()))
+    CMDIChildWnd* active = MDIGetActive();
+    if (auto* window = dynamic_cast<CDocumentWindowFace*>(active))
         window->StoreLayout();
+    StoreOpenDocumentPaths();
+    CWinApp* app = AfxGetApp();
+    if (!app || app->m_pMainWnd != this) {
+        CMDIFrameWnd::OnClose();
+        return;
+    }
+    // The save question, then the close: a document the user saves under a
+    // name there for the first time is the one last used, open at the end.
+    CDocument* activeDocument = active ? active->GetActiveDocument() : nullptr;
+    if (!app->SaveAllModified())
+        return;
+    if (activeDocument && !activeDocument->GetPathName().IsEmpty())
+        config.DefaultFile = activeDocument->GetPathName();
+    StoreOpenDocumentPaths();
+    app->CloseAllDocuments(FALSE);
+    // Closing the documents may have taken the window with it.
+    if (app->m_pMainWnd)
+        DestroyFrame();
+}
+
+void CMainFrame::StoreOpenDocumentPaths()
+{
     CStringVector paths;
     if (CWinApp* app = AfxGetApp(); app && app->m_pDocManager) {
         for (CDocTemplate* docTemplate : app->m_pDocManager->GetDocTemplates()) {
@@ -333,8 +356,7 @@ void CMainFrame::OnClose()
             }
         }
     }
-    config.RecentFiles = paths;
-    CMDIFrameWnd::OnClose();
+    CQuibelConfig::Instance().RecentFiles = paths;
 }
 
 IntVector CMainFrame::GetToolBarLayout() const

@@ -60,8 +60,10 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The title, then the tab strip follows the document windows.
     void OnUpdateFrameTitle(BOOL addToTitle) override;
-    // Stores the layout in the configuration, then the class library's
-    // close, which may be cancelled at the save question.
+    // Stores the layout in the configuration, then asks to save the changed
+    // documents (a cancel keeps the window, the layout stored all the same)
+    // and closes them; a document saved under a name there is stored with
+    // it, as the last one used.
     void OnClose() override;
     // The first Tools menu that opens gets the plug-in menus.
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
@@ -124,6 +126,8 @@ private:
     void LoadBarState();
     void SaveBarState();
     void PlaceFromConfiguration();
+    // The paths of the open documents that have one, as those open at the end.
+    void StoreOpenDocumentPaths();
     // A capture hot key's mode: the URL key 1, the selection key 2, any
     // other 3.
     int CaptureModeOfHotKey(int identifier) const;
