@@ -332,7 +332,8 @@ void CMainFrame::OnClose()
         return;
     }
     // The save question, then the close: a document the user saves under a
-    // name there for the first time is the one last used, open at the end.
+    // name there for the first time is one of those open at the end, and
+    // the last used when its window is the active one.
     CDocument* activeDocument = active ? active->GetActiveDocument() : nullptr;
     if (!app->SaveAllModified())
         return;
