@@ -1,9 +1,11 @@
 # The two commands of the README. Both install what is missing first.
 BUILD_DIR      ?= build
 TEST_BUILD_DIR ?= build-test
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_TIME      ?= 60
 JOBS           ?= $(shell nproc)
 
-.PHONY: all run test deps build build-test clean
+.PHONY: all run test deps build build-test fuzz-build fuzz fuzz-run clean
 
 all: build
 
@@ -29,5 +31,18 @@ build-test: deps
 test: build-test
 	ctest --test-dir $(TEST_BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The fuzz targets of the readers of outside bytes, in a build of their own
+# (cmake/QuibelFuzz.cmake), each then run once over its seeds; fuzz-run
+# fuzzes each for FUZZ_TIME seconds (tools/run-fuzz.sh).
+fuzz-build: deps
+	cmake -S . -B $(FUZZ_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUIBEL_FUZZ=ON
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+
+fuzz: fuzz-build
+	tools/run-fuzz.sh $(FUZZ_BUILD_DIR) 0
+
+fuzz-run: fuzz-build
+	tools/run-fuzz.sh $(FUZZ_BUILD_DIR) $(FUZZ_TIME)
+
 clean:
-	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(TEST_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -109,7 +109,7 @@ thread_local const std::atomic<bool>* t_stopped = nullptr;
 
 int CheckClock(OnigCalloutArgs*, void* userData)
 {
-    if (t_stopped && t_stopped->load(std::memory_order_relaxed))
+    if (CSearchStop::IsSet())
         return ONIG_ABORT;
     const Clock::time_point* deadline = static_cast<const Clock::time_point*>(userData);
     return Clock::now() > *deadline ? ONIG_ABORT : ONIG_CALLOUT_SUCCESS;
@@ -248,6 +248,11 @@ CSearchStop::CSearchStop(const std::atomic<bool>& stopped)
 CSearchStop::~CSearchStop()
 {
     t_stopped = m_previous;
+}
+
+bool CSearchStop::IsSet()
+{
+    return t_stopped && t_stopped->load(std::memory_order_relaxed);
 }
 
 SearchDeadline DeadlineAfter(DWORD milliseconds)

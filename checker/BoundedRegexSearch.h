@@ -65,6 +65,10 @@ public:
     CSearchStop(const CSearchStop&) = delete;
     CSearchStop& operator=(const CSearchStop&) = delete;
 
+    // The stop this thread watches is set: other long work over a page
+    // gives up as the searches do.
+    static bool IsSet();
+
 private:
     const std::atomic<bool>* m_previous;
 };

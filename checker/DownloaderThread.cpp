@@ -1,5 +1,6 @@
 #include "checker/DownloaderThread.h"
 
+#include "checker/BoundedRegexSearch.h"
 #include "checker/CheckerLog.h"
 #include "checker/ClassifyRequestUrl.h"
 #include "foundation/FileUtils.h"
@@ -182,6 +183,12 @@ CCheckerThread<CWebPage>* CDownloaderThread::Clone()
     return clone;
 }
 
+void CDownloaderThread::Abort()
+{
+    m_aborted = true;
+    m_http.Abort();
+}
+
 void CDownloaderThread::SetStopEvent(CEvent* stopEvent)
 {
     CCheckerThread<CWebPage>::SetStopEvent(stopEvent);
@@ -280,9 +287,20 @@ CCheckResult CDownloaderThread::Check(CWebPage* job)
     std::vector<LinkRecord> links;
     std::string output;
     {
+        // Abort comes also when the thread is made; a run's stop sets the
+        // stop event first, so none is missed.
+        m_aborted = false;
+        if (IsStopRequested())
+            m_aborted = true;
+        const CSearchStop stop(m_aborted);
         std::string body(result.body.begin(), result.body.end());
         result.body = std::vector<BYTE>();
         m_filter->Filter(job->linkKind, result.headers, std::move(body), output, links);
+    }
+    // A page stopped with the run is neither saved nor followed.
+    if (IsStopRequested()) {
+        result.resultCode = RESULT_ERRORUNKNOWN;
+        return result;
     }
     // Converting or rewriting a page may make it larger than what was read.
     if (m_filter->IsOutputTooLarge() || output.size() > fileLimit) {

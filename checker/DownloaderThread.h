@@ -35,6 +35,7 @@
 #include "model/CheckResult.h"
 #include "platform/text/CString.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -99,7 +100,7 @@ public:
     // Downloads, rewrites and saves one job, queueing what it links to.
     CCheckResult Check(CWebPage* job) override;
     BOOL IsActive() override { return !IsStopRequested(); }
-    void Abort() override { m_http.Abort(); }
+    void Abort() override;
     void SetUseProxy(BOOL useProxy) override { m_http.SetUseProxy(useProxy); }
     void SetProxyAddress(const CString& address) override { m_http.SetProxyAddress(address); }
     void SetProxyPort(int port) override { m_http.SetProxyPort(port); }
@@ -141,4 +142,7 @@ private:
     void ReportTooLarge(std::size_t limit, CCheckResult& result);
 
     std::unique_ptr<CHTMLFilter> m_filter;
+    // Set by Abort, on the thread that stops the run: the filter of a large
+    // page watches it, so that a stop does not wait for the page's end.
+    std::atomic<bool> m_aborted {false};
 };

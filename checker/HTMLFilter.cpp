@@ -429,7 +429,6 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     m_deadline = DeadlineForPage(body.size());
     m_cutOff = false;
     m_converted = false;
-    m_declared = false;
     const bool styleSheet = content == CONTENT_STYLESHEET;
     const PageCharset charset
         = FindPageCharset(body, headers, styleSheet ? PageForm::StyleSheet : PageForm::Markup);
@@ -447,6 +446,8 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     case PageConversion::TooLarge:
         m_outputTooLarge = TRUE;
         return FALSE;
+    case PageConversion::Stopped:
+        return FALSE;
     case PageConversion::Converted:
         m_converted = true;
         text.swap(body);
@@ -461,7 +462,8 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
     }
     text = styleSheet ? FilterCss(std::move(text), links) : FilterHtml(std::move(text), links);
     m_deadline = SearchDeadline::max();
-    if (m_outputTooLarge) {
+    // A page stopped with its worker's run is no page the run saves.
+    if (m_outputTooLarge || (m_cutOff && CSearchStop::IsSet())) {
         links.clear();
         return FALSE;
     }
@@ -473,12 +475,20 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
                 : "リンクを時間内に書き換えられないため、取得したまま保存します: %s",
             RemoveUrlCredentials(m_request.url).GetString());
         WriteCheckerLog(line);
-        // Whatever step was given up, the saved bytes are named for what
-        // they are.
-        if (m_mustDeclare && !styleSheet && !m_declared)
-            InsertDeclaration(text);
     }
+    // Whatever step was given up, and wherever the page's own declarations
+    // stood (before its head, or its head in a comment), the first one a
+    // browser's first look finds names the saved bytes for what they are.
+    if (m_mustDeclare && !styleSheet && FindDeclaredCharset(text).kind != ENCODING_SHIFTJIS)
+        InsertDeclaration(text);
     output = m_converted || m_mustDeclare || !links.empty() ? std::move(text) : std::move(body);
+    // The declaration the page gets may be what takes it past the limit.
+    if (output.size() > m_limit) {
+        output.clear();
+        links.clear();
+        m_outputTooLarge = TRUE;
+        return FALSE;
+    }
     return links.empty() ? FALSE : TRUE;
 }
 
@@ -497,12 +507,17 @@ std::string CQbHTMLFilter::FilterHtml(std::string text, std::vector<LinkRecord>&
         const std::size_t start = static_cast<std::size_t>(head.region.start[1]);
         const std::size_t length = static_cast<std::size_t>(head.region.end[1]) - start;
         text.replace(start, length, RewriteHead(text.substr(start, length), links));
-    } else if (!ReplaceDeclarations(text, kShiftJisDeclaration) && m_mustDeclare && !m_cutOff) {
+        // The page's declarations before its head would be read first.
+        const std::size_t headTag = static_cast<std::size_t>(head.region.start[0]);
+        std::string before = text.substr(0, headTag);
+        ReplaceDeclarations(before, std::string());
+        text.replace(0, headTag, before);
+    } else {
         // With no head to put it in, the Shift_JIS declaration goes where
         // the page's own stood, which would misname the converted bytes; a
         // page that must name its set and named nothing gets it where a
-        // browser looks first.
-        InsertDeclaration(text);
+        // browser looks first (Filter).
+        ReplaceDeclarations(text, kShiftJisDeclaration);
     }
     return RewriteLinks(std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links);
 }
@@ -536,7 +551,6 @@ std::string CQbHTMLFilter::RewriteHead(std::string head, std::vector<LinkRecord>
             head.replace(start, length, element);
     }
     ReplaceDeclarations(head, std::string());
-    m_declared = true;
     return kShiftJisDeclaration + head;
 }
 
@@ -547,24 +561,35 @@ bool CQbHTMLFilter::ReplaceDeclarations(std::string& text, std::string replaceme
     ReplaceAll(text, TagPattern("meta", "http-equiv"), eraser);
     CDeclarationReplacer remover(replacement, true);
     ReplaceAll(text, TagPattern("meta", "charset"), remover);
-    const bool placed = replacing && replacement.empty();
-    m_declared = m_declared || placed;
-    return placed;
+    return replacing && replacement.empty();
 }
 
 void CQbHTMLFilter::InsertDeclaration(std::string& text)
 {
-    // After a document type declaration, which must come first.
+    // After a document type declaration, which must come first (comments
+    // aside): an element before it would have the page shown in quirks mode.
     std::size_t at = 0;
-    while (at < text.size() && IsBlank(text[at]))
-        ++at;
-    const std::string doctype = "<!doctype";
-    std::string start = text.substr(at, doctype.size());
-    LowerStdString(start);
-    const std::size_t end = start == doctype ? text.find('>', at) : std::string::npos;
-    at = end == std::string::npos ? 0 : end + 1;
-    text.insert(at, kShiftJisDeclaration);
-    m_declared = true;
+    std::size_t afterDoctype = 0;
+    for (;;) {
+        while (at < text.size() && IsBlank(text[at]))
+            ++at;
+        std::string start = text.substr(at, 9);
+        LowerStdString(start);
+        std::size_t end = std::string::npos;
+        if (start.compare(0, 4, "<!--") == 0) {
+            // "<!-->" is a whole comment.
+            end = text.find("-->", at + 2);
+            end = end == std::string::npos ? end : end + 3;
+        } else if (start == "<!doctype") {
+            end = text.find('>', at);
+            end = end == std::string::npos ? end : end + 1;
+            afterDoctype = end == std::string::npos ? afterDoctype : end;
+        }
+        if (end == std::string::npos)
+            break;
+        at = end;
+    }
+    text.insert(afterDoctype, kShiftJisDeclaration);
 }
 
 std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagRule>& table,

@@ -180,7 +180,8 @@ public:
     // it came. TRUE when at least one
     // link record was made. A page whose converted or rewritten form would
     // pass the run's file size limit gives no output and no record, and
-    // IsOutputTooLarge tells so.
+    // IsOutputTooLarge tells so. A page whose conversion or rewrite the
+    // thread's stop (CSearchStop) cut short gives none either.
     virtual BOOL Filter(std::int32_t linkKind, const CString& headers, std::string body,
         std::string& output, std::vector<LinkRecord>& links)
         = 0;
@@ -234,7 +235,8 @@ private:
     // Drops the text's content-type declarations, in both their forms; the
     // first one dropped leaves `replacement` in its place. True when it did.
     bool ReplaceDeclarations(std::string& text, std::string replacement);
-    // Puts the Shift_JIS declaration where a browser looks for it first.
+    // Puts the Shift_JIS declaration where a browser looks for it first,
+    // after the document type declaration and the comments before it.
     void InsertDeclaration(std::string& text);
 
     SearchDeadline m_deadline = SearchDeadline::max();
@@ -244,6 +246,4 @@ private:
     bool m_converted = false;
     // Its saved copy must say that it is Shift_JIS.
     bool m_mustDeclare = false;
-    // Its text says it is Shift_JIS.
-    bool m_declared = false;
 };

@@ -17,13 +17,21 @@ bool IsWebScheme(INTERNET_SCHEME scheme)
     return scheme == INTERNET_SCHEME_HTTP || scheme == INTERNET_SCHEME_HTTPS;
 }
 
+// The request a redirect leads to. Its escapes go out as the server wrote
+// them, as a browser sends them: "%0d%0a" in a location is part of the
+// address, never a line break of the request.
+CCheckRequest RedirectRequest(const CString& target)
+{
+    return CCheckRequest(target, UrlEscapes::Kept);
+}
+
 // Where a redirect leads: its location as it is when that is a whole URL,
 // otherwise read against the URL of the request that got it, as browsers
 // do ("/a/new", "../new", "new?x=1", "//host:port/path"). Empty when the
 // answer names no location.
 CString RedirectTarget(const CCheckRequest& from, const CString& location)
 {
-    if (location.IsEmpty() || CCheckRequest(location).valid)
+    if (location.IsEmpty() || RedirectRequest(location).valid)
         return location;
     return CombineUrl(from.url, location, 0);
 }
@@ -63,7 +71,7 @@ CCheckResult CHTTPProtocol::Trace(const CCheckRequest& request, std::int32_t met
             break;
         targets.push_back(RedirectTarget(current, answer.location));
         // The fragment of a target is the client's own: it never goes out.
-        CCheckRequest next(RemoveUrlFragment(targets.back()));
+        CCheckRequest next = RedirectRequest(RemoveUrlFragment(targets.back()));
         if (!next.valid || !IsWebScheme(next.schemeNumber) || !IsActive()
             || results.size() >= static_cast<std::size_t>(kMaxChainRequests))
             break;
@@ -72,6 +80,9 @@ CCheckResult CHTTPProtocol::Trace(const CCheckRequest& request, std::int32_t met
     if (results.size() == 1)
         return results.front();
 
+    // The address the entry is then checked at is one a check can read:
+    // a permanent move to one whose escapes read as control characters is
+    // followed, but not recorded.
     CString finalUrl;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (!IsMovedPermanentlyStatus(results[i].httpStatus))

@@ -1,12 +1,12 @@
 #include "checker/PageEncoding.h"
 
+#include "checker/MimeType.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TextEncoding.h"
 #include "platform/text/Ascii.h"
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -92,14 +92,15 @@ constexpr WebEncoding kWebEncodings[] = {
     {"x-user-defined", 0, "x-user-defined"},
 };
 
-bool HasLabel(const char* labels, const std::string& name)
+// Whether `name` is one of the blank-separated labels, compared by length:
+// a name read from a page may hold any byte, a zero byte too.
+bool HasLabel(std::string_view labels, std::string_view name)
 {
-    const char* found = labels;
-    while ((found = std::strstr(found, name.c_str())) != nullptr) {
-        const char* end = found + name.size();
-        if ((found == labels || found[-1] == ' ') && (*end == '\0' || *end == ' '))
+    while (!labels.empty()) {
+        const std::size_t end = std::min(labels.find(' '), labels.size());
+        if (labels.substr(0, end) == name)
             return true;
-        found = end;
+        labels.remove_prefix(std::min(end + 1, labels.size()));
     }
     return false;
 }
@@ -128,23 +129,30 @@ bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view pr
         && AsciiEqualNoCase(text.substr(at, prefix.size()), prefix);
 }
 
+// A byte that may stand in a name of a set: every label is made of these.
+bool IsLabelByte(char c)
+{
+    return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':';
+}
+
 // A name of a set as browsers take it: without blanks at its ends, in lower
-// case; empty when it still holds a blank (no name does).
+// case; empty when it holds a byte no label holds (a blank, a zero byte).
 std::string CleanName(std::string_view name)
 {
     while (!name.empty() && IsMarkupBlank(name.front()))
         name.remove_prefix(1);
     while (!name.empty() && IsMarkupBlank(name.back()))
         name.remove_suffix(1);
+    if (!std::all_of(name.begin(), name.end(), IsLabelByte))
+        return std::string();
     std::string clean(name);
     LowerStdString(clean);
-    return std::any_of(clean.begin(), clean.end(), IsMarkupBlank) ? std::string() : clean;
+    return clean;
 }
 
-// The name after the first "charset" that an "=" follows, in a
-// Content-Type value ("text/html; charset=utf-8", from the response or a
-// meta element's "content"): quoted, or up to a blank or ";". Empty for
-// none.
+// The name after the first "charset" that an "=" follows, in the "content"
+// of a meta element ("text/html; charset=utf-8"): quoted, or up to a blank
+// or ";". Empty for none.
 std::string CharsetInContentType(std::string_view value)
 {
     std::size_t at = 0;
@@ -390,8 +398,8 @@ PageCharset FindPageCharset(std::string_view text, const CString& headers, PageF
     // characters alone (accented letters, signs), which would not tell an
     // undeclared page from Shift_JIS katakana.
     const Utf8Form utf8 = FormOfUtf8(text);
-    const std::string contentType = ExtractLineValue(headers, "content-type:", TRUE).Str();
-    charset = Declared(CharsetInContentType(contentType), Where::Headers, utf8);
+    charset = Declared(
+        CleanName(CharsetOfContentType(ContentTypeOfHeaders(headers.Str()))), Where::Headers, utf8);
     if (charset.IsKnown())
         return charset;
     charset = Declared(form == PageForm::StyleSheet ? NameInStyleSheet(text) : NameInMarkup(text),
@@ -410,10 +418,22 @@ PageCharset FindPageCharset(std::string_view text, const CString& headers, PageF
     return charset;
 }
 
+PageCharset FindDeclaredCharset(std::string_view text, PageForm form)
+{
+    const std::string name
+        = form == PageForm::StyleSheet ? NameInStyleSheet(text) : NameInMarkup(text);
+    const WebEncoding* encoding = EncodingNamed(name);
+    // Whether the bytes are UTF-8 matters only to a name of Unicode.
+    const bool unicode = encoding
+        && (encoding->kind == ENCODING_UTF8 || encoding->kind == ENCODING_UTF16LE
+            || encoding->kind == ENCODING_UTF16BE);
+    return Declared(name, Where::Page, unicode ? FormOfUtf8(text) : Utf8Form::No);
+}
+
 bool PageCharset::IsReadAsUnicode() const
 {
     return kind == ENCODING_UTF8 || kind == ENCODING_UTF16LE || kind == ENCODING_UTF16BE
-        || !charset.empty();
+        || kind == ENCODING_EUCJP || !charset.empty();
 }
 
 CPageTextReader::CPageTextReader(std::string_view page, const PageCharset& charset)
@@ -424,6 +444,7 @@ CPageTextReader::CPageTextReader(std::string_view page, const PageCharset& chars
         return;
     const char* name = charset.kind == ENCODING_UTF16LE ? "UTF-16LE"
         : charset.kind == ENCODING_UTF16BE              ? "UTF-16BE"
+        : charset.kind == ENCODING_EUCJP                ? "EUC-JP"
                                                         : charset.charset.c_str();
     m_decoder = std::make_unique<CCharsetDecoder>(name);
     if (!m_decoder->IsOpen()) {

@@ -23,8 +23,9 @@ struct PageCharset
     std::size_t byteOrderMark = 0;
 
     bool IsKnown() const { return kind != ENCODING_UNKNOWN || !charset.empty(); }
-    // Read through UTF-16 (CPageTextReader): UTF-8, UTF-16 and the other
-    // sets. The Japanese encodings have converters of their own.
+    // Read through UTF-16 (CPageTextReader): UTF-8, UTF-16, EUC-JP (whose
+    // JIS X 0212 characters Shift_JIS mostly lacks) and the other sets.
+    // Shift_JIS is the program's own, ISO-2022-JP has a converter of its own.
     bool IsReadAsUnicode() const;
 };
 
@@ -35,7 +36,7 @@ enum class PageForm
 };
 
 // The encoding a browser reads the text in: a byte-order mark first, then
-// the "charset" of the Content-Type line of the response headers, then the
+// the "charset" of the response's Content-Type read as a MIME type, then the
 // one the text names where a browser looks for it in its first 1024 bytes
 // (a page: a meta element's "charset", or the charset in its "content"
 // beside http-equiv="content-type", never the "charset" of another element
@@ -48,6 +49,11 @@ enum class PageForm
 // A declaration of UTF-8 holds only when the bytes are UTF-8.
 PageCharset FindPageCharset(
     std::string_view text, const CString& headers = CString(), PageForm form = PageForm::Markup);
+
+// The encoding the text names where a browser looks for it before it reads
+// the page, as FindPageCharset reads that name: the first declaration a
+// browser's first look finds. Unknown when it names none that holds.
+PageCharset FindDeclaredCharset(std::string_view text, PageForm form = PageForm::Markup);
 
 // The text of a page read as UTF-16 a piece at a time, so that a large page
 // is never held whole in a second form: for a page whose charset is read as

@@ -3,6 +3,7 @@
 #include "checker/BoundedRegexSearch.h"
 #include "checker/CheckerConfig.h"
 #include "checker/CheckerLog.h"
+#include "checker/MarkupScanner.h"
 #include "checker/PageEncoding.h"
 #include "foundation/RegManager.h"
 #include "foundation/StringUtils.h"
@@ -27,23 +28,26 @@ constexpr char kLostMark = '\x7F';
 
 // Bytes that are no code page 932 character (a page whose encoding nothing
 // told, cut off inside a character, or not what it seemed) are marked as
-// lost, one mark a byte: the program's text never holds them.
+// lost, as a browser reads them: a first byte with the byte after it unless
+// that one is ASCII, which stands for itself. The single bytes 0xA0 and
+// 0xFD-0xFF, which the code page keeps for private use, are no characters
+// either. The program's text never holds them.
 void MarkWhatIsNoCp932(std::string& text)
 {
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < text.size();) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
-        if (bytes[0] < 0x80) {
-            ++i;
+        const std::size_t length = bytes[0] < 0x80 ? 1 : Cp932CharLength(text, i);
+        const bool privateByte = length == 1 && (bytes[0] == 0xA0 || bytes[0] >= 0xFD);
+        if (bytes[0] < 0x80 || (!privateByte && Cp932ToUnicode(bytes, length) != 0)) {
+            for (std::size_t end = i + length; i < end; ++i)
+                text[kept++] = text[i];
             continue;
         }
-        const std::size_t length = Cp932CharLength(text, i);
-        if (Cp932ToUnicode(bytes, length) != 0) {
-            i += length;
-            continue;
-        }
-        text[i] = kLostMark;
-        ++i;
+        text[kept++] = kLostMark;
+        i += length == 2 && bytes[1] >= 0x80 ? 2 : 1;
     }
+    text.resize(kept);
 }
 
 // The text of a page read as Unicode, in code page 932 with best fits and
@@ -58,12 +62,18 @@ bool AppendReadAsUnicode(std::string_view page, const PageCharset& charset, std:
     std::vector<std::size_t> changed;
     while (reader.Next(piece)) {
         std::replace(piece.begin(), piece.end(), u'\x7F', u' ');
-        changed.clear();
-        const std::size_t start = text.size();
-        text += WideToShiftJIS(piece, &changed);
-        for (std::size_t offset : changed) {
-            if (text[start + offset] == ' ')
-                text[start + offset] = kLostMark;
+        // A mark after markup is converted apart from it: "<title>" and an
+        // accent would be one blank.
+        for (std::size_t start = 0; start < piece.size();) {
+            const std::size_t end = FindMarkAfterMarkup(piece, start + 1);
+            changed.clear();
+            const std::size_t at = text.size();
+            text += WideToShiftJIS(std::u16string_view(piece).substr(start, end - start), &changed);
+            for (std::size_t offset : changed) {
+                if (text[at + offset] == ' ')
+                    text[at + offset] = kLostMark;
+            }
+            start = end;
         }
     }
     std::replace(text.begin(), text.end(), '\0', ' ');
@@ -220,16 +230,26 @@ void LogCutOff(const char* what)
 }
 
 // The position of the first `tag` (ASCII letters in any case) at or after
-// `from`; npos for none.
+// `from` that the next byte ends: a blank, "/" or ">" after a start tag's
+// name; npos for none.
 std::size_t FindTag(std::string_view page, std::string_view tag, std::size_t from)
 {
     for (std::size_t at = page.find('<', from); at != std::string_view::npos;
          at = page.find('<', at + 1)) {
-        if (AsciiEqualNoCase(page.substr(at, tag.size()), tag))
+        if (!AsciiEqualNoCase(page.substr(at, tag.size()), tag))
+            continue;
+        const char next = at + tag.size() < page.size() ? page[at + tag.size()] : '>';
+        if (tag.back() == '>' || next == '>' || next == '/' || next == ' ' || next == '\t'
+            || next == '\n' || next == '\r' || next == '\f')
             return at;
     }
     return std::string_view::npos;
 }
+
+// A title start tag, with or without attributes (never "<titlex>"); the
+// title is the first group.
+constexpr char kTitlePattern[]
+    = "<title(?:[\\t\\n\\f\\r /](?:[^\"'>]|\"[^\"]*\"|'[^']*')*)?>(.*?)</title>";
 
 // Cuts the page after its first title element, so that no more of a large
 // page than the title needs is converted: false when it has none. In every
@@ -240,9 +260,9 @@ bool CutAfterTitle(std::string_view& page, const PageCharset& charset)
     if (charset.kind == ENCODING_UTF16LE || charset.kind == ENCODING_UTF16BE
         || charset.kind == ENCODING_JIS)
         return true;
-    const std::size_t start = FindTag(page, "<title>", 0);
+    const std::size_t start = FindTag(page, "<title", 0);
     const std::size_t end
-        = start == std::string_view::npos ? start : FindTag(page, "</title>", start + 7);
+        = start == std::string_view::npos ? start : FindTag(page, "</title>", start + 6);
     if (end == std::string_view::npos)
         return false;
     page = page.substr(0, end + 8);
@@ -259,7 +279,7 @@ CString ExtractTitle(std::string_view page, const CString& headers, std::size_t*
     std::string text = PageTextInCp932(page, charset);
     CBoundedMatch match;
     BoundedSearchOutcome outcome
-        = SearchFirstMatch(text, "<title>(.*?)</title>", "i", match, DeadlineForPage(text.size()));
+        = SearchFirstMatch(text, kTitlePattern, "i", match, DeadlineForPage(text.size()));
     if (outcome == BoundedSearchOutcome::CutOff)
         LogCutOff("タイトル");
     if (outcome != BoundedSearchOutcome::Found)
@@ -346,17 +366,28 @@ CString PageTextOfResult(const CCheckResult& result, std::int32_t kind)
     std::size_t lost = 0;
     const CString text = kind == PAGE_TEXT_TITLE ? ExtractTitle(page, result.headers, &lost)
                                                  : HtmlToText(page, result.headers, &lost);
-    LogLostCharacters(kind, lost, result.url);
+    // A fetch leaves the entry's own text in place of an empty one.
+    const char* insteadOfBlank = nullptr;
+    if (text.IsEmpty())
+        insteadOfBlank = kind == PAGE_TEXT_TITLE ? "タイトルを変更しませんでした"
+                                                 : "コメントを変更しませんでした";
+    LogLostCharacters(kind, lost, result.url, insteadOfBlank);
     return text;
 }
 
-void LogLostCharacters(std::int32_t kind, std::size_t lost, const CString& url)
+void LogLostCharacters(
+    std::int32_t kind, std::size_t lost, const CString& url, const char* insteadOfBlank)
 {
     if (lost == 0)
         return;
+    const char* what = kind == PAGE_TEXT_TITLE ? "タイトル" : "コメント";
+    const CString shownUrl = MaskUrlPasswords(url);
     CString line;
-    line.Format("%sの%u文字はShift_JISにないため空白にしました: %s",
-        kind == PAGE_TEXT_TITLE ? "タイトル" : "コメント", static_cast<unsigned>(lost),
-        MaskUrlPasswords(url).GetString());
+    if (insteadOfBlank)
+        line.Format("%sの%u文字はすべてShift_JISにないため、%s: %s", what,
+            static_cast<unsigned>(lost), insteadOfBlank, shownUrl.GetString());
+    else
+        line.Format("%sの%u文字はShift_JISにないため空白にしました: %s", what,
+            static_cast<unsigned>(lost), shownUrl.GetString());
     WriteCheckerLog(line);
 }

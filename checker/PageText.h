@@ -24,8 +24,9 @@
 // `lost`, when given, receives how many characters of the result had no
 // code page 932 form.
 
-// The text of the first "<title>" element without attributes (any case), its
-// line breaks removed and its ends trimmed; empty when there is none.
+// The text of the first title element (its start tag in any case, with or
+// without attributes), its line breaks removed and its ends trimmed; empty
+// when there is none.
 CString ExtractTitle(std::string_view page, const CString& headers, std::size_t* lost = nullptr);
 
 // At most 200 bytes, never ending inside a double-byte character: the
@@ -40,5 +41,8 @@ CString HtmlToText(std::string_view page, const CString& headers, std::size_t* l
 CString PageTextOfResult(const CCheckResult& result, std::int32_t kind);
 
 // The log line of a title or digest of the page at `url` that lost
-// characters; nothing when none was lost.
-void LogLostCharacters(std::int32_t kind, std::size_t lost, const CString& url);
+// characters; nothing when none was lost. A text that lost every character
+// it had is not blanks: `insteadOfBlank` then says what was done instead
+// ("タイトルを変更しませんでした").
+void LogLostCharacters(
+    std::int32_t kind, std::size_t lost, const CString& url, const char* insteadOfBlank = nullptr);

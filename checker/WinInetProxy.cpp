@@ -74,6 +74,8 @@ const char* VerbOf(std::int32_t method)
     }
 }
 
+constexpr std::int32_t kProxyAuthenticationRequired = 407;
+
 CString ErrorMessage(DWORD error)
 {
     return GetExceptionMessage(CInternetException(error));
@@ -252,6 +254,10 @@ BOOL CWinInetProxy::Execute(HINTERNET request, const CCheckRequest& checkRequest
         code = RESULT_OK;
     else if (IsRequestTimeoutStatus(header.statusCode))
         code = RESULT_ERRORTIMEOUT;
+    // The proxy's own answer, which says nothing of the page: the user is
+    // told what it wants, as when it refuses a tunnel to an HTTPS server.
+    if (header.statusCode == kProxyAuthenticationRequired)
+        result.message = ErrorMessage(ERROR_INTERNET_PROXY_LOGIN_REQUIRED);
     if (header.contentLength < 0)
         header.contentLength = static_cast<std::int64_t>(body.size());
     result.headers = header.rawHeaders;

@@ -1,6 +1,8 @@
 #include "foundation/JapaneseCodes.h"
 
 #include "foundation/JapaneseCodeTables.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/EucJpDecoder.h"
 
 #include <algorithm>
 #include <array>
@@ -261,6 +263,24 @@ std::size_t AppendFullwidth(const KanaPair* table, const KanaIndex& index, unsig
     return 0;
 }
 
+// A JIS X 0212 character (0x8F and two bytes 0xA1-0xFE) at p[i].
+bool IsEucTriple(Bytes p, std::size_t i, std::size_t n)
+{
+    return p[i] == kSS3 && i + 2 < n && IsEucByte(p[i + 1]) && IsEucByte(p[i + 2]);
+}
+
+// The code page 932 code of a JIS X 0212 character: the code page holds
+// some of them (among its IBM kanji); the others, and those the code page
+// writes in one byte, have none and are 0.
+std::uint32_t Cp932CodeOfTriple(unsigned char first, unsigned char second)
+{
+    const char16_t character = Jis0212ToUnicode(first - 0xA0, second - 0xA0);
+    unsigned char bytes[2];
+    if (character == 0 || Cp932FromUnicode(character, bytes) != 2)
+        return 0;
+    return (static_cast<std::uint32_t>(bytes[0]) << 8) | bytes[1];
+}
+
 // Length of the EUC-JP character at p[i]: SS2 pairs, SS3 triples and the
 // double-byte pairs stay whole.
 std::size_t EucCharLength(Bytes p, std::size_t i, std::size_t n)
@@ -367,6 +387,18 @@ BOOL EucJPToShiftJIS(std::size_t length, const char* bytes, std::string& out)
             } else if (p[i] == kSS2 && i + 1 < n && IsHalfwidthKana(p[i + 1])) {
                 o.push_back(static_cast<char>(p[i + 1]));
                 i += 2;
+            } else if (IsEucTriple(p, i, n)) {
+                // One character, never the pair its last two bytes would be.
+                std::uint32_t code = Cp932CodeOfTriple(p[i + 1], p[i + 2]);
+                if (code == 0) {
+                    unsigned char first = kGeta >> 8;
+                    unsigned char second = kGeta & 0xFF;
+                    JISToShiftJISChar(first, second);
+                    code = (static_cast<std::uint32_t>(first) << 8) | second;
+                }
+                o.push_back(static_cast<char>(code >> 8));
+                o.push_back(static_cast<char>(code & 0xFF));
+                i += 3;
             } else {
                 o.push_back(static_cast<char>(p[i]));
                 ++i;
@@ -386,6 +418,10 @@ BOOL EucJPToJIS(std::size_t length, const char* bytes, std::string& out)
             } else if (p[i] == kSS2 && i + 1 < n && IsHalfwidthKana(p[i + 1])) {
                 writer.Put(JisMode::Kana, static_cast<unsigned char>(p[i + 1] - 0x80));
                 i += 2;
+            } else if (IsEucTriple(p, i, n)) {
+                const std::uint32_t code = Cp932CodeOfTriple(p[i + 1], p[i + 2]);
+                writer.PutCode(code == 0 ? kGeta : ShiftJISToJISCode(code >> 8, code & 0xFF));
+                i += 3;
             } else {
                 writer.Put(JisMode::Ascii, p[i]);
                 ++i;

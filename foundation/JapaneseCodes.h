@@ -1,8 +1,10 @@
 // Converters between the three Japanese byte encodings Shift_JIS (code page
 // 932), EUC-JP and JIS (ISO-2022-JP), and between half-width and full-width
 // katakana. They work on bytes and never fail on odd input: bytes that fit no
-// rule are copied unchanged. A buffer conversion writes its result to `out`
-// and returns FALSE only when memory runs out (then `out` is empty).
+// rule are copied unchanged. A JIS X 0212 character of EUC-JP (0x8F and two
+// bytes) stays one character: its code page 932 form where the code page has
+// one (some IBM kanji), otherwise 〓. A buffer conversion writes its result to
+// `out` and returns FALSE only when memory runs out (then `out` is empty).
 #pragma once
 
 #include "platform/WinTypes.h"

@@ -7,19 +7,20 @@
 
 CUrlParts::CUrlParts() = default;
 
-CUrlParts::CUrlParts(const CString& text)
+CUrlParts::CUrlParts(const CString& text, UrlEscapes escapes)
     : url(text)
 {
-    valid = Crack();
+    valid = Crack(escapes);
 }
 
-BOOL CUrlParts::Crack()
+BOOL CUrlParts::Crack(UrlEscapes escapes)
 {
     valid = FALSE;
     if (url.IsEmpty())
         return FALSE;
-    CString canonical = CanonicalizeUrl(
-        url, ICU_NO_ENCODE | ICU_DECODE | ICU_NO_META | ICU_ENCODE_SPACES_ONLY | ICU_BROWSER_MODE);
+    CString canonical = CanonicalizeUrl(url,
+        ICU_NO_ENCODE | (escapes == UrlEscapes::Decoded ? ICU_DECODE : 0) | ICU_NO_META
+            | ICU_ENCODE_SPACES_ONLY | ICU_BROWSER_MODE);
     if (canonical.IsEmpty())
         return FALSE;
 

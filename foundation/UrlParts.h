@@ -6,20 +6,29 @@
 #include "platform/inet/WinInetUrl.h"
 #include "platform/text/CString.h"
 
+// How the percent escapes of a URL's path are read: decoded, or kept as
+// they are, as a browser sends an address a server sent it to.
+enum class UrlEscapes
+{
+    Decoded,
+    Kept,
+};
+
 class CUrlParts
 {
 public:
     // Empty and not valid.
     CUrlParts();
     // Stores the URL and cracks it; `valid` tells whether that succeeded.
-    explicit CUrlParts(const CString& url);
+    explicit CUrlParts(const CString& url, UrlEscapes escapes = UrlEscapes::Decoded);
 
-    // Canonicalises the URL (percent escapes of the path decoded, nothing
-    // encoded, "." and ".." kept, the query and fragment left alone) and
-    // splits it. FALSE for an empty URL, a URL that cannot be split, one that
-    // decodes to a control character, and an FTP, HTTP or HTTPS URL without
-    // a host. The URL text itself stays as given.
-    BOOL Crack();
+    // Canonicalises the URL (percent escapes of the path decoded unless they
+    // are kept, nothing encoded, "." and ".." kept, the query and fragment
+    // left alone) and splits it. FALSE for an empty URL, a URL that cannot
+    // be split, one that holds or decodes to a control character, and an
+    // FTP, HTTP or HTTPS URL without a host. The URL text itself stays as
+    // given.
+    BOOL Crack(UrlEscapes escapes = UrlEscapes::Decoded);
     // The URL of the folder that holds the resource: scheme, user, password,
     // host and port with the path cut after its last "/", without query or
     // fragment; empty when it cannot be composed.

@@ -109,7 +109,8 @@ BOOL ReadCapturedPage(int mode, CCapturedPage* page)
     // references for what Shift_JIS lacks, as every saved page.
     std::size_t lost = 0;
     page->title = ExtractTitle(html.Str(), kCapturedPageHeaders, &lost);
-    LogLostCharacters(PAGE_TEXT_TITLE, lost, url);
+    LogLostCharacters(PAGE_TEXT_TITLE, lost, url,
+        page->title.IsEmpty() ? "アドレスをタイトルにしました" : nullptr);
     if (page->title.IsEmpty())
         page->title = url;
     page->content = mode == CAPTURE_SELECTION ? html : CString();

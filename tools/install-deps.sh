@@ -17,9 +17,15 @@ packages=(
     # Qt's own dialogs in Japanese.
     qt6-translations-l10n
     libgtest-dev libgmock-dev libbenchmark-dev
+    # libFuzzer, from clang's runtime libraries, for the fuzz targets (make
+    # fuzz); GCC compiles them, so clang itself is not needed.
+    libclang-rt-dev
     xdg-utils locales
     # The network tests' certificates, FTP server and proxy.
     openssl python3-pyftpdlib tinyproxy
+    # File systems without Unix modes (exFAT, FAT through FUSE) for the
+    # settings folder's tests.
+    exfat-fuse exfatprogs dosfstools fusefat
 )
 
 missing=()

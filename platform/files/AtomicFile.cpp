@@ -66,8 +66,8 @@ mode_t CurrentUmask()
     return 022;
 }
 
-// Creates a new file of a random name after `prefix` directly in the held
-// folder, exclusively and never through a link, as mkostemp does for a path.
+} // namespace
+
 int CreateTemporaryIn(int folder, const std::string& prefix, std::string& name)
 {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -85,8 +85,6 @@ int CreateTemporaryIn(int folder, const std::string& prefix, std::string& name)
     errno = EEXIST;
     return -1;
 }
-
-} // namespace
 
 CAtomicFile::~CAtomicFile()
 {
@@ -223,7 +221,9 @@ BOOL CAtomicFile::Commit(AtomicFlush flush)
     mode_t mode = keepMode ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
     if (m_private)
         mode = keepMode ? (mode & 0700) : 0600;
-    if (fchmod(m_fd, mode) != 0)
+    // A file system that keeps no modes (FAT through FUSE) may refuse any
+    // change of them: the file has the mode all its files show.
+    if (fchmod(m_fd, mode) != 0 && errno != ENOSYS && errno != EOPNOTSUPP)
         return failed(errno);
     if ((flush == AtomicFlush::Always || replacing) && fsync(m_fd) != 0)
         return failed(errno);

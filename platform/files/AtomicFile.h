@@ -74,6 +74,12 @@ private:
     bool m_private = false;
 };
 
+// Creates a new file (mode 0600, open for writing) of a random name after
+// `prefix` directly in the folder held open as `folder`, exclusively and
+// never through a link, as mkostemp does for a path; its name goes to `name`.
+// The descriptor, or -1 with errno set.
+int CreateTemporaryIn(int folder, const std::string& prefix, std::string& name);
+
 // Replaces the file's whole contents in one step.
 BOOL WriteFileAtomically(
     const char* path, const void* data, std::size_t size, AtomicFlush flush = AtomicFlush::Always);

@@ -126,6 +126,8 @@ private:
     bool Configure(const char* headers, DWORD headersLength, const void* optional,
         DWORD optionalLength, DWORD& error);
     void TakeFinalHeaders();
+    // Why the answer could not be read.
+    DWORD UnreadAnswerError() const;
     std::size_t Buffered() const { return m_body.size() - m_bodyStart; }
     BOOL Fail(DWORD error)
     {
@@ -207,6 +209,25 @@ size_t CHttpRequestObject::OnBody(char* data, size_t size, size_t count, void* s
     }
     request->m_body.append(data, length);
     return length;
+}
+
+DWORD CHttpRequestObject::UnreadAnswerError() const
+{
+    // libcurl gives up a header line longer than it holds (100 KiB) as if
+    // memory had run out: the user is told what the server sent. In a
+    // redirect, such a line is its location.
+    if (m_transfer.Result() != CURLE_OUT_OF_MEMORY)
+        return m_transfer.ResultError();
+    switch (m_incoming.StatusCode()) {
+    case 301:
+    case 302:
+    case 303:
+    case 307:
+    case 308:
+        return ERROR_HTTP_REDIRECT_ADDRESS_TOO_LONG;
+    default:
+        return ERROR_HTTP_HEADER_TOO_LONG;
+    }
 }
 
 void CHttpRequestObject::TakeFinalHeaders()
@@ -364,7 +385,7 @@ BOOL CHttpRequestObject::Send(
     if (error)
         return Fail(error);
     if (!m_final && m_transfer.Result() != CURLE_OK)
-        return Fail(m_transfer.ResultError());
+        return Fail(UnreadAnswerError());
     if (!m_final && m_authPending)
         TakeFinalHeaders();
     if (!m_final)

@@ -270,26 +270,33 @@ std::string NameOf(const std::string& path)
     return path.substr(path.rfind('/') + 1);
 }
 
-// The file's bytes as a read of settings takes them from the held folder:
-// where others can write the folder, a file that one of them could have put
-// there or changed reads as missing, and the user is told; so does anything
-// else that is no file, and a folder under the name cannot be written either.
+// The file's bytes as a read of settings takes them from the held folder,
+// by the one rule of every settings file, whatever the folder's mode: a
+// link is followed only when it is the user's own in a folder that only the
+// user can write; a file another user owns or can write is not read (the
+// user's own such file is kept aside, or trusted where no one else could
+// enter the folder). What is not read reads as missing, and the user is
+// told; a folder under the name cannot be written either.
 int ReadSettingsIni(const CSettingsFolder& folder, const std::string& path, std::string& bytes)
 {
-    if (folder.IsPrivate())
-        return folder.ReadFile(NameOf(path), bytes);
     SettingsEntry entry = SettingsEntry::Missing;
     const int error = folder.ReadTrustedFile(NameOf(path), bytes, entry);
     NoticeSettingsEntry(path, entry);
     switch (entry) {
     case SettingsEntry::Untrusted:
     case SettingsEntry::NotAFile:
+    case SettingsEntry::KeptAside:
         return ENOENT;
     case SettingsEntry::Folder:
         return EISDIR;
-    default:
-        return error;
+    case SettingsEntry::NotKept:
+        return EACCES;
+    case SettingsEntry::Missing:
+    case SettingsEntry::File:
+    case SettingsEntry::OwnLink:
+        break;
     }
+    return error;
 }
 
 // Which files a read looks at: any INI file, or only settings that no other
@@ -438,9 +445,6 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         SetLastError(ErrorFromErrno(folder.GetErrno(), path));
         return FALSE;
     }
-    // Where others can write the folder, the file may be a link one of them
-    // planted: what it holds is not carried over, and it is replaced itself.
-    const bool shared = !folder.IsPrivate();
     std::string bytes;
     int error = ReadSettingsIni(folder, path, bytes);
     // Writing what could not be read would erase the rest of the file.
@@ -492,11 +496,13 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     }
     std::string text = (HasByteOrderMark(bytes) ? std::string(kByteOrderMark) : std::string())
         + JoinLines(lines);
+    // Whatever stands under the name is replaced, never followed: a link
+    // there may be one that another user planted while the folder was open
+    // to them. Settings files are the user's alone, as the registry is, so
+    // that none of them is ever one that others could have written.
     CAtomicFile out;
-    const BOOL opened = shared
-        ? out.OpenInFolder(folder.GetDescriptor(), FromFileSystemPath(path), FALSE)
-        : out.Open(FromFileSystemPath(path));
-    if (!opened || !out.Write(text.data(), text.size())) {
+    if (!out.OpenInFolder(folder.GetDescriptor(), FromFileSystemPath(path), TRUE)
+        || !out.Write(text.data(), text.size())) {
         SetLastError(ErrorFromErrno(out.GetErrno(), path));
         return FALSE;
     }

@@ -22,19 +22,21 @@ DWORD GetPrivateProfileStringA(
 // The value as a signed decimal number; the default when the key is missing
 // or its value is empty.
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
-// A null key deletes the section, a null value deletes the key. In a folder
-// that other users can write, a link under the file's name is replaced, not
-// followed, and a file that another user could have put there or changed
-// keeps none of its lines. Writers of every file hold the user's settings
-// lock (SettingsLock.h): a write fails while the user's settings folder
-// cannot be used.
+// A null key deletes the section, a null value deletes the key. The file is
+// taken as GetSettingsIniString takes it: a link under its name is replaced,
+// never followed or written through, and a file that another user could
+// have put there or changed keeps none of its lines. The file written is
+// the user's alone (mode 0600). Writers of every file hold the user's
+// settings lock (SettingsLock.h): a write fails while the user's settings
+// folder cannot be used.
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
 
 // The reads of a key for an INI file that holds the program's own settings,
-// rather than a file the user chose: in a folder that other users can write,
-// a file that one of them could have put there or changed (a link, a file
-// of theirs, one they can write) reads as missing, and the user is told once
-// (SettingsFileIo.h).
+// rather than a file the user chose, by the rule of every settings file
+// whatever its folder's mode (CSettingsFolder::ReadTrustedFile): a file
+// that another user could have put there or changed (a link not the user's
+// own in a folder only the user can write, a file of theirs, one they can
+// write) reads as missing, and the user is told once (SettingsFileIo.h).
 DWORD GetSettingsIniString(
     LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName);
 UINT GetSettingsIniInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);

@@ -603,10 +603,11 @@ LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& 
     SettingsEntry entry = SettingsEntry::Missing;
     int error = ReadRegistryBytes(held, bytes, entry);
     // Writing what could not be read would erase every other value; a
-    // folder in the registry's place cannot be replaced (the user was told).
+    // folder in the registry's place cannot be replaced, nor the user's own
+    // file that could not be kept aside (the user was told).
     if (error != 0 && error != ENOENT)
         return ErrorFromErrno(error);
-    if (entry == SettingsEntry::Folder)
+    if (entry == SettingsEntry::Folder || entry == SettingsEntry::NotKept)
         return ERROR_ACCESS_DENIED;
     CRegistryTransaction transaction;
     transaction.m_impl->registry = std::make_shared<Registry>();

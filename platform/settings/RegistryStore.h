@@ -100,18 +100,21 @@ private:
 // copied to "registry.unreadable" beside it before the first write drops
 // those lines, and this notice says where. The notice also tells, once, of
 // settings that are not used because another user could have put them
-// there or changed them: a registry folder that another user owns, or a
-// link in its place that another user could have put there (the registry is
-// then neither read nor written; a folder of the user's own that others can
-// enter is closed to them instead), and a registry file that another user
-// owns or can write, or a link that is not the user's own (it reads as an
-// empty one, and the next write replaces it); the same holds for INI files
-// of settings in a folder that others can write. It tells as well of
-// anything else under the registry's name that is no file (a folder there
-// keeps the settings from being written), and of a link of the user's own
-// that is read through but that a write will replace with a file. Without a hook the text (code page
-// 932) goes to standard error; the editor shows it at start-up and sends it
-// to its log later.
+// there or changed them: a registry folder that another user owns, a link
+// in its place that another user could have put there, or something else
+// that is no folder there (the registry is then neither read nor written; a
+// folder of the user's own that others can enter is closed to them
+// instead), and a registry file that another user owns, or a link that is
+// not the user's own (it reads as an empty one, and the next write
+// replaces it); the same holds for INI files of settings. A file of the
+// user's own that others can write, in a folder that they could enter, is
+// moved aside for the user alone ("registry.refused") and the notice names
+// it. It tells as well of anything else under the registry's name that is
+// no file (a folder there keeps the settings from being written), and of a
+// link of the user's own that is read through but that a write will
+// replace with a file. Without a hook the text (code page 932) goes to
+// standard error; the editor shows it at start-up and sends it to its log
+// later.
 using RegistryNoticeHook = std::function<void(const CString& text)>;
 RegistryNoticeHook SetRegistryNoticeHook(RegistryNoticeHook hook);
 

@@ -2,6 +2,8 @@
 
 #include "platform/errors/WinError.h"
 #include "platform/process/HookSlot.h"
+#include "platform/settings/FolderModes.h"
+#include "platform/settings/KeptSettingsFiles.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/text/CodePage.h"
 
@@ -125,6 +127,21 @@ bool OthersCanWrite(const struct stat& status)
     return (status.st_mode & S_IWGRP) && !IsUsersOwnGroup(status.st_gid);
 }
 
+// Of a folder: another user may open what is in it.
+bool OthersCanEnter(const struct stat& status)
+{
+    if (status.st_mode & S_IXOTH)
+        return true;
+    return (status.st_mode & S_IXGRP) && !IsUsersOwnGroup(status.st_gid);
+}
+
+// A file of the user's own (not root's, for another user: that is not
+// theirs to close) that another user can write.
+bool IsUsersLooseFile(const struct stat& status)
+{
+    return S_ISREG(status.st_mode) && status.st_uid == geteuid() && OthersCanWrite(status);
+}
+
 // What an entry that is not a readable file of the user's is, by its status.
 SettingsEntry JudgeOtherEntry(const struct stat& status)
 {
@@ -192,6 +209,7 @@ int MakeSettingsFolders(const std::string& path)
 }
 
 CSettingsFolder::CSettingsFolder(const std::string& path, FolderLink links)
+    : m_path(path)
 {
     if (links == FolderLink::Follow) {
         m_fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -227,6 +245,9 @@ CSettingsFolder::CSettingsFolder(const std::string& path, FolderLink links)
             m_refusedLink = true;
             m_errno = EACCES;
         }
+    } else if (fstatat(parent, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0
+        && !S_ISDIR(link.st_mode)) {
+        m_notAFolder = true;
     }
     ::close(parent);
 }
@@ -241,14 +262,29 @@ bool CSettingsFolder::IsPrivate() const
 {
     struct stat status;
     return m_fd >= 0 && fstat(m_fd, &status) == 0 && IsUserOrRoot(status.st_uid)
-        && !OthersCanWrite(status);
+        && (!OthersCanWrite(status) || IsUsersModelessMount(status));
+}
+
+bool CSettingsFolder::IsClosedToOthers() const
+{
+    struct stat status;
+    return m_fd >= 0 && fstat(m_fd, &status) == 0 && IsUserOrRoot(status.st_uid)
+        && (!OthersCanEnter(status) || IsUsersModelessMount(status));
 }
 
 bool CSettingsFolder::IsUsersAlone() const
 {
     struct stat status;
     return m_fd >= 0 && fstat(m_fd, &status) == 0 && S_ISDIR(status.st_mode)
-        && status.st_uid == geteuid() && (status.st_mode & 077) == 0;
+        && status.st_uid == geteuid()
+        && ((status.st_mode & 077) == 0 || IsUsersModelessMount(status));
+}
+
+bool CSettingsFolder::IsUsersModelessMount(const struct stat& status) const
+{
+    // Every file and folder there shows the owner the mount was given: the
+    // user's, on a mount of the user's own.
+    return status.st_uid == geteuid() && !KeepsUnixModes(m_fd);
 }
 
 bool CSettingsFolder::MakePrivate()
@@ -257,18 +293,28 @@ bool CSettingsFolder::MakePrivate()
     if (m_fd < 0 || fstat(m_fd, &status) != 0 || status.st_uid != geteuid())
         return false;
     // The program makes this folder for the user alone; someone opened it.
-    if ((status.st_mode & 077) != 0 && fchmod(m_fd, status.st_mode & 07700) != 0)
-        return false;
+    if ((status.st_mode & 077) != 0 && !IsUsersModelessMount(status)) {
+        if (OthersCanEnter(status))
+            KeepRefusedFiles(m_fd, m_path, IsUsersLooseFile);
+        if (fchmod(m_fd, status.st_mode & 07700) != 0)
+            return false;
+    }
     return IsUsersAlone();
 }
 
-int CSettingsFolder::ReadFile(const std::string& name, std::string& out) const
+SettingsEntry CSettingsFolder::JudgeLooseFile(
+    const std::string& name, int fd, const struct stat& status) const
 {
-    out.clear();
-    const int fd = openat(m_fd, name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno;
-    return ReadAndClose(fd, out);
+    // A second name elsewhere could be in a folder that others can enter.
+    if (status.st_nlink == 1 && IsClosedToOthers()) {
+        // Made under a permissive umask, say: closed now. A file system
+        // without modes, or one mounted read-only, keeps the mode it shows,
+        // and the file is read all the same.
+        (void)fchmod(fd, 0600);
+        return SettingsEntry::File;
+    }
+    return KeepRefusedFile(m_fd, m_path, name, fd, status) == 0 ? SettingsEntry::KeptAside
+                                                                : SettingsEntry::NotKept;
 }
 
 int CSettingsFolder::ReadTrustedFile(
@@ -323,6 +369,13 @@ int CSettingsFolder::ReadTrustedFile(
         return error;
     }
     entry = JudgeOpenFile(status);
+    if (found == SettingsEntry::File && IsUsersLooseFile(status)) {
+        entry = JudgeLooseFile(name, fd, status);
+        if (entry != SettingsEntry::File) {
+            ::close(fd);
+            return 0;
+        }
+    }
     if (entry != SettingsEntry::File) {
         ::close(fd);
         // A write replaces a link, whatever it leads to.
@@ -341,6 +394,10 @@ int TakeUsersSettingsFolder(CSettingsFolder& folder, const std::string& path)
             NoticeOnce(path,
                 "設定フォルダ %s は他のユーザーが置いたかもしれないシンボリックリンクのため、"
                 "その先にある設定を読み込まず、設定の保存もしません。");
+        if (folder.IsNotAFolder())
+            NoticeOnce(path,
+                "設定フォルダ %s の場所にフォルダではないファイルがあるため、設定を読み込まず、"
+                "設定の保存もしません。そのファイルを別の場所へ移すと保存できるようになります。");
         return folder.GetErrno();
     }
     if (!folder.MakePrivate()) {
@@ -357,6 +414,7 @@ void NoticeSettingsEntry(const std::string& path, SettingsEntry entry)
     switch (entry) {
     case SettingsEntry::Missing:
     case SettingsEntry::File:
+    case SettingsEntry::KeptAside:
         break;
     case SettingsEntry::OwnLink:
         // Said when the link is read, since the editor's settings are
@@ -380,6 +438,11 @@ void NoticeSettingsEntry(const std::string& path, SettingsEntry entry)
         NoticeOnce(path,
             "設定ファイル %s の場所にフォルダがあるため、設定を読み込めず、保存もできません。"
             "フォルダを別の場所へ移すと保存できるようになります。");
+        break;
+    case SettingsEntry::NotKept:
+        NoticeOnce(path,
+            "設定ファイル %s は他のユーザーも書き換えられるファイルのため読み込みません。"
+            "別の名前に移して残すことができなかったため、設定の保存もしません。");
         break;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/text/CString.h"
 
 #include <string>
+#include <sys/stat.h>
 
 // Reads the whole file (a file-system path); the errno of a failure, 0 on success.
 int ReadSettingsFile(const std::string& path, std::string& out);
@@ -47,6 +48,12 @@ enum class SettingsEntry
     NotAFile,
     // A folder, whoever's: no write can replace it, and none deletes it.
     Folder,
+    // The user's own file that another user can write, in a folder another
+    // user could enter: it is not read, and it was moved aside
+    // (KeptSettingsFiles.h), so the name is free for a write.
+    KeptAside,
+    // Such a file that could not be moved aside: neither read nor replaced.
+    NotKept,
 };
 
 // A folder that holds settings, held open from the moment it is judged, so
@@ -64,38 +71,58 @@ public:
     CSettingsFolder& operator=(const CSettingsFolder&) = delete;
 
     bool IsOpen() const { return m_fd >= 0; }
+    // The path it was opened from.
+    const std::string& GetPath() const { return m_path; }
     // The errno of a failure to open, 0 when open.
     int GetErrno() const { return m_errno; }
     int GetDescriptor() const { return m_fd; }
     // The open failed because a link stood in the folder's place that
     // FolderLink::OnlyTheUsers does not follow.
     bool IsRefusedLink() const { return m_refusedLink; }
+    // The open failed because something that is no folder (a file, a pipe)
+    // stands in the folder's place.
+    bool IsNotAFolder() const { return m_notAFolder; }
 
     // Only the user (and root) can add, remove or rename its entries.
     bool IsPrivate() const;
+    // No other user can even enter it, so no one else can have opened a
+    // file in it, whatever the file's mode says.
+    bool IsClosedToOthers() const;
     // Makes the folder the user's alone: a folder of the user's own that
     // others can enter is closed to them (mode 0700, through the held
-    // folder), since it holds the password key. False for a folder another
-    // user owns, or one that could not be closed.
+    // folder), since it holds the password key. Before that, every file of
+    // the user's in it that others could write is kept aside: once closed,
+    // what the folder holds is trusted as the user's. False for a folder
+    // another user owns, or one that could not be closed. A folder of the
+    // user's own on a file system that keeps no modes is the user's own
+    // mount, and taken as it is.
     bool MakePrivate();
 
-    // Reads the whole file of that name, following a link. The errno of a
-    // failure (ENOENT when there is none), 0 on success.
-    int ReadFile(const std::string& name, std::string& out) const;
-    // The same, judging what stands under the name first (`entry`): only a
-    // file or an own link (SettingsEntry) is read; for anything else `out`
-    // is empty and the result 0. ENOENT when there is nothing, or when an
-    // own link leads nowhere.
+    // Reads the whole file of that name, judging what stands under the name
+    // first (`entry`): only a file or an own link (SettingsEntry) is read;
+    // for anything else `out` is empty and the result 0. ENOENT when there
+    // is nothing, or when an own link leads nowhere. A file of the user's
+    // own that others can write is read, and closed to them (mode 0600),
+    // only where no other user could enter the folder; elsewhere it is kept
+    // aside.
     int ReadTrustedFile(const std::string& name, std::string& out, SettingsEntry& entry) const;
 
 private:
     // The folder is the user's own and closed to everyone else: only the
     // user can even open it, so no one else can hold a lock in it.
     bool IsUsersAlone() const;
+    // The folder (its status `status`) is the user's own on a file system
+    // that keeps no modes (FolderModes.h).
+    bool IsUsersModelessMount(const struct stat& status) const;
+    // A file of the user's own that another user can write, found under
+    // `name` and open as `fd`: read it (SettingsEntry::File) or keep it aside.
+    SettingsEntry JudgeLooseFile(const std::string& name, int fd, const struct stat& status) const;
 
+    std::string m_path;
     int m_fd = -1;
     int m_errno = 0;
     bool m_refusedLink = false;
+    bool m_notAFolder = false;
 };
 
 // Takes the user's own settings folder, `folder` opened from `path` with
@@ -107,7 +134,8 @@ int TakeUsersSettingsFolder(CSettingsFolder& folder, const std::string& path);
 // Tells the user, once for each file and each kind of entry, why what stands
 // under a settings file's name (`path`) is not read or cannot be replaced,
 // or that an own link, which was read, will be replaced by a file; nothing
-// for a file. Through the registry's notice hook (RegistryStore.h).
+// for a file, nor for one kept aside (KeptSettingsFiles.h told already). Through the registry's
+// notice hook (RegistryStore.h).
 void NoticeSettingsEntry(const std::string& path, SettingsEntry entry);
 // Any other notice of the settings files.
 void NoticeSettings(const CString& text);

@@ -1,9 +1,11 @@
 #include "platform/text/CharsetDecoder.h"
 
 #include "platform/text/Ascii.h"
+#include "platform/text/EucJpDecoder.h"
 
 #include <cerrno>
 #include <iconv.h>
+#include <initializer_list>
 
 namespace {
 
@@ -11,42 +13,83 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
 
-iconv_t OpenDecoder(std::string_view charset)
+bool IsNameOf(const std::string& name, std::initializer_list<const char*> names)
+{
+    for (const char* known : names) {
+        if (AsciiEqualNoCase(name, known))
+            return true;
+    }
+    return false;
+}
+
+// The C library's name of the set, or empty when it is none.
+std::string LibraryName(std::string_view charset)
 {
     std::string name(charset);
-    for (const char* latin : {"ISO-8859-1", "ISO8859-1", "LATIN1", "L1", "US-ASCII", "ASCII"}) {
-        if (AsciiEqualNoCase(name, latin))
-            name = "WINDOWS-1252";
-    }
+    if (IsNameOf(name, {"ISO-8859-1", "ISO8859-1", "LATIN1", "L1", "US-ASCII", "ASCII"}))
+        name = "WINDOWS-1252";
     // The C library's names are case-blind; its suffixes ("//IGNORE") and
     // odd characters are no names of a page's set.
     for (char c : name) {
         if (!(IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':'))
-            return kClosed;
+            return std::string();
     }
-    return iconv_open("UTF-16LE", name.c_str());
+    return name;
 }
 
 } // namespace
 
 CCharsetDecoder::CCharsetDecoder(std::string_view charset)
-    : m_decoder(OpenDecoder(charset))
+    : m_decoder(kClosed)
 {
+    const std::string name = LibraryName(charset);
+    if (name.empty())
+        return;
+    if (IsNameOf(name, {"EUC-JP", "EUCJP", "X-EUC-JP"})) {
+        m_eucJp = std::make_unique<CEucJpDecoder>();
+        return;
+    }
+    m_decoder = iconv_open("UTF-16LE", name.c_str());
+    if (IsNameOf(name, {"UTF-16LE", "UTF-16BE", "UTF-16"}))
+        m_form = Form::Utf16;
+    else if (IsNameOf(name,
+                 {"WINDOWS-1250", "WINDOWS-1251", "WINDOWS-1252", "WINDOWS-1253", "WINDOWS-1254",
+                     "WINDOWS-1255", "WINDOWS-1256", "WINDOWS-1257", "WINDOWS-1258", "WINDOWS-874",
+                     "CP1250", "CP1251", "CP1252", "CP1253", "CP1254", "CP1255", "CP1256", "CP1257",
+                     "CP1258", "CP874"}))
+        m_form = Form::WindowsSingleByte;
+    else if (IsNameOf(name,
+                 {"CP949", "EUC-KR", "UHC", "BIG5", "BIG5-HKSCS", "GB18030", "GBK", "GB2312",
+                     "CP936", "CP950", "SHIFT_JIS", "CP932"}))
+        m_form = Form::DoubleByte;
 }
 
 CCharsetDecoder::~CCharsetDecoder()
 {
-    if (IsOpen())
+    if (static_cast<iconv_t>(m_decoder) != kClosed)
         iconv_close(static_cast<iconv_t>(m_decoder));
 }
 
 bool CCharsetDecoder::IsOpen() const
 {
-    return static_cast<iconv_t>(m_decoder) != kClosed;
+    return m_eucJp || static_cast<iconv_t>(m_decoder) != kClosed;
+}
+
+void CCharsetDecoder::Flush(std::u16string& out)
+{
+    char16_t buffer[8];
+    char* target = reinterpret_cast<char*>(buffer);
+    std::size_t targetLeft = sizeof buffer;
+    iconv(static_cast<iconv_t>(m_decoder), nullptr, nullptr, &target, &targetLeft);
+    out.append(buffer, (sizeof buffer - targetLeft) / sizeof(char16_t));
 }
 
 void CCharsetDecoder::Decode(std::string_view bytes, bool last, std::u16string& out)
 {
+    if (m_eucJp) {
+        m_eucJp->Decode(bytes, last, out);
+        return;
+    }
     if (!IsOpen())
         return;
     const iconv_t decoder = static_cast<iconv_t>(m_decoder);
@@ -68,14 +111,31 @@ void CCharsetDecoder::Decode(std::string_view bytes, bool last, std::u16string& 
         out.append(buffer, (sizeof buffer - targetLeft) / sizeof(char16_t));
         if (result != static_cast<std::size_t>(-1) || error == E2BIG)
             continue;
-        if (error == EINVAL && !last) {
+        const auto first = static_cast<unsigned char>(in[0]);
+        const bool pairLead = m_form == Form::DoubleByte && first >= 0x81 && first <= 0xFE;
+        // An undefined first byte ends its pair only with the byte after it.
+        if ((error == EINVAL || (pairLead && inLeft < 2)) && !last) {
             m_pending.assign(in, inLeft);
             return;
         }
-        // A byte the set does not define, or a character cut off at the end.
-        out.push_back(kReplacement);
-        ++in;
-        --inLeft;
-        iconv(decoder, nullptr, nullptr, nullptr, nullptr);
+        // A letter held back comes before what stopped the converter.
+        Flush(out);
+        if (error == EINVAL) {
+            // A character cut off at the very end.
+            out.push_back(kReplacement);
+            break;
+        }
+        std::size_t skipped = 1;
+        if (m_form == Form::Utf16)
+            skipped = inLeft >= 2 ? 2 : 1;
+        else if (pairLead && inLeft >= 2 && static_cast<unsigned char>(in[1]) >= 0x80)
+            skipped = 2;
+        out.push_back(m_form == Form::WindowsSingleByte && first >= 0x80 && first <= 0x9F
+                ? static_cast<char16_t>(first)
+                : kReplacement);
+        in += skipped;
+        inLeft -= skipped;
     }
+    if (last)
+        Flush(out);
 }

@@ -4,15 +4,19 @@
 // held twice.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+class CEucJpDecoder;
 
 class CCharsetDecoder
 {
 public:
     // ISO-8859-1 and ASCII are read as the windows-1252 that browsers take
-    // them for. A name the C library does not know, or one with its own
-    // suffixes ("//IGNORE"), leaves the decoder closed.
+    // them for, and EUC-JP as browsers read it (CEucJpDecoder). A name the C
+    // library does not know, or one with its own suffixes ("//IGNORE"),
+    // leaves the decoder closed.
     explicit CCharsetDecoder(std::string_view charset);
     ~CCharsetDecoder();
     CCharsetDecoder(const CCharsetDecoder&) = delete;
@@ -21,12 +25,33 @@ public:
     bool IsOpen() const;
     // Appends the characters of `bytes` to `out`. A character cut off at the
     // end of the piece waits for the next one, unless `last` says that no
-    // more comes. Bytes the set does not define (and a character cut off at
-    // the very end) become U+FFFD, one for each byte.
+    // more comes. What the set does not define is read as browsers read it:
+    // one U+FFFD for each unit of the set that is no character (two bytes of
+    // UTF-16; a first byte and the byte after it that is not ASCII in a
+    // double-byte set; one byte otherwise) and for a character cut off at
+    // the very end, but the C1 control of the same number for an undefined
+    // byte 0x80-0x9F of a Windows single-byte set.
     void Decode(std::string_view bytes, bool last, std::u16string& out);
 
 private:
+    // How the set's units are laid out, for reading past what it does not
+    // define.
+    enum class Form
+    {
+        Other,
+        WindowsSingleByte,
+        DoubleByte,
+        Utf16,
+    };
+
+    // Writes a character the C library's converter holds back to see
+    // whether a combining mark follows (windows-1258, windows-1255), and
+    // makes it start afresh.
+    void Flush(std::u16string& out);
+
     void* m_decoder;
+    Form m_form = Form::Other;
+    std::unique_ptr<CEucJpDecoder> m_eucJp;
     // The start of a character that the last piece cut off.
     std::string m_pending;
 };

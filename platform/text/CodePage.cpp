@@ -600,6 +600,11 @@ int Cp932FromUnicode(char16_t unit, unsigned char out[2])
     return 1;
 }
 
+bool IsNonSpacingMark(char16_t unit)
+{
+    return IsCombiningMark(unit);
+}
+
 char16_t Cp932ToUnicode(const unsigned char* bytes, std::size_t length)
 {
     if (length == 0)

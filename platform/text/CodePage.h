@@ -24,6 +24,11 @@ int Cp932FromUnicode(char16_t unit, unsigned char out[2]);
 // the code page defines none.
 char16_t Cp932ToUnicode(const unsigned char* bytes, std::size_t length);
 
+// Whether a UTF-16 code unit is a non-spacing mark, which the conversion to
+// code page 932 with WC_COMPOSITECHECK takes into one character with the
+// character before it.
+bool IsNonSpacingMark(char16_t unit);
+
 // Whole-text helpers. Undefined input becomes U+30FB (from code page 932),
 // U+FFFD (from UTF-8) or '?' (to code page 932), as the Windows calls do
 // without the invalid-character flags.
@@ -70,8 +75,8 @@ bool StrictUtf8ToCp932InPlace(char* text, std::size_t length, DWORD flags, char 
 
 // Text in a character set named as web pages name it ("ISO-8859-1",
 // "windows-1252", "EUC-KR", ...), decoded through the C library's tables
-// into UTF-16 (CCharsetDecoder, whole); bytes the set does not define
-// become U+FFFD. False when the set is unknown here.
+// into UTF-16 (CCharsetDecoder, whole); what the set does not define is
+// read as CCharsetDecoder reads it. False when the set is unknown here.
 bool DecodeCharset(std::string_view charset, std::string_view bytes, std::u16string& out);
 
 // File names: the program's code page 932 path and the UTF-8 name on disk.

@@ -9,6 +9,12 @@
 
 namespace {
 
+// The bytes of a literal, zero bytes included.
+template <std::size_t N> std::string Bytes(const char (&text)[N])
+{
+    return std::string(text, N - 1);
+}
+
 TEST(PageEncodingTest, TheEncodingIsFoundAsABrowserFindsIt)
 {
     const std::string meta1252 = "<meta charset=\"windows-1252\">";
@@ -74,6 +80,17 @@ TEST(PageEncodingTest, TheEncodingIsFoundAsABrowserFindsIt)
         {"a set browsers refuse", "<meta charset=\"iso-2022-kr\">abc", "", ENCODING_ASCII, "", 0},
         {"UTF-8 named for bytes that are not", "<meta charset=utf-8>Cr\xE8me", "",
             ENCODING_SHIFTJIS, "", 0},
+        // A name is compared whole, whatever bytes it holds: none with a
+        // byte outside the names' alphabet is known.
+        {"a zero byte for a name", Bytes("<meta charset=\"\0\">abc"), "", ENCODING_ASCII, "", 0},
+        {"an unquoted zero byte", Bytes("<meta charset=\0>abc"), "", ENCODING_ASCII, "", 0},
+        {"a name ending in a zero byte", Bytes("<meta charset=\"euc-kr\0\">"), "", ENCODING_ASCII,
+            "", 0},
+        {"a name in a content with a zero byte",
+            Bytes("<meta http-equiv=content-type content=\"text/html; charset=\0\">"), "",
+            ENCODING_ASCII, "", 0},
+        {"a name with a byte outside the alphabet", "<meta charset=\"koi8-r\x01\">", "",
+            ENCODING_ASCII, "", 0},
         // The response's headers before the page's own word.
         {"the headers' charset", meta1252,
             "Server: x\r\nContent-Type: text/html; charset=EUC-KR\r\n", ENCODING_UNKNOWN, "CP949",
@@ -82,6 +99,26 @@ TEST(PageEncodingTest, TheEncodingIsFoundAsABrowserFindsIt)
             ENCODING_UTF16LE, "", 0},
         {"headers naming no set", meta1252, "Content-Type: text/html\r\n", ENCODING_UNKNOWN,
             "WINDOWS-1252", 0},
+        // The header is a MIME type: a parameter counts by its whole name,
+        // and only after a type.
+        {"a parameter ending in charset", meta1252, "Content-Type: text/html; xcharset=euc-kr\r\n",
+            ENCODING_UNKNOWN, "WINDOWS-1252", 0},
+        {"a charset without a type", meta1252, "Content-Type: charset=koi8-r\r\n", ENCODING_UNKNOWN,
+            "WINDOWS-1252", 0},
+        {"a quote left open", meta1252, "Content-Type: text/html;charset=\"big5\r\n",
+            ENCODING_UNKNOWN, "BIG5-HKSCS", 0},
+        {"the first of two charsets", meta1252,
+            "Content-Type: text/html; charset=euc-kr; charset=koi8-r\r\n", ENCODING_UNKNOWN,
+            "CP949", 0},
+        {"another header naming a charset", meta1252,
+            "X-Original-Content-Type: text/html; charset=koi8-r\r\n", ENCODING_UNKNOWN,
+            "WINDOWS-1252", 0},
+        {"the last of two types", meta1252,
+            "Content-Type: text/plain; charset=koi8-r\r\nContent-Type: text/html\r\n",
+            ENCODING_UNKNOWN, "WINDOWS-1252", 0},
+        {"a charset kept for the same type", meta1252,
+            "Content-Type: text/html; charset=koi8-r, text/html\r\n", ENCODING_UNKNOWN, "KOI8-R",
+            0},
         // A byte-order mark before any name.
         {"UTF-8 mark", "\xEF\xBB\xBF" + meta1252, "Content-Type: text/html; charset=EUC-KR",
             ENCODING_UTF8, "", 3},

@@ -589,7 +589,9 @@ TEST(PageFilter, ScriptsAndStyleSheetsKeepWhatTheirEscapesMean)
 }
 
 // A page whose converted or rewritten form would pass the run's file size
-// limit is refused whole: no output, no link followed.
+// limit is refused whole: no output, no link followed. Each "ā" takes two
+// bytes of UTF-8 and seven as "&#x101;"; a page without links passes the
+// limit by its conversion alone, or by the Shift_JIS declaration it gets.
 TEST(PageFilter, APageWhoseSavedFormWouldPassTheLimitIsRefused)
 {
     std::string wide = u8"<html><body><img src=\"/dir/i.gif\">";
@@ -598,7 +600,20 @@ TEST(PageFilter, APageWhoseSavedFormWouldPassTheLimitIsRefused)
     std::string links = "<html><body>";
     while (links.size() < 3000)
         links += "<a href=x>";
-    for (const std::string& page : {wide, links}) {
+    std::string plain = "<p>";
+    for (int i = 0; i < 700; ++i)
+        plain += u8"ā";
+    std::string declared = "<p>";
+    for (int i = 0; i < 584; ++i)
+        declared += u8"ā";
+    const std::pair<const char*, const std::string&> pages[] = {
+        {"converted, with a link", wide},
+        {"rewritten", links},
+        {"converted, without links", plain},
+        {"declared, without links", declared},
+    };
+    for (const auto& [name, page] : pages) {
+        SCOPED_TRACE(name);
         // Level 0: every page link is made absolute, each some bytes longer.
         CSettings settings(0);
         settings.fileSizeLimit = 4096;

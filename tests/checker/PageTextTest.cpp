@@ -3,9 +3,12 @@
 #include "checker/CheckerConfig.h"
 #include "checker/LogRecorder.h"
 #include "foundation/TextEncoding.h"
+#include "platform/text/CodePage.h"
+#include "platform/text/Mbcs.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 namespace {
@@ -22,7 +25,10 @@ TEST(PageTextTest, TitleOfThePage)
         // Line breaks are removed, not made blanks; the ends are trimmed.
         {"<TITLE>\r\n\tQuibel\r\n の 案内 \r\n</Title>", "Quibel の 案内"},
         {"<title>first</title><title>second</title>", "first"},
-        {"<title lang=\"ja\">with attributes</title>", ""},
+        {"<title lang=\"ja\">with attributes</title>", "with attributes"},
+        {"<title data-rh=\"true\">Name</title>", "Name"},
+        {"<Title id='a>b'\n>quoted</title>", "quoted"},
+        {"<titlex>another element</titlex><title/>empty end", ""},
         {"<head>no title</head>", ""},
         {std::string("<title>cut") + '\0' + "</title>", ""},
         {u8"<html><head><title>日本語のページ</title></head><body>日本語の本文です。</body>",
@@ -258,8 +264,9 @@ TEST(PageTextTest, TitlesAndDigestsOfPagesInAnyEncodingAreCodePage932)
         {"UTF-16", std::string("\xFF\xFE<\0t\0i\0t\0l\0e\0>\0\xE9\0<\0/\0t\0i\0t\0l\0e\0>\0", 34),
             "", "e", 0, "e", 0},
         // Ties the Shift_JIS and EUC-JP scores: nothing tells the encoding.
-        {"undetermined", "<title>\xEB\xA1\xEB\xA2</title><body>\xEB\xA1\xEB\xA2</body>", "",
-            "\xA1 \xA2", 2, "\xA1 \xA2", 2},
+        // Each pair that is no code page 932 character is lost whole.
+        {"undetermined", "<title>\xEB\xA1\xEB\xA2</title><body>\xEB\xA1\xEB\xA2</body>", "", "", 2,
+            "", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,6 +279,96 @@ TEST(PageTextTest, TitlesAndDigestsOfPagesInAnyEncodingAreCodePage932)
         EXPECT_EQ(digest, c.digest);
         EXPECT_EQ(lost, c.digestLost);
         EXPECT_TRUE(digest.IsEmpty() || !ShiftJISToWide(digest.Str()).empty());
+    }
+}
+
+// What a browser reads as no character is lost whole, and the rest is read
+// as written: an undefined pair of Shift_JIS (but not an ASCII byte after a
+// first byte), the bytes code page 932 keeps for private use, a mark after
+// a tag (never composed with it); EUC-JP's JIS X 0212 characters are
+// characters.
+TEST(PageTextTest, WhatIsNoCharacterIsLostWholeAndTheRestIsReadAsWritten)
+{
+    const struct
+    {
+        const char* name;
+        std::string page;
+        const char* title;
+        std::size_t titleLost;
+        const char* digest;
+        std::size_t digestLost;
+    } cases[] = {
+        {"an undefined pair",
+            "<meta charset=shift_jis><title>a\x88\x87\x87\x63"
+            "b</title><body>a\x88\x87\x87\x63"
+            "b",
+            "a \x87\x63"
+            "b",
+            1,
+            "a \x87\x63"
+            "b",
+            1},
+        {"a first byte before ASCII",
+            "<meta charset=shift_jis><title>a\x88\x41"
+            "b</title>",
+            "a Ab", 1, "a Ab", 1},
+        {"bytes kept for private use",
+            "<meta charset=shift_jis><title>a\xFD\xFE\xFF\xA0z</title><body>a\xFD\xFE"
+            "b",
+            "a    z", 4, "a b", 2},
+        {"a mark after a tag", u8"<meta charset=utf-8><title>\u0301Café</title><body><b>\u0301x",
+            "Cafe", 1, "x", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t lost = 99;
+        EXPECT_EQ(ExtractTitle(c.page, CString(), &lost), c.title);
+        EXPECT_EQ(lost, c.titleLost);
+        EXPECT_EQ(HtmlToText(c.page, CString(), &lost), c.digest);
+        EXPECT_EQ(lost, c.digestLost);
+    }
+
+    // JIS X 0212 takes its best fit like any other set; an IBM kanji written
+    // after 0x8F is the code page's own.
+    const std::string eucJp = "<meta charset=euc-jp><title>caf\x8F\xAB\xB1 "
+                              "\xB9\xE2\x8F\xF4\xFB\xB6\xB6</title><body>caf\x8F\xAB\xB1 "
+                              "\xB9\xE2\x8F\xF4\xFB\xB6\xB6";
+    std::size_t lost = 99;
+    EXPECT_EQ(ExtractTitle(eucJp, CString(), &lost), CString("cafe 高\xFB\xFC橋"));
+    EXPECT_EQ(lost, 0u);
+    EXPECT_EQ(
+        ShiftJISToWide(HtmlToText(eucJp, CString(), &lost).Str()), u"cafe \u9AD8\u9AD9\u6A4B");
+    EXPECT_EQ(lost, 0u);
+}
+
+// Whatever bytes a page holds, its title and digest hold whole code page 932
+// characters only.
+TEST(PageTextTest, TitlesAndDigestsHoldOnlyWholeCodePage932Characters)
+{
+    auto whole = [](const CString& text) {
+        const std::string& bytes = text.Str();
+        for (std::size_t i = 0; i < bytes.size();) {
+            const auto* at = reinterpret_cast<const unsigned char*>(bytes.data() + i);
+            const std::size_t length = Cp932CharLength(bytes, i);
+            if (at[0] == 0 || at[0] == 0x7F || (length == 1 && (at[0] == 0xA0 || at[0] >= 0xFD))
+                || (at[0] >= 0x80 && Cp932ToUnicode(at, length) == 0))
+                return false;
+            i += length;
+        }
+        return true;
+    };
+    const std::string bytes = "<>/pa b\x80\x81\x88\x87\x9F\xA0\xA1\xDF\xE0\xEF\xF0\xFC\xFD\xFE\xFF";
+    std::mt19937 random(60);
+    for (int round = 0; round < 3000; ++round) {
+        std::string page = round % 2 == 0 ? "<title>" : "<body>";
+        const std::size_t length = random() % 24;
+        for (std::size_t i = 0; i < length; ++i)
+            page += bytes[random() % bytes.size()];
+        if (round % 2 == 0)
+            page += "</title>";
+        SCOPED_TRACE(testing::PrintToString(page));
+        ASSERT_TRUE(whole(ExtractTitle(page, CString())));
+        ASSERT_TRUE(whole(HtmlToText(page, CString())));
     }
 }
 

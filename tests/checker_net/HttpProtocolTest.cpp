@@ -4,6 +4,8 @@
 #include "checker/HttpProtocol.h"
 #include "foundation/ProcessUtils.h"
 #include "foundation/UrlUtils.h"
+#include "platform/inet/InternetException.h"
+#include "platform/inet/WinInet.h"
 #include "support/HttpTestServer.h"
 #include "tests/checker/LogRecorder.h"
 
@@ -206,6 +208,64 @@ TEST(HttpProtocol, RelativeLocationsLeadWhereTheyPointFromTheMovedPage)
             EXPECT_EQ(requests.back().method, method == REQUEST_HEAD ? "HEAD" : "GET");
         }
     }
+}
+
+// A location's escapes are part of the address it names: the request goes
+// out with them as the server wrote them ("%0d%0a" is never a line break of
+// the request, "%3F" never starts a query). A permanent move there is
+// followed but not recorded, since a check decodes the address it is given.
+TEST(HttpProtocol, EscapesInALocationGoOutAsWritten)
+{
+    HttpTestServer server;
+    const struct
+    {
+        const char* start;
+        int status;
+        std::string location;
+        const char* sent;
+    } cases[] = {
+        {"/crlf", 302, "/ok%0d%0aSet-Cookie:x=1", "/ok%0d%0aSet-Cookie:x=1"},
+        {"/whole", 301, server.Url("/ok%0D%0AHost:%20evil"), "/ok%0D%0AHost:%20evil"},
+        {"/question", 302, "a%3Fb", "/a%3Fb"},
+    };
+    for (const auto& c : cases) {
+        server.Route(c.start, HttpResponse::Redirect(c.status, c.location));
+        server.Route(c.sent, HttpResponse::Text(200, "arrived"));
+    }
+    CHTTPProtocol protocol;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        const std::size_t before = server.Requests().size();
+        const CCheckResult result
+            = protocol.Trace(CCheckRequest(server.Url(c.start).c_str()), REQUEST_GET);
+        EXPECT_EQ(result.resultCode, RESULT_OK);
+        EXPECT_EQ(result.httpStatus, 200);
+        EXPECT_EQ(BodyText(result), "arrived");
+        EXPECT_EQ(result.url, server.Url(c.sent).c_str());
+        EXPECT_EQ(result.finalUrl, "");
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size() - before, 2u);
+        EXPECT_EQ(requests.back().target, c.sent);
+        EXPECT_FALSE(requests.back().HasHeader("Set-Cookie"));
+        EXPECT_EQ(requests.back().Header("Host"), "127.0.0.1:" + std::to_string(server.Port()));
+    }
+}
+
+// A location longer than an answer's header may be: the check says the
+// address is too long, not that memory ran out.
+TEST(HttpProtocol, ALocationTooLongToReadSaysSo)
+{
+    HttpTestServer server;
+    server.Route(
+        "/far", HttpResponse::Redirect(302, server.Url("/") + std::string(1024 * 1024, 'a')));
+    CHTTPProtocol protocol;
+    const CCheckResult result
+        = protocol.Trace(CCheckRequest(server.Url("/far").c_str()), REQUEST_HEAD);
+    EXPECT_EQ(result.resultCode, RESULT_ERRORUNKNOWN);
+    EXPECT_EQ(result.message,
+        GetExceptionMessage(CInternetException(ERROR_HTTP_REDIRECT_ADDRESS_TOO_LONG)));
+    EXPECT_EQ(result.message, "移動先のアドレスが長すぎるため、読み取りを打ち切りました");
+    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST(HttpProtocol, UnauthorizedAnswerIsRepeatedOnceWithCredentials)

@@ -377,13 +377,15 @@ TEST_F(LinkCheckRun, EachFailureSaysWhatHappenedInItsEntrysMessage)
     auto ftpUrl = [](const testnet::HostileFtpServer& server) {
         return "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/pub/file.txt";
     };
-    // A proxy that opens no tunnel without a login; hosts without a dot
-    // ("localhost") go past it.
+    // A proxy that opens no tunnel and passes on no request without a
+    // login; hosts without a dot ("localhost") go past it.
     HttpTestServer proxy;
     const int tunnelPort = testnet::FreeLoopbackPort();
-    proxy.Route("127.0.0.1:" + std::to_string(tunnelPort),
-        HttpResponse::Text(407, "login first")
-            .With("Proxy-Authenticate", "Basic realm=\"quibel-proxy\""));
+    const HttpResponse loginFirst = HttpResponse::Text(407, "login first")
+                                        .With("Proxy-Authenticate", "Basic realm=\"quibel-proxy\"");
+    proxy.Route("127.0.0.1:" + std::to_string(tunnelPort), loginFirst);
+    const std::string proxiedUrl = "http://127.0.0.1:" + std::to_string(tunnelPort) + "/";
+    proxy.Route(proxiedUrl, loginFirst);
     SetFtpListingLimitForTesting(256 * 1024);
     struct CListingLimitBack
     {
@@ -410,6 +412,8 @@ TEST_F(LinkCheckRun, EachFailureSaysWhatHappenedInItsEntrysMessage)
         {"proxy asking for a login",
             Node("https://127.0.0.1:" + std::to_string(tunnelPort) + "/", METHOD_HEAD), STATE_ERROR,
             text(ERROR_INTERNET_PROXY_LOGIN_REQUIRED)},
+        {"proxy asking for a login to pass a request on", Node(proxiedUrl, METHOD_DEFAULT),
+            STATE_ERROR, text(ERROR_INTERNET_PROXY_LOGIN_REQUIRED)},
     };
     CQbObjectVector nodes;
     for (Case& c : cases)

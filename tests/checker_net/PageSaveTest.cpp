@@ -581,21 +581,29 @@ TEST(PageSave, AFailedFetchKeepsTheSavedCopyAndItsName)
 }
 
 // A file is refused when it is larger than the limit as fetched, or once
-// converted to Shift_JIS: each "ā" of the frame takes two bytes of UTF-8
-// and seven as "&#x101;". Nothing of it is saved, none of its links is
-// followed, and its result and the log say why.
+// converted to Shift_JIS: each "ā" of the frames takes two bytes of UTF-8
+// and seven as "&#x101;", with a link to rewrite or without. Nothing of it
+// is saved, none of its links is followed, and its result and the log say
+// why.
 TEST(PageSave, FilesBeyondTheSizeLimitAreReportedNotSaved)
 {
     HttpTestServer server;
     server.Route("/p.html",
         Html("<html><body><img src=\"exact.gif\"><img src=\"big.gif\">"
-             "<iframe src=\"wide.html\"></iframe></body></html>"));
+             "<iframe src=\"wide.html\"></iframe><iframe src=\"plain.html\"></iframe>"
+             "</body></html>"));
     server.Route("/exact.gif", Typed(std::string(4096, 'e'), "image/gif"));
     server.Route("/big.gif", Typed(std::string(4097, 'b'), "image/gif"));
     std::string wide = u8"<html><head><meta charset=\"utf-8\"></head><body><img src=\"i.gif\">";
     while (wide.size() < 4000)
         wide += u8"ā";
     server.Route("/wide.html", Html(wide));
+    std::string plain = u8"<p>";
+    while (plain.size() < 4000)
+        plain += u8"ā";
+    HttpResponse plainPage = HttpResponse::Text(200, plain);
+    plainPage.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    server.Route("/plain.html", plainPage);
     server.Route("/i.gif", Typed("GIF89a", "image/gif"));
     CLogRecorder log;
     CRunOptions options;
@@ -607,7 +615,7 @@ TEST(PageSave, FilesBeyondTheSizeLimitAreReportedNotSaved)
     const std::string site = ServerFolder(server);
     EXPECT_EQ(SavedFiles(folder), (std::set<std::string> {site + "/p.html", site + "/exact.gif"}));
     std::vector<CString> messages;
-    for (const char* refused : {"/big.gif", "/wide.html"}) {
+    for (const char* refused : {"/big.gif", "/wide.html", "/plain.html"}) {
         SCOPED_TRACE(refused);
         const CRecordingListener::Finished* item = listener.Find(server.Url(refused));
         ASSERT_NE(item, nullptr);

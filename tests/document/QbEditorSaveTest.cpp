@@ -251,6 +251,65 @@ TEST_F(EditorSaveTest, PagesInAnyEncodingAreTitledAndSavedInShiftJis)
     }
 }
 
+// Pages as odd or hostile servers send them, titled, digested and saved as a
+// user does (the sanitizers watching): a zero byte for the name of a set, a
+// lone surrogate in UTF-16 with a link and a title after it, a title with
+// attributes, EUC-JP with a character of JIS X 0212.
+TEST_F(EditorSaveTest, OddPagesAreTitledDigestedAndSavedAsABrowserReadsThem)
+{
+    std::string utf16 = "\xFF\xFE";
+    for (char16_t unit : std::u16string(u"<p>\xD800"
+                                        u"ABC</p><a href=\"b.html\">b</a>"
+                                        u"<title>After</title>")) {
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    // Titles and digests are read up to a page's first zero byte.
+    const char zero[] = "<html><head><title>Zero</title><meta charset=\"\0\"></head><body>text";
+    const char bare[] = "<title>Bare</title><meta charset=\0><body>text";
+    const struct
+    {
+        const char* path;
+        std::string page;
+        const char* title;
+        const char* comment;
+        const char* saved;
+    } cases[] = {
+        {"/site/zero.html", std::string(zero, sizeof zero - 1), "Zero", nullptr,
+            "<title>Zero</title>"},
+        {"/site/bare.html", std::string(bare, sizeof bare - 1), "Bare", nullptr,
+            "<title>Bare</title>"},
+        {"/site/utf16.html", utf16, "After", "ABC b After", "<p>&#xFFFD;ABC</p>"},
+        {"/site/named.html", "<title data-rh=\"true\">Name</title><body>x", "Name", "x",
+            "<title data-rh=\"true\">Name</title>"},
+        {"/site/euc.html",
+            "<meta charset=euc-jp><title>caf\x8F\xAB\xB1</title><body>caf\x8F\xAB\xB1", "cafe",
+            "cafe", "<title>caf&#xE9;</title>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.Route(c.path, Html(c.page));
+        a1->SetURL(server.Url(c.path).c_str());
+        SelectInList({a1});
+        ASSERT_TRUE(editor->StartCheck(RUN_FETCH_TITLE, 0, {}, {}));
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_EQ(a1->GetTitle(), CString(c.title));
+        ASSERT_TRUE(editor->StartCheck(RUN_FETCH_COMMENT, 0, {}, {}));
+        ASSERT_TRUE(WaitForEnd());
+        if (c.comment) {
+            EXPECT_EQ(a1->GetComment(), CString(c.comment));
+        }
+
+        auto config = CQbEditor::CreateDownloaderConfig();
+        config->SetLevel(1);
+        ASSERT_TRUE(editor->SavePages(0, {a1}, "", std::move(config)));
+        ASSERT_TRUE(WaitForEnd());
+        EXPECT_NE(Saved(c.path).find(c.saved), std::string::npos) << Saved(c.path);
+    }
+    // The link after the lone surrogate was followed.
+    EXPECT_EQ(Saved("/site/b.html"), "<html>b</html>");
+}
+
 // A comment fetch takes each page's digest on the run's worker: however long
 // a large or hostile page takes, the window's thread only applies the text.
 TEST_F(EditorSaveTest, ACommentFetchTakesThePagesTextOnItsWorker)
@@ -268,6 +327,36 @@ TEST_F(EditorSaveTest, ACommentFetchTakesThePagesTextOnItsWorker)
         [](const CString& line) { return line.Find("コメントの2文字") == 0; });
     ASSERT_NE(lost, lines.end()) << testing::PrintToString(lines);
     EXPECT_NE(threads[static_cast<std::size_t>(lost - lines.begin())], std::this_thread::get_id());
+}
+
+// A page whose title and text are all characters Shift_JIS lacks gives the
+// entry no blank title or comment: each stays as it was, and the log says
+// so rather than that they were made blank.
+TEST_F(EditorSaveTest, AFetchedTextWithNoShiftJisCharacterLeavesTheEntrysOwn)
+{
+    server.Route("/site/all-ko.html",
+        Html("<meta charset=\"euc-kr\"><title>\xC7\xD1\xB1\xB9</title>"
+             "<body>\xC7\xD1 \xB1\xB9\xBE\xEE</body>"));
+    const std::string url = server.Url("/site/all-ko.html");
+    a1->SetURL(url.c_str());
+    a1->SetTitle("Mine");
+    a1->SetComment("My note");
+    for (const std::int32_t run : {RUN_FETCH_TITLE, RUN_FETCH_COMMENT}) {
+        SelectInList({a1});
+        ASSERT_TRUE(editor->StartCheck(run, 0, {}, {}));
+        ASSERT_TRUE(WaitForEnd());
+    }
+    EXPECT_EQ(a1->GetTitle(), CString("Mine"));
+    EXPECT_EQ(a1->GetComment(), CString("My note"));
+    const std::vector<CString> lines = log.Lines();
+    for (const std::string& said :
+        {"タイトルの2文字はすべてShift_JISにないため、タイトルを変更しませんでした: " + url,
+            "コメントの3文字はすべてShift_JISにないため、コメントを変更しませんでした: " + url}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), CString(said.c_str())), lines.end())
+            << said << testing::PrintToString(lines);
+    }
+    for (const CString& line : lines)
+        EXPECT_EQ(line.Find("空白にしました"), -1) << line.Str();
 }
 
 TEST_F(EditorSaveTest, ASaveTakesOneJobPerPageAndSavesItWithItsResources)

@@ -111,9 +111,18 @@ TEST(JapaneseCodesTest, ConversionCases)
         {ShiftJISToEucJP, "NEC-selected duplicate of an IBM kanji", "\xFA\x5C", "\xF9\xA1"},
         {EucJPToShiftJIS, "kana", "\x8E\xB1\xA4\xA2", "ｱあ"},
         {EucJPToShiftJIS, "row 2 goes to the NEC row 13", "\xA2\xE2", "\x87\x90"},
-        {EucJPToShiftJIS, "a three-byte code is read as a pair after its lead", "\x8F\xB0\xA1",
-            "\x8F\x88\x9F"},
+        // A JIS X 0212 character is one: its code page 932 form, or 〓.
+        {EucJPToShiftJIS, "an IBM kanji written after 0x8F", "\xB9\xE2\x8F\xF4\xFB\xB6\xB6",
+            "高\xFB\xFC橋"},
+        {EucJPToShiftJIS, "JIS X 0212 the code page lacks", "caf\x8F\xAB\xB1!", "caf〓!"},
+        {EucJPToShiftJIS, "a lone 0x8F is copied",
+            "\x8F"
+            "a",
+            "\x8F"
+            "a"},
         {EucJPToJIS, "mixed", "a\xA4\xA2\x8E\xB1", "a\x1B$B$\"\x1B(I1\x1B(B"},
+        {EucJPToJIS, "JIS X 0212", "\x8F\xAB\xB1\x8F\xF4\xFB",
+            "\x1B$B\x22\x2E\x1B$(O\x7C\x62\x1B(B"},
         {JISToShiftJIS, "old and new JIS X 0208", "\x1B$@$\"\x1B(Ja\x1B$B$$\x1B(B", "あaい"},
         {JISToShiftJIS, "JIS X 0213 plane 1", "\x1B$(O\x2D\x21\x1B(B", "①"},
         {JISToShiftJIS, "shift out and in", "\x0E\x31\x0F\x31", "ｱ1"},

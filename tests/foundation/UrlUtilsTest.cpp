@@ -103,6 +103,19 @@ TEST(UrlUtilsTest, CrackRefusals)
     }
 }
 
+// Kept escapes stay in the path as written, control characters' too; the
+// URL is refused only for what it holds itself.
+TEST(UrlUtilsTest, ACrackThatKeepsEscapesKeepsThemInThePath)
+{
+    const CCheckRequest kept("http://h/a%0D%0AHost:%20evil?q=%0A", UrlEscapes::Kept);
+    ASSERT_TRUE(kept.valid);
+    EXPECT_EQ(kept.hostName, "h");
+    EXPECT_EQ(kept.GetObjectPath(), "/a%0D%0AHost:%20evil?q=%0A");
+    EXPECT_EQ(CCheckRequest("http://h/a%3Fb%2F..", UrlEscapes::Kept).urlPath, "/a%3Fb%2F..");
+    EXPECT_FALSE(CCheckRequest("http://h/a\r\nb", UrlEscapes::Kept).valid);
+    EXPECT_FALSE(CCheckRequest("http:///a%0D", UrlEscapes::Kept).valid);
+}
+
 TEST(UrlUtilsTest, BuildGivesTheFolderUrl)
 {
     struct Case

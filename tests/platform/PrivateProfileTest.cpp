@@ -1,6 +1,7 @@
 #include "platform/settings/PrivateProfile.h"
 #include "platform/errors/WinError.h"
 #include "platform/settings/RegistryStore.h"
+#include "platform/text/CodePage.h"
 #include "support/LockHolder.h"
 #include "support/ScopedConfigHome.h"
 #include "support/TestEnvironment.h"
@@ -361,4 +362,77 @@ TEST(PrivateProfileSettingsTest, AWriteNeverWaitsOnALockSomeoneElseHoldsOnTheFol
     EXPECT_TRUE(ended);
     EXPECT_TRUE(write.get());
     EXPECT_EQ(testenv::ReadFileBytes(path), "[Options]\r\nA=1\r\n");
+}
+
+// Another user planted a link under a settings INI file's name while its
+// folder was open to them, or a file of their own; the folder has been
+// closed since: the settings lock closed the user's settings folder (a
+// relative name), or the plug-in folder is no longer writable by others.
+// Nothing is read from what they planted, and a write replaces it with the
+// user's own file: the file a link leads to stays as it was.
+TEST(PrivateProfileSettingsTest,
+    WhatAnotherUserPlantedIsNeverReadNorWrittenThroughOnceTheFolderIsClosed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can plant a file as another user";
+    const struct
+    {
+        const char* name;
+        bool relative;
+        mode_t closed;
+        bool link;
+    } cases[] = {
+        {"a link in the settings folder, closed by the lock", true, 0700, true},
+        {"a link beside the plug-in, its folder closed since", false, 0755, true},
+        {"another user's file beside the plug-in", false, 0755, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScopedConfigHome home;
+        const std::string folder
+            = c.relative ? CRegistryStore::GetFolderPath() : testenv::MakeTempFolder("plugin");
+        const std::string fileName = c.relative ? "Quibel.ini" : folder + "/Tranvek.ini";
+        const std::string path = folder + (c.relative ? "/Quibel.ini" : "/Tranvek.ini");
+        mkdir(folder.c_str(), 0777);
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        const std::string victim = testenv::MakeTempFolder("home") + "/.bashrc";
+        const std::string planted = "keep\n\n[S]\r\nK=planted\r\n";
+        testenv::WriteFileBytes(c.link ? victim : path, planted);
+        if (c.link) {
+            ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0);
+        }
+        ASSERT_EQ(lchown(path.c_str(), 65534, 65534), 0);
+        if (!c.relative) {
+            ASSERT_EQ(chmod(folder.c_str(), c.closed), 0);
+        }
+        std::vector<CString> notices;
+        RegistryNoticeHook previous
+            = SetRegistryNoticeHook([&](const CString& text) { notices.push_back(text); });
+        auto setting = [&](const char* key) {
+            char buffer[64] = {};
+            GetSettingsIniString("S", key, "<default>", buffer, sizeof buffer, fileName.c_str());
+            return std::string(buffer);
+        };
+
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "N", "v", fileName.c_str()));
+        EXPECT_EQ(setting("K"), "<default>");
+        EXPECT_EQ(setting("N"), "v");
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "M", "w", fileName.c_str()));
+        EXPECT_EQ(setting("N"), "v");
+        EXPECT_EQ(setting("M"), "w");
+        SetRegistryNoticeHook(previous);
+        if (c.link) {
+            EXPECT_EQ(testenv::ReadFileBytes(victim), planted);
+        }
+        struct stat status;
+        ASSERT_EQ(lstat(path.c_str(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(status.st_uid, geteuid());
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        struct stat folderStatus;
+        ASSERT_EQ(stat(folder.c_str(), &folderStatus), 0);
+        EXPECT_EQ(folderStatus.st_mode & 07777, c.closed);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].Find(FromFileSystemPath(path)), -1) << notices[0].GetString();
+    }
 }

@@ -608,9 +608,11 @@ TEST_F(RegistryTest, ALinkPlantedInAFolderOthersCanWriteIsNeitherReadNorFollowed
     EXPECT_EQ(notices.size(), 1u);
 }
 
-// Whatever another user could have put in place of the registry, or could
-// have written into it, reads as no registry, without waiting on it; the
-// user's own file reads. Cases that need another owner run as root.
+// Whatever another user could have put in place of the registry reads as
+// no registry, without waiting on it; the user's own file reads, also one
+// whose mode would let others write it, in a folder that no one else could
+// enter, and it is closed to them. Cases that need another owner run as
+// root.
 TEST_F(RegistryTest, ARegistryAnotherUserCouldHaveWrittenIsNotRead)
 {
     const std::string folder = m_config + "/Dorvane";
@@ -623,36 +625,42 @@ TEST_F(RegistryTest, ARegistryAnotherUserCouldHaveWrittenIsNotRead)
         bool needsRoot;
         std::function<void()> plant;
         bool read;
+        // Its mode once read.
+        mode_t mode;
     } cases[] = {
-        {"the user's own file", false, [&] { testenv::WriteFileBytes(file, kPlantedSettings); },
-            true},
-        {"a file others can write", false,
+        {"the user's own file", false,
+            [&] {
+                testenv::WriteFileBytes(file, kPlantedSettings);
+                ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+            },
+            true, 0644},
+        {"a file of the user's that others could write", false,
             [&] {
                 testenv::WriteFileBytes(file, kPlantedSettings);
                 ASSERT_EQ(chmod(file.c_str(), 0666), 0);
             },
-            false},
-        {"a pipe", false, [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, false},
+            true, 0600},
+        {"a pipe", false, [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, false, 0},
         {"another user's file", true,
             [&] {
                 testenv::WriteFileBytes(file, kPlantedSettings);
                 ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
             },
-            false},
+            false, 0},
         {"a file the user's own group can write", true,
             [&] {
                 testenv::WriteFileBytes(file, kPlantedSettings);
                 ASSERT_EQ(chown(file.c_str(), 0, 0), 0);
                 ASSERT_EQ(chmod(file.c_str(), 0660), 0);
             },
-            true},
-        {"a file another group can write", true,
+            true, 0660},
+        {"a file of the user's that another group could write", true,
             [&] {
                 testenv::WriteFileBytes(file, kPlantedSettings);
-                ASSERT_EQ(chown(file.c_str(), 0, 65534), 0);
+                ASSERT_EQ(chown(file.c_str(), geteuid(), 65534), 0);
                 ASSERT_EQ(chmod(file.c_str(), 0620), 0);
             },
-            false},
+            true, 0600},
     };
     RegistryNoticeHook previous = SetRegistryNoticeHook([](const CString&) {});
     for (const auto& c : cases) {
@@ -664,6 +672,9 @@ TEST_F(RegistryTest, ARegistryAnotherUserCouldHaveWrittenIsNotRead)
         EXPECT_EQ(CRegistryStore::QueryValue(kOptions, "ProxyAddress", value),
             c.read ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND)
             << c.name;
+        if (c.read) {
+            EXPECT_EQ(ModeOf(file) & 07777, c.mode) << c.name;
+        }
         // A write puts the user's own registry in its place.
         ASSERT_EQ(CRegistryStore::SetValue(kOptions, Text("Mark", c.name), TRUE), ERROR_SUCCESS)
             << c.name;

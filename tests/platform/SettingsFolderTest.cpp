@@ -324,9 +324,10 @@ TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEveryS
 
 // A group named after the user with no other member is still not the
 // user's alone while it is another user's primary group: a registry that
-// group can write is not read. The user database gets such a user in a copy
-// of this test run in a mount namespace of its own, with a copy of
-// /etc/passwd mounted over the real one.
+// group can write, in a settings folder that group could enter, is not read
+// (it is kept aside). The user database gets such a user in a copy of this
+// test run in a mount namespace of its own, with a copy of /etc/passwd
+// mounted over the real one.
 TEST(SettingsFolderTest, AGroupThatIsAnotherUsersPrimaryGroupIsNotTheUsersOwn)
 {
     const char kInside[] = "QUIBEL_TEST_PARTNER_IN_GROUP";
@@ -351,7 +352,10 @@ TEST(SettingsFolderTest, AGroupThatIsAnotherUsersPrimaryGroupIsNotTheUsersOwn)
         return;
     }
     CScopedConfigHome home;
-    ASSERT_EQ(mkdir(CRegistryStore::GetFolderPath().c_str(), 0700), 0);
+    const std::string folder = CRegistryStore::GetFolderPath();
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(folder.c_str(), geteuid(), getegid()), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0750), 0);
     const std::string file = CRegistryStore::GetFilePath();
     testenv::WriteFileBytes(file, kTwoValues);
     ASSERT_EQ(chown(file.c_str(), geteuid(), getegid()), 0);
@@ -359,4 +363,50 @@ TEST(SettingsFolderTest, AGroupThatIsAnotherUsersPrimaryGroupIsNotTheUsersOwn)
     CNotices notices;
     EXPECT_EQ(Value("A"), "<missing>");
     EXPECT_EQ(notices.Naming(file, "他のユーザー"), 1u);
+    EXPECT_EQ(testenv::ReadFileBytes(file + ".refused"), kTwoValues);
+}
+
+// In a folder of settings folders that others can write, someone put a file
+// or a pipe where the user's settings folder goes: nothing is read from it
+// or written to it, nothing waits on the pipe, and the user is told once,
+// as for a folder or a link someone else put there.
+TEST(SettingsFolderTest, AFileOrPipeInTheFoldersPlaceIsRefusedAndTold)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& folder)> plant;
+    } cases[] = {
+        {"a file", [](const std::string& folder) { testenv::WriteFileBytes(folder, kTwoValues); }},
+        {"a pipe", [](const std::string& folder) { ASSERT_EQ(mkfifo(folder.c_str(), 0666), 0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScopedConfigHome home;
+        ASSERT_EQ(chmod(home.Folder().c_str(), 01777), 0);
+        const std::string folder = CRegistryStore::GetFolderPath();
+        c.plant(folder);
+        if (geteuid() == 0) {
+            ASSERT_EQ(lchown(folder.c_str(), kNobody, kNobody), 0);
+        }
+        const mode_t planted = ModeOf(folder);
+        CNotices notices;
+
+        std::future<std::pair<std::string, LONG>> start = std::async(std::launch::async, [] {
+            const std::string read = Value("A");
+            return std::make_pair(
+                read, CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE));
+        });
+        ASSERT_EQ(start.wait_for(kPatience), std::future_status::ready);
+        const auto [read, written] = start.get();
+        EXPECT_EQ(read, "<missing>");
+        EXPECT_NE(written, ERROR_SUCCESS);
+        EXPECT_EQ(Value("UserAgent"), "<missing>");
+        EXPECT_EQ(ModeOf(folder), planted);
+        if (S_ISREG(planted)) {
+            EXPECT_EQ(testenv::ReadFileBytes(folder), kTwoValues);
+        }
+        EXPECT_EQ(notices.Naming(folder, "フォルダではない"), 1u);
+        EXPECT_EQ(notices.texts.size(), 1u);
+    }
 }

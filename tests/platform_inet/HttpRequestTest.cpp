@@ -141,6 +141,31 @@ TEST(HttpRequest, RedirectsAndErrorStatusesAreAnswersNotFailures)
     EXPECT_EQ(Perform(To(server, "/slow")).status, 408u);
 }
 
+// A header line longer than the layer reads (100 KiB) ends the answer with
+// an error that says so, and names a redirect's location for what it is; a
+// long line within the bound is read whole.
+TEST(HttpRequest, AnAnswerWithAHeaderLineTooLongToReadSaysSo)
+{
+    HttpTestServer server;
+    const std::string far = server.Url("/") + std::string(1024 * 1024, 'a');
+    const std::string near = server.Url("/") + std::string(64 * 1024, 'a');
+    server.Route("/far", HttpResponse::Redirect(302, far));
+    server.Route("/near", HttpResponse::Redirect(302, near));
+    server.Route("/cookie",
+        HttpResponse::Text(200, "page").With("Set-Cookie", "c=" + std::string(1024 * 1024, 'c')));
+
+    const Answer tooFar = Perform(To(server, "/far"));
+    EXPECT_EQ(tooFar.error, ERROR_HTTP_REDIRECT_ADDRESS_TOO_LONG);
+    EXPECT_EQ(tooFar.failedCall, "send");
+    const Answer cookie = Perform(To(server, "/cookie"));
+    EXPECT_EQ(cookie.error, ERROR_HTTP_HEADER_TOO_LONG);
+    EXPECT_EQ(cookie.failedCall, "send");
+    const Answer nearEnough = Perform(To(server, "/near"));
+    EXPECT_EQ(nearEnough.error, 0u);
+    EXPECT_EQ(nearEnough.status, 302u);
+    EXPECT_NE(nearEnough.rawHeaders.find("Location: " + near + "\r\n"), std::string::npos);
+}
+
 TEST(HttpRequest, TargetIsReencodedSoItCannotSplitTheRequest)
 {
     HttpTestServer server;

@@ -359,6 +359,35 @@ TEST_F(PageCaptureTest, ACapturedPageIsReadInTheClipboardsUtf8)
     EXPECT_EQ(page.find("iso-8859-1"), std::string::npos) << page;
 }
 
+// Many pages write their title's start tag with attributes; the entry takes
+// the title, not the address.
+TEST_F(PageCaptureTest, ATitleWrittenWithAttributesNamesTheEntry)
+{
+    m_desktop.page
+        = {"<html><head><title data-rh=\"true\">Name</title></head><body>x</body></html>",
+            "http://127.0.0.1:9/named.html"};
+    PressHotKey(CQuibelConfig::Instance().SaveURLKey);
+    WaitForCapture();
+    ASSERT_FALSE(Added().empty());
+    EXPECT_EQ(Added().front()->GetTitle(), CString("Name"));
+}
+
+// A title of characters Shift_JIS lacks alone is no title: the entry is
+// named by its address, and the log says that rather than a blank.
+TEST_F(PageCaptureTest, ATitleWithNoShiftJisCharacterLeavesTheEntryNamedByItsAddress)
+{
+    const char* const url = "http://127.0.0.1:9/ko.html";
+    m_desktop.page = {u8"<html><head><title>한국</title></head><body>본문</body></html>", url};
+    PressHotKey(CQuibelConfig::Instance().SaveURLKey);
+    WaitForCapture();
+    ASSERT_EQ(Added().size(), 1u);
+    EXPECT_EQ(Added().front()->GetTitle(), CString(url));
+    EXPECT_EQ(
+        LogLinesWith("タイトルの2文字はすべてShift_JISにないため、アドレスをタイトルにしました"),
+        1);
+    EXPECT_EQ(LogLinesWith("空白にしました"), 0);
+}
+
 TEST_F(PageCaptureTest, AClipboardMessageOfNoCaptureAddsNothing)
 {
     // Mode 0: no capture ever started.

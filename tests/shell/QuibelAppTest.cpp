@@ -15,7 +15,9 @@
 #include "platform/settings/AppProfile.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/text/CodePage.h"
+#include "shell/ChildFrame.h"
 #include "support/EventPump.h"
+#include "support/FileDialogScript.h"
 #include "support/LiveObjects.h"
 #include "support/MessageBoxScript.h"
 #include "support/PlantedIpcFolder.h"
@@ -175,6 +177,38 @@ TEST_F(QuibelAppTest, TheLastSessionsDocumentsComeBackByTheReopenRules)
         EXPECT_EQ(boxes.Count(), c.loadErrors);
         EndEditor();
     }
+}
+
+// A first start, a favourite, then ファイル > 終了 with the save question
+// answered はい and the document saved as n3.qbd: the next start opens it.
+TEST_F(QuibelAppTest, ADocumentFirstSavedOnTheWayOutOpensAtTheNextStart)
+{
+    ASSERT_TRUE(EditorStartTest::StartEditor(RUNTIME_CLASS(CChildFrame)));
+    auto* document = dynamic_cast<CQuibelDoc*>(MainFrame()->MDIGetActive()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    CQbObjectVector favourite {new CQbURL("n3", "http://example.com/n3")};
+    document->Insert(favourite, CObjectSelection(document->GetRoot(), nullptr), FALSE);
+    ASSERT_TRUE(document->IsModified());
+    const std::string path = m_folder + "/n3.qbd";
+    {
+        CMessageBoxScript boxes;
+        boxes.Answer(IDYES);
+        CFileDialogScript dialogs;
+        dialogs.Choose(path.c_str());
+        ExecuteCommand(m_app.get(), ID_APP_EXIT);
+        EXPECT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(dialogs.Shown().size(), 1u);
+    }
+    ASSERT_TRUE(FileExists(path.c_str()));
+    EXPECT_EQ(m_app->GetOpenDocumentCount(), 0);
+    EndEditor();
+
+    ASSERT_TRUE(EditorStartTest::StartEditor(RUNTIME_CLASS(CChildFrame)));
+    EXPECT_EQ(OpenPaths(), std::vector<std::string> {path});
+    document = dynamic_cast<CQuibelDoc*>(MainFrame()->MDIGetActive()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->GetRoot()->GetChildren()->size(), 1u);
+    EXPECT_EQ(document->GetRoot()->GetChildren()->front()->GetTitle(), CString("n3"));
 }
 
 TEST_F(QuibelAppTest, TheReopenListIsNotUsedForAnotherInitialFileType)
@@ -367,6 +401,61 @@ TEST_F(QuibelAppTest, ARegistryLinkOfTheUsersIsReadAndTheUserToldItBecomesAFile)
     ASSERT_TRUE(StartEditor());
     EXPECT_EQ(boxes.Count(), 0u);
     EXPECT_EQ(CQuibelConfig::Instance().ProxyAddress, "proxy.example");
+}
+
+// The user's own registry was made long ago under a permissive umask (mode
+// 0666). Where no one else could enter its folder, the editor starts on it
+// and closes it to others; where others could, it starts on defaults and
+// tells the user where the file was kept. Either way every setting the
+// user had is still there after the editor saved its own as it ended.
+TEST_F(QuibelAppTest, TheUsersOwnRegistryOthersCouldWriteIsNeverLost)
+{
+    const std::string mine = "[Software\\Dorvane\\Quibel Korvelle\\Options]\n"
+                             "\"UseProxy\"=dword:00000001\n"
+                             "\"ProxyAddress\"=\"proxy.example\"\n"
+                             "\"UserAgent\"=\"mine/1\"\n";
+    for (const mode_t folderMode : {0700, 0777}) {
+        SCOPED_TRACE(folderMode);
+        const bool kept = folderMode != 0700;
+        CScopedConfigHome home;
+        const std::string folder = CRegistryStore::GetFolderPath();
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chmod(folder.c_str(), folderMode), 0);
+        const std::string file = CRegistryStore::GetFilePath();
+        const std::string copy = file + ".refused";
+        testenv::WriteFileBytes(file, mine);
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        // A start of its own: nothing read before stays in the record.
+        CQuibelConfig::Instance() = CQuibelConfig();
+        {
+            CMessageBoxScript boxes;
+            ASSERT_TRUE(StartEditor());
+            ASSERT_EQ(boxes.Count(), kept ? 1u : 0u);
+            if (kept) {
+                EXPECT_NE(boxes.Shown()[0].text.Find(FromFileSystemPath(copy)), -1)
+                    << boxes.Shown()[0].text.GetString();
+            }
+            EXPECT_EQ(CQuibelConfig::Instance().ProxyAddress, kept ? "" : "proxy.example");
+            EndEditor();
+        }
+        struct stat status;
+        ASSERT_EQ(stat(file.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0600u);
+        if (kept) {
+            EXPECT_EQ(testenv::ReadFileBytes(copy), mine);
+            ASSERT_EQ(stat(copy.c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0600u);
+        } else {
+            const std::string saved = testenv::ReadFileBytes(file);
+            for (const char* value : {"\"UseProxy\"=dword:00000001",
+                     "\"ProxyAddress\"=\"proxy.example\"", "\"UserAgent\"=\"mine/1\""})
+                EXPECT_NE(saved.find(value), std::string::npos) << value;
+        }
+        CMessageBoxScript boxes;
+        ASSERT_TRUE(StartEditor());
+        EXPECT_EQ(boxes.Count(), 0u);
+        EndEditor();
+    }
 }
 
 TEST_F(QuibelAppTest, WithoutASingleInstanceLockTheEditorSaysSoAndEnds)

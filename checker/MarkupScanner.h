@@ -1,0 +1,157 @@
+// Where each character of a page stands as a browser reads the page: who
+// reads it (the markup's reader, a script or style sheet engine, or no one,
+// in text shown as written), so that a character Shift_JIS cannot hold is
+// written in the form that reader resolves.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Who reads a stretch of a page: the markup's own reader, which knows
+// character references; the script or style sheet engine that reads the
+// content of a script or style element (and the whole of a style sheet),
+// which knows only its own escapes; or no one, in the content of an "xmp"
+// element or after "<plaintext>", which a browser shows as it is written.
+enum class TextReader
+{
+    Markup,
+    Script,
+    Style,
+    Shown,
+};
+
+// Where a character of the page stands: who reads it, whether the
+// character before it is a backslash that escapes it in a script or style
+// sheet, and whether it stands in a script's code (where a name may be)
+// rather than in its strings, regular expressions or comments.
+struct TextPlace
+{
+    TextReader reader = TextReader::Markup;
+    bool escaped = false;
+    bool scriptCode = false;
+};
+
+// Follows a script's text as its engine splits it: code, strings,
+// templates, regular expressions and comments. A "/" is taken for the
+// start of a regular expression where an operand may begin.
+class CScriptLexer
+{
+public:
+    // Whether the character stands in code; then moves past it.
+    bool Take(char16_t c);
+
+private:
+    enum class State
+    {
+        Code,
+        Slash, // after a "/" in code
+        String,
+        Template,
+        LineComment,
+        BlockComment,
+        BlockCommentStar,
+        Regex,
+        RegexClass,
+    };
+
+    void InCode(char16_t c);
+    bool RegexMayStart() const;
+
+    State m_state = State::Code;
+    char16_t m_quote = 0;
+    bool m_backslash = false;
+    // Whether the last character of code that is no blank ended a name, a
+    // number or a literal, after which "/" divides.
+    bool m_afterOperand = false;
+    // The name (or number) last read, and whether it goes on.
+    std::u16string m_word;
+    bool m_inWord = false;
+    // Whether only blanks stand before this character on its line, and how
+    // far "<!--" or "-->" (comments to the end of a line in scripts) is read.
+    bool m_lineStart = true;
+    int m_openMatched = 0;
+    int m_closeMatched = 0;
+    // Whether the "/" began where a regular expression may.
+    bool m_slashStartsRegex = false;
+};
+
+// Follows a page through the markup a character at a time, as a browser's
+// tokenizer does as far as the readers go: the content of a script or style
+// element is the engines', up to that element's end tag (a script's end tag
+// written inside "<!--<script>" is no end); the content of the elements
+// that hold text alone (title, textarea, xmp, iframe, noembed, noframes,
+// noscript) opens no element and no comment; "<plaintext>" holds the rest
+// of the page; a comment ends at "-->" or "--!>".
+class CMarkupScanner
+{
+public:
+    explicit CMarkupScanner(bool styleSheet)
+        : m_state(styleSheet ? State::StyleSheet : State::Text)
+    {
+    }
+
+    // Where the character stands; then moves past it.
+    TextPlace Take(char16_t c);
+
+private:
+    enum class State
+    {
+        Text,
+        TagOpen, // after "<"
+        EndTagOpen, // after "</"
+        TagName,
+        InTag, // among the attributes
+        BeforeValue, // after "="
+        QuotedValue,
+        UnquotedValue,
+        Declaration, // after "<!"
+        CommentOpen, // after "<!-"
+        Comment,
+        Bogus, // a declaration or processing instruction, up to ">"
+        RawText, // the content of an element that holds text alone
+        StyleSheet,
+    };
+
+    // The states of a script's content that decide where it ends.
+    enum class ScriptState
+    {
+        Data,
+        Escaped, // after "<!--"
+        DoubleEscaped, // after "<!--" and "<script"
+    };
+
+    static constexpr std::size_t kLongestName = 9; // "plaintext"
+
+    void Move(char16_t c);
+    void MoveInRawText(char16_t c);
+    void MoveInScriptData(char16_t c);
+    void StartName(char16_t first, bool endTag);
+    bool NameIs(std::string_view name) const;
+    void EndTag();
+
+    State m_state;
+    char m_name[kLongestName + 1] = {};
+    std::size_t m_nameLength = 0;
+    bool m_endTag = false;
+    char16_t m_quote = 0;
+    std::size_t m_dashes = 0;
+    bool m_bang = false;
+    TextReader m_raw = TextReader::Script;
+    // The end tag of the raw text's element up to its name ("</script"),
+    // empty when it has none.
+    std::string m_rawEnd;
+    std::size_t m_backslashes = 0;
+    ScriptState m_script = ScriptState::Data;
+    // The last characters of the raw text in lower case, enough for the
+    // longest "</" and name, and for "<!--" and "<script" in a script.
+    std::u16string m_tail;
+    CScriptLexer m_lexer;
+};
+
+// The position of the first non-spacing mark at or after `from` that
+// follows markup (an ASCII character other than a letter or a digit), or the
+// text's size: a conversion given both would take them for one character
+// (">" and U+0338 for "≯", "=" and U+0338 for "≠", a quote and an accent
+// for one blank), and markup is never composed.
+std::size_t FindMarkAfterMarkup(std::u16string_view text, std::size_t from);

@@ -1,0 +1,113 @@
+// A fetched page or style sheet saved as a page save saves it: converted to
+// Shift_JIS from the set it was fetched in, then filtered, its links
+// rewritten and recorded for download.
+#include "checker/CheckerLog.h"
+#include "checker/HTMLFilter.h"
+#include "checker/LocalFileName.h"
+#include "checker/PageEncoding.h"
+#include "checker/PageToShiftJis.h"
+#include "platform/text/Ascii.h"
+#include "support/FuzzSupport.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kSite[] = "http://site.test/dir/";
+
+std::unique_ptr<CDownloaderConfig> g_settings;
+
+// A name below the save folder never leaves it.
+void CheckLocalName(const CString& name, std::string_view page)
+{
+    const std::string path = name.Str();
+    if (!path.empty() && path.front() == '/')
+        fuzz::Fail("a saved file's name is below the save folder", page);
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string_view segment(path.data() + start, end - start);
+        if (segment == "." || segment == "..")
+            fuzz::Fail("a saved file's name is below the save folder", page);
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::PrepareProcess();
+    SetCheckerLogWriter([](const CString&) {});
+    g_settings = std::make_unique<CDownloaderConfig>();
+    g_settings->SetFolder(CString((fuzz::RunFolder() + "/tmp/").c_str()));
+    g_settings->SetLevel(1);
+    g_settings->AddSite({kSite, "", ""});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const fuzz::PageInput page = fuzz::SplitPageInput(data, size);
+    const std::string url = std::string(kSite) + (page.styleSheet ? "style.css" : "page.html");
+    const CCheckRequest request(url.c_str());
+
+    // The conversion alone: whatever the page held, what comes out is
+    // Shift_JIS a reader takes whole.
+    const std::int32_t content = ClassifyContent(LINK_NONE, request, page.headers, page.body);
+    const bool styleSheet = content == CONTENT_STYLESHEET;
+    const PageCharset charset = FindPageCharset(
+        page.body, page.headers, styleSheet ? PageForm::StyleSheet : PageForm::Markup);
+    std::string converted = page.body;
+    const PageConversion conversion
+        = ConvertPageToShiftJis(converted, charset, styleSheet, CDownloaderConfig::kMaxFileSize);
+    if (conversion == PageConversion::Converted)
+        fuzz::RequireWholeCp932("a converted page is whole code page 932 characters", converted);
+    if (conversion == PageConversion::TooLarge)
+        fuzz::Fail("a small page converts within the size limit", page.body);
+
+    CQbHTMLFilter filter(g_settings.get());
+    if (!filter.MapUrl(request, "", FALSE, 0))
+        fuzz::Fail("the filter takes the page's address");
+    std::string output;
+    std::vector<LinkRecord> links;
+    filter.Filter(LINK_NONE, page.headers, page.body, output, links);
+    if (filter.IsOutputTooLarge())
+        fuzz::Fail("a small page is saved within the size limit", page.body);
+    if (content == CONTENT_OTHER) {
+        if (output != page.body)
+            fuzz::Fail("content other than a page is saved as fetched", page.body);
+        return 0;
+    }
+    if (conversion == PageConversion::Converted)
+        fuzz::RequireWholeCp932("a saved page converted is whole code page 932", output);
+    // Nothing else tells a browser what a saved page is in: the first
+    // declaration its prescan meets names Shift_JIS.
+    if (content == CONTENT_HTML && !IsAllAscii(output)
+        && FindPageCharset(output, CString()).kind != ENCODING_SHIFTJIS)
+        fuzz::Fail("the prescan of a saved page finds Shift_JIS", output);
+
+    const CString folder = g_settings->GetFolder();
+    for (const LinkRecord& link : links) {
+        if (RemoveUrlCredentials(link.absoluteUrl) != link.absoluteUrl)
+            fuzz::Fail("no recorded link carries a user name or password", link.absoluteUrl.Str());
+        if (!link.localName.IsEmpty()) {
+            CheckLocalName(link.localName, page.body);
+            if (folder.GetLength() + link.localName.GetLength() > kMaxSavedPathLength)
+                fuzz::Fail("a saved file's path fits the path limit", link.localName.Str());
+        }
+        if (conversion == PageConversion::Converted) {
+            fuzz::RequireWholeCp932(
+                "a link of a converted page is whole code page 932", link.absoluteUrl.Str());
+            fuzz::RequireWholeCp932(
+                "a saved file's name is whole code page 932 characters", link.localName.Str());
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,67 @@
+// A saved page names its set, Shift_JIS, where a browser looks first,
+// wherever the page's own declarations stood: read by the program's own
+// look at a page, the saved copy names Shift_JIS.
+#include "checker/HTMLFilter.h"
+#include "checker/PageEncoding.h"
+
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(PageDeclarationTest, TheFirstDeclarationABrowserFindsInASavedPageIsShiftJis)
+{
+    CDownloaderConfig settings;
+    settings.SetFolder(CString(testenv::MakeTempFolder("save").c_str()) + "/");
+    const std::string doctype = "<!DOCTYPE html>";
+    const std::string body = u8"<body><p>日本語のページです。</p></body></html>";
+    const struct
+    {
+        const char* name;
+        std::string page;
+        bool keepsOwn;
+    } cases[] = {
+        {"a meta before the head",
+            doctype + u8"<html><meta charset=\"utf-8\"><head><title>日本" + "</title></head>"
+                + body,
+            false},
+        {"http-equiv before the head",
+            "<html><META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=utf-8\">"
+            "<head></head>"
+                + body,
+            false},
+        {"a head in an early comment",
+            doctype + "<!-- <head></head> --><html><head><meta charset=utf-8><title>x</title>"
+                + "</head>" + body,
+            true},
+        {"a head in a comment and none outside",
+            doctype + "<!-- <head> --><meta charset=utf-8>" + body, true},
+        {"a head past the first look",
+            doctype + "<!--" + std::string(1100, ' ') + "--><html><head><meta charset=euc-kr>"
+                + "</head>" + body,
+            false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQbHTMLFilter filter(&settings);
+        ASSERT_TRUE(filter.MapUrl(CCheckRequest("http://site.test/page.html"), "", FALSE, 0));
+        std::string saved;
+        std::vector<LinkRecord> links;
+        filter.Filter(LINK_NONE, "Content-Type: text/html\r\n", c.page, saved, links);
+        EXPECT_EQ(FindDeclaredCharset(saved).kind, ENCODING_SHIFTJIS) << saved;
+        // The document type declaration stays first.
+        if (c.page.compare(0, doctype.size(), doctype) == 0) {
+            EXPECT_EQ(saved.compare(0, doctype.size(), doctype), 0) << saved;
+        }
+        if (!c.keepsOwn) {
+            EXPECT_EQ(saved.find("utf-8"), std::string::npos) << saved;
+        }
+        EXPECT_NE(saved.find("日本語のページです。"), std::string::npos) << saved;
+    }
+}
+
+} // namespace
