@@ -2,8 +2,9 @@
 // pane opens at the height the user left it at in an earlier run, and a run
 // that never shows the pane keeps that height stored; the folder tree keeps
 // its width, though the window first shows smaller than the stored sizes
-// before the window manager maximises it. Only a main window that may show
-// the pane is drawn through OpenGL.
+// before the window manager maximises it. A click on one of several selected
+// entries shows that entry's page. Only a main window that may show the pane
+// is drawn through OpenGL.
 #include "document/QuibelDoc.h"
 #include "foundation/QuibelConfig.h"
 #include "model/ObjectSelection.h"
@@ -15,12 +16,21 @@
 #include "support/ScopedConfigHome.h"
 #include "support/TestEnvironment.h"
 
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "EditorOnDesktop.h"
+
+#include <X11/extensions/XTest.h>
 
 namespace {
 
@@ -30,12 +40,12 @@ const char kTitle[] = "Quibel - [pane.qbt]";
 // What the user dragged the pane to.
 constexpr int kPaneHeight = 358;
 
-// A root holding "Alpha", whose one entry "Saved" is a page kept on disk,
-// all green, and "Beta", empty; the tree opens on "Alpha".
-bool WriteSavedPage(const std::string& path, const std::string& page)
+// A root holding "Alpha", whose entries are pages kept on disk, each all of
+// one colour (given as in CSS), and "Beta", empty; the tree opens on
+// "Alpha".
+bool WriteSavedPages(
+    const std::string& path, const std::vector<std::pair<std::string, std::string>>& colours)
 {
-    testenv::WriteFileBytes(
-        page, "<html><body style=\"background:#00ff00\">saved page</body></html>");
     CQuibelDoc document;
     document.m_bAutoDelete = FALSE;
     if (!document.OnNewDocument())
@@ -43,15 +53,27 @@ bool WriteSavedPage(const std::string& path, const std::string& page)
     auto* alpha = new CQbFolder("Alpha");
     CQbObjectVector top {alpha, new CQbFolder("Beta")};
     document.Insert(top, CObjectSelection(document.GetRoot(), nullptr), FALSE);
-    auto* saved = new CQbURL("Saved", ("file://" + page).c_str());
-    CQbObjectVector entries {saved};
-    document.Insert(entries, CObjectSelection(alpha, nullptr), FALSE);
-    saved->SetPropertyString("PATH", std::filesystem::path(page).filename().c_str(), "");
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    for (const auto& [name, colour] : colours) {
+        const std::string page = (folder / (name + ".html")).string();
+        testenv::WriteFileBytes(
+            page, "<html><body style=\"background:" + colour + "\">saved page</body></html>");
+        auto* saved = new CQbURL(name.c_str(), ("file://" + page).c_str());
+        CQbObjectVector entries {saved};
+        document.Insert(entries, CObjectSelection(alpha, nullptr), FALSE);
+        saved->SetPropertyString("PATH", (name + ".html").c_str(), "");
+    }
     CTreeState state;
     state.SetSelectedFolder(alpha);
     state.SetExpandedFolders({document.GetRoot()});
     document.SetRoot(document.GetRoot(), state);
     return document.OnSaveDocument(path.c_str()) != FALSE;
+}
+
+// One entry, "Saved", all green.
+bool WriteSavedPage(const std::string& path)
+{
+    return WriteSavedPages(path, {{"Saved", "#00ff00"}});
 }
 
 class BrowserPaneOnDesktopTest : public x11test::CEditorOnDesktopFixture
@@ -77,6 +99,82 @@ protected:
 
     // The height of the saved page's green in the main window.
     int PageHeight(Window main) { return HeightInColour(main, 0, 255, 0); }
+
+    // The window's pixels.
+    struct CShot
+    {
+        QSize size;
+        std::vector<unsigned long> pixels;
+    };
+    CShot Shoot(Window window)
+    {
+        CShot shot;
+        shot.size = SizeOf(window);
+        XImage* image = XGetImage(
+            m_display, window, 0, 0, shot.size.width(), shot.size.height(), AllPlanes, ZPixmap);
+        if (!image)
+            return CShot();
+        for (int y = 0; y < shot.size.height(); ++y) {
+            for (int x = 0; x < shot.size.width(); ++x)
+                shot.pixels.push_back(XGetPixel(image, x, y));
+        }
+        XDestroyImage(image);
+        return shot;
+    }
+
+    // The band of rows, at least 20 pixels of each changed, that changed the
+    // most between the two shots: where a row of the list came to be
+    // selected, say. Empty when none did.
+    static QRect ChangedBand(const CShot& before, const CShot& after)
+    {
+        if (before.size != after.size || before.pixels.size() != after.pixels.size())
+            return QRect();
+        const int width = before.size.width();
+        QRect best;
+        long bestArea = 0;
+        QRect band;
+        long area = 0;
+        for (int y = 0; y <= before.size.height(); ++y) {
+            int changed = 0;
+            int left = width;
+            int right = -1;
+            for (int x = 0; y < before.size.height() && x < width; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * width + x;
+                if (before.pixels[at] != after.pixels[at]) {
+                    ++changed;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+            if (changed >= 20) {
+                band = band.isValid() ? band.united(QRect(left, y, right - left + 1, 1))
+                                      : QRect(left, y, right - left + 1, 1);
+                area += changed;
+                continue;
+            }
+            if (area > bestArea) {
+                best = band;
+                bestArea = area;
+            }
+            band = QRect();
+            area = 0;
+        }
+        return best;
+    }
+
+    // A click of the first button at that point of the window.
+    void ClickAt(Window window, const QPoint& point)
+    {
+        Window child = None;
+        int x = 0;
+        int y = 0;
+        XTranslateCoordinates(
+            m_display, window, DefaultRootWindow(m_display), point.x(), point.y(), &x, &y, &child);
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+        XFlush(m_display);
+    }
 
     // Starts the editor on the document; when `choose`, the entry with the
     // saved page is chosen in the list (Tab goes from the tree to it) and
@@ -123,7 +221,7 @@ TEST_F(BrowserPaneOnDesktopTest, ThePaneOpensAtTheHeightTheUserLeftAndARunWithou
     CScopedConfigHome home;
     const std::string folder = testenv::MakeTempFolder("pane");
     const std::string path = folder + "/pane.qbt";
-    ASSERT_TRUE(WriteSavedPage(path, folder + "/page.html"));
+    ASSERT_TRUE(WriteSavedPage(path));
 
     // A first run shows the page in the pane's share of the window; what
     // the pane's bars take of it is told by the stored height.
@@ -160,6 +258,59 @@ TEST_F(BrowserPaneOnDesktopTest, ThePaneOpensAtTheHeightTheUserLeftAndARunWithou
     EXPECT_EQ(Stored().TreeViewWidth, 560);
 }
 
+// Two entries with pages of their own: the last one chosen shows its page;
+// after all rows were selected (Ctrl+A), a click on the other one shows the
+// other's page.
+TEST_F(BrowserPaneOnDesktopTest, AClickOnOneOfTheSelectedEntriesShowsItsPage)
+{
+    CScopedConfigHome home;
+    const std::string folder = testenv::MakeTempFolder("chosen");
+    const std::string path = folder + "/pane.qbt";
+    ASSERT_TRUE(WriteSavedPages(path, {{"Green", "#00ff00"}, {"Red", "#ff0000"}}));
+    WriteSettings(folder, -1, -1);
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, DesktopEnvironment());
+    const HWND window = WaitForEditor(editor, kTitle);
+    ASSERT_NE(window, nullptr);
+    const Window main = MaximisedMainWindow(kTitle);
+    ASSERT_NE(main, None);
+    TakeKeyboard(window);
+    if (HasFatalFailure())
+        return;
+    auto green = [&] { return HeightInColour(main, 0, 255, 0); };
+    auto red = [&] { return HeightInColour(main, 255, 0, 0); };
+    // From the tree to the list, and to its last entry.
+    Press({VK_TAB});
+    Press({VK_END});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return green() > 0 || red() > 0; }, 120000))
+        << "no page shown: " << DescribeShown();
+    const bool greenFirst = green() > 0;
+    auto shows = [&](bool isGreen) {
+        return isGreen ? green() > 0 && red() == 0 : red() > 0 && green() == 0;
+    };
+    ASSERT_TRUE(testenv::PumpUntil([&] { return shows(greenFirst); }, 60000));
+
+    // The row that Ctrl+A adds to the selection, once it holds still.
+    const CShot before = Shoot(main);
+    Press({VK_CONTROL, 'A'});
+    QRect row;
+    QRect previous;
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] {
+            row = ChangedBand(before, Shoot(main));
+            const bool settled = row.isValid() && row == previous;
+            previous = row;
+            if (!settled)
+                testenv::PumpFor(200);
+            return settled;
+        },
+        60000))
+        << "no row came to be selected";
+    ClickAt(main, row.center());
+    EXPECT_TRUE(testenv::PumpUntil([&] { return shows(!greenFirst); }, 60000))
+        << "green " << green() << ", red " << red();
+    Quit(editor, window);
+}
+
 // A window drawn through OpenGL has a visual chosen for it; one drawn
 // without it has the screen's own.
 TEST_F(BrowserPaneOnDesktopTest, OnlyAWindowThatMayShowThePaneIsDrawnThroughOpenGL)
@@ -167,7 +318,7 @@ TEST_F(BrowserPaneOnDesktopTest, OnlyAWindowThatMayShowThePaneIsDrawnThroughOpen
     CScopedConfigHome home;
     const std::string folder = testenv::MakeTempFolder("kind");
     const std::string path = folder + "/pane.qbt";
-    ASSERT_TRUE(WriteSavedPage(path, folder + "/page.html"));
+    ASSERT_TRUE(WriteSavedPage(path));
     const VisualID screens
         = XVisualIDFromVisual(DefaultVisual(m_display, DefaultScreen(m_display)));
     for (const int show : {0, 1, 2}) {
