@@ -43,6 +43,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QWindow>
 
 #include <cstring>
 #include <thread>
@@ -255,6 +256,26 @@ void CMainFrame::showEvent(QShowEvent* event)
     m_inTray = false;
     m_windowManager.Watch(this);
     RecordNormalGeometry();
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::WinIdChange)
+        PlaceRemadeWindow();
+    return CMDIFrameWnd::event(event);
+}
+
+void CMainFrame::PlaceRemadeWindow()
+{
+    // The first window is made before the widget shows; a normal window
+    // has the normal size already.
+    QWindow* handle = windowHandle();
+    if (!isVisible() || !handle || !internalWinId() || handle->isVisible()
+        || IsNormalState(windowState()))
+        return;
+    const QRect normal = NormalGeometry();
+    if (normal.isValid())
+        handle->setGeometry(normal);
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -4,7 +4,8 @@
 // its width, though the window first shows smaller than the stored sizes
 // before the window manager maximises it. A click on one of several selected
 // entries shows that entry's page. Only a main window that may show the pane
-// is drawn through OpenGL.
+// is drawn through OpenGL; one made so later, when the pane first shows,
+// stays maximised and keeps the user's normal size.
 #include "document/QuibelDoc.h"
 #include "foundation/QuibelConfig.h"
 #include "model/ObjectSelection.h"
@@ -37,6 +38,8 @@ namespace {
 using testshell::CChildProgram;
 
 const char kTitle[] = "Quibel - [pane.qbt]";
+// The option dialog's title as the desktop has it.
+const char kOptionsTitle[] = u8"オプション設定";
 // What the user dragged the pane to.
 constexpr int kPaneHeight = 358;
 
@@ -309,6 +312,83 @@ TEST_F(BrowserPaneOnDesktopTest, AClickOnOneOfTheSelectedEntriesShowsItsPage)
     EXPECT_TRUE(testenv::PumpUntil([&] { return shows(!greenFirst); }, 60000))
         << "green " << green() << ", red " << red();
     Quit(editor, window);
+}
+
+// The user had kept the pane hidden ("ShowHtmlView" 2), so the maximised
+// main window was not drawn through OpenGL; "自動表示切り替え" in the options,
+// then an entry with a saved page: Qt makes the window anew for the page.
+// The desktop shows it maximised still, un-maximised it has the user's size,
+// and the size the user then gives it is the one stored.
+TEST_F(BrowserPaneOnDesktopTest, AWindowMadeAnewForThePaneKeepsItsStateAndTheUsersSize)
+{
+    CScopedConfigHome home;
+    const std::string folder = testenv::MakeTempFolder("anew");
+    const std::string path = folder + "/pane.qbt";
+    ASSERT_TRUE(WriteSavedPage(path));
+    WriteSettings(folder, -1, -1, -1, 2);
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, DesktopEnvironment());
+    const HWND window = WaitForEditor(editor, kTitle);
+    ASSERT_NE(window, nullptr);
+    const Window first = MaximisedMainWindow(kTitle);
+    ASSERT_NE(first, None);
+
+    // The options with the keyboard: the page "表示" from its tab, back to
+    // the radio buttons of "HTMLビュー" and to the first of them, and OK.
+    TakeKeyboard(window);
+    if (HasFatalFailure())
+        return;
+    ChooseMenuItem('T', 'O');
+    Window options = None;
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] {
+            options = ManagedWindow(kOptionsTitle);
+            return options != None && Viewable(options) && FocusedXWindow() == options;
+        },
+        60000))
+        << DescribeShown();
+    Press({VK_RIGHT});
+    Press({VK_SHIFT, VK_TAB});
+    Press({VK_LEFT});
+    Press({VK_LEFT});
+    Press({VK_RETURN});
+    ASSERT_TRUE(testenv::PumpUntil([&] { return ManagedWindow(kOptionsTitle) == None; }, 60000))
+        << DescribeShown();
+
+    TakeKeyboard(window);
+    if (HasFatalFailure())
+        return;
+    Press({VK_TAB});
+    Press({VK_HOME});
+    Window main = None;
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] {
+            main = ManagedWindow(kTitle);
+            return main != None && main != first && Viewable(main) && PageHeight(main) > 0;
+        },
+        120000))
+        << "no page in a window made anew: " << DescribeShown();
+    EXPECT_TRUE(Maximised(main));
+
+    SetMaximised(main, false);
+    EXPECT_TRUE(testenv::PumpUntil(
+        [&] { return !Maximised(main) && SizeOf(main) == QSize(400, 300); }, 30000))
+        << SizeOf(main).width() << "x" << SizeOf(main).height();
+    const QSize size(600, 420);
+    XMoveResizeWindow(m_display, main, 150, 120, static_cast<unsigned>(size.width()),
+        static_cast<unsigned>(size.height()));
+    XFlush(m_display);
+    ASSERT_TRUE(testenv::PumpUntil([&] { return SizeOf(main) == size; }, 30000))
+        << SizeOf(main).width() << "x" << SizeOf(main).height();
+    const CRect sized = GeometryOf(main);
+    Quit(editor, window);
+    if (HasFatalFailure())
+        return;
+    const CQuibelConfig stored = Stored();
+    EXPECT_EQ(stored.ShowHtmlView, 0);
+    EXPECT_EQ(stored.MainWindowState, 0);
+    EXPECT_EQ(stored.MainWindow, sized)
+        << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
+        << stored.MainWindow.right << "," << stored.MainWindow.bottom;
 }
 
 // A window drawn through OpenGL has a visual chosen for it; one drawn

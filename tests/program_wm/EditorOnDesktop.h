@@ -129,6 +129,38 @@ protected:
         return main;
     }
 
+    // Asks the window manager to maximise the window or to take that back,
+    // as its title bar's button does.
+    void SetMaximised(Window window, bool maximised)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = maximised ? 1 : 0;
+        event.xclient.data.l[1]
+            = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+        event.xclient.data.l[2]
+            = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+        event.xclient.data.l[3] = 1;
+        XSendEvent(m_display, DefaultRootWindow(m_display), False,
+            SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(m_display);
+    }
+
+    // The window's client area on the screen, as the editor's geometry.
+    CRect GeometryOf(Window window)
+    {
+        const QSize size = SizeOf(window);
+        Window child = None;
+        int x = 0;
+        int y = 0;
+        XTranslateCoordinates(
+            m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        return CRect(x, y, x + size.width(), y + size.height());
+    }
+
     QSize SizeOf(Window window)
     {
         XWindowAttributes attributes;

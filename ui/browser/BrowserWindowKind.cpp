@@ -4,8 +4,6 @@
 #include <QGuiApplication>
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
-#include <QPointer>
-#include <QTimer>
 #include <QWindow>
 
 namespace {
@@ -15,7 +13,9 @@ constexpr char kMarkerName[] = "BrowserWindowKind";
 // Qt makes a shown window anew when the engine's view joins it. The widget
 // keeps its state, but the new native window starts in the normal one: the
 // desktop would show a window that is no longer maximised, say. Once it is
-// made, it is given the widget's state. Goes with it.
+// made, and before it shows, it is given the widget's state, so that the
+// window manager takes it in that state rather than changes it after a
+// first look at the normal one. Goes with it.
 class CStateKeeper : public QObject
 {
 public:
@@ -36,12 +36,9 @@ protected:
             m_remade = true;
         } else if (m_remade) {
             m_window->removeEventFilter(this);
-            QPointer<QWidget> window = m_window;
-            QTimer::singleShot(0, m_window, [window] {
-                QWindow* handle = window ? window->windowHandle() : nullptr;
-                if (handle && handle->windowStates() != window->windowState())
-                    handle->setWindowStates(window->windowState());
-            });
+            QWindow* handle = m_window->windowHandle();
+            if (handle->windowStates() != m_window->windowState())
+                handle->setWindowStates(m_window->windowState());
             deleteLater();
         }
         return false;
