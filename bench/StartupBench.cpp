@@ -24,12 +24,14 @@
 // starts it: on X (Xvfb of the benchmark's own, with the window manager of
 // the desktop tests when it is installed) and the desktop's OpenGL, where
 // a window that may show the browser pane is drawn through OpenGL from the
-// start. Its argument is the setting "ShowHtmlView": 0 shows the pane for
-// saved pages, 2 never shows it. Beside it, in the same turns, the Qt
-// window program on the same desktop ("qt_window_ms"), and, when
-// QUIBEL_STARTUP_OTHER_PROGRAM names another build of the editor (an
-// earlier one, say), that build with the same file and settings
-// ("other_ms", "other_cpu_ms"; "times_other" the step's time over its).
+// start. Beside it, in the same turns, the Qt window program on the same
+// desktop ("qt_window_ms").
+//
+// The argument of both is the setting "ShowHtmlView": 0 shows the pane for
+// saved pages, 2 never shows it. When QUIBEL_STARTUP_OTHER_PROGRAM names
+// another build of the editor (an earlier one, say), both start that build
+// too in the same turns, with the same file and settings ("other_ms",
+// "other_cpu_ms"; "times_other" the step's time over its).
 //
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
@@ -159,13 +161,45 @@ StartTimes StartProgram(
     return times;
 }
 
+// Stores the setting "ShowHtmlView" in the program's profile, in the
+// benchmark's settings folder.
+void StoreShowHtmlView(int value)
+{
+    AfxGetAppProfile().SetRegistryKey("Dorvane");
+    AfxGetAppProfile().SetProfileName("Quibel Korvelle");
+    CQuibelConfig config;
+    config.Load();
+    config.ShowHtmlView = value;
+    config.Save();
+}
+
+// The other build of the editor that QUIBEL_STARTUP_OTHER_PROGRAM names;
+// null for none.
+const char* OtherProgram()
+{
+    const char* other = std::getenv("QUIBEL_STARTUP_OTHER_PROGRAM");
+    return other && *other ? other : nullptr;
+}
+
+// The other build's times beside the step's, as counters.
+void CountOther(benchmark::State& state, const StartTimes& step, const StartTimes& others)
+{
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["other_ms"] = 1000 * others.wall / rounds;
+    state.counters["other_cpu_ms"] = 1000 * others.processor / rounds;
+    state.counters["times_other"] = step.wall / others.wall;
+}
+
 void BM_ProgramStart(benchmark::State& state)
 {
     const std::string file = Collection().path;
+    const char* other = OtherProgram();
+    StoreShowHtmlView(static_cast<int>(state.range(0)));
     // The settings a user has after a first start, and the program's
     // libraries read once.
     if (StartProgram(QUIBEL_PROGRAM, {file}).wall < 0
-        || StartProgram(QT_WINDOW_PROGRAM, {}).wall < 0) {
+        || StartProgram(QT_WINDOW_PROGRAM, {}).wall < 0
+        || (other && StartProgram(other, {file}).wall < 0)) {
         state.SkipWithError("the program did not start, settle and end");
         return;
     }
@@ -173,6 +207,7 @@ void BM_ProgramStart(benchmark::State& state)
     StartTimes step {0, 0};
     StartTimes floor {0, 0};
     StartTimes qtWindow {0, 0};
+    StartTimes others {0, 0};
     bool started = true;
     for (auto _ : state) {
         const std::int64_t wallStart = Nanoseconds(CLOCK_MONOTONIC);
@@ -189,6 +224,12 @@ void BM_ProgramStart(benchmark::State& state)
         step.wall += std::max(times.wall, 0.0);
         step.processor += std::max(times.processor, 0.0);
         state.SetIterationTime(std::max(times.wall, 0.0));
+        if (other) {
+            const StartTimes otherTimes = StartProgram(other, {file});
+            started = started && otherTimes.wall > 0;
+            others.wall += std::max(otherTimes.wall, 0.0);
+            others.processor += std::max(otherTimes.processor, 0.0);
+        }
     }
     const double rounds = static_cast<double>(state.iterations());
     state.counters["floor_ms"] = 1000 * floor.wall / rounds;
@@ -204,11 +245,18 @@ void BM_ProgramStart(benchmark::State& state)
     state.counters["qt_window_ms"] = 1000 * qtWindow.wall / rounds;
     state.counters["qt_window_times_floor"] = qtWindow.wall / floor.wall;
     state.counters["times_qt_window"] = step.wall / qtWindow.wall;
+    if (other)
+        CountOther(state, step, others);
     if (!started)
         state.SkipWithError("the program did not start, settle and end");
 }
 
-BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ProgramStart)
+    ->ArgName("ShowHtmlView")
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 void BM_ProgramStartOnDesktop(benchmark::State& state)
 {
@@ -219,19 +267,9 @@ void BM_ProgramStartOnDesktop(benchmark::State& state)
     }
     const std::vector<std::string> platform {"QT_QPA_PLATFORM=xcb",
         "DISPLAY=" + desktop.DisplayName(), "XAUTHORITY=" + desktop.Authority()};
-    {
-        // The program's profile, in the benchmark's settings folder.
-        AfxGetAppProfile().SetRegistryKey("Dorvane");
-        AfxGetAppProfile().SetProfileName("Quibel Korvelle");
-        CQuibelConfig config;
-        config.Load();
-        config.ShowHtmlView = static_cast<int>(state.range(0));
-        config.Save();
-    }
+    StoreShowHtmlView(static_cast<int>(state.range(0)));
     const std::string file = Collection().path;
-    const char* other = std::getenv("QUIBEL_STARTUP_OTHER_PROGRAM");
-    if (other && !*other)
-        other = nullptr;
+    const char* other = OtherProgram();
     // The settings after a first start, and the libraries read once.
     if (StartProgram(QUIBEL_PROGRAM, {file}, platform).wall < 0
         || StartProgram(QT_WINDOW_PROGRAM, {}, platform).wall < 0
@@ -263,11 +301,8 @@ void BM_ProgramStartOnDesktop(benchmark::State& state)
     state.counters["qt_window_ms"] = 1000 * qtWindow / rounds;
     state.counters["times_qt_window"] = step.wall / qtWindow;
     state.counters["window_manager"] = desktop.HasWindowManager() ? 1 : 0;
-    if (other) {
-        state.counters["other_ms"] = 1000 * others.wall / rounds;
-        state.counters["other_cpu_ms"] = 1000 * others.processor / rounds;
-        state.counters["times_other"] = step.wall / others.wall;
-    }
+    if (other)
+        CountOther(state, step, others);
     if (!started)
         state.SkipWithError("the program did not start, settle and end on the desktop");
 }
