@@ -171,6 +171,13 @@ TEST(PageTextTest, DigestIsCutToWholeCharacters)
     EXPECT_EQ(odd.GetLength(), 199);
     EXPECT_EQ(odd, CString("a" + kanji.substr(0, 198)));
 
+    // A cut just after the blank between two words leaves no blank at the
+    // end, nor does one that a character's first byte moves back to it.
+    const std::string words(199, 'a');
+    EXPECT_EQ(HtmlToText("<body>" + words + " word</body>", CString()), CString(words));
+    EXPECT_EQ(HtmlToText("<body>" + words.substr(1) + " 漢字</body>", CString()),
+        CString(words.substr(1)));
+
     // A page cut short inside a character: its first byte is left out too.
     const struct
     {
