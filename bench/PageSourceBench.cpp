@@ -3,9 +3,12 @@
 // view holds it all and has painted. The dialog gives the view the text a
 // part at a time, each in a turn of the event loop: "longest_turn_ms" is
 // the longest time the window's thread spent at once (goal: about 100 ms at
-// most), the time the whole. With the argument 0 the page is one line, as
-// markup without line breaks is; with 1 it has lines of about 50
-// characters. Build with -DCMAKE_BUILD_TYPE=Release and run
+// most), the time the whole. Then the user scrolls to the middle
+// ("scroll_ms") and makes the dialog narrower ("narrower_ms"), each a turn
+// that shows rows not shown before and counts in the longest. With the
+// argument 0 the page is one line, as markup without line breaks is; with 1
+// it has lines of about 50 characters. Build with
+// -DCMAKE_BUILD_TYPE=Release and run
 //
 //   bench_page_source
 #include "WindowBenchSupport.h"
@@ -14,6 +17,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -53,6 +57,8 @@ void BM_ShowPageSource(benchmark::State& state)
     const CString page = LargePage(state.range(0) != 0);
     double longestTurn = 0;
     double findTime = 0;
+    double scrollTime = 0;
+    double narrowerTime = 0;
     for (auto _ : state) {
         CSrcDlg dialog(nullptr);
         if (!dialog.Show()) {
@@ -74,6 +80,18 @@ void BM_ShowPageSource(benchmark::State& state)
         QApplication::processEvents();
         longestTurn = std::max(longestTurn, Seconds(Clock::now() - paint));
         state.SetIterationTime(Seconds(Clock::now() - start));
+        const auto scroll = Clock::now();
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+        view->repaint();
+        QApplication::processEvents();
+        scrollTime = std::max(scrollTime, Seconds(Clock::now() - scroll));
+        const auto narrower = Clock::now();
+        dialog.resize(dialog.width() - 100, dialog.height());
+        QApplication::processEvents();
+        view->repaint();
+        QApplication::processEvents();
+        narrowerTime = std::max(narrowerTime, Seconds(Clock::now() - narrower));
+        longestTurn = std::max({longestTurn, scrollTime, narrowerTime});
         const auto find = Clock::now();
         dialog.GetFindBox()->SetWindowText(kLastLine);
         dialog.OnOK();
@@ -82,6 +100,8 @@ void BM_ShowPageSource(benchmark::State& state)
     }
     state.counters["longest_turn_ms"] = longestTurn * 1000;
     state.counters["find_ms"] = findTime * 1000;
+    state.counters["scroll_ms"] = scrollTime * 1000;
+    state.counters["narrower_ms"] = narrowerTime * 1000;
     state.SetLabel(state.range(0) != 0 ? "lines" : "one line");
 }
 BENCHMARK(BM_ShowPageSource)

@@ -42,7 +42,6 @@
 #include <QMoveEvent>
 #include <QPointer>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QShowEvent>
 
 #include <cstring>
@@ -51,10 +50,6 @@
 namespace {
 
 constexpr const char kBarStateSection[] = "BarState";
-// How long a size must last in the normal state to count as the normal one.
-constexpr int kNormalGeometryDelayMs = 300;
-// What a window manager's borders may take from a maximised window's width.
-constexpr int kFrameAllowance = 16;
 constexpr const char kBarStateEntry[] = "Layout";
 
 // The request's text: its bytes up to the first zero, never past cbData.
@@ -74,28 +69,6 @@ bool IsNormalState(Qt::WindowStates state)
     return !(state & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
 }
 
-// Whether a window of that geometry spans the width (or the height) the
-// screen leaves to windows, as a maximised one does; a window half way
-// through being maximised may span the height alone. The height leaves room
-// for a title bar.
-bool SpansScreen(
-    const QWidget& window, const QRect& geometry, Qt::Orientation along = Qt::Horizontal)
-{
-    const QScreen* shown = window.screen();
-    if (!shown)
-        return false;
-    const QRect available = shown->availableGeometry();
-    return along == Qt::Horizontal ? geometry.width() >= available.width() - kFrameAllowance
-                                   : geometry.height() >= available.height() - 2 * kFrameAllowance;
-}
-
-// How long before the maximised state a size spanning the height counts as
-// a step of the window manager rather than the user's own.
-constexpr qint64 kMaximiseStepMs = 5000;
-
-// The sizes counted before the last one that are kept.
-constexpr std::size_t kEarlierNormalGeometries = 3;
-
 } // namespace
 
 int HotKeyIdentifier(int stored)
@@ -111,20 +84,6 @@ CMainFrame::CMainFrame()
     , m_capture(this)
 {
     m_services->mainWindow = this;
-    m_clock.start();
-    m_normalGeometryTimer.setSingleShot(true);
-    m_normalGeometryTimer.setInterval(kNormalGeometryDelayMs);
-    QObject::connect(&m_normalGeometryTimer, &QTimer::timeout, this, [this] {
-        if (isVisible() && IsNormalState(windowState())
-            && m_pendingNormalGeometry != m_normalGeometry) {
-            if (m_normalGeometry.isValid())
-                m_earlierNormalGeometries.push_back({m_normalGeometry, m_normalGeometryCountedAt});
-            if (m_earlierNormalGeometries.size() > kEarlierNormalGeometries)
-                m_earlierNormalGeometries.erase(m_earlierNormalGeometries.begin());
-            m_normalGeometry = m_pendingNormalGeometry;
-            m_normalGeometryCountedAt = m_clock.elapsed();
-        }
-    });
     // The dialogs make their windows when first shown.
     m_services->sourceDialog = new CSrcDlg(this);
     m_services->propertyEditor = new CPropertyDlg(this);
@@ -258,14 +217,18 @@ void CMainFrame::PlaceFromConfiguration()
 
 void CMainFrame::RecordNormalGeometry()
 {
-    if (!isVisible() || !IsNormalState(windowState()))
+    // On X the window manager says which sizes were the user's.
+    if (m_windowManager.IsWatching() || !isVisible() || !IsNormalState(windowState()))
         return;
-    m_pendingNormalGeometry = geometry();
-    m_normalGeometryTimer.start();
+    m_normalGeometry = geometry();
 }
 
-QRect CMainFrame::NormalGeometry() const
+QRect CMainFrame::NormalGeometry()
 {
+    if (m_windowManager.IsWatching()) {
+        const QRect normal = m_windowManager.LastNormalGeometry();
+        return normal.isValid() ? normal : m_normalGeometry;
+    }
     if (isVisible() && IsNormalState(windowState()))
         return geometry();
     return m_normalGeometry;
@@ -287,6 +250,7 @@ void CMainFrame::showEvent(QShowEvent* event)
 {
     CMDIFrameWnd::showEvent(event);
     m_inTray = false;
+    m_windowManager.Watch(this);
     RecordNormalGeometry();
 }
 
@@ -358,8 +322,32 @@ void CMainFrame::OnClose()
             normal.top() + normal.height());
     config.MainWindowState = isMaximized() || (m_inTray && m_maximisedInTray) ? 1 : 0;
     config.ToolBarIndexes = GetToolBarLayout();
-    if (auto* window = dynamic_cast<CDocumentWindowFace*>(MDIGetActive()))
+    CMDIChildWnd* active = MDIGetActive();
+    if (auto* window = dynamic_cast<CDocumentWindowFace*>(active))
         window->StoreLayout();
+    StoreOpenDocumentPaths();
+    CWinApp* app = AfxGetApp();
+    if (!app || app->m_pMainWnd != this) {
+        CMDIFrameWnd::OnClose();
+        return;
+    }
+    // The save question, then the close: a document the user saves under a
+    // name there for the first time is one of those open at the end, and
+    // the last used when its window is the active one.
+    CDocument* activeDocument = active ? active->GetActiveDocument() : nullptr;
+    if (!app->SaveAllModified())
+        return;
+    if (activeDocument && !activeDocument->GetPathName().IsEmpty())
+        config.DefaultFile = activeDocument->GetPathName();
+    StoreOpenDocumentPaths();
+    app->CloseAllDocuments(FALSE);
+    // Closing the documents may have taken the window with it.
+    if (app->m_pMainWnd)
+        DestroyFrame();
+}
+
+void CMainFrame::StoreOpenDocumentPaths()
+{
     CStringVector paths;
     if (CWinApp* app = AfxGetApp(); app && app->m_pDocManager) {
         for (CDocTemplate* docTemplate : app->m_pDocManager->GetDocTemplates()) {
@@ -369,8 +357,7 @@ void CMainFrame::OnClose()
             }
         }
     }
-    config.RecentFiles = paths;
-    CMDIFrameWnd::OnClose();
+    CQuibelConfig::Instance().RecentFiles = paths;
 }
 
 IntVector CMainFrame::GetToolBarLayout() const
@@ -590,37 +577,6 @@ void CMainFrame::changeEvent(QEvent* event)
     CMDIFrameWnd::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    // A size that came just before the maximised or minimised state was
-    // not the normal one.
-    if (!IsNormalState(windowState())) {
-        // A size not yet counted counts now, unless it spans the screen:
-        // then it is the maximised size that came before the state.
-        if (m_normalGeometryTimer.isActive() && !SpansScreen(*this, m_pendingNormalGeometry)
-            && !SpansScreen(*this, m_pendingNormalGeometry, Qt::Vertical)) {
-            m_normalGeometry = m_pendingNormalGeometry;
-            m_normalGeometryCountedAt = m_clock.elapsed();
-        }
-        m_normalGeometryTimer.stop();
-        m_pendingNormalGeometry = QRect();
-        // On a busy machine or with a slow window manager the maximised
-        // size, or a step towards it, may have lasted long enough to count
-        // before the state came: a size counted before it is the normal one.
-        if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
-            const auto isStep = [this](const QRect& geometry, qint64 countedAt) {
-                return SpansScreen(*this, geometry)
-                    || (SpansScreen(*this, geometry, Qt::Vertical)
-                        && m_clock.elapsed() - countedAt < kMaximiseStepMs);
-            };
-            while (isStep(m_normalGeometry, m_normalGeometryCountedAt)
-                && !m_earlierNormalGeometries.empty()) {
-                m_normalGeometry = m_earlierNormalGeometries.back().geometry;
-                m_normalGeometryCountedAt = m_earlierNormalGeometries.back().countedAt;
-                m_earlierNormalGeometries.pop_back();
-            }
-            if (SpansScreen(*this, m_normalGeometry))
-                m_normalGeometry = QRect();
-        }
-    }
     if (m_inTray && !isVisible()) {
         // Taken off the screen, the window is told it is neither minimised
         // nor maximised; it keeps the state it will come back in.

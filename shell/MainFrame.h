@@ -11,6 +11,7 @@
 #include "foundation/ToolBarCatalogue.h"
 #include "platform/afx/ControlBars.h"
 #include "platform/afx/MDIFrameWnd.h"
+#include "platform/x11/WindowManagerWatch.h"
 #include "shell/AppServices.h"
 #include "shell/CustomToolBar.h"
 #include "shell/LogBar.h"
@@ -20,12 +21,9 @@
 #include "shell/link/EditorRequest.h"
 #include "shell/link/QuibelFinder.h"
 
-#include <QElapsedTimer>
 #include <QRect>
-#include <QTimer>
 
 #include <memory>
-#include <vector>
 
 class CInfoDlg;
 class CQbAppServices;
@@ -62,8 +60,10 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // The title, then the tab strip follows the document windows.
     void OnUpdateFrameTitle(BOOL addToTitle) override;
-    // Stores the layout in the configuration, then the class library's
-    // close, which may be cancelled at the save question.
+    // Stores the layout in the configuration, then asks to save the changed
+    // documents (a cancel keeps the window, the layout stored all the same)
+    // and closes them; a document saved under a name there is stored with
+    // it, as the last one used.
     void OnClose() override;
     // The first Tools menu that opens gets the plug-in menus.
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu) override;
@@ -126,6 +126,8 @@ private:
     void LoadBarState();
     void SaveBarState();
     void PlaceFromConfiguration();
+    // The paths of the open documents that have one, as those open at the end.
+    void StoreOpenDocumentPaths();
     // A capture hot key's mode: the URL key 1, the selection key 2, any
     // other 3.
     int CaptureModeOfHotKey(int identifier) const;
@@ -141,31 +143,19 @@ protected:
 
 private:
     // The place and size of the window while it is neither maximised nor
-    // minimised, kept here rather than read from Qt: a window manager sends
-    // the maximised size and the maximised state together, yet they may be
-    // read apart, and a window taken off the screen into the tray loses its
-    // state on the way; Qt then keeps the maximised size as the normal one.
-    // A size counts when the window is still neither maximised nor
-    // minimised a moment later, or when it becomes so and the size does not
-    // span the screen. A counted size that spans the screen's width gives
-    // way to the ones counted before it when the window becomes maximised;
-    // so does one that spans its height and was counted just before, since
-    // some window managers maximise in two steps and on a busy machine each
-    // step can last long enough to count.
+    // minimised, kept here rather than read from Qt: a window taken off the
+    // screen into the tray loses its state on the way, and Qt then keeps the
+    // maximised size as the normal one. On X the window manager says which
+    // sizes were the user's: it sends each size of its own way to the
+    // maximised state, and the state itself, apart, and Qt takes a size for
+    // the user's until both directions are maximised. The normal one is the
+    // last size the window had while the window manager kept it maximised
+    // in neither direction, however briefly and whatever its shape.
+    // Elsewhere the state comes with its size.
     void RecordNormalGeometry();
-    QRect NormalGeometry() const;
-    // Each counted size with the time it was counted.
-    struct CCountedGeometry
-    {
-        QRect geometry;
-        qint64 countedAt = 0;
-    };
+    QRect NormalGeometry();
     QRect m_normalGeometry;
-    qint64 m_normalGeometryCountedAt = 0;
-    std::vector<CCountedGeometry> m_earlierNormalGeometries;
-    QElapsedTimer m_clock;
-    QRect m_pendingNormalGeometry;
-    QTimer m_normalGeometryTimer;
+    CWindowManagerWatch m_windowManager;
     // Whether the window hid itself in the tray, and maximised or not.
     bool m_inTray = false;
     bool m_maximisedInTray = false;

@@ -678,7 +678,8 @@ BOOL CQbListView::OnEndLabelEdit(int item, LPCSTR text)
 {
     CQbObject* node = item >= 0 && item < GetListCtrl().GetItemCount() ? NodeAt(item) : nullptr;
     CQuibelDoc* document = GetDocument();
-    if (!node || !text || !*text || !document)
+    // A label left as it was is no edit.
+    if (!node || !text || !*text || !document || GetListCtrl().GetItemText(item, 0) == text)
         return FALSE;
     CQbObject* modified = node->CloneShallow();
     modified->SetTitle(text);

@@ -519,6 +519,9 @@ BOOL CQbTreeView::OnEndLabelEdit(const NMTVDISPINFO& info)
 {
     if (!(info.item.mask & TVIF_TEXT) || info.item.text.IsEmpty())
         return FALSE;
+    // A name left as it was is no edit.
+    if (info.item.text == GetTreeCtrl().GetItemText(info.item.hItem))
+        return FALSE;
     CQbObject* node = NodeOf(info.item);
     CQuibelDoc* document = GetDocument();
     if (!node || !document)

@@ -2,6 +2,7 @@
 
 #include "platform/text/CodePage.h"
 #include "platform/text/QtText.h"
+#include "platform/ui/PieceJoins.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -503,6 +504,8 @@ LRESULT CEditControl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 void CEditControl::SetLongestPiece(int characters)
 {
     m_longestPiece = std::max(characters, 0);
+    if (m_longestPiece > 0 && m_edit && !m_pieceJoins)
+        m_pieceJoins = new CPieceJoins(m_edit, kPieceOfLine, m_longestPiece);
 }
 
 void CEditControl::AddTextAtEnd(const char* text)

@@ -17,7 +17,8 @@
 //
 // A line may reach the widget as several blocks (SetLongestPiece): the
 // widget lays a block out whole, all at once, so a line of millions of
-// characters would hold the thread for seconds. The messages and
+// characters would hold the thread for seconds. The view shows such a line
+// as one, wrapped where it wraps a line (CPieceJoins). The messages and
 // GetSelectedText still see the lines as they were given; EM_REPLACESEL
 // inserts whole lines.
 //
@@ -48,8 +49,10 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Lines of text set or added from now on that are longer than
-    // `characters` go to the widget as blocks of at most that many; 0 (the
-    // start) gives every line a block of its own.
+    // `characters` go to the widget as blocks of at most that many, which
+    // grow or shrink by a few rows where the view shows them meet (never
+    // past twice that many); 0 (the start) gives every line a block of its
+    // own.
     void SetLongestPiece(int characters);
     // Adds the text at the end, going on with the last line, without moving
     // the caret and as a change that cannot be undone (the undo history is
@@ -68,6 +71,8 @@ private:
     // Goes with the widget.
     QPointer<QObject> m_endKeeper;
     int m_longestPiece = 0;
+    // Goes with the widget; made with the first pieces.
+    QPointer<QObject> m_pieceJoins;
     std::unique_ptr<CLineLayout> m_layout;
     // Set by the widget's document when its text changes.
     std::shared_ptr<bool> m_layoutStale;

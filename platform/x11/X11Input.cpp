@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // X11's headers last: their macros (None, Bool, Status) would break Qt's.
@@ -95,6 +97,8 @@ public:
 
     Display* display() const { return m_display; }
     std::vector<HotKey>& HotKeys() { return m_hotKeys; }
+    std::vector<std::pair<int, X11EventHandler>>& EventHandlers() { return m_eventHandlers; }
+    void ReadEventsNow() { ReadEvents(); }
 
     // A call that waited for the server may have read events into Xlib's
     // queue, after which the socket wakes nobody: they are handled from the
@@ -168,10 +172,16 @@ private:
         while (XPending(m_display) > 0) {
             XEvent event;
             XNextEvent(m_display, &event);
-            if (event.type == KeyPress)
+            if (event.type == KeyPress) {
                 OnKeyPress(event.xkey);
-            else if (event.type == KeyRelease)
+            } else if (event.type == KeyRelease) {
                 OnKeyRelease(event.xkey);
+            } else {
+                // A copy: a handler may remove itself.
+                const auto handlers = m_eventHandlers;
+                for (const auto& handler : handlers)
+                    handler.second(event);
+            }
         }
     }
 
@@ -249,6 +259,7 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     bool m_drainScheduled = false;
     std::vector<HotKey> m_hotKeys;
+    std::vector<std::pair<int, X11EventHandler>> m_eventHandlers;
     // The hot key pressed and not yet let go.
     std::optional<HotKey> m_held;
     // The hot key let go while its modifiers may still be held.
@@ -759,4 +770,48 @@ char32_t LayoutCharacterOfVirtualKey(UINT virtualKey)
     if (symbol > 0x1000020 && symbol <= 0x110FFFF)
         return static_cast<char32_t>(symbol - 0x1000000);
     return 0;
+}
+
+Display* GetProgramDisplay()
+{
+    CX11Connection* connection = CX11Connection::Instance();
+    return connection ? connection->display() : nullptr;
+}
+
+int AddX11EventHandler(X11EventHandler handler)
+{
+    static int lastId = 0;
+    CX11Connection* connection = CX11Connection::Instance();
+    if (!connection || !handler)
+        return 0;
+    connection->EventHandlers().emplace_back(++lastId, std::move(handler));
+    return lastId;
+}
+
+void RemoveX11EventHandler(int id)
+{
+    if (CX11Connection* connection = CX11Connection::Instance()) {
+        auto& handlers = connection->EventHandlers();
+        handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
+                           [id](const auto& handler) { return handler.first == id; }),
+            handlers.end());
+    }
+}
+
+void ReadPendingX11Events()
+{
+    if (CX11Connection* connection = CX11Connection::Instance()) {
+        XSync(connection->display(), False);
+        connection->ReadEventsNow();
+    }
+}
+
+int TrapX11Errors(const std::function<void()>& calls)
+{
+    CX11Connection* connection = CX11Connection::Instance();
+    if (!connection)
+        return BadImplementation;
+    CErrorTrap trap(connection->display());
+    calls();
+    return trap.Check();
 }

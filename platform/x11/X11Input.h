@@ -6,6 +6,12 @@
 
 #include "platform/WinTypes.h"
 
+#include <functional>
+
+// Xlib's own types, without its headers (their macros would break Qt's).
+struct _XDisplay;
+union _XEvent;
+
 // A hot key reaches the window as WM_HOTKEY (wParam the id, lParam the MOD_*
 // flags in the low word and the virtual key in the high word) while the
 // window exists, whichever program has the focus. It comes once the key is
@@ -49,3 +55,18 @@ UINT VirtualKeyOfKeyCode(UINT keyCode);
 // The character that the key of the virtual key types without Shift in the
 // layout in use; 0 for a key that types none, and without an X server.
 char32_t LayoutCharacterOfVirtualKey(UINT virtualKey);
+
+// The program's own connection, for watching its own windows: null without
+// an X server.
+_XDisplay* GetProgramDisplay();
+// The events of windows that selected them on the program's connection (other
+// than keys) go to each handler in the order the server sent them, from the
+// event loop, until the handler is removed; 0 without an X server.
+using X11EventHandler = std::function<void(const _XEvent&)>;
+int AddX11EventHandler(X11EventHandler handler);
+void RemoveX11EventHandler(int id);
+// Hands out every event the server has sent until now.
+void ReadPendingX11Events();
+// Makes calls on the program's connection that may fail, for a window gone
+// meanwhile, without ending the program: the first error code, 0 for none.
+int TrapX11Errors(const std::function<void()>& calls);

@@ -1,14 +1,20 @@
 #include "platform/ui/EditControl.h"
 #include "platform/text/QtText.h"
+#include "support/EventPump.h"
+#include "support/ShownRows.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -149,6 +155,40 @@ TEST_F(EditControlTest, ALongLineIsGivenInPiecesAndStaysOneLine)
         EXPECT_EQ(FromQString(control.GetSelectedText()).Str(), c.selected);
         EXPECT_EQ(Send(EM_LINEFROMCHAR, static_cast<WPARAM>(-1)), c.start < 26 ? 0 : 1);
     }
+}
+
+// A line in pieces of 40 characters in a view that wraps it: wherever the
+// view shows two pieces meet, they meet where the view wraps the line, as
+// the view is made narrower and wider again and again, at the line's start
+// and at its end; the pieces stay short and the text stays the line.
+TEST_F(EditControlTest, PiecesMeetWhereTheViewWrapsTheLine)
+{
+    std::string line;
+    while (line.size() < 3000)
+        line += "word 単語 ";
+    control.SetLongestPiece(40);
+    SetText((line + "\r\nend").c_str());
+    widget.resize(240, 200);
+    widget.show();
+    ASSERT_TRUE(testenv::PumpUntil([this] { return widget.windowHandle()->isExposed(); }));
+    const QString whole = ToQString(std::string_view(line));
+    QScrollBar* bar = widget.verticalScrollBar();
+    for (const bool atEnd : {false, true}) {
+        for (int step = 0; step < 20; ++step) {
+            SCOPED_TRACE(std::string(atEnd ? "end " : "start ") + std::to_string(step));
+            widget.resize(step % 2 ? 240 : 205 + step, 200);
+            bar->setValue(atEnd ? bar->maximum() : 0);
+            const testenv::Rows shown = testenv::RowsShownIn(widget);
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown, testenv::RowsOfTheWholeLine(widget, whole, shown));
+        }
+    }
+    int longest = 0;
+    for (QTextBlock block = widget.document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length() - 1);
+    EXPECT_LE(longest, 80);
+    EXPECT_EQ(Text(), line + "\r\nend");
+    EXPECT_EQ(Send(EM_GETLINECOUNT), 2);
 }
 
 // Text added at the end goes on with the last line (in a piece of its own

@@ -5,8 +5,8 @@
 // return from the tray and a favourite chosen from the tray's menu, which
 // opens once; the next start is maximised again, and un-maximised the window
 // has the size the user gave it, also when the user maximised it during
-// the session. A first run that never showed the browser pane stores no
-// pane heights.
+// the session, whatever its shape: as wide or as tall as the screen. A
+// first run that never showed the browser pane stores no pane heights.
 #include "document/QuibelDoc.h"
 #include "foundation/QuibelConfig.h"
 #include "model/ObjectSelection.h"
@@ -402,12 +402,12 @@ protected:
     // What quitting maximised stored: the maximised state and the normal
     // rectangle; the next start is maximised, and un-maximised the window
     // has the size the user gave it.
-    void ExpectTheNormalSizeBackAfterAMaximisedQuit(
-        const std::string& path, const QProcessEnvironment& environment)
+    void ExpectTheNormalSizeBackAfterAMaximisedQuit(const std::string& path,
+        const QProcessEnvironment& environment, const CRect& normal = kNormal)
     {
         const CQuibelConfig stored = Stored();
         EXPECT_EQ(stored.MainWindowState, 1);
-        EXPECT_EQ(stored.MainWindow, kNormal)
+        EXPECT_EQ(stored.MainWindow, normal)
             << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
             << stored.MainWindow.right << "," << stored.MainWindow.bottom;
 
@@ -418,9 +418,22 @@ protected:
         ASSERT_NE(main, None);
         SetMaximised(main, false);
         ASSERT_TRUE(testenv::PumpUntil([&] { return !Maximised(main); }, 30000));
-        EXPECT_TRUE(testenv::PumpUntil([&] { return SizeOf(main) == QSize(700, 500); }, 30000))
+        const QSize size(normal.Width(), normal.Height());
+        EXPECT_TRUE(testenv::PumpUntil([&] { return SizeOf(main) == size; }, 30000))
             << SizeOf(main).width() << "x" << SizeOf(main).height();
         Quit(editor, window);
+    }
+
+    // The window's client area on the screen, as the editor's geometry.
+    CRect GeometryOf(Window window)
+    {
+        const QSize size = SizeOf(window);
+        Window child = None;
+        int x = 0;
+        int y = 0;
+        XTranslateCoordinates(
+            m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        return CRect(x, y, x + size.width(), y + size.height());
     }
 
     std::string m_opener;
@@ -562,6 +575,72 @@ TEST_F(WindowStateOnDesktopTest, AFirstRunThatNeverShowedTheBrowserPaneStoresNoP
     EXPECT_EQ(stored.HtmlFrameHeight, -1);
     // What was shown is stored all the same.
     EXPECT_GT(stored.TreeViewWidth, 0);
+}
+
+// The user makes the window as wide as the screen, or as tall as it, and a
+// second later maximises it through the window manager, then takes that
+// back and maximises it again: un-maximised, the window has the user's size
+// again, in this run and after a maximised quit in the next.
+TEST_F(WindowStateOnDesktopTest, AFullWidthOrFullHeightWindowKeepsItsSizeThroughMaximising)
+{
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "full width" : "full height");
+        CScopedConfigHome home;
+        const std::string folder = testenv::MakeTempFolder("span");
+        const std::string path = folder + "/desktop.qbt";
+        ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha", "Beta"}, 0));
+        WriteSettings(folder, 0);
+        const QProcessEnvironment environment = DesktopEnvironment();
+        CRect sized;
+        {
+            CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+            const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
+            ASSERT_NE(window, nullptr);
+            Window main = None;
+            ASSERT_TRUE(testenv::PumpUntil(
+                [&] {
+                    main = ManagedWindow(kTitle);
+                    return main != None && Viewable(main) && !Maximised(main)
+                        && SizeOf(main) == QSize(700, 500)
+                        && GetWindowProperty(main, "_NET_FRAME_EXTENTS").size() == 4;
+                },
+                60000))
+                << "no main window of the normal size: " << DescribeShown();
+            // The frame fills the area the desktop leaves to windows along
+            // one direction, as the user's dragging of its edges makes it.
+            const auto area = GetWindowProperty(DefaultRootWindow(m_display), "_NET_WORKAREA");
+            const auto frame = GetWindowProperty(main, "_NET_FRAME_EXTENTS");
+            ASSERT_GE(area.size(), 4u);
+            const int areaX = static_cast<int>(area[0]);
+            const int areaY = static_cast<int>(area[1]);
+            const int areaWidth = static_cast<int>(area[2]);
+            const int areaHeight = static_cast<int>(area[3]);
+            const int across = static_cast<int>(frame[0] + frame[1]);
+            const int down = static_cast<int>(frame[2] + frame[3]);
+            const QSize size
+                = wide ? QSize(areaWidth - across, 400) : QSize(700, areaHeight - down);
+            XMoveResizeWindow(m_display, main, wide ? areaX : 100, wide ? 150 : areaY,
+                static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()));
+            XFlush(m_display);
+            ASSERT_TRUE(testenv::PumpUntil([&] { return SizeOf(main) == size; }, 30000))
+                << SizeOf(main).width() << "x" << SizeOf(main).height();
+            sized = GeometryOf(main);
+            testenv::PumpFor(1000);
+
+            SetMaximised(main, true);
+            ASSERT_EQ(MaximisedMainWindow(), main);
+            SetMaximised(main, false);
+            EXPECT_TRUE(
+                testenv::PumpUntil([&] { return !Maximised(main) && SizeOf(main) == size; }, 30000))
+                << SizeOf(main).width() << "x" << SizeOf(main).height();
+            SetMaximised(main, true);
+            ASSERT_EQ(MaximisedMainWindow(), main);
+            Quit(editor, window);
+            if (HasFatalFailure())
+                return;
+        }
+        ExpectTheNormalSizeBackAfterAMaximisedQuit(path, environment, sized);
+    }
 }
 
 } // namespace

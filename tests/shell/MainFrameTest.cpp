@@ -280,35 +280,15 @@ TEST_F(MainFrameTest, CloseStoresTheLayoutAndCancelKeepsTheWindow)
     ExpectClosingStoresMaximisedWith(normal);
 }
 
-// On a busy machine, or with a slow window manager, the maximised size may
-// come long before the maximised state: the normal rectangle stored is still
-// the size the window had before.
-TEST_F(MainFrameTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormalOne)
-{
-    // Each size lasts well beyond the moment a lasting size counts, the
-    // step of a window manager that maximises the height first as well.
-    m_frame->setGeometry(20, 30, 600, 400);
-    testenv::PumpFor(1500);
-    const QRect normal = m_frame->geometry();
-    const QRect screen = m_frame->screen()->availableGeometry();
-    m_frame->setGeometry(normal.left(), screen.top(), normal.width(), screen.height());
-    testenv::PumpFor(1000);
-    m_frame->setGeometry(screen);
-    testenv::PumpFor(1000);
-    m_frame->setWindowState(Qt::WindowMaximized);
-    testui::Settle();
-    ExpectClosingStoresMaximisedWith(normal);
-}
-
-// A window the user made as tall as the screen some time before keeps
-// that size as its normal one when maximised.
+// A window the user made as tall as the screen keeps that size as its
+// normal one when maximised, however briefly it had it.
 TEST_F(MainFrameTest, AFullHeightWindowOfTheUsersKeepsItsSizeWhenMaximised)
 {
     m_frame->setGeometry(20, 30, 600, 400);
-    testenv::PumpFor(1000);
+    testui::Settle();
     const QRect screen = m_frame->screen()->availableGeometry();
     m_frame->setGeometry(40, screen.top(), 600, screen.height());
-    testenv::PumpFor(6000);
+    testui::Settle();
     const QRect tall = m_frame->geometry();
     m_frame->setWindowState(Qt::WindowMaximized);
     testui::Settle();

@@ -15,7 +15,9 @@
 #include "platform/settings/AppProfile.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/text/CodePage.h"
+#include "shell/ChildFrame.h"
 #include "support/EventPump.h"
+#include "support/FileDialogScript.h"
 #include "support/LiveObjects.h"
 #include "support/MessageBoxScript.h"
 #include "support/PlantedIpcFolder.h"
@@ -175,6 +177,38 @@ TEST_F(QuibelAppTest, TheLastSessionsDocumentsComeBackByTheReopenRules)
         EXPECT_EQ(boxes.Count(), c.loadErrors);
         EndEditor();
     }
+}
+
+// A first start, a favourite, then ファイル > 終了 with the save question
+// answered はい and the document saved as n3.qbd: the next start opens it.
+TEST_F(QuibelAppTest, ADocumentFirstSavedOnTheWayOutOpensAtTheNextStart)
+{
+    ASSERT_TRUE(EditorStartTest::StartEditor(RUNTIME_CLASS(CChildFrame)));
+    auto* document = dynamic_cast<CQuibelDoc*>(MainFrame()->MDIGetActive()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    CQbObjectVector favourite {new CQbURL("n3", "http://example.com/n3")};
+    document->Insert(favourite, CObjectSelection(document->GetRoot(), nullptr), FALSE);
+    ASSERT_TRUE(document->IsModified());
+    const std::string path = m_folder + "/n3.qbd";
+    {
+        CMessageBoxScript boxes;
+        boxes.Answer(IDYES);
+        CFileDialogScript dialogs;
+        dialogs.Choose(path.c_str());
+        ExecuteCommand(m_app.get(), ID_APP_EXIT);
+        EXPECT_EQ(boxes.Count(), 1u);
+        EXPECT_EQ(dialogs.Shown().size(), 1u);
+    }
+    ASSERT_TRUE(FileExists(path.c_str()));
+    EXPECT_EQ(m_app->GetOpenDocumentCount(), 0);
+    EndEditor();
+
+    ASSERT_TRUE(EditorStartTest::StartEditor(RUNTIME_CLASS(CChildFrame)));
+    EXPECT_EQ(OpenPaths(), std::vector<std::string> {path});
+    document = dynamic_cast<CQuibelDoc*>(MainFrame()->MDIGetActive()->GetActiveDocument());
+    ASSERT_NE(document, nullptr);
+    ASSERT_EQ(document->GetRoot()->GetChildren()->size(), 1u);
+    EXPECT_EQ(document->GetRoot()->GetChildren()->front()->GetTitle(), CString("n3"));
 }
 
 TEST_F(QuibelAppTest, TheReopenListIsNotUsedForAnotherInitialFileType)

@@ -618,6 +618,33 @@ TEST_F(ListViewTest, ALabelEditIsAnUndoableChange)
     EXPECT_FALSE(List().EditLabel(1));
 }
 
+// F2 on an entry, then Enter or a click on another row without typing: the
+// title the user left as it was is no edit.
+TEST_F(ListViewTest, ATitleLeftAsItWasIsNoEdit)
+{
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "a click elsewhere");
+        List().SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        List().setFocus();
+        ASSERT_TRUE(testenv::PumpUntil([this] { return List().hasFocus(); }));
+        QTest::keyClick(&List(), Qt::Key_F2);
+        QLineEdit* editor = OpenEditor(List());
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "f1");
+        if (enter) {
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            QWidget* rows = List().viewport();
+            QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier,
+                rows->mapFrom(&List(), QPoint(30, (Row(3).top + Row(3).bottom) / 2)));
+        }
+        ASSERT_TRUE(testenv::PumpUntil([this] { return OpenEditor(List()) == nullptr; }));
+        EXPECT_EQ(Text(f1->GetTitle()), "f1");
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(doc.GetCommandManager()->GetCount(), 0);
+    }
+}
+
 TEST_F(ListViewTest, SeparatorsAndScoresHaveTheirColours)
 {
     Show(root);

@@ -542,6 +542,34 @@ TEST_F(TreeViewTest, ARenameGoesThroughTheDocumentAndCanBeUndone)
     EXPECT_FALSE(Tree().EditLabel(Item(B)));
 }
 
+// F2 on a folder, then Enter or a click on another folder without typing:
+// the name the user left as it was is no edit.
+TEST_F(TreeViewTest, ANameLeftAsItWasIsNoEdit)
+{
+    Open();
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter" : "a click elsewhere");
+        Tree().SelectItem(Item(B));
+        ASSERT_TRUE(testenv::PumpUntil([this] { return Tree().hasFocus(); }));
+        QTest::keyClick(&Tree(), Qt::Key_F2);
+        ASSERT_NE(Tree().GetEditItem(), nullptr);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* candidate : Tree().viewport()->findChildren<QLineEdit*>())
+            if (candidate->isVisible())
+                editor = candidate;
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), "B");
+        if (enter)
+            QTest::keyClick(editor, Qt::Key_Return);
+        else
+            QTest::mouseClick(Tree().viewport(), Qt::LeftButton, Qt::NoModifier, Middle(A));
+        ASSERT_TRUE(testenv::PumpUntil([this] { return Tree().GetEditItem() == nullptr; }));
+        EXPECT_EQ(Title(B), "B");
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_FALSE(doc.GetCommandManager()->CanUndo());
+    }
+}
+
 TEST_F(TreeViewTest, TheHistoryGoesBackAndForwardOverTenSelections)
 {
     Open();

@@ -5,6 +5,7 @@
 #include "support/DialogScript.h"
 #include "support/EventPump.h"
 #include "support/RecordingWindow.h"
+#include "support/ShownRows.h"
 #include "ui/HistoryCombo.h"
 
 #include "UiFixture.h"
@@ -17,9 +18,11 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QWindow>
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -216,10 +219,12 @@ TEST_F(SrcDlgTest, ALongLineIsLaidOutInBoundedPiecesAndReadWhole)
     ASSERT_TRUE(testenv::PumpUntil([&changes] { return changes() > 0; }));
     EXPECT_EQ(view->document()->lastBlock().text(), QString("<p>end</p>"));
     EXPECT_EQ(Text(dialog->GetSource()), text);
+    // Pieces a few rows longer than they went in, where they meet as the
+    // view wraps the line.
     int longest = 0;
     for (QTextBlock block = view->document()->begin(); block.isValid(); block = block.next())
         longest = std::max(longest, block.length() - 1);
-    EXPECT_LE(longest, 4096);
+    EXPECT_LE(longest, 2 * 4096);
     EXPECT_GT(view->document()->blockCount(), 5);
 
     dialog->GetFindBox()->SetWindowText("end");
@@ -236,6 +241,56 @@ TEST_F(SrcDlgTest, ALongLineIsLaidOutInBoundedPiecesAndReadWhole)
     EXPECT_EQ(FromQString(QApplication::clipboard()->text()).Str(), line + "\n<p>end</p>");
     testui::Settle();
     EXPECT_EQ(changes(), 1u);
+}
+
+// A line of 40,000 characters goes to the view in pieces; the view shows it
+// as the one line it is, wrapped where it wraps any line: where two pieces
+// meet, after a scroll back over earlier ones, in its middle and once the
+// view is narrower. A selection across pieces stays what it was, and the
+// copy is the line.
+TEST_F(SrcDlgTest, ALongLineShowsAsOneLineWrappedAsTheViewWraps)
+{
+    std::string line;
+    while (line.size() < 50000)
+        line += "word 単語 ";
+    dialog->SetSource(CString(line + "\r\nend"));
+    QPlainTextEdit& view = *dialog->GetSourceView();
+    // What the view paints is what it shows.
+    ASSERT_TRUE(testenv::PumpUntil([&view] {
+        return view.document()->lastBlock().text() == "end"
+            && view.window()->windowHandle()->isExposed();
+    }));
+    const QString whole = ToQString(std::string_view(line));
+    ASSERT_GT(view.document()->blockCount(), 5);
+    const auto showsTheLine = [&](const char* where) {
+        SCOPED_TRACE(where);
+        const testenv::Rows shown = testenv::RowsShownIn(view);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown, testenv::RowsOfTheWholeLine(view, whole, shown));
+    };
+    // Where the first two pieces meet, then a few rows back.
+    view.setTextCursor(QTextCursor(view.document()->findBlockByNumber(1)));
+    view.ensureCursorVisible();
+    showsTheLine("the first join");
+    QScrollBar* bar = view.verticalScrollBar();
+    bar->setValue(bar->value() - 5);
+    showsTheLine("rows back");
+    // A selection across joins not shown yet, which then show.
+    const int selectionStart = 40000;
+    const int selectionEnd = 41500;
+    dialog->SelectSourceRange(selectionStart, selectionEnd);
+    view.ensureCursorVisible();
+    showsTheLine("further on");
+    EXPECT_EQ(Selected(), line.substr(selectionStart, selectionEnd - selectionStart));
+    dialog->resize(dialog->width() - 120, dialog->height());
+    testui::Settle();
+    showsTheLine("narrower");
+    EXPECT_EQ(Selected(), line.substr(selectionStart, selectionEnd - selectionStart));
+    EXPECT_EQ(Text(dialog->GetSource()), line + "\r\nend");
+    int longest = 0;
+    for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length() - 1);
+    EXPECT_LE(longest, 2 * 4096);
 }
 
 // A text shows from its start, also when the dialog is then resized, though

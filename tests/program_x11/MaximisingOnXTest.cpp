@@ -1,0 +1,127 @@
+// The built editor on an X server where this test plays the window manager
+// that maximises the editor's main window: slowly, each size lasting well
+// beyond a moment before the next and the maximised state coming long after
+// the maximised size, or while the editor is too busy to look (stopped until
+// the window manager is done). Either way the window manager says each step
+// as it takes it, as one that maximises the height first does, and the
+// normal rectangle stored at the end is the size the window had before.
+#include "foundation/QuibelConfig.h"
+#include "platform/settings/AppProfile.h"
+#include "shell/ChildProgram.h"
+#include "shell/DataFiles.h"
+#include "support/EventPump.h"
+#include "support/ScopedConfigHome.h"
+#include "support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+
+// X11's headers last: their macros would break Qt's.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include "EditorOnX.h"
+
+namespace {
+
+using testshell::CChildProgram;
+
+const CRect kNormal(100, 80, 800, 580);
+
+class MaximisingOnXTest : public x11test::CEditorOnXFixture
+{
+protected:
+    void SetUp() override
+    {
+        CEditorOnXFixture::SetUp();
+        if (IsSkipped())
+            return;
+        AfxGetAppProfile().SetRegistryKey("Dorvane");
+        AfxGetAppProfile().SetProfileName("Quibel Korvelle");
+    }
+
+    // A step of the window manager: the window's place and size, then the
+    // state that says which directions are maximised.
+    void Step(Window window, int x, int y, int width, int height, std::vector<const char*> states)
+    {
+        XMoveResizeWindow(
+            m_display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        if (!states.empty())
+            SetStates(window, states);
+        XFlush(m_display);
+    }
+
+    void SetStates(Window window, const std::vector<const char*>& states)
+    {
+        std::vector<Atom> atoms;
+        for (const char* state : states)
+            atoms.push_back(XInternAtom(m_display, state, False));
+        XChangeProperty(m_display, window, XInternAtom(m_display, "_NET_WM_STATE", False), XA_ATOM,
+            32, PropModeReplace, reinterpret_cast<const unsigned char*>(atoms.data()),
+            static_cast<int>(atoms.size()));
+        XFlush(m_display);
+    }
+};
+
+TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormalOne)
+{
+    const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+    const int height = DisplayHeight(m_display, DefaultScreen(m_display));
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "busy" : "slow");
+        CScopedConfigHome home;
+        const std::string path = testenv::MakeTempFolder("maximising") + "/steps.qbt";
+        ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha"}, 0));
+        {
+            CQuibelConfig config;
+            config.Load();
+            config.MainWindow = kNormal;
+            config.MainWindowState = 0;
+            config.Save();
+        }
+        QProcessEnvironment environment = testshell::EditorEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+        const HWND window = WaitForEditor(editor, "Quibel - [steps.qbt]");
+        ASSERT_NE(window, nullptr);
+        Window main = None;
+        ASSERT_TRUE(testenv::PumpUntil([&] {
+            main = ShownWindowTitled("Quibel - [steps.qbt]");
+            XWindowAttributes attributes {};
+            return main != None && XGetWindowAttributes(m_display, main, &attributes)
+                && attributes.width == kNormal.Width() && attributes.height == kNormal.Height();
+        })) << DescribeShown();
+
+        if (busy)
+            kill(static_cast<pid_t>(editor.Pid()), SIGSTOP);
+        // The height first, then the width, each lasting a second; the state
+        // of both a second later.
+        Step(main, kNormal.left, 0, kNormal.Width(), height, {"_NET_WM_STATE_MAXIMIZED_VERT"});
+        testenv::PumpFor(1000);
+        Step(main, 0, 0, width, height, {});
+        testenv::PumpFor(1000);
+        SetStates(main, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        if (busy)
+            kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
+
+        TakeKeyboard(window);
+        if (HasFatalFailure())
+            return;
+        ChooseMenuItem('F', 'X');
+        ASSERT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
+            << editor.ReadAllErrors().toStdString();
+        CQuibelConfig stored;
+        stored.Load();
+        EXPECT_EQ(stored.MainWindowState, 1);
+        EXPECT_EQ(stored.MainWindow, kNormal)
+            << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
+            << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+    }
+}
+
+} // namespace
