@@ -292,8 +292,8 @@ TEST(PageTextTest, TitlesAndDigestsOfPagesInAnyEncodingAreCodePage932)
 // What a browser reads as no character is lost whole, and the rest is read
 // as written: an undefined pair of Shift_JIS (but not an ASCII byte after a
 // first byte), the bytes code page 932 keeps for private use, a mark after
-// a tag (never composed with it); EUC-JP's JIS X 0212 characters are
-// characters.
+// a tag (never composed with it), what ISO-2022-JP's sets do not take;
+// EUC-JP's JIS X 0212 characters are characters.
 TEST(PageTextTest, WhatIsNoCharacterIsLostWholeAndTheRestIsReadAsWritten)
 {
     const struct
@@ -325,6 +325,12 @@ TEST(PageTextTest, WhatIsNoCharacterIsLostWholeAndTheRestIsReadAsWritten)
             "a    z", 4, "a b", 2},
         {"a mark after a tag", u8"<meta charset=utf-8><title>\u0301Café</title><body><b>\u0301x",
             "Cafe", 1, "x", 1},
+        // ISO-2022-JP: an escape that names no set, and a line break
+        // between kanji, which no set in use there takes.
+        {"ISO-2022-JP",
+            "<meta charset=iso-2022-jp><title>\x1B$B4A;z\x1B(Bx\x1B$A!</title>"
+            "<body>\x1B$B$\"\n$$\x1B(B",
+            "漢字x $A!", 1, "あ い", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
