@@ -8,6 +8,25 @@
 
 using namespace bookmark_reading;
 
+namespace {
+
+// A carriage return without a line feed after it breaks a line as one with
+// it does, as browsers read it and as the writer writes one: each becomes
+// CR LF, which a comment's lines end in.
+std::string WithLoneReturnsAsBreaks(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size() + 8);
+    for (char c : line) {
+        out.push_back(c);
+        if (c == '\r')
+            out.push_back('\n');
+    }
+    return out;
+}
+
+} // namespace
+
 std::size_t CBookmarkParser::CReader::DescriptionEnd(std::size_t from, std::size_t to)
 {
     std::size_t at = from;
@@ -33,8 +52,18 @@ std::size_t CBookmarkParser::CReader::HandleDescription(std::size_t afterTag)
     text.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
-        if (c == '\r')
+        if (c == '\r') {
+            // Those before a line feed are part of its line end.
+            std::size_t run = i;
+            while (run < raw.size() && raw[run] == '\r')
+                ++run;
+            if (run == raw.size() || raw[run] != '\n') {
+                for (; i < run; ++i)
+                    text += "\r\n";
+            }
+            i = run - 1;
             continue;
+        }
         if (c == '\n') {
             text += "\r\n";
             continue;
@@ -78,7 +107,11 @@ std::size_t CBookmarkParser::CReader::HandleText(std::size_t from, std::size_t t
             const std::size_t end = DescriptionEnd(first, LineEnd(first));
             const std::string_view line
                 = TrimSpacesAndTabsView(TrimTrailingBlanks(m_text.substr(first, end - first)));
-            Describe(line, first, end, true);
+            // The line ends at a line feed: a carriage return within it is alone.
+            if (line.find('\r') == std::string_view::npos)
+                Describe(line, first, end, true);
+            else
+                Describe(WithLoneReturnsAsBreaks(line), first, end, true);
             return end;
         }
         const std::size_t lineFeed = Find('\n', lineStart);

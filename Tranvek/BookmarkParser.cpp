@@ -58,7 +58,9 @@ BOOL CBookmarkParser::Parse(const StdStringVector& lines, BOOL decodeEntities)
         text += line;
         text += '\n';
     }
-    ParseText(text, {});
+    std::vector<std::size_t> changedAt;
+    text.resize(bookmark_reading::LoseWhatIsNoCp932(text.data(), text.size(), changedAt));
+    ParseText(text, changedAt);
     return TRUE;
 }
 

@@ -78,7 +78,8 @@ public:
     // read. The builder's errors pass through.
     BOOL ParseVersion4File(const CString& path);
     BOOL ParseVersion6File(const CString& path);
-    // Reads lines already in code page 932, without their line ends; with
+    // Reads lines already in code page 932, without their line ends; bytes
+    // that are no character of it are lost as in a file. With
     // `decodeEntities` the texts found have their HTML entities replaced as
     // in a version 6/7 file. Always TRUE.
     BOOL Parse(const StdStringVector& lines, BOOL decodeEntities = FALSE);

@@ -9,9 +9,12 @@
 #include "foundation/TextEncoding.h"
 #include "platform/files/CFile.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/EucJpDecoder.h"
+#include "platform/text/Mbcs.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <new>
@@ -68,37 +71,25 @@ void AppendFromUtf8(std::string& out, std::string_view utf8, std::vector<std::si
     out += converted;
 }
 
-// Appends EUC-JP text converted to code page 932. The shared converter
-// knows JIS X 0208 and half-width katakana; a JIS X 0212 character (0x8F and
-// two bytes) it would write as two wrong ones, so each goes through Unicode
-// to the code page's form where there is one (some are among its IBM kanji)
-// and is otherwise a space counted as lost.
+// Appends EUC-JP text converted to code page 932, read as browsers read it
+// (CEucJpDecoder): a character the code page lacks, a row it leaves empty
+// and bytes that are no character are each a space counted as lost, never
+// another character. A piece at a time, so that a large file is never held
+// whole as UTF-16.
 void AppendFromEucJP(std::string& out, std::string_view euc, std::vector<std::size_t>& changedAt)
 {
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t ss3 = euc.find('\x8F', start);
-        std::string run(euc.substr(start, ss3 - start));
-        ConvertEncoding(run, ENCODING_SHIFTJIS, ENCODING_EUCJP);
-        if (out.empty())
-            out.swap(run);
-        else
-            out += run;
-        if (ss3 == std::string_view::npos)
-            return;
-        const std::string_view character = euc.substr(ss3, 3);
-        std::u16string wide;
-        std::vector<std::size_t> changed;
-        const std::string converted
-            = character.size() == 3 && DecodeCharset("EUC-JP", character, wide)
-            ? WideToShiftJIS(wide, &changed)
-            : std::string(" ");
-        if (converted == " ")
-            changed = {0};
+    constexpr std::size_t kPiece = 1 << 16;
+    CEucJpDecoder decoder;
+    std::u16string wide;
+    std::vector<std::size_t> changed;
+    for (std::size_t start = 0; start < euc.size(); start += kPiece) {
+        wide.clear();
+        decoder.Decode(euc.substr(start, kPiece), start + kPiece >= euc.size(), wide);
+        changed.clear();
+        const std::size_t at = out.size();
+        out += WideToShiftJIS(wide, &changed);
         for (std::size_t offset : changed)
-            changedAt.push_back(out.size() + offset);
-        out += converted;
-        start = ss3 + character.size();
+            changedAt.push_back(at + offset);
     }
 }
 
@@ -114,7 +105,11 @@ void AppendGuessedLine(
     const std::size_t first = FindHighByte(raw);
     // The escape of JIS, whose text is all ASCII: such a line goes whole.
     if (raw.find('\x1B') != std::string_view::npos) {
-        out += ToShiftJIS(std::string(raw));
+        std::string text(raw);
+        if (DetectEncodingKind(text) == ENCODING_EUCJP)
+            AppendFromEucJP(out, raw, changedAt);
+        else
+            out += ToShiftJIS(text);
         return;
     }
     if (first == std::string_view::npos) {
@@ -339,7 +334,82 @@ std::string GuessLines(std::string_view text, bool utf8First, std::vector<std::s
     return out;
 }
 
+// The length of the character at `p` when the code page defines it, else 0.
+std::size_t WholeCharacterLength(const unsigned char* p, std::size_t remaining)
+{
+    if (p[0] == 0)
+        return 0;
+    if (p[0] < 0x80)
+        return 1;
+    if (IsCp932LeadByte(p[0]))
+        return remaining >= 2 && Cp932ToUnicode(p, 2) != 0 ? 2 : 0;
+    return Cp932ToUnicode(p, 1) != 0 ? 1 : 0;
+}
+
+// Where the first character that is no code page 932 character begins;
+// `length` when there is none. Eight bytes at a time over ASCII without
+// zero bytes, which is most of a file.
+std::size_t FindWhatIsNoCp932(const char* text, std::size_t length)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    std::size_t i = 0;
+    while (i < length) {
+        if (i + 8 <= length) {
+            std::uint64_t word;
+            std::memcpy(&word, text + i, sizeof word);
+            if (!(word & kHighs) && !((word - kOnes) & ~word & kHighs)) {
+                i += 8;
+                continue;
+            }
+        }
+        const auto* p = reinterpret_cast<const unsigned char*>(text + i);
+        const std::size_t whole = WholeCharacterLength(p, length - i);
+        if (whole == 0)
+            return i;
+        i += whole;
+    }
+    return length;
+}
+
 } // namespace
+
+std::size_t LoseWhatIsNoCp932(char* text, std::size_t length, std::vector<std::size_t>& changedAt)
+{
+    std::size_t i = FindWhatIsNoCp932(text, length);
+    if (i == length)
+        return length;
+    const std::vector<std::size_t> before = std::move(changedAt);
+    changedAt.clear();
+    changedAt.reserve(before.size() + 1);
+    const auto add = [&changedAt](std::size_t offset) {
+        if (changedAt.empty() || changedAt.back() != offset)
+            changedAt.push_back(offset);
+    };
+    std::size_t next = 0;
+    for (; next < before.size() && before[next] < i; ++next)
+        add(before[next]);
+    std::size_t kept = i;
+    while (i < length) {
+        const auto* p = reinterpret_cast<const unsigned char*>(text + i);
+        const std::size_t whole = WholeCharacterLength(p, length - i);
+        std::size_t span = whole;
+        if (whole == 0)
+            span = IsCp932LeadByte(p[0]) && i + 1 < length && p[1] >= 0x80 ? 2 : 1;
+        // A character changed on the way here keeps its mark where it went.
+        for (; next < before.size() && before[next] < i + span; ++next)
+            add(whole > 0 ? kept + (before[next] - i) : kept);
+        if (whole > 0) {
+            std::memmove(text + kept, text + i, whole);
+            kept += whole;
+        } else {
+            add(kept);
+            text[kept++] = ' ';
+        }
+        i += span;
+    }
+    return kept;
+}
 
 bool ReadFileText(const CString& path, int dialect, FileText& file)
 {
@@ -414,8 +484,16 @@ bool ReadFileText(const CString& path, int dialect, FileText& file)
         converted = GuessLines(text, choice.coding == FileCoding::Utf8OrGuessLines, changedAt);
         break;
     }
-    if (choice.coding != FileCoding::Cp932 && choice.coding != FileCoding::Utf8) {
+    // Whatever the file said it was, the program's text holds whole
+    // characters only.
+    if (choice.coding == FileCoding::Cp932 || choice.coding == FileCoding::Utf8) {
+        const std::size_t length
+            = LoseWhatIsNoCp932(bytes.data.get() + choice.byteOrderMark, text.size(), changedAt);
+        bytes.Shrink(choice.byteOrderMark + length);
+        text = std::string_view(bytes.data.get() + choice.byteOrderMark, length);
+    } else {
         bytes.Release();
+        converted.resize(LoseWhatIsNoCp932(converted.data(), converted.size(), changedAt));
         text = converted;
     }
     file.text = text;

@@ -74,4 +74,13 @@ struct FileText
 // Reads the file at `path` into `file`; false when it cannot be read.
 bool ReadFileText(const CString& path, int dialect, FileText& file);
 
+// Makes each character of `text` that is no code page 932 character one
+// space, which a read counts as a lost character: a pair or a byte the code
+// page does not define, a first byte without its second, and a zero byte,
+// which would end the program's text there. A first byte goes with the byte
+// after it unless that one is ASCII, which stands for itself, as browsers
+// read Shift_JIS. `changedAt` (sorted offsets in `text`) is kept in step
+// and gets the spaces' offsets. The text's new length.
+std::size_t LoseWhatIsNoCp932(char* text, std::size_t length, std::vector<std::size_t>& changedAt);
+
 } // namespace bookmark_reading

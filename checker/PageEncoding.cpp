@@ -433,7 +433,7 @@ PageCharset FindDeclaredCharset(std::string_view text, PageForm form)
 bool PageCharset::IsReadAsUnicode() const
 {
     return kind == ENCODING_UTF8 || kind == ENCODING_UTF16LE || kind == ENCODING_UTF16BE
-        || kind == ENCODING_EUCJP || !charset.empty();
+        || kind == ENCODING_EUCJP || kind == ENCODING_JIS || !charset.empty();
 }
 
 CPageTextReader::CPageTextReader(std::string_view page, const PageCharset& charset)
@@ -445,6 +445,7 @@ CPageTextReader::CPageTextReader(std::string_view page, const PageCharset& chars
     const char* name = charset.kind == ENCODING_UTF16LE ? "UTF-16LE"
         : charset.kind == ENCODING_UTF16BE              ? "UTF-16BE"
         : charset.kind == ENCODING_EUCJP                ? "EUC-JP"
+        : charset.kind == ENCODING_JIS                  ? "ISO-2022-JP"
                                                         : charset.charset.c_str();
     m_decoder = std::make_unique<CCharsetDecoder>(name);
     if (!m_decoder->IsOpen()) {

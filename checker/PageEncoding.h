@@ -23,9 +23,10 @@ struct PageCharset
     std::size_t byteOrderMark = 0;
 
     bool IsKnown() const { return kind != ENCODING_UNKNOWN || !charset.empty(); }
-    // Read through UTF-16 (CPageTextReader): UTF-8, UTF-16, EUC-JP (whose
-    // JIS X 0212 characters Shift_JIS mostly lacks) and the other sets.
-    // Shift_JIS is the program's own, ISO-2022-JP has a converter of its own.
+    // Read through UTF-16 (CPageTextReader): every set but Shift_JIS, the
+    // program's own. EUC-JP and ISO-2022-JP too, as browsers read them: the
+    // JIS X 0212 characters of EUC-JP Shift_JIS mostly lacks, and bytes that
+    // are no character of either are lost, never other characters.
     bool IsReadAsUnicode() const;
 };
 

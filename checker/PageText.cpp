@@ -340,6 +340,9 @@ CString HtmlToText(std::string_view page, const CString& headers, std::size_t* l
         return CString();
     }
     digest = WholeCharactersLeft(digest, kDigestLength);
+    // The cut may fall just after a blank between two words.
+    if (!digest.empty() && digest.back() == ' ')
+        digest.pop_back();
     // The characters lost within the digest become blanks like any other.
     const std::size_t lostHere = UnmarkLost(digest);
     if (lost)

@@ -2,7 +2,6 @@
 
 #include "checker/BoundedRegexSearch.h"
 #include "checker/MarkupScanner.h"
-#include "foundation/JapaneseCodes.h"
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
@@ -197,20 +196,12 @@ constexpr std::size_t kMostBytesPerByte = 8;
 PageConversion ConvertPageToShiftJis(
     std::string& text, const PageCharset& charset, bool styleSheet, std::size_t limit)
 {
-    std::string out;
-    if (!charset.IsReadAsUnicode()) {
-        if (charset.kind == ENCODING_JIS)
-            JISToShiftJIS(text.size(), text.data(), out);
-        if (out.empty())
-            return PageConversion::Unchanged;
-        if (out.size() > limit)
-            return PageConversion::TooLarge;
-        text.swap(out);
-        return PageConversion::Converted;
-    }
+    if (!charset.IsReadAsUnicode())
+        return PageConversion::Unchanged;
     CPageTextReader reader(text, charset);
     if (!reader.IsReadable())
         return PageConversion::Unchanged;
+    std::string out;
     // Memory the converted page cannot outgrow, taken once: what is never
     // written to is never made resident.
     out.reserve(std::min(limit, text.size() * kMostBytesPerByte + kMostBytesPerByte));

@@ -15,9 +15,9 @@
 
 namespace {
 
-// The first text read that holds bytes of no code page 932 character;
-// checked once the tree has come back, so that the round trip is tried on
-// every input.
+// The first text read that holds bytes of no code page 932 character or a
+// zero byte; checked once the tree has come back, so that the round trip is
+// tried on every input.
 std::string g_brokenText;
 
 // A text as it reads: code page 932 has more than one form of some
@@ -54,7 +54,9 @@ void AppendTree(std::string& out, const CQbObject* node, int depth, std::int32_t
         + TimeText(node->GetAddTime(), now) + " " + TimeText(node->GetVisitTime(), now) + " "
         + TimeText(node->GetModifyTime(), now) + "\n";
     for (const CString& text : {node->GetTitle(), node->GetURL(), node->GetComment()}) {
-        if (g_brokenText.empty() && fuzz::FirstNonCp932(text.Str()) != std::string::npos)
+        if (g_brokenText.empty()
+            && (fuzz::FirstNonCp932(text.Str()) != std::string::npos
+                || text.Str().find('\0') != std::string::npos))
             g_brokenText = text.Str();
     }
     if (const CQbObjectVector* children = node->GetChildren()) {
@@ -117,7 +119,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             second.c_str());
         fuzz::Fail("an imported tree exported and imported again is the same tree");
     }
-    if (!g_brokenText.empty())
+    if (!g_brokenText.empty()) {
+        // A zero byte would end the text where the document is saved.
+        if (g_brokenText.find('\0') != std::string::npos)
+            fuzz::Fail("an imported text holds no zero byte", g_brokenText);
         fuzz::RequireWholeCp932("an imported text is whole code page 932 characters", g_brokenText);
+    }
     return 0;
 }

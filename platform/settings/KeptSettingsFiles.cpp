@@ -43,8 +43,12 @@ int KeepRefusedFile(int folder, const std::string& folderPath, const std::string
     }
     if (error == ENOENT)
         return 0;
-    if (error != 0)
+    if (error != 0) {
+        // Left in its place it must still read as refused: at 0600 it
+        // would pass for the user's own settings.
+        (void)fchmod(fd, judged.st_mode & 07777);
         return error;
+    }
     struct stat moved;
     if (fstatat(folder, kept.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0
         && !SameFile(moved, judged)) {
@@ -62,7 +66,7 @@ int KeepRefusedFile(int folder, const std::string& folderPath, const std::string
     return 0;
 }
 
-void KeepRefusedFiles(int folder, const std::string& folderPath,
+bool KeepRefusedFiles(int folder, const std::string& folderPath,
     const std::function<bool(const struct stat& status)>& refused)
 {
     const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -70,7 +74,7 @@ void KeepRefusedFiles(int folder, const std::string& folderPath,
     if (!entries) {
         if (listed >= 0)
             ::close(listed);
-        return;
+        return false;
     }
     std::vector<std::string> names;
     while (const struct dirent* entry = readdir(entries)) {
@@ -78,14 +82,19 @@ void KeepRefusedFiles(int folder, const std::string& folderPath,
             names.emplace_back(entry->d_name);
     }
     closedir(entries);
+    bool keptAll = true;
     for (const std::string& name : names) {
         // Not blocking: a pipe would hold the open.
         const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
         struct stat status;
-        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && refused(status))
-            KeepRefusedFile(folder, folderPath, name, fd, status);
+        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && refused(status)
+            && KeepRefusedFile(folder, folderPath, name, fd, status) != 0) {
+            NoticeSettingsEntry(folderPath + "/" + name, SettingsEntry::NotKept);
+            keptAll = false;
+        }
         ::close(fd);
     }
+    return keptAll;
 }

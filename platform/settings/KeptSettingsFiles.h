@@ -20,6 +20,6 @@ int KeepRefusedFile(int folder, const std::string& folderPath, const std::string
 
 // Keeps aside every regular file in the folder (names that start with a dot
 // are the program's own locks and temporaries) whose status `refused` says
-// it may not be read.
-void KeepRefusedFiles(int folder, const std::string& folderPath,
+// it may not be read. False when one could not be kept (the user is told).
+bool KeepRefusedFiles(int folder, const std::string& folderPath,
     const std::function<bool(const struct stat& status)>& refused);

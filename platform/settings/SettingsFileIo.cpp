@@ -294,10 +294,17 @@ bool CSettingsFolder::MakePrivate()
         return false;
     // The program makes this folder for the user alone; someone opened it.
     if ((status.st_mode & 077) != 0 && !IsUsersModelessMount(status)) {
-        if (OthersCanEnter(status))
-            KeepRefusedFiles(m_fd, m_path, IsUsersLooseFile);
+        // Closed before the user's files in it are moved aside: while
+        // others can still enter, one of them could move a file of the
+        // user's that they can write back under a settings name.
         if (fchmod(m_fd, status.st_mode & 07700) != 0)
             return false;
+        if (OthersCanEnter(status) && !KeepRefusedFiles(m_fd, m_path, IsUsersLooseFile)) {
+            // In a closed folder what was not kept would pass for the
+            // user's own settings: the folder stays as it was, refused.
+            (void)fchmod(m_fd, status.st_mode & 07777);
+            return false;
+        }
     }
     return IsUsersAlone();
 }

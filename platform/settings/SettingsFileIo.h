@@ -90,10 +90,11 @@ public:
     bool IsClosedToOthers() const;
     // Makes the folder the user's alone: a folder of the user's own that
     // others can enter is closed to them (mode 0700, through the held
-    // folder), since it holds the password key. Before that, every file of
-    // the user's in it that others could write is kept aside: once closed,
-    // what the folder holds is trusted as the user's. False for a folder
-    // another user owns, or one that could not be closed. A folder of the
+    // folder), since it holds the password key. Then every file of the
+    // user's in it that others could write is kept aside: once closed, what
+    // the folder holds is trusted as the user's. False for a folder another
+    // user owns, one that could not be closed, or one where such a file
+    // could not be kept (left open, as it was). A folder of the
     // user's own on a file system that keeps no modes is the user's own
     // mount, and taken as it is.
     bool MakePrivate();

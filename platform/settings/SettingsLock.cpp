@@ -58,9 +58,12 @@ bool LockNamedFile(int folder, int fd)
 // another file), in one exchange: the name never stands for a lock that
 // someone could take before this process has it. When what the exchange
 // took out is not `bad`, another process replaced it first and may hold
-// the lock it put there: that is put back. The locked descriptor, or -1
-// (EAGAIN when another process replaced it).
-int ReplaceLockFile(int folder, int bad)
+// the lock it put there: this one waits until that is let go, so the lock
+// goes from each holder to the next. Exchanging it back instead could take
+// out the lock of a third process replacing it at the same moment, and
+// leave that one holding a file no longer under the name. The locked
+// descriptor, or -1.
+int ReplaceLockFile(int folder, int bad, const CSettingsFolder& held)
 {
     struct stat badStatus;
     if (fstat(bad, &badStatus) != 0)
@@ -78,16 +81,28 @@ int ReplaceLockFile(int folder, int bad)
         errno = error;
         return -1;
     }
-    if (fstatat(folder, temporary.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0
-        && SameFile(out, badStatus)) {
-        unlinkat(folder, temporary.c_str(), 0);
-        return fd;
+    // Not blocking: what was taken out may be a pipe.
+    const int taken
+        = openat(folder, temporary.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    int error = 0;
+    if (taken >= 0 && fstat(taken, &out) == 0 && !SameFile(out, badStatus)
+        && IsUsersLock(out, held)) {
+        while (flock(taken, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                error = errno;
+                break;
+            }
+        }
     }
-    renameat2(folder, temporary.c_str(), folder, kLockName, RENAME_EXCHANGE);
+    if (taken >= 0)
+        ::close(taken);
     unlinkat(folder, temporary.c_str(), 0);
-    ::close(fd);
-    errno = EAGAIN;
-    return -1;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 // The lock file in the held folder, which only the user can enter, locked.
@@ -133,7 +148,7 @@ int OpenLockFile(const CSettingsFolder& held)
             continue;
         }
         const bool folderThere = S_ISDIR(status.st_mode);
-        const int locked = folderThere ? -1 : ReplaceLockFile(folder, bad);
+        const int locked = folderThere ? -1 : ReplaceLockFile(folder, bad, held);
         const int error = folderThere ? EISDIR : errno;
         ::close(bad);
         if (locked >= 0)

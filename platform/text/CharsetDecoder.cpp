@@ -2,6 +2,7 @@
 
 #include "platform/text/Ascii.h"
 #include "platform/text/EucJpDecoder.h"
+#include "platform/text/Iso2022JpDecoder.h"
 
 #include <cerrno>
 #include <iconv.h>
@@ -49,6 +50,10 @@ CCharsetDecoder::CCharsetDecoder(std::string_view charset)
         m_eucJp = std::make_unique<CEucJpDecoder>();
         return;
     }
+    if (IsNameOf(name, {"ISO-2022-JP", "CSISO2022JP"})) {
+        m_iso2022Jp = std::make_unique<CIso2022JpDecoder>();
+        return;
+    }
     m_decoder = iconv_open("UTF-16LE", name.c_str());
     if (IsNameOf(name, {"UTF-16LE", "UTF-16BE", "UTF-16"}))
         m_form = Form::Utf16;
@@ -72,7 +77,7 @@ CCharsetDecoder::~CCharsetDecoder()
 
 bool CCharsetDecoder::IsOpen() const
 {
-    return m_eucJp || static_cast<iconv_t>(m_decoder) != kClosed;
+    return m_eucJp || m_iso2022Jp || static_cast<iconv_t>(m_decoder) != kClosed;
 }
 
 void CCharsetDecoder::Flush(std::u16string& out)
@@ -88,6 +93,10 @@ void CCharsetDecoder::Decode(std::string_view bytes, bool last, std::u16string& 
 {
     if (m_eucJp) {
         m_eucJp->Decode(bytes, last, out);
+        return;
+    }
+    if (m_iso2022Jp) {
+        m_iso2022Jp->Decode(bytes, last, out);
         return;
     }
     if (!IsOpen())

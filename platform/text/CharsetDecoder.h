@@ -9,12 +9,14 @@
 #include <string_view>
 
 class CEucJpDecoder;
+class CIso2022JpDecoder;
 
 class CCharsetDecoder
 {
 public:
     // ISO-8859-1 and ASCII are read as the windows-1252 that browsers take
-    // them for, and EUC-JP as browsers read it (CEucJpDecoder). A name the C
+    // them for, and EUC-JP and ISO-2022-JP as browsers read them
+    // (CEucJpDecoder, CIso2022JpDecoder). A name the C
     // library does not know, or one with its own suffixes ("//IGNORE"),
     // leaves the decoder closed.
     explicit CCharsetDecoder(std::string_view charset);
@@ -52,6 +54,7 @@ private:
     void* m_decoder;
     Form m_form = Form::Other;
     std::unique_ptr<CEucJpDecoder> m_eucJp;
+    std::unique_ptr<CIso2022JpDecoder> m_iso2022Jp;
     // The start of a character that the last piece cut off.
     std::string m_pending;
 };

@@ -57,10 +57,18 @@ const std::array<char16_t, kCells * kCells>& Jis0212Table()
     return table;
 }
 
-// The character of JIS X 0208 at `row` and `cell` as code page 932 holds
-// it: its Shift_JIS code, read by the code page's table. 0 for none.
+bool IsPairByte(unsigned char b)
+{
+    return b >= 0xA1 && b <= 0xFE;
+}
+
+} // namespace
+
+// Its Shift_JIS code, read by the code page's table.
 char16_t Jis0208ToUnicode(int row, int cell)
 {
+    if (row < 1 || row > kCells || cell < 1 || cell > kCells)
+        return 0;
     const int first = row + 0x20;
     const int second = cell + 0x20;
     unsigned char bytes[2];
@@ -71,13 +79,6 @@ char16_t Jis0208ToUnicode(int row, int cell)
         bytes[1] = static_cast<unsigned char>(second + 0x7E);
     return Cp932ToUnicode(bytes, 2);
 }
-
-bool IsPairByte(unsigned char b)
-{
-    return b >= 0xA1 && b <= 0xFE;
-}
-
-} // namespace
 
 char16_t Jis0212ToUnicode(int row, int cell)
 {

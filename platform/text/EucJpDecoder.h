@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+// The character of JIS X 0208 at `row` and `cell` (each 1 to 94) as code
+// page 932 holds it, with the NEC signs of row 13 and the NEC-selected IBM
+// kanji of rows 89 to 92; 0 for none.
+char16_t Jis0208ToUnicode(int row, int cell);
 // The character of JIS X 0212 at `row` and `cell` (each 1 to 94), as
 // browsers read it; and the IBM kanji that pages write in the rows 83 and
 // 84 this set leaves empty, which browsers do not read, but which code page

@@ -9,6 +9,7 @@
 #include "model/QbURL.h"
 #include "platform/memory/GlobalMemory.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/EucJpDecoder.h"
 
 #include "PluginTestSupport.h"
 
@@ -111,6 +112,10 @@ TEST(BookmarkReader, ClassifiesLinesAsBrowsersWriteThem)
             FALSE,
             "URL u 0 0 0 t\nDD first\r\n<注意> second\r\n<b>third</b> <a href=x>x</a>\r\n< "
             "5\nURL v 0 0 0 t\n"},
+        {"a lone carriage return breaks a description's line, one before a line feed does not",
+            {R"(<DT><A HREF="u">t</A>)", "<DD>one\rtwo\r\r", "three\r", R"(<DT><A HREF="v">t</A>)",
+                "first\rsecond\r"},
+            FALSE, "URL u 0 0 0 t\nDD one\r\ntwo\r\nthree\nURL v 0 0 0 t\nDD+ first\r\nsecond\n"},
         {"text lines after an item without <DD> are its description",
             {R"(<DT><A HREF="u">t</A> same line)", "next line", "  and more  ", "<p>"}, FALSE,
             "URL u 0 0 0 t\nDD+ next line\nDD+ \r\nand more\n"},
@@ -535,8 +540,16 @@ TEST(BookmarkReader, ConvertsUtf8TitlesAsWholeTexts)
 // A line is converted only where it leaves ASCII, which must read each line
 // exactly as converting it whole would: Shift_JIS trail bytes that are ASCII,
 // lone half-width katakana, EUC-JP's three-byte form at a line's end, a
-// combining mark after an ASCII letter, JIS escapes and undecodable bytes;
-// only an EUC-JP line's JIS X 0212 characters read better.
+// combining mark after an ASCII letter, JIS escapes and undecodable bytes.
+// An EUC-JP line is read as browsers read EUC-JP, not by the shared
+// converter, which reads some broken bytes as other characters.
+std::string EucJpAsBrowsersReadIt(const std::string& line)
+{
+    std::u16string wide;
+    CEucJpDecoder().Decode(line, true, wide);
+    return WideToShiftJIS(wide, nullptr);
+}
+
 TEST(BookmarkReader, ReadsEachLineAsItsWholeConversionWould)
 {
     const std::string pieces[] = {"a", " ", "\\", "~", "@", "\x83\x5C", "\x95\x5C", "\xB1",
@@ -559,11 +572,10 @@ TEST(BookmarkReader, ReadsEachLineAsItsWholeConversionWould)
     std::string bytes;
     StdStringVector wholeLines;
     for (const std::string& line : rawLines) {
-        // A JIS X 0212 character of an EUC-JP line is no longer two others.
-        if (line.find('\x8F') != std::string::npos && DetectEncodingKind(line) == ENCODING_EUCJP)
-            continue;
         bytes += line + "\n";
-        wholeLines.push_back(ToShiftJIS(line));
+        wholeLines.push_back(DetectEncodingKind(line) == ENCODING_EUCJP
+                ? EucJpAsBrowsersReadIt(line)
+                : ToShiftJIS(line));
     }
     CRecordingBuilder read;
     CBookmarkParser parser(&read);

@@ -51,6 +51,16 @@ TEST(PageConversionTest, APageIsReadInItsSetAsABrowserReadsIt)
         {"EUC-JP with JIS X 0212",
             "<meta charset=euc-jp><p>caf\x8F\xAB\xB1 \xB9\xE2\x8F\xF4\xFB\xB6\xB6 \xA1\xC1</p>", "",
             "<meta charset=euc-jp><p>caf&#xE9; 高\xFB\xFC橋 ～</p>"},
+        // ISO-2022-JP whose escape back to ASCII lost its first byte: what
+        // follows is pairs of JIS X 0208 up to the next escape ("(B" one it
+        // leaves empty, the markup four kanji), as a browser shows it, and
+        // never bytes of no Shift_JIS character.
+        {"ISO-2022-JP with a byte above 0x7F", "<p>\x1B$B4A;z\x9B(B<b>x</b>\x1B(B!</p>",
+            "Content-Type: text/html; charset=ISO-2022-JP",
+            "<p>漢字&#xFFFD;&#xFFFD;\x8E\xE0\x8F\xF6\x8E\xAD\xE1\xBC!</p>"},
+        {"ISO-2022-JP with rows code page 932 leaves empty and its katakana",
+            "<p>\x1B$Bu!~~\x1B(I1\x1B(Bx</p>", "Content-Type: text/html; charset=ISO-2022-JP",
+            "<p>&#xFFFD;&#xFFFD;\xB1x</p>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -171,6 +171,13 @@ TEST(PageTextTest, DigestIsCutToWholeCharacters)
     EXPECT_EQ(odd.GetLength(), 199);
     EXPECT_EQ(odd, CString("a" + kanji.substr(0, 198)));
 
+    // A cut just after the blank between two words leaves no blank at the
+    // end, nor does one that a character's first byte moves back to it.
+    const std::string words(199, 'a');
+    EXPECT_EQ(HtmlToText("<body>" + words + " word</body>", CString()), CString(words));
+    EXPECT_EQ(HtmlToText("<body>" + words.substr(1) + " 漢字</body>", CString()),
+        CString(words.substr(1)));
+
     // A page cut short inside a character: its first byte is left out too.
     const struct
     {
@@ -285,8 +292,8 @@ TEST(PageTextTest, TitlesAndDigestsOfPagesInAnyEncodingAreCodePage932)
 // What a browser reads as no character is lost whole, and the rest is read
 // as written: an undefined pair of Shift_JIS (but not an ASCII byte after a
 // first byte), the bytes code page 932 keeps for private use, a mark after
-// a tag (never composed with it); EUC-JP's JIS X 0212 characters are
-// characters.
+// a tag (never composed with it), what ISO-2022-JP's sets do not take;
+// EUC-JP's JIS X 0212 characters are characters.
 TEST(PageTextTest, WhatIsNoCharacterIsLostWholeAndTheRestIsReadAsWritten)
 {
     const struct
@@ -318,6 +325,12 @@ TEST(PageTextTest, WhatIsNoCharacterIsLostWholeAndTheRestIsReadAsWritten)
             "a    z", 4, "a b", 2},
         {"a mark after a tag", u8"<meta charset=utf-8><title>\u0301Café</title><body><b>\u0301x",
             "Cafe", 1, "x", 1},
+        // ISO-2022-JP: an escape that names no set, and a line break
+        // between kanji, which no set in use there takes.
+        {"ISO-2022-JP",
+            "<meta charset=iso-2022-jp><title>\x1B$B4A;z\x1B(Bx\x1B$A!</title>"
+            "<body>\x1B$B$\"\n$$\x1B(B",
+            "漢字x $A!", 1, "あ い", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,6 @@
 // Pages' character sets decoded as browsers decode them: past a byte the
-// set does not define, at the end of the text, and EUC-JP with its three
-// tables.
+// set does not define, at the end of the text, EUC-JP with its three tables
+// and ISO-2022-JP with its escapes.
 #include "platform/text/CharsetDecoder.h"
 #include "platform/text/EucJpDecoder.h"
 
@@ -134,6 +134,57 @@ TEST(CharsetDecoderTest, EucJpIsReadWithItsThreeTables)
     EXPECT_EQ(Jis0212ToUnicode(2, 1), 0);
     EXPECT_EQ(Jis0212ToUnicode(0, 1), 0);
     EXPECT_EQ(Jis0212ToUnicode(95, 1), 0);
+}
+
+// ISO-2022-JP: each set after its escape, JIS X 0208 as code page 932 holds
+// it. What no set in use takes is one U+FFFD and the rest reads as written:
+// a byte above 0x7F, a line break between two-byte characters, a pair the
+// table leaves empty, an escape that names no set (read again as text), an
+// escape right after another, and an escape or a pair cut off at the end.
+TEST(CharsetDecoderTest, Iso2022JpIsReadAsABrowserReadsIt)
+{
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::u16string read;
+    } cases[] = {
+        {"ASCII, kanji and ASCII again", "a\x1B$B$\"4A\x1B(Bb", u"a\u3042\u6F22b"},
+        {"the older escape of JIS X 0208", "\x1B$@4A\x1B(B", u"\u6F22"},
+        {"a NEC sign", "\x1B$B-!\x1B(B", u"\u2460"},
+        {"JIS X 0201 Roman", "\x1B(J\\~a\x1B(B\\", u"\u00A5\u203Ea\\"},
+        {"half-width katakana", "\x1B(I1_\x1B(B", u"\uFF71\uFF9F"},
+        {"a byte above 0x7F",
+            "\x1B$B4A\x9B"
+            "4A\x1B(B",
+            u"\u6F22\uFFFD\u6F22"},
+        {"an escape never closed by ( B", "\x1B$B4A\x9B(B <a>",
+            u"\u6F22\uFFFD\uFFFD\uFFFD\u91C8\uFFFD"},
+        {"a line break between kanji", "\x1B$B4A\n4A\x1B(B", u"\u6F22\uFFFD\u6F22"},
+        {"a row code page 932 leaves empty", "\x1B$Bu!~~\x1B(Bx", u"\uFFFD\uFFFDx"},
+        {"an escape that names no set", "a\x1B$Zb", u"a\uFFFD$Zb"},
+        {"an escape without a set's sign", "a\x1Bxb", u"a\uFFFDxb"},
+        {"two escapes in a row", "\x1B(J\x1B(Ba", u"\uFFFDa"},
+        {"shift out and in", "\x0E\x0F", u"\uFFFD\uFFFD"},
+        {"a pair cut off at the end", "\x1B$B4", u"\uFFFD"},
+        {"an escape cut off at the end", "a\x1B$", u"a\uFFFD$"},
+        {"an escape cut off at its start", "a\x1B", u"a\uFFFD"},
+        {"an escape cut off in kanji", "\x1B$B4A\x1B(", u"\u6F22\uFFFD\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        for (const char* charset : {"ISO-2022-JP", "csISO2022JP"}) {
+            for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+                SCOPED_TRACE(
+                    std::string(c.name) + " in " + charset + ", cut at " + std::to_string(cut));
+                CCharsetDecoder decoder(charset);
+                ASSERT_TRUE(decoder.IsOpen());
+                std::u16string read;
+                decoder.Decode(std::string_view(c.bytes).substr(0, cut), false, read);
+                decoder.Decode(std::string_view(c.bytes).substr(cut), true, read);
+                EXPECT_EQ(read, c.read);
+            }
+        }
+    }
 }
 
 } // namespace

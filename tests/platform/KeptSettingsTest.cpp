@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -154,4 +156,104 @@ TEST(KeptSettingsTest, TheUsersOwnFileOthersCouldWriteIsReadOrKeptNeverLost)
             EXPECT_TRUE(notices.empty());
         }
     }
+}
+
+// A file that cannot be moved aside (every name for a kept copy taken, say
+// by another user while the folder was open to them) is not the user's
+// settings either: it stays as it was, refused, and the user is told; it
+// never passes for the user's own file once its folder is closed.
+TEST(KeptSettingsTest, AFileThatCannotBeKeptAsideIsNeverReadAsTheUsers)
+{
+    for (const Kind kind : {Kind::Registry, Kind::PluginIni}) {
+        const bool plugin = kind == Kind::PluginIni;
+        SCOPED_TRACE(plugin ? "a plug-in's INI" : "a registry");
+        CScopedConfigHome home;
+        const std::string folder
+            = plugin ? testenv::MakeTempFolder("plugin") : CRegistryStore::GetFolderPath();
+        const std::string file = folder + (plugin ? "/Tranvek.ini" : "/registry");
+        const std::string fileName = plugin ? file : "registry";
+        const std::string original = plugin ? kIni : kRegistry;
+        const char* key = plugin ? "ANTENNATITLE" : "ProxyAddress";
+        mkdir(folder.c_str(), 0700);
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        testenv::WriteFileBytes(file, original);
+        ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+        for (int number = 1; number < 100; ++number) {
+            const std::string taken
+                = file + ".refused" + (number > 1 ? "." + std::to_string(number) : "");
+            testenv::WriteFileBytes(taken, "theirs");
+            if (geteuid() == 0) {
+                ASSERT_EQ(lchown(taken.c_str(), 65534, 65534), 0);
+            }
+        }
+        std::vector<CString> notices;
+        RegistryNoticeHook previous
+            = SetRegistryNoticeHook([&](const CString& text) { notices.push_back(text); });
+
+        EXPECT_EQ(Read(kind, fileName, key), "<missing>");
+        EXPECT_EQ(Read(kind, fileName, key), "<missing>");
+        EXPECT_FALSE(Write(kind, fileName, "Added", "new"));
+        EXPECT_EQ(Read(kind, fileName, key), "<missing>");
+        SetRegistryNoticeHook(previous);
+
+        EXPECT_EQ(testenv::ReadFileBytes(file), original);
+        EXPECT_EQ(ModeOf(file), 0666u);
+        EXPECT_EQ(testenv::ReadFileBytes(file + ".refused.99"), "theirs");
+        ASSERT_FALSE(notices.empty());
+        EXPECT_NE(notices[0].Find(FromFileSystemPath(file) + " "), -1) << notices[0].GetString();
+        EXPECT_NE(notices[0].Find("残すことができなかった"), -1) << notices[0].GetString();
+    }
+}
+
+// Another user who can still enter the folder as it is closed moves the
+// user's file that they can write (the registry, hidden under a name no
+// settings file has) back under the registry's name again and again: it is
+// never read as the user's settings, closed or not.
+TEST(KeptSettingsTest, AFileMovedUnderASettingsNameAsTheFolderIsClosedIsNeverRead)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can act as another user";
+    constexpr int kTrials = 60;
+    int read = 0;
+    for (int trial = 0; trial < kTrials; ++trial) {
+        CScopedConfigHome home;
+        // Where another user can reach the settings folder.
+        for (std::string above = home.Folder(); above.size() > 1 && above != "/tmp";
+             above = above.substr(0, above.rfind('/')))
+            ASSERT_EQ(chmod(above.c_str(), 0755), 0);
+        const std::string folder = CRegistryStore::GetFolderPath();
+        ASSERT_EQ(mkdir(folder.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0777), 0);
+        const std::string file = CRegistryStore::GetFilePath();
+        const std::string hidden = folder + "/.hidden";
+        testenv::WriteFileBytes(hidden, kRegistry);
+        ASSERT_EQ(chmod(hidden.c_str(), 0666), 0);
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        const pid_t other = fork();
+        if (other == 0) {
+            if (setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(1);
+            const char byte = 'r';
+            if (write(ready[1], &byte, 1) != 1)
+                _exit(1);
+            // Until the folder is closed to them.
+            while ((rename(hidden.c_str(), file.c_str()) == 0 || errno != EACCES)
+                && (rename(file.c_str(), hidden.c_str()) == 0 || errno != EACCES)) { }
+            _exit(0);
+        }
+        ASSERT_GT(other, 0);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        close(ready[1]);
+        RegistryNoticeHook previous = SetRegistryNoticeHook([](const CString&) {});
+        const std::string atStart = Read(Kind::Registry, "", "ProxyAddress");
+        kill(other, SIGKILL);
+        waitpid(other, nullptr, 0);
+        const std::string later = Read(Kind::Registry, "", "ProxyAddress");
+        SetRegistryNoticeHook(previous);
+        read += atStart != "<missing>" || later != "<missing>";
+    }
+    EXPECT_EQ(read, 0) << "of " << kTrials << " trials";
 }

@@ -436,3 +436,31 @@ TEST(PrivateProfileSettingsTest,
         EXPECT_NE(notices[0].Find(FromFileSystemPath(path)), -1) << notices[0].GetString();
     }
 }
+
+// The user's own link beside the plug-in leads into a folder that others can
+// write, where another user put a link of theirs under the name it names,
+// to a file of the user's: their link must not be followed, and nothing
+// is read from where it leads. Fails today (the chain is judged by its
+// first link and its end only); run with --gtest_also_run_disabled_tests.
+TEST(PrivateProfileSettingsTest, DISABLED_AnotherUsersLinkFurtherAlongTheUsersOwnIsNeverFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can plant a link as another user";
+    CScopedConfigHome home;
+    const std::string plugin = testenv::MakeTempFolder("plugin");
+    const std::string open = testenv::MakeTempFolder("open");
+    ASSERT_EQ(chmod(plugin.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    const std::string file = testenv::MakeTempFolder("home") + "/private.ini";
+    testenv::WriteFileBytes(file, "[S]\r\nK=private\r\n");
+    ASSERT_EQ(chmod(file.c_str(), 0600), 0);
+    ASSERT_EQ(symlink((open + "/Tranvek.ini").c_str(), (plugin + "/Tranvek.ini").c_str()), 0);
+    ASSERT_EQ(symlink(file.c_str(), (open + "/Tranvek.ini").c_str()), 0);
+    ASSERT_EQ(lchown((open + "/Tranvek.ini").c_str(), 65534, 65534), 0);
+    RegistryNoticeHook previous = SetRegistryNoticeHook([](const CString&) {});
+    char buffer[64] = {};
+    GetSettingsIniString(
+        "S", "K", "<default>", buffer, sizeof buffer, (plugin + "/Tranvek.ini").c_str());
+    SetRegistryNoticeHook(previous);
+    EXPECT_STREQ(buffer, "<default>");
+}

@@ -8,13 +8,42 @@
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Set in the counting processes: each exchange of two names then comes a
+// moment later and is seen through a moment later, as on a loaded machine,
+// so that the steps of several processes replacing a lock interleave in
+// every order.
+bool g_slowExchanges = false;
+
+} // namespace
+
+// The program's libraries call this one rather than the C library's.
+extern "C" int renameat2(
+    int fromFolder, const char* from, int toFolder, const char* to, unsigned int flags)
+{
+    static unsigned int seed = static_cast<unsigned int>(getpid());
+    const bool slow = g_slowExchanges && (flags & RENAME_EXCHANGE);
+    if (slow)
+        usleep(static_cast<useconds_t>(rand_r(&seed) % 2000));
+    const long result = syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags);
+    if (slow) {
+        const int error = errno;
+        usleep(static_cast<useconds_t>(rand_r(&seed) % 2000));
+        errno = error;
+    }
+    return static_cast<int>(result);
+}
 
 namespace {
 
@@ -47,6 +76,7 @@ public:
         for (int i = 0; i < count; ++i) {
             const pid_t child = fork();
             if (child == 0) {
+                g_slowExchanges = true;
                 close(m_go[1]);
                 close(m_done[0]);
                 char byte;
@@ -94,23 +124,20 @@ private:
     int m_done[2] = {-1, -1};
 };
 
-} // namespace
-
-// A lock file that is not the user's alone (made 0644 by an older start,
-// say) is replaced; two processes that find it at once still take turns:
-// each adds 1 to a count under the lock, and no addition is lost.
-TEST(SettingsLockTest, TwoProcessesReplacingAWrongLockFileAtOnceNeverBothHoldIt)
+// Lets `processes` processes add 1 at once beside a lock file that is not
+// the user's alone (made 0644 by an older start, say), `trials` times;
+// counts the trials that lost an addition, and the additions that failed.
+void CountBesideAWrongLockFile(int processes, int trials, int& lost, int& failed)
 {
-    constexpr int kTrials = 200;
+    lost = 0;
+    failed = 0;
     CScopedConfigHome home;
     const std::string folder = CRegistryStore::GetFolderPath();
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     const std::string lock = folder + "/.lock";
-    const CAdders adders(2);
-    ASSERT_EQ(adders.Count(), 2u);
-    int lost = 0;
-    int failed = 0;
-    for (int trial = 0; trial < kTrials; ++trial) {
+    const CAdders adders(processes);
+    ASSERT_EQ(adders.Count(), static_cast<std::size_t>(processes));
+    for (int trial = 0; trial < trials; ++trial) {
         unlink(CRegistryStore::GetFilePath().c_str());
         unlink(lock.c_str());
         testenv::WriteFileBytes(lock, "");
@@ -118,8 +145,33 @@ TEST(SettingsLockTest, TwoProcessesReplacingAWrongLockFileAtOnceNeverBothHoldIt)
         failed += adders.AddAtOnce();
         RegistryValue count;
         ASSERT_EQ(CRegistryStore::QueryValue(kOptions, "Count", count), ERROR_SUCCESS);
-        lost += count.data != "2";
+        lost += count.data != std::to_string(processes);
     }
+}
+
+} // namespace
+
+// A lock file that is not the user's alone is replaced; two processes that
+// find it at once still take turns: each adds 1 to a count under the lock,
+// and no addition is lost.
+TEST(SettingsLockTest, TwoProcessesReplacingAWrongLockFileAtOnceNeverBothHoldIt)
+{
+    constexpr int kTrials = 200;
+    int lost = 0;
+    int failed = 0;
+    CountBesideAWrongLockFile(2, kTrials, lost, failed);
+    EXPECT_EQ(lost, 0) << "of " << kTrials << " trials";
+    EXPECT_EQ(failed, 0);
+}
+
+// More than two at once: the ones whose replacement came too late must not
+// undo another's, as editors started together from a session do.
+TEST(SettingsLockTest, SeveralProcessesReplacingAWrongLockFileAtOnceTakeTurns)
+{
+    constexpr int kTrials = 100;
+    int lost = 0;
+    int failed = 0;
+    CountBesideAWrongLockFile(4, kTrials, lost, failed);
     EXPECT_EQ(lost, 0) << "of " << kTrials << " trials";
     EXPECT_EQ(failed, 0);
 }
