@@ -107,11 +107,10 @@ std::shared_ptr<const CRegistryTree> Load()
 {
     std::string bytes;
     // An unreadable registry reads as an empty one: every value has its default.
-    const std::string path = CRegistryStore::GetFolderPath();
-    CSettingsFolder folder(path, FolderLink::OnlyTheUsers);
+    std::unique_ptr<CSettingsFolder> folder;
     SettingsEntry entry = SettingsEntry::Missing;
-    if (!path.empty() && TakeUsersSettingsFolder(folder, path) == 0)
-        ReadRegistryBytes(folder, bytes, entry);
+    if (TakeUsersSettingsFolder(MissingFolder::Leave, folder) == 0)
+        ReadRegistryBytes(*folder, bytes, entry);
     ParsedRegistry& last = LastParsed();
     {
         std::lock_guard<std::mutex> hold(last.lock);

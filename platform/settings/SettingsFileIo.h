@@ -6,6 +6,7 @@
 #include "platform/WinTypes.h"
 #include "platform/text/CString.h"
 
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
@@ -125,11 +126,21 @@ private:
     bool m_notAFolder = false;
 };
 
-// Takes the user's own settings folder, `folder` opened from `path` with
+// Whether taking the user's settings folder makes it when it is missing: a
+// write does, a read leaves it missing.
+enum class MissingFolder
+{
+    Leave,
+    Make,
+};
+
+// Takes the user's own settings folder (the registry's,
+// CRegistryStore::GetFolderPath), opened into `folder` with
 // FolderLink::OnlyTheUsers, for reading and writing settings: it is made
-// private (CSettingsFolder::MakePrivate). The errno of a failure, 0 when it
-// may be used; a folder that cannot be used is named to the user once.
-int TakeUsersSettingsFolder(CSettingsFolder& folder, const std::string& path);
+// private (CSettingsFolder::MakePrivate). The errno of a failure (ENOENT
+// when no folder is known), 0 when `folder` may be used; a folder that
+// cannot be used is named to the user once.
+int TakeUsersSettingsFolder(MissingFolder missing, std::unique_ptr<CSettingsFolder>& folder);
 
 // Tells the user, once for each file and each kind of entry, why what stands
 // under a settings file's name (`path`) is not read or cannot be replaced,
