@@ -92,17 +92,6 @@ ParsedRegistry& LastParsed()
     return *parsed;
 }
 
-// The registry's bytes as a read or a write may use them, from the user's
-// settings folder once it is taken: none when the file is not the user's
-// own (and the user is told), so that nothing another user put there is
-// ever taken for the user's settings. `entry` says what was found.
-int ReadRegistryBytes(const CSettingsFolder& folder, std::string& bytes, SettingsEntry& entry)
-{
-    const int error = folder.ReadTrustedFile(kFileName, bytes, entry);
-    NoticeSettingsEntry(CRegistryStore::GetFilePath(), entry);
-    return error;
-}
-
 std::shared_ptr<const CRegistryTree> Load()
 {
     std::string bytes;
@@ -110,7 +99,7 @@ std::shared_ptr<const CRegistryTree> Load()
     std::unique_ptr<CSettingsFolder> folder;
     SettingsEntry entry = SettingsEntry::Missing;
     if (TakeUsersSettingsFolder(MissingFolder::Leave, folder) == 0)
-        ReadRegistryBytes(*folder, bytes, entry);
+        ReadSettingsFile(*folder, CRegistryStore::GetFilePath(), bytes, entry);
     ParsedRegistry& last = LastParsed();
     {
         std::lock_guard<std::mutex> hold(last.lock);
@@ -141,7 +130,7 @@ LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& 
     std::string file = CRegistryStore::GetFilePath();
     std::string bytes;
     SettingsEntry entry = SettingsEntry::Missing;
-    int error = ReadRegistryBytes(held, bytes, entry);
+    int error = ReadSettingsFile(held, file, bytes, entry);
     // Writing what could not be read would erase every other value; a
     // folder in the registry's place cannot be replaced, nor the user's own
     // file that could not be kept aside (the user was told).

@@ -184,7 +184,7 @@ void NoticeOnce(const std::string& path, const char* format)
 
 } // namespace
 
-int ReadSettingsFile(const std::string& path, std::string& out)
+int ReadWholeFile(const std::string& path, std::string& out)
 {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -418,6 +418,14 @@ int TakeUsersSettingsFolder(MissingFolder missing, std::unique_ptr<CSettingsFold
         return EACCES;
     }
     return 0;
+}
+
+int ReadSettingsFile(
+    const CSettingsFolder& folder, const std::string& path, std::string& out, SettingsEntry& entry)
+{
+    const int error = folder.ReadTrustedFile(path.substr(path.rfind('/') + 1), out, entry);
+    NoticeSettingsEntry(path, entry);
+    return error;
 }
 
 void NoticeSettingsEntry(const std::string& path, SettingsEntry entry)

@@ -10,8 +10,10 @@
 #include <string>
 #include <sys/stat.h>
 
-// Reads the whole file (a file-system path); the errno of a failure, 0 on success.
-int ReadSettingsFile(const std::string& path, std::string& out);
+// Reads the whole file (a file-system path), whoever put it there: an INI
+// file a caller named, not one of the program's settings (ReadSettingsFile).
+// The errno of a failure, 0 on success.
+int ReadWholeFile(const std::string& path, std::string& out);
 // Creates the folder and the missing folders above it with mode 0700; the
 // errno of a failure, 0 when the folder exists.
 int MakeSettingsFolders(const std::string& path);
@@ -141,6 +143,15 @@ enum class MissingFolder
 // when no folder is known), 0 when `folder` may be used; a folder that
 // cannot be used is named to the user once.
 int TakeUsersSettingsFolder(MissingFolder missing, std::unique_ptr<CSettingsFolder>& folder);
+
+// Reads the settings file at `path`, which lies directly in the held
+// `folder`, by the rule of every settings file
+// (CSettingsFolder::ReadTrustedFile, whose result and `entry` it gives), and
+// tells the user of what stands under its name (NoticeSettingsEntry), so
+// that nothing another user put there is ever taken for the user's settings
+// without a word.
+int ReadSettingsFile(
+    const CSettingsFolder& folder, const std::string& path, std::string& out, SettingsEntry& entry);
 
 // Tells the user, once for each file and each kind of entry, why what stands
 // under a settings file's name (`path`) is not read or cannot be replaced,
