@@ -1,6 +1,7 @@
-// File steps shared by the registry and the INI files: whole-file reads,
-// folder creation for the configuration folder, and the checks that keep a
-// file another user could have put or changed out of the settings.
+// File steps shared by the registry, the INI files and the settings lock:
+// whole-file reads, folder creation for the configuration folder, taking the
+// user's settings folder, and the checks that keep a file another user could
+// have put or changed out of the settings.
 #pragma once
 
 #include "platform/WinTypes.h"
