@@ -184,7 +184,7 @@ void NoticeOnce(const std::string& path, const char* format)
 
 } // namespace
 
-int ReadSettingsFile(const std::string& path, std::string& out)
+int ReadWholeFile(const std::string& path, std::string& out)
 {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -394,26 +394,45 @@ int CSettingsFolder::ReadTrustedFile(
     return ReadAndClose(fd, out);
 }
 
-int TakeUsersSettingsFolder(CSettingsFolder& folder, const std::string& path)
+int TakeUsersSettingsFolder(MissingFolder missing, std::unique_ptr<CSettingsFolder>& folder)
 {
-    if (!folder.IsOpen()) {
-        if (folder.IsRefusedLink())
+    folder.reset();
+    const std::string path = CRegistryStore::GetFolderPath();
+    if (path.empty())
+        return ENOENT;
+    if (missing == MissingFolder::Make) {
+        // Something else in the folder's place is named to the user below.
+        const int error = MakeSettingsFolders(path);
+        if (error != 0 && error != ENOTDIR)
+            return error;
+    }
+    folder = std::make_unique<CSettingsFolder>(path, FolderLink::OnlyTheUsers);
+    if (!folder->IsOpen()) {
+        if (folder->IsRefusedLink())
             NoticeOnce(path,
                 "設定フォルダ %s は他のユーザーが置いたかもしれないシンボリックリンクのため、"
                 "その先にある設定を読み込まず、設定の保存もしません。");
-        if (folder.IsNotAFolder())
+        if (folder->IsNotAFolder())
             NoticeOnce(path,
                 "設定フォルダ %s の場所にフォルダではないファイルがあるため、設定を読み込まず、"
                 "設定の保存もしません。そのファイルを別の場所へ移すと保存できるようになります。");
-        return folder.GetErrno();
+        return folder->GetErrno();
     }
-    if (!folder.MakePrivate()) {
+    if (!folder->MakePrivate()) {
         NoticeOnce(path,
             "設定フォルダ %s は他のユーザーのものか他のユーザーも書き込めるため、そこにある設定を"
             "読み込まず、設定の保存もしません。");
         return EACCES;
     }
     return 0;
+}
+
+int ReadSettingsFile(
+    const CSettingsFolder& folder, const std::string& path, std::string& out, SettingsEntry& entry)
+{
+    const int error = folder.ReadTrustedFile(path.substr(path.rfind('/') + 1), out, entry);
+    NoticeSettingsEntry(path, entry);
+    return error;
 }
 
 void NoticeSettingsEntry(const std::string& path, SettingsEntry entry)
