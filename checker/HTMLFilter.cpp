@@ -527,9 +527,11 @@ std::string CQbHTMLFilter::FilterCss(std::string text, std::vector<LinkRecord>& 
     links.clear();
     if (text.empty())
         return text;
-    if (m_converted) {
+    if (m_converted || m_mustDeclare) {
         // A style sheet's own declaration would have its reader take the
-        // Shift_JIS bytes for what they were before.
+        // Shift_JIS bytes for what they were before, or for what it wrongly
+        // named where the response's headers, which the saved copy loses,
+        // named the set.
         const std::string rule = "@charset \"";
         const std::size_t end = text.find('"', rule.size());
         if (text.compare(0, rule.size(), rule) == 0 && end != std::string::npos)

@@ -218,17 +218,24 @@ void CMarkupScanner::Move(char16_t c)
         break;
     case State::TagName:
         if (IsBlank(c) || c == u'/')
-            m_state = State::InTag;
+            EnterTag();
         else if (c == u'>')
             EndTag();
         else if (m_nameLength < kLongestName + 1)
             m_name[m_nameLength++] = static_cast<char>(Lower(c) < 0x80 ? Lower(c) : '?');
         break;
     case State::InTag:
+        // An "=" gives a value only to a name before it; one that begins an
+        // attribute is the first character of its name, and a quote after
+        // it opens no value: <p ="x> is the whole tag.
         if (c == u'>')
             EndTag();
-        else if (c == u'=')
+        else if (c == u'=' && m_attributeName)
             m_state = State::BeforeValue;
+        else if (c == u'/')
+            m_attributeName = false;
+        else if (!IsBlank(c))
+            m_attributeName = true;
         break;
     case State::BeforeValue:
         if (c == u'"' || c == u'\'') {
@@ -242,11 +249,11 @@ void CMarkupScanner::Move(char16_t c)
         break;
     case State::QuotedValue:
         if (c == m_quote)
-            m_state = State::InTag;
+            EnterTag();
         break;
     case State::UnquotedValue:
         if (IsBlank(c))
-            m_state = State::InTag;
+            EnterTag();
         else if (c == u'>')
             EndTag();
         break;
@@ -258,7 +265,8 @@ void CMarkupScanner::Move(char16_t c)
         // whole comment.
         m_dashes = 2;
         m_bang = false;
-        m_state = c == u'-' ? State::Comment : State::Bogus;
+        // "<!->" is a whole declaration: its ">" ends it.
+        m_state = c == u'-' ? State::Comment : c == u'>' ? State::Text : State::Bogus;
         break;
     case State::Comment:
         if (c == u'>' && (m_dashes >= 2 || m_bang)) {
@@ -294,7 +302,7 @@ void CMarkupScanner::MoveInRawText(char16_t c)
     if (delimiter && !m_rawEnd.empty() && EndsWith(m_tail, m_rawEnd)
         && m_script != ScriptState::DoubleEscaped) {
         m_endTag = true;
-        m_state = State::InTag;
+        EnterTag();
         m_backslashes = 0;
         Move(c);
         return;
@@ -326,6 +334,12 @@ void CMarkupScanner::MoveInScriptData(char16_t c)
             m_script = ScriptState::Escaped;
         break;
     }
+}
+
+void CMarkupScanner::EnterTag()
+{
+    m_state = State::InTag;
+    m_attributeName = false;
 }
 
 void CMarkupScanner::StartName(char16_t first, bool endTag)
