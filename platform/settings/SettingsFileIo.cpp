@@ -5,6 +5,7 @@
 #include "platform/settings/FolderModes.h"
 #include "platform/settings/KeptSettingsFiles.h"
 #include "platform/settings/RegistryStore.h"
+#include "platform/settings/UsersLinkChain.h"
 #include "platform/text/CodePage.h"
 
 #include <cerrno>
@@ -44,11 +45,6 @@ int ReadAndClose(int fd, std::string& out)
     if (error != 0)
         out.clear();
     return error;
-}
-
-bool IsUserOrRoot(uid_t owner)
-{
-    return owner == geteuid() || owner == 0;
 }
 
 // Whether a user other than `user` has the group as their primary group:
@@ -350,9 +346,20 @@ int CSettingsFolder::ReadTrustedFile(
     }
     // Not blocking: a pipe at the name, or where a link leads, would hold
     // the open.
-    const int fd = openat(m_fd, name.c_str(), flags);
+    int fd = -1;
+    int error = 0;
+    if (found == SettingsEntry::OwnLink) {
+        LinkChainEnd end = LinkChainEnd::Failed;
+        error = OpenThroughUsersLinks(m_fd, name, flags, fd, end);
+        if (end == LinkChainEnd::Refused) {
+            entry = SettingsEntry::Untrusted;
+            return 0;
+        }
+    } else {
+        fd = openat(m_fd, name.c_str(), flags);
+        error = fd < 0 ? errno : 0;
+    }
     if (fd < 0) {
-        const int error = errno;
         if (found == SettingsEntry::OwnLink) {
             // A link that leads nowhere reads as no settings; one to a
             // socket, which does not open, as no file.
@@ -371,7 +378,7 @@ int CSettingsFolder::ReadTrustedFile(
         return 0;
     }
     if (fstat(fd, &status) != 0) {
-        const int error = errno;
+        error = errno;
         ::close(fd);
         return error;
     }
