@@ -1,8 +1,9 @@
-// Other programs' windows on the screen: the window under a point or with
-// the keyboard's focus, found as its client window, and what such a window
-// tells and is asked (its process, class, title, showing and activating it)
-// through the window handles that stand for foreign windows. The program's
-// own windows are Qt's; the connection is X11Connection's.
+// Other programs' windows on the screen and the pointer over them: where the
+// pointer is, the window under a point or with the keyboard's focus (found
+// as its client window), and what such a window tells and is asked (its
+// process, class, title, showing and activating it) through the window
+// handles that stand for foreign windows. The program's own windows are
+// Qt's; the connection is X11Connection's.
 #include "platform/x11/X11Input.h"
 
 #include "platform/afx/AfxRes.h"
