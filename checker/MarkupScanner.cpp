@@ -1,16 +1,12 @@
 #include "checker/MarkupScanner.h"
 
+#include "platform/text/Ascii.h"
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
-
-bool IsBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
-}
 
 bool IsLetter(char16_t c)
 {
@@ -116,7 +112,7 @@ bool CScriptLexer::Take(char16_t c)
 void CScriptLexer::InCode(char16_t c)
 {
     const bool lineBreak = c == u'\n' || c == u'\r';
-    if (lineBreak || IsBlank(c) || c == u'\v') {
+    if (lineBreak || IsMarkupBlank(c) || c == u'\v') {
         m_lineStart = m_lineStart || lineBreak;
         m_openMatched = 0;
         m_closeMatched = 0;
@@ -217,7 +213,7 @@ void CMarkupScanner::Move(char16_t c)
             m_state = c == u'>' ? State::Text : State::Bogus;
         break;
     case State::TagName:
-        if (IsBlank(c) || c == u'/')
+        if (IsMarkupBlank(c) || c == u'/')
             EnterTag();
         else if (c == u'>')
             EndTag();
@@ -234,7 +230,7 @@ void CMarkupScanner::Move(char16_t c)
             m_state = State::BeforeValue;
         else if (c == u'/')
             m_attributeName = false;
-        else if (!IsBlank(c))
+        else if (!IsMarkupBlank(c))
             m_attributeName = true;
         break;
     case State::BeforeValue:
@@ -243,7 +239,7 @@ void CMarkupScanner::Move(char16_t c)
             m_state = State::QuotedValue;
         } else if (c == u'>') {
             EndTag();
-        } else if (!IsBlank(c)) {
+        } else if (!IsMarkupBlank(c)) {
             m_state = State::UnquotedValue;
         }
         break;
@@ -252,7 +248,7 @@ void CMarkupScanner::Move(char16_t c)
             EnterTag();
         break;
     case State::UnquotedValue:
-        if (IsBlank(c))
+        if (IsMarkupBlank(c))
             EnterTag();
         else if (c == u'>')
             EndTag();
@@ -298,7 +294,7 @@ void CMarkupScanner::Move(char16_t c)
 // "<script" that make such an end tag none until "-->".
 void CMarkupScanner::MoveInRawText(char16_t c)
 {
-    const bool delimiter = IsBlank(c) || c == u'/' || c == u'>';
+    const bool delimiter = IsMarkupBlank(c) || c == u'/' || c == u'>';
     if (delimiter && !m_rawEnd.empty() && EndsWith(m_tail, m_rawEnd)
         && m_script != ScriptState::DoubleEscaped) {
         m_endTag = true;
@@ -317,7 +313,7 @@ void CMarkupScanner::MoveInRawText(char16_t c)
 
 void CMarkupScanner::MoveInScriptData(char16_t c)
 {
-    const bool delimiter = IsBlank(c) || c == u'/' || c == u'>';
+    const bool delimiter = IsMarkupBlank(c) || c == u'/' || c == u'>';
     switch (m_script) {
     case ScriptState::Data:
         if (c == u'-' && EndsWith(m_tail, "<!-"))
