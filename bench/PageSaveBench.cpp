@@ -23,10 +23,16 @@
 // tells the process's peak resident size during the save:
 //
 //   bench_page_save --benchmark_filter=BM_SaveLargeFrames
+//
+// BM_ReadContentType reads the set a page's Content-Type names from a
+// header line of 100 KiB (the longest the network layer reads) made of
+// distinct parameters, as a hostile server may send it in any number of
+// lines (goal: a few milliseconds a line, as for a line of any form).
 #include "BenchSites.h"
 #include "SiteServerProcess.h"
 #include "checker/Downloader.h"
 #include "checker/DownloaderThread.h"
+#include "checker/MimeType.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -292,6 +298,17 @@ BENCHMARK(BM_SaveLargeFrames)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
+
+void BM_ReadContentType(benchmark::State& state)
+{
+    std::string value = "text/html";
+    for (int i = 0; value.size() < 100 * 1024; ++i)
+        value += ";p" + std::to_string(i) + "=1";
+    value += ";charset=utf-8";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CharsetOfContentType(value));
+}
+BENCHMARK(BM_ReadContentType)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

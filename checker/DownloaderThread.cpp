@@ -14,7 +14,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -408,14 +407,11 @@ void CDownloaderThread::QueueLinkedJobs(
     const std::int32_t deepest = settings->GetLevel() + kMaxNesting;
     const std::size_t jobLimit = static_cast<std::size_t>(std::max(settings->jobLimit, 0));
     std::vector<std::unique_ptr<CWebPage>> jobs;
-    // One job for each URL, however many links lead there.
-    std::unordered_set<std::string> urls;
+    // The page's list gave each URL to fetch to one record.
     for (const LinkRecord& link : links) {
         if (!link.fetch)
             continue;
         const CString url = RemoveUrlFragment(link.absoluteUrl);
-        if (!urls.insert(url.Str()).second)
-            continue;
         if (job.level >= deepest) {
             CString line;
             line.Format("リンクの入れ子が深すぎるためダウンロードしません: %s", url.GetString());

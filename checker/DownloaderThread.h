@@ -128,9 +128,9 @@ private:
     CDownloaderConfig* GetSettings() const;
     // Saves the fetched page; TRUE when its file was written.
     BOOL SavePage(CWebPage& job, CCheckResult& result);
-    // Queues a job for each link to download that no job of the run has
-    // yet, while the run's bound of jobs leaves room; the result says when
-    // it did not.
+    // Queues a job for each record that fetches (the page's list gives each
+    // URL to one) whose URL no job of the run has yet, while the run's bound
+    // of jobs leaves room; the result says when it did not.
     void QueueLinkedJobs(
         const CWebPage& job, const std::vector<LinkRecord>& links, CCheckResult& result);
     // The job's page could not be fetched: the log says why, as the result

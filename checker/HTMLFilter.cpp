@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -179,12 +178,13 @@ std::int32_t ClassifyContent(std::int32_t linkKind, const CCheckRequest& request
     return linkKind == LINK_IFRAME ? CONTENT_HTML : CONTENT_OTHER;
 }
 
-CTagReplacer::CTagReplacer(
-    std::vector<TagRule> rules, int tagGroup, int attributeGroup, int valueGroup)
+CTagReplacer::CTagReplacer(std::vector<TagRule> rules, int tagGroup, int attributeGroup,
+    int valueGroup, CPageLinks& links)
     : m_rules(std::move(rules))
     , m_tagGroup(tagGroup)
     , m_attributeGroup(attributeGroup)
     , m_valueGroup(valueGroup)
+    , m_links(links)
 {
 }
 
@@ -202,9 +202,7 @@ std::string CTagReplacer::Format(const CRegMatch& match)
             if (MapLink(rule.kind, value, record)) {
                 std::string replacement
                     = match.ReplaceGroup(record.newLink.Str(), valueGroup, 0, 0);
-                if (m_recorded.insert(std::to_string(record.kind) + ' ' + record.absoluteUrl.Str())
-                        .second)
-                    m_links.push_back(std::move(record));
+                m_links.Add(std::move(record));
                 return replacement;
             }
         }
@@ -212,16 +210,10 @@ std::string CTagReplacer::Format(const CRegMatch& match)
     return match.GetGroupText(0);
 }
 
-std::vector<LinkRecord> CTagReplacer::TakeLinks()
-{
-    m_recorded.clear();
-    return std::exchange(m_links, std::vector<LinkRecord>());
-}
-
 CQbTagReplacer::CQbTagReplacer(std::vector<TagRule> rules, int tagGroup, int attributeGroup,
-    int valueGroup, CDownloaderConfig* settings, const CString& baseUrl, const CString& pageUrl,
-    std::int32_t level)
-    : CTagReplacer(std::move(rules), tagGroup, attributeGroup, valueGroup)
+    int valueGroup, CPageLinks& links, CDownloaderConfig* settings, const CString& baseUrl,
+    const CString& pageUrl, std::int32_t level)
+    : CTagReplacer(std::move(rules), tagGroup, attributeGroup, valueGroup, links)
     , m_settings(settings)
     , m_baseUrl(baseUrl)
     , m_pageUrl(pageUrl)
@@ -460,7 +452,10 @@ BOOL CQbHTMLFilter::Filter(std::int32_t linkKind, const CString& headers, std::s
             text = body;
         break;
     }
-    text = styleSheet ? FilterCss(std::move(text), links) : FilterHtml(std::move(text), links);
+    CPageLinks pageLinks;
+    text = styleSheet ? FilterCss(std::move(text), pageLinks)
+                      : FilterHtml(std::move(text), pageLinks);
+    links = pageLinks.Take();
     m_deadline = SearchDeadline::max();
     // A page stopped with its worker's run is no page the run saves.
     if (m_outputTooLarge || (m_cutOff && CSearchStop::IsSet())) {
@@ -497,9 +492,8 @@ CHTMLFilter* CQbHTMLFilter::Clone()
     return new CQbHTMLFilter(m_settings);
 }
 
-std::string CQbHTMLFilter::FilterHtml(std::string text, std::vector<LinkRecord>& links)
+std::string CQbHTMLFilter::FilterHtml(std::string text, CPageLinks& links)
 {
-    links.clear();
     if (text.empty())
         return text;
     CBoundedMatch head;
@@ -522,14 +516,15 @@ std::string CQbHTMLFilter::FilterHtml(std::string text, std::vector<LinkRecord>&
     return RewriteLinks(std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links);
 }
 
-std::string CQbHTMLFilter::FilterCss(std::string text, std::vector<LinkRecord>& links)
+std::string CQbHTMLFilter::FilterCss(std::string text, CPageLinks& links)
 {
-    links.clear();
     if (text.empty())
         return text;
-    if (m_converted) {
+    if (m_converted || m_mustDeclare) {
         // A style sheet's own declaration would have its reader take the
-        // Shift_JIS bytes for what they were before.
+        // Shift_JIS bytes for what they were before, or for what it wrongly
+        // named where the response's headers, which the saved copy loses,
+        // named the set.
         const std::string rule = "@charset \"";
         const std::size_t end = text.find('"', rule.size());
         if (text.compare(0, rule.size(), rule) == 0 && end != std::string::npos)
@@ -538,16 +533,16 @@ std::string CQbHTMLFilter::FilterCss(std::string text, std::vector<LinkRecord>& 
     return RewriteLinks(std::move(text), GetStyleSheetRules(), StylePattern(), 1, 1, 2, links);
 }
 
-std::string CQbHTMLFilter::RewriteHead(std::string head, std::vector<LinkRecord>& links)
+std::string CQbHTMLFilter::RewriteHead(std::string head, CPageLinks& links)
 {
     CBoundedMatch style;
     if (SearchFirst(head, StyleElementPattern(), style)) {
         const std::size_t start = static_cast<std::size_t>(style.region.start[0]);
         const std::size_t length = static_cast<std::size_t>(style.region.end[0]) - start;
-        const std::size_t before = links.size();
+        const std::size_t before = links.Size();
         std::string element = RewriteLinks(
             head.substr(start, length), GetStyleSheetRules(), StylePattern(), 1, 1, 2, links);
-        if (links.size() > before)
+        if (links.Size() > before)
             head.replace(start, length, element);
     }
     ReplaceDeclarations(head, std::string());
@@ -594,14 +589,11 @@ void CQbHTMLFilter::InsertDeclaration(std::string& text)
 
 std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagRule>& table,
     const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup,
-    std::vector<LinkRecord>& links)
+    CPageLinks& links)
 {
-    CQbTagReplacer replacer(table, tagGroup, attributeGroup, valueGroup, m_settings, m_folderUrl,
-        RemoveUrlCredentials(m_request.url), m_level);
+    CQbTagReplacer replacer(table, tagGroup, attributeGroup, valueGroup, links, m_settings,
+        m_folderUrl, RemoveUrlCredentials(m_request.url), m_level);
     ReplaceAll(text, pattern, replacer);
-    std::vector<LinkRecord> found = replacer.TakeLinks();
-    links.insert(
-        links.end(), std::make_move_iterator(found.begin()), std::make_move_iterator(found.end()));
     return text;
 }
 

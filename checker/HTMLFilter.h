@@ -19,6 +19,7 @@
 
 #include "checker/BoundedRegexSearch.h"
 #include "checker/DownloaderConfig.h"
+#include "checker/PageLinks.h"
 #include "foundation/RegManager.h"
 #include "foundation/UrlParts.h"
 #include "platform/WinTypes.h"
@@ -27,29 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <unordered_set>
 #include <vector>
-
-// The kind of a link: which rule found it. It decides what becomes of the
-// link and travels with the job made for it.
-enum LinkKind : std::int32_t
-{
-    LINK_NONE = 0,
-    LINK_ANCHOR = 1, // a href: a page link
-    LINK_AREA = 2,
-    LINK_IMAGE = 3,
-    LINK_STYLESHEET = 4, // link href
-    LINK_SCRIPT = 5,
-    LINK_BODY_BACKGROUND = 6,
-    LINK_IFRAME = 7,
-    LINK_INPUT_IMAGE = 8,
-    LINK_TABLE_BACKGROUND = 9,
-    LINK_TH_BACKGROUND = 10,
-    LINK_TR_BACKGROUND = 11,
-    LINK_TD_BACKGROUND = 12,
-    LINK_CSS_IMPORT = 13,
-    LINK_CSS_BACKGROUND_IMAGE = 14,
-};
 
 // What becomes of one link.
 enum LinkAction : std::int32_t
@@ -79,18 +58,6 @@ std::vector<TagRule> GetHtmlRules();
 // Tag and attribute are the same keyword.
 std::vector<TagRule> GetStyleSheetRules();
 
-struct LinkRecord
-{
-    std::int32_t kind = LINK_NONE;
-    // The link resolved against the page, without user name or password.
-    CString absoluteUrl;
-    // What the saved page holds in place of the link.
-    CString newLink;
-    // Where the target is saved below the save folder (downloads only).
-    CString localName;
-    BOOL fetch = FALSE;
-};
-
 // The URL without the user name and password of its server part.
 CString RemoveUrlCredentials(const CString& url);
 
@@ -102,32 +69,25 @@ std::int32_t ClassifyContent(std::int32_t linkKind, const CCheckRequest& request
     const CString& headers, const std::string& body);
 
 // The replacement of one link-rule match: the link value is replaced by the
-// record that MapLink makes of it; without a record the match stays as it is.
-// A link met again (the same kind and absolute URL) is rewritten again but
-// recorded once, so that a page of millions of links to a few targets keeps
-// a few records.
+// record that MapLink makes of it, and the record goes to the page's list
+// (which keeps one of a target met again); without a record the match stays
+// as it is.
 class CTagReplacer : public CRegCallback
 {
 public:
-    CTagReplacer(std::vector<TagRule> rules, int tagGroup, int attributeGroup, int valueGroup);
+    CTagReplacer(std::vector<TagRule> rules, int tagGroup, int attributeGroup, int valueGroup,
+        CPageLinks& links);
 
     std::string Format(const CRegMatch& match) override;
     // Fills the record for a link of the kind; FALSE leaves the link alone.
     virtual BOOL MapLink(std::int32_t kind, const CString& value, LinkRecord& record) = 0;
-
-    // The records made so far, in the order their links were first met.
-    const std::vector<LinkRecord>& GetLinks() const { return m_links; }
-    // The same, handed over: the replacer keeps none.
-    std::vector<LinkRecord> TakeLinks();
 
 private:
     std::vector<TagRule> m_rules;
     int m_tagGroup;
     int m_attributeGroup;
     int m_valueGroup;
-    std::vector<LinkRecord> m_links;
-    // The kind and absolute URL of each record.
-    std::unordered_set<std::string> m_recorded;
+    CPageLinks& m_links;
 };
 
 class CQbTagReplacer : public CTagReplacer
@@ -135,8 +95,8 @@ class CQbTagReplacer : public CTagReplacer
 public:
     // `baseUrl` is the page's folder, `pageUrl` the page itself.
     CQbTagReplacer(std::vector<TagRule> rules, int tagGroup, int attributeGroup, int valueGroup,
-        CDownloaderConfig* settings, const CString& baseUrl, const CString& pageUrl,
-        std::int32_t level);
+        CPageLinks& links, CDownloaderConfig* settings, const CString& baseUrl,
+        const CString& pageUrl, std::int32_t level);
 
     // A link is resolved against the page. A link to a place in the page
     // itself ("#...") stays as it is; so does anything but http and https.
@@ -221,12 +181,12 @@ public:
     // The steps of Filter, over the page in Shift_JIS. Once the deadline
     // that Filter set for the page has passed, or the text would pass the
     // size limit, a step changes nothing more.
-    std::string FilterHtml(std::string text, std::vector<LinkRecord>& links);
-    std::string FilterCss(std::string text, std::vector<LinkRecord>& links);
-    std::string RewriteHead(std::string head, std::vector<LinkRecord>& links);
+    std::string FilterHtml(std::string text, CPageLinks& links);
+    std::string FilterCss(std::string text, CPageLinks& links);
+    std::string RewriteHead(std::string head, CPageLinks& links);
     std::string RewriteLinks(std::string text, const std::vector<TagRule>& table,
         const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup,
-        std::vector<LinkRecord>& links);
+        CPageLinks& links);
 
 private:
     // Replaces every match; false when nothing matched or time ran out.

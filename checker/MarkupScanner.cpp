@@ -1,16 +1,12 @@
 #include "checker/MarkupScanner.h"
 
+#include "platform/text/Ascii.h"
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
-
-bool IsBlank(char16_t c)
-{
-    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f';
-}
 
 bool IsLetter(char16_t c)
 {
@@ -116,7 +112,7 @@ bool CScriptLexer::Take(char16_t c)
 void CScriptLexer::InCode(char16_t c)
 {
     const bool lineBreak = c == u'\n' || c == u'\r';
-    if (lineBreak || IsBlank(c) || c == u'\v') {
+    if (lineBreak || IsMarkupBlank(c) || c == u'\v') {
         m_lineStart = m_lineStart || lineBreak;
         m_openMatched = 0;
         m_closeMatched = 0;
@@ -217,18 +213,25 @@ void CMarkupScanner::Move(char16_t c)
             m_state = c == u'>' ? State::Text : State::Bogus;
         break;
     case State::TagName:
-        if (IsBlank(c) || c == u'/')
-            m_state = State::InTag;
+        if (IsMarkupBlank(c) || c == u'/')
+            EnterTag();
         else if (c == u'>')
             EndTag();
         else if (m_nameLength < kLongestName + 1)
             m_name[m_nameLength++] = static_cast<char>(Lower(c) < 0x80 ? Lower(c) : '?');
         break;
     case State::InTag:
+        // An "=" gives a value only to a name before it; one that begins an
+        // attribute is the first character of its name, and a quote after
+        // it opens no value: <p ="x> is the whole tag.
         if (c == u'>')
             EndTag();
-        else if (c == u'=')
+        else if (c == u'=' && m_attributeName)
             m_state = State::BeforeValue;
+        else if (c == u'/')
+            m_attributeName = false;
+        else if (!IsMarkupBlank(c))
+            m_attributeName = true;
         break;
     case State::BeforeValue:
         if (c == u'"' || c == u'\'') {
@@ -236,17 +239,17 @@ void CMarkupScanner::Move(char16_t c)
             m_state = State::QuotedValue;
         } else if (c == u'>') {
             EndTag();
-        } else if (!IsBlank(c)) {
+        } else if (!IsMarkupBlank(c)) {
             m_state = State::UnquotedValue;
         }
         break;
     case State::QuotedValue:
         if (c == m_quote)
-            m_state = State::InTag;
+            EnterTag();
         break;
     case State::UnquotedValue:
-        if (IsBlank(c))
-            m_state = State::InTag;
+        if (IsMarkupBlank(c))
+            EnterTag();
         else if (c == u'>')
             EndTag();
         break;
@@ -258,7 +261,8 @@ void CMarkupScanner::Move(char16_t c)
         // whole comment.
         m_dashes = 2;
         m_bang = false;
-        m_state = c == u'-' ? State::Comment : State::Bogus;
+        // "<!->" is a whole declaration: its ">" ends it.
+        m_state = c == u'-' ? State::Comment : c == u'>' ? State::Text : State::Bogus;
         break;
     case State::Comment:
         if (c == u'>' && (m_dashes >= 2 || m_bang)) {
@@ -290,11 +294,11 @@ void CMarkupScanner::Move(char16_t c)
 // "<script" that make such an end tag none until "-->".
 void CMarkupScanner::MoveInRawText(char16_t c)
 {
-    const bool delimiter = IsBlank(c) || c == u'/' || c == u'>';
+    const bool delimiter = IsMarkupBlank(c) || c == u'/' || c == u'>';
     if (delimiter && !m_rawEnd.empty() && EndsWith(m_tail, m_rawEnd)
         && m_script != ScriptState::DoubleEscaped) {
         m_endTag = true;
-        m_state = State::InTag;
+        EnterTag();
         m_backslashes = 0;
         Move(c);
         return;
@@ -309,7 +313,7 @@ void CMarkupScanner::MoveInRawText(char16_t c)
 
 void CMarkupScanner::MoveInScriptData(char16_t c)
 {
-    const bool delimiter = IsBlank(c) || c == u'/' || c == u'>';
+    const bool delimiter = IsMarkupBlank(c) || c == u'/' || c == u'>';
     switch (m_script) {
     case ScriptState::Data:
         if (c == u'-' && EndsWith(m_tail, "<!-"))
@@ -326,6 +330,12 @@ void CMarkupScanner::MoveInScriptData(char16_t c)
             m_script = ScriptState::Escaped;
         break;
     }
+}
+
+void CMarkupScanner::EnterTag()
+{
+    m_state = State::InTag;
+    m_attributeName = false;
 }
 
 void CMarkupScanner::StartName(char16_t first, bool endTag)

@@ -126,6 +126,8 @@ private:
     void Move(char16_t c);
     void MoveInRawText(char16_t c);
     void MoveInScriptData(char16_t c);
+    // Among a tag's attributes, before the name of the next one.
+    void EnterTag();
     void StartName(char16_t first, bool endTag);
     bool NameIs(std::string_view name) const;
     void EndTag();
@@ -135,6 +137,9 @@ private:
     std::size_t m_nameLength = 0;
     bool m_endTag = false;
     char16_t m_quote = 0;
+    // Whether an attribute's name was read since the tag's name, the last
+    // value or a "/", so that an "=" gives it a value.
+    bool m_attributeName = false;
     std::size_t m_dashes = 0;
     bool m_bang = false;
     TextReader m_raw = TextReader::Script;

@@ -86,7 +86,6 @@ std::optional<MimeType> ParseMimeType(std::string_view text)
     type.essence = std::string(text.substr(0, at));
     type.essence.resize(slash + 1 + subtype.size());
     LowerStdString(type.essence);
-    std::vector<std::string> names;
     while (at < text.size()) {
         ++at; // the ";"
         while (at < text.size() && IsHttpBlank(text[at]))
@@ -113,12 +112,10 @@ std::optional<MimeType> ParseMimeType(std::string_view text)
                 continue;
             value = std::string(bare);
         }
-        // The first parameter of a name counts.
-        if (!IsToken(name) || !std::all_of(value.begin(), value.end(), IsQuotedByte)
-            || std::find(names.begin(), names.end(), name) != names.end())
-            continue;
-        names.push_back(name);
-        if (name == "charset")
+        // The first valid parameter of a name counts; only the charset is
+        // kept, so that a header of many parameters is read in one pass.
+        if (name == "charset" && !type.charset
+            && std::all_of(value.begin(), value.end(), IsQuotedByte))
             type.charset = std::move(value);
     }
     return type;

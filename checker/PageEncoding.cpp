@@ -118,11 +118,6 @@ const WebEncoding* EncodingNamed(const std::string& name)
 }
 
 // The blanks of markup: tab, line feed, form feed, carriage return, space.
-bool IsMarkupBlank(char c)
-{
-    return c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == ' ';
-}
-
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix)
 {
     return at <= text.size() && text.size() - at >= prefix.size()

@@ -239,8 +239,7 @@ std::size_t FindTag(std::string_view page, std::string_view tag, std::size_t fro
         if (!AsciiEqualNoCase(page.substr(at, tag.size()), tag))
             continue;
         const char next = at + tag.size() < page.size() ? page[at + tag.size()] : '>';
-        if (tag.back() == '>' || next == '>' || next == '/' || next == ' ' || next == '\t'
-            || next == '\n' || next == '\r' || next == '\f')
+        if (tag.back() == '>' || next == '>' || next == '/' || IsMarkupBlank(next))
             return at;
     }
     return std::string_view::npos;

@@ -231,6 +231,10 @@ public:
 
 private:
     CQbColumnOwner* GetColumnOwner() const;
+    // A closing window's runs, when this controller started them: their
+    // listeners are going away, so workers that will not stop are ended by
+    // force.
+    void EndOwnedRuns();
     BOOL StartCheckRun(const CQbObjectVector& objects, const CQbCheckerListenerVector& listeners,
         CCheckerConfig* config);
     BOOL StartPageSaveRun(const CQbObjectVector& objects,

@@ -91,46 +91,71 @@ CAtomicFile::~CAtomicFile()
     Abort();
 }
 
+BOOL CAtomicFile::Open(const char* path)
+{
+    return OpenReplacement(AT_FDCWD, path, false);
+}
+
 BOOL CAtomicFile::OpenPrivate(const char* path)
 {
-    const BOOL opened = Open(path);
-    m_private = true;
-    return opened;
+    return OpenReplacement(AT_FDCWD, path, true);
 }
 
 BOOL CAtomicFile::OpenInFolder(int folder, const char* path, BOOL makePrivate)
 {
+    return OpenReplacement(folder, path, makePrivate != FALSE);
+}
+
+BOOL CAtomicFile::OpenReplacement(int folder, const char* path, bool makePrivate)
+{
     Abort();
     m_errno = 0;
-    m_private = makePrivate != FALSE;
+    m_private = makePrivate;
     m_path = path ? path : "";
     const std::string fsPath = ToFileSystemPath(m_path.Str());
-    const std::size_t slash = fsPath.rfind('/');
-    m_target = slash == std::string::npos ? fsPath : fsPath.substr(slash + 1);
-    if (m_target.empty() || m_target == "." || m_target == "..") {
-        m_errno = ENOENT;
-        return FALSE;
+    if (folder == AT_FDCWD) {
+        if (m_path.IsEmpty()) {
+            m_errno = ENOENT;
+            return FALSE;
+        }
+        m_target = ResolveTarget(fsPath);
+    } else {
+        const std::size_t slash = fsPath.rfind('/');
+        m_target = slash == std::string::npos ? fsPath : fsPath.substr(slash + 1);
+        if (m_target.empty() || m_target == "." || m_target == "..") {
+            m_errno = ENOENT;
+            return FALSE;
+        }
+        m_folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+        if (m_folder < 0) {
+            m_folder = AT_FDCWD;
+            m_errno = errno;
+            return FALSE;
+        }
     }
-    m_folder = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    if (m_folder < 0) {
-        m_folder = AT_FDCWD;
-        m_errno = errno;
-        return FALSE;
-    }
-    // The user's own read-only file stays as Open keeps it; what someone
-    // else put under the name is replaced.
+    // Renaming over a file needs no write access to the file itself, so a
+    // file that an ordinary open could not write (read-only, or not ours to
+    // write) is refused here rather than silently replaced. In a held folder
+    // only the user's own file is: what someone else put under the name is
+    // replaced.
+    const int links = InHeldFolder() ? AT_SYMLINK_NOFOLLOW : 0;
     struct stat existing;
-    if (fstatat(m_folder, m_target.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0
-        && S_ISREG(existing.st_mode) && existing.st_uid == geteuid()
+    if (fstatat(m_folder, m_target.c_str(), &existing, links) == 0 && S_ISREG(existing.st_mode)
+        && (!InHeldFolder() || existing.st_uid == geteuid())
         && (!(existing.st_mode & S_IWUSR) || faccessat(m_folder, m_target.c_str(), W_OK, 0) != 0)) {
         Fail(EACCES);
         Abort();
         return FALSE;
     }
-    const std::string name = m_target.size() + kTemporaryExtra > NAME_MAX
-        ? m_target.substr(0, NAME_MAX - kTemporaryExtra)
-        : m_target;
-    const int fd = CreateTemporaryIn(m_folder, "." + name + ".", m_temporary);
+    // The temporary lies beside the target: in the held folder, or in the
+    // folder of the target's whole path.
+    const std::size_t slash = InHeldFolder() ? std::string::npos : m_target.rfind('/');
+    const std::string beside
+        = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
+    std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    if (name.size() + kTemporaryExtra > NAME_MAX)
+        name.resize(NAME_MAX - kTemporaryExtra);
+    const int fd = CreateTemporaryIn(m_folder, beside + "." + name + ".", m_temporary);
     if (fd < 0) {
         Fail(errno);
         m_temporary.clear();
@@ -138,42 +163,6 @@ BOOL CAtomicFile::OpenInFolder(int folder, const char* path, BOOL makePrivate)
         return FALSE;
     }
     m_fd = fd;
-    return TRUE;
-}
-
-BOOL CAtomicFile::Open(const char* path)
-{
-    Abort();
-    m_errno = 0;
-    m_private = false;
-    m_path = path ? path : "";
-    if (m_path.IsEmpty()) {
-        m_errno = ENOENT;
-        return FALSE;
-    }
-    m_target = ResolveTarget(ToFileSystemPath(m_path.Str()));
-    // Renaming over a file needs no write access to the file itself, so a
-    // file that an ordinary open could not write (read-only, or not ours to
-    // write) is refused here rather than silently replaced.
-    struct stat existing;
-    if (stat(m_target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
-        && (!(existing.st_mode & S_IWUSR) || access(m_target.c_str(), W_OK) != 0)) {
-        m_errno = EACCES;
-        return FALSE;
-    }
-    std::size_t slash = m_target.rfind('/');
-    std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash + 1);
-    std::string name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-    if (name.size() + kTemporaryExtra > NAME_MAX)
-        name.resize(NAME_MAX - kTemporaryExtra);
-    std::string pattern = folder + "." + name + ".XXXXXX";
-    int fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
-        m_errno = errno;
-        return FALSE;
-    }
-    m_fd = fd;
-    m_temporary = pattern;
     return TRUE;
 }
 

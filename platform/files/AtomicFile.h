@@ -59,6 +59,9 @@ public:
     const CString& GetPath() const { return m_path; }
 
 private:
+    // What each of the Open calls does: `folder` is AT_FDCWD outside a held
+    // folder, where the target is the file the path's links lead to.
+    BOOL OpenReplacement(int folder, const char* path, bool makePrivate);
     bool InHeldFolder() const { return m_folder != AT_FDCWD; }
     void Fail(int error);
 
@@ -77,7 +80,8 @@ private:
 // Creates a new file (mode 0600, open for writing) of a random name after
 // `prefix` directly in the folder held open as `folder`, exclusively and
 // never through a link, as mkostemp does for a path; its name goes to `name`.
-// The descriptor, or -1 with errno set.
+// With AT_FDCWD, `prefix` may be a path, as for openat. The descriptor, or
+// -1 with errno set.
 int CreateTemporaryIn(int folder, const std::string& prefix, std::string& name);
 
 // Replaces the file's whole contents in one step.

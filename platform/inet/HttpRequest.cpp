@@ -215,7 +215,7 @@ DWORD CHttpRequestObject::UnreadAnswerError() const
 {
     // libcurl gives up a header line longer than it holds (100 KiB) as if
     // memory had run out: the user is told what the server sent. In a
-    // redirect, such a line is its location.
+    // redirect whose location has not come yet, such a line is its location.
     if (m_transfer.Result() != CURLE_OUT_OF_MEMORY)
         return m_transfer.ResultError();
     switch (m_incoming.StatusCode()) {
@@ -223,8 +223,12 @@ DWORD CHttpRequestObject::UnreadAnswerError() const
     case 302:
     case 303:
     case 307:
-    case 308:
-        return ERROR_HTTP_REDIRECT_ADDRESS_TOO_LONG;
+    case 308: {
+        DWORD length = 0;
+        const bool locationRead = m_incoming.Query(HTTP_QUERY_LOCATION, nullptr, &length, nullptr)
+            || GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+        return locationRead ? ERROR_HTTP_HEADER_TOO_LONG : ERROR_HTTP_REDIRECT_ADDRESS_TOO_LONG;
+    }
     default:
         return ERROR_HTTP_HEADER_TOO_LONG;
     }

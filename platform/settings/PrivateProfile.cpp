@@ -258,30 +258,21 @@ bool HasLineBreak(const char* text)
     return text && (std::strchr(text, '\r') || std::strchr(text, '\n'));
 }
 
-// The folder of a whole file-system path, and the file's name in it.
+// The folder of a whole file-system path.
 std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string NameOf(const std::string& path)
-{
-    return path.substr(path.rfind('/') + 1);
-}
-
 // The file's bytes as a read of settings takes them from the held folder,
-// by the one rule of every settings file, whatever the folder's mode: a
-// link is followed only when it is the user's own in a folder that only the
-// user can write; a file another user owns or can write is not read (the
-// user's own such file is kept aside, or trusted where no one else could
-// enter the folder). What is not read reads as missing, and the user is
+// by the one rule of every settings file, whatever the folder's mode
+// (ReadSettingsFile). What is not read reads as missing, and the user is
 // told; a folder under the name cannot be written either.
 int ReadSettingsIni(const CSettingsFolder& folder, const std::string& path, std::string& bytes)
 {
     SettingsEntry entry = SettingsEntry::Missing;
-    const int error = folder.ReadTrustedFile(NameOf(path), bytes, entry);
-    NoticeSettingsEntry(path, entry);
+    const int error = ReadSettingsFile(folder, path, bytes, entry);
     switch (entry) {
     case SettingsEntry::Untrusted:
     case SettingsEntry::NotAFile:
@@ -313,7 +304,7 @@ int ReadIni(const std::string& path, IniUse use, std::string& bytes)
     if (path.empty() || path.find('/') == std::string::npos)
         return ENOENT;
     if (use == IniUse::AnyFile)
-        return ReadSettingsFile(path, bytes);
+        return ReadWholeFile(path, bytes);
     const CSettingsFolder folder(FolderOf(path));
     return folder.IsOpen() ? ReadSettingsIni(folder, path, bytes) : folder.GetErrno();
 }

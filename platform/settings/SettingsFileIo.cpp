@@ -5,6 +5,7 @@
 #include "platform/settings/FolderModes.h"
 #include "platform/settings/KeptSettingsFiles.h"
 #include "platform/settings/RegistryStore.h"
+#include "platform/settings/UsersLinkChain.h"
 #include "platform/text/CodePage.h"
 
 #include <cerrno>
@@ -44,11 +45,6 @@ int ReadAndClose(int fd, std::string& out)
     if (error != 0)
         out.clear();
     return error;
-}
-
-bool IsUserOrRoot(uid_t owner)
-{
-    return owner == geteuid() || owner == 0;
 }
 
 // Whether a user other than `user` has the group as their primary group:
@@ -184,7 +180,7 @@ void NoticeOnce(const std::string& path, const char* format)
 
 } // namespace
 
-int ReadSettingsFile(const std::string& path, std::string& out)
+int ReadWholeFile(const std::string& path, std::string& out)
 {
     out.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -350,9 +346,20 @@ int CSettingsFolder::ReadTrustedFile(
     }
     // Not blocking: a pipe at the name, or where a link leads, would hold
     // the open.
-    const int fd = openat(m_fd, name.c_str(), flags);
+    int fd = -1;
+    int error = 0;
+    if (found == SettingsEntry::OwnLink) {
+        LinkChainEnd end = LinkChainEnd::Failed;
+        error = OpenThroughUsersLinks(m_fd, name, flags, fd, end);
+        if (end == LinkChainEnd::Refused) {
+            entry = SettingsEntry::Untrusted;
+            return 0;
+        }
+    } else {
+        fd = openat(m_fd, name.c_str(), flags);
+        error = fd < 0 ? errno : 0;
+    }
     if (fd < 0) {
-        const int error = errno;
         if (found == SettingsEntry::OwnLink) {
             // A link that leads nowhere reads as no settings; one to a
             // socket, which does not open, as no file.
@@ -371,7 +378,7 @@ int CSettingsFolder::ReadTrustedFile(
         return 0;
     }
     if (fstat(fd, &status) != 0) {
-        const int error = errno;
+        error = errno;
         ::close(fd);
         return error;
     }
@@ -394,26 +401,45 @@ int CSettingsFolder::ReadTrustedFile(
     return ReadAndClose(fd, out);
 }
 
-int TakeUsersSettingsFolder(CSettingsFolder& folder, const std::string& path)
+int TakeUsersSettingsFolder(MissingFolder missing, std::unique_ptr<CSettingsFolder>& folder)
 {
-    if (!folder.IsOpen()) {
-        if (folder.IsRefusedLink())
+    folder.reset();
+    const std::string path = CRegistryStore::GetFolderPath();
+    if (path.empty())
+        return ENOENT;
+    if (missing == MissingFolder::Make) {
+        // Something else in the folder's place is named to the user below.
+        const int error = MakeSettingsFolders(path);
+        if (error != 0 && error != ENOTDIR)
+            return error;
+    }
+    folder = std::make_unique<CSettingsFolder>(path, FolderLink::OnlyTheUsers);
+    if (!folder->IsOpen()) {
+        if (folder->IsRefusedLink())
             NoticeOnce(path,
                 "設定フォルダ %s は他のユーザーが置いたかもしれないシンボリックリンクのため、"
                 "その先にある設定を読み込まず、設定の保存もしません。");
-        if (folder.IsNotAFolder())
+        if (folder->IsNotAFolder())
             NoticeOnce(path,
                 "設定フォルダ %s の場所にフォルダではないファイルがあるため、設定を読み込まず、"
                 "設定の保存もしません。そのファイルを別の場所へ移すと保存できるようになります。");
-        return folder.GetErrno();
+        return folder->GetErrno();
     }
-    if (!folder.MakePrivate()) {
+    if (!folder->MakePrivate()) {
         NoticeOnce(path,
             "設定フォルダ %s は他のユーザーのものか他のユーザーも書き込めるため、そこにある設定を"
             "読み込まず、設定の保存もしません。");
         return EACCES;
     }
     return 0;
+}
+
+int ReadSettingsFile(
+    const CSettingsFolder& folder, const std::string& path, std::string& out, SettingsEntry& entry)
+{
+    const int error = folder.ReadTrustedFile(path.substr(path.rfind('/') + 1), out, entry);
+    NoticeSettingsEntry(path, entry);
+    return error;
 }
 
 void NoticeSettingsEntry(const std::string& path, SettingsEntry entry)

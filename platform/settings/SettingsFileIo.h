@@ -1,16 +1,20 @@
-// File steps shared by the registry and the INI files: whole-file reads,
-// folder creation for the configuration folder, and the checks that keep a
-// file another user could have put or changed out of the settings.
+// File steps shared by the registry, the INI files and the settings lock:
+// whole-file reads, folder creation for the configuration folder, taking the
+// user's settings folder, and the checks that keep a file another user could
+// have put or changed out of the settings.
 #pragma once
 
 #include "platform/WinTypes.h"
 #include "platform/text/CString.h"
 
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 
-// Reads the whole file (a file-system path); the errno of a failure, 0 on success.
-int ReadSettingsFile(const std::string& path, std::string& out);
+// Reads the whole file (a file-system path), whoever put it there: an INI
+// file a caller named, not one of the program's settings (ReadSettingsFile).
+// The errno of a failure, 0 on success.
+int ReadWholeFile(const std::string& path, std::string& out);
 // Creates the folder and the missing folders above it with mode 0700; the
 // errno of a failure, 0 when the folder exists.
 int MakeSettingsFolders(const std::string& path);
@@ -126,11 +130,30 @@ private:
     bool m_notAFolder = false;
 };
 
-// Takes the user's own settings folder, `folder` opened from `path` with
+// Whether taking the user's settings folder makes it when it is missing: a
+// write does, a read leaves it missing.
+enum class MissingFolder
+{
+    Leave,
+    Make,
+};
+
+// Takes the user's own settings folder (the registry's,
+// CRegistryStore::GetFolderPath), opened into `folder` with
 // FolderLink::OnlyTheUsers, for reading and writing settings: it is made
-// private (CSettingsFolder::MakePrivate). The errno of a failure, 0 when it
-// may be used; a folder that cannot be used is named to the user once.
-int TakeUsersSettingsFolder(CSettingsFolder& folder, const std::string& path);
+// private (CSettingsFolder::MakePrivate). The errno of a failure (ENOENT
+// when no folder is known), 0 when `folder` may be used; a folder that
+// cannot be used is named to the user once.
+int TakeUsersSettingsFolder(MissingFolder missing, std::unique_ptr<CSettingsFolder>& folder);
+
+// Reads the settings file at `path`, which lies directly in the held
+// `folder`, by the rule of every settings file
+// (CSettingsFolder::ReadTrustedFile, whose result and `entry` it gives), and
+// tells the user of what stands under its name (NoticeSettingsEntry), so
+// that nothing another user put there is ever taken for the user's settings
+// without a word.
+int ReadSettingsFile(
+    const CSettingsFolder& folder, const std::string& path, std::string& out, SettingsEntry& entry);
 
 // Tells the user, once for each file and each kind of entry, why what stands
 // under a settings file's name (`path`) is not read or cannot be replaced,

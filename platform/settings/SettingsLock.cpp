@@ -2,7 +2,6 @@
 
 #include "platform/files/AtomicFile.h"
 #include "platform/settings/FolderModes.h"
-#include "platform/settings/RegistryStore.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -166,18 +165,7 @@ int OpenLockFile(const CSettingsFolder& held)
 
 CSettingsLock::CSettingsLock()
 {
-    const std::string path = CRegistryStore::GetFolderPath();
-    if (path.empty()) {
-        m_errno = ENOENT;
-        return;
-    }
-    // Something else in the folder's place is named to the user when the
-    // folder is taken.
-    m_errno = MakeSettingsFolders(path);
-    if (m_errno != 0 && m_errno != ENOTDIR)
-        return;
-    m_folder = std::make_unique<CSettingsFolder>(path, FolderLink::OnlyTheUsers);
-    if ((m_errno = TakeUsersSettingsFolder(*m_folder, path)) != 0)
+    if ((m_errno = TakeUsersSettingsFolder(MissingFolder::Make, m_folder)) != 0)
         return;
     m_fd = OpenLockFile(*m_folder);
     if (m_fd < 0)

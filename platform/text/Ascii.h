@@ -22,6 +22,14 @@ inline bool IsAsciiSpace(unsigned char b)
     return b == ' ' || (b >= 0x09 && b <= 0x0D);
 }
 
+// The blanks of markup, as HTML and CSS read them: tab, line feed, form
+// feed, carriage return and space, but not the vertical tab of the C
+// locale's white space. For bytes and for UTF-16 code units alike.
+constexpr bool IsMarkupBlank(char32_t c)
+{
+    return c == U'\t' || c == U'\n' || c == U'\f' || c == U'\r' || c == U' ';
+}
+
 inline bool IsAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';

@@ -11,6 +11,7 @@
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
+constexpr char16_t kEuro = 0x20AC;
 
 const iconv_t kClosed = reinterpret_cast<iconv_t>(-1);
 
@@ -67,6 +68,9 @@ CCharsetDecoder::CCharsetDecoder(std::string_view charset)
                  {"CP949", "EUC-KR", "UHC", "BIG5", "BIG5-HKSCS", "GB18030", "GBK", "GB2312",
                      "CP936", "CP950", "SHIFT_JIS", "CP932"}))
         m_form = Form::DoubleByte;
+    // Browsers read the byte 0x80 of the Chinese sets as the euro sign, as
+    // Windows writes it in GBK; the C library's GB18030 has no such byte.
+    m_euroAt80 = IsNameOf(name, {"GB18030", "GBK", "GB2312", "CP936"});
 }
 
 CCharsetDecoder::~CCharsetDecoder()
@@ -139,9 +143,12 @@ void CCharsetDecoder::Decode(std::string_view bytes, bool last, std::u16string& 
             skipped = inLeft >= 2 ? 2 : 1;
         else if (pairLead && inLeft >= 2 && static_cast<unsigned char>(in[1]) >= 0x80)
             skipped = 2;
-        out.push_back(m_form == Form::WindowsSingleByte && first >= 0x80 && first <= 0x9F
-                ? static_cast<char16_t>(first)
-                : kReplacement);
+        if (m_euroAt80 && first == 0x80)
+            out.push_back(kEuro);
+        else if (m_form == Form::WindowsSingleByte && first >= 0x80 && first <= 0x9F)
+            out.push_back(static_cast<char16_t>(first));
+        else
+            out.push_back(kReplacement);
         in += skipped;
         inLeft -= skipped;
     }

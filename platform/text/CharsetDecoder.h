@@ -32,7 +32,8 @@ public:
     // UTF-16; a first byte and the byte after it that is not ASCII in a
     // double-byte set; one byte otherwise) and for a character cut off at
     // the very end, but the C1 control of the same number for an undefined
-    // byte 0x80-0x9F of a Windows single-byte set.
+    // byte 0x80-0x9F of a Windows single-byte set, and the euro sign for the
+    // byte 0x80 of GBK.
     void Decode(std::string_view bytes, bool last, std::u16string& out);
 
 private:
@@ -53,6 +54,8 @@ private:
 
     void* m_decoder;
     Form m_form = Form::Other;
+    // Whether a lone 0x80 is the euro sign (GBK and its supersets).
+    bool m_euroAt80 = false;
     std::unique_ptr<CEucJpDecoder> m_eucJp;
     std::unique_ptr<CIso2022JpDecoder> m_iso2022Jp;
     // The start of a character that the last piece cut off.

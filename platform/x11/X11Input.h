@@ -1,7 +1,10 @@
 // The desktop services of X11: global hot keys, synthesised key strokes and
 // the other programs' windows on the screen. They work where DISPLAY names
 // an X server (the program's own connection, whatever Qt's platform is);
-// elsewhere each call fails as on a system without the feature.
+// elsewhere each call fails as on a system without the feature. Each job
+// is a file of x11/: the connection and its events (X11Connection), hot
+// keys (X11HotKeys), keys by the layout in use (KeyboardLayout) and other
+// programs' windows (X11Window).
 #pragma once
 
 #include "platform/WinTypes.h"

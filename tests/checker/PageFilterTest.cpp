@@ -416,6 +416,13 @@ TEST(PageFilter, UTF8PagesAreShiftJisAfterwardsWithReferencesForWhatItCannotHold
     EXPECT_EQ(sheet.output,
         "@charset \"Shift_JIS\";\nbody { background-image: url(bg.png) }\n"
         "p:before { content: \"ほし\\1F600 \" }\n");
+
+    // A Shift_JIS sheet whose headers outweighed a wrong name of its own
+    // loses that name too: its saved copy has no headers to outweigh it.
+    const CFilterRun misnamed
+        = FilterPage(settings, "@charset \"euc-jp\";\np:before { content: \"ほし\" }\n",
+            "http://site.test/dir/site.css", 0, "Content-Type: text/css; charset=Shift_JIS\r\n");
+    EXPECT_EQ(misnamed.output, "@charset \"Shift_JIS\";\np:before { content: \"ほし\" }\n");
 }
 
 // A page is read in pieces of 64 KiB; a character beyond the basic plane

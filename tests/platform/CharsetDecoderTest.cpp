@@ -77,6 +77,8 @@ TEST(CharsetDecoderTest, WhatTheSetDoesNotDefineIsReadAsABrowserReadsIt)
             "a\xC9"
             "Az",
             u"a\uFFFDAz"},
+        // GBK's euro sign, which its supersets read too.
+        {"the byte 0x80 of GBK", "GB18030", "1\x80\xFFz", u"1\u20AC\uFFFDz"},
     };
     for (const auto& c : cases) {
         for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {

@@ -440,9 +440,8 @@ TEST(PrivateProfileSettingsTest,
 // The user's own link beside the plug-in leads into a folder that others can
 // write, where another user put a link of theirs under the name it names,
 // to a file of the user's: their link must not be followed, and nothing
-// is read from where it leads. Fails today (the chain is judged by its
-// first link and its end only); run with --gtest_also_run_disabled_tests.
-TEST(PrivateProfileSettingsTest, DISABLED_AnotherUsersLinkFurtherAlongTheUsersOwnIsNeverFollowed)
+// is read from where it leads.
+TEST(PrivateProfileSettingsTest, AnotherUsersLinkFurtherAlongTheUsersOwnIsNeverFollowed)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "only root can plant a link as another user";

@@ -153,6 +153,10 @@ TEST(HttpRequest, AnAnswerWithAHeaderLineTooLongToReadSaysSo)
     server.Route("/near", HttpResponse::Redirect(302, near));
     server.Route("/cookie",
         HttpResponse::Text(200, "page").With("Set-Cookie", "c=" + std::string(1024 * 1024, 'c')));
+    // A redirect's long line after its location is not the location.
+    server.Route("/moved-cookie",
+        HttpResponse::Redirect(302, "/near")
+            .With("Set-Cookie", "c=" + std::string(1024 * 1024, 'c')));
 
     const Answer tooFar = Perform(To(server, "/far"));
     EXPECT_EQ(tooFar.error, ERROR_HTTP_REDIRECT_ADDRESS_TOO_LONG);
@@ -160,6 +164,7 @@ TEST(HttpRequest, AnAnswerWithAHeaderLineTooLongToReadSaysSo)
     const Answer cookie = Perform(To(server, "/cookie"));
     EXPECT_EQ(cookie.error, ERROR_HTTP_HEADER_TOO_LONG);
     EXPECT_EQ(cookie.failedCall, "send");
+    EXPECT_EQ(Perform(To(server, "/moved-cookie")).error, ERROR_HTTP_HEADER_TOO_LONG);
     const Answer nearEnough = Perform(To(server, "/near"));
     EXPECT_EQ(nearEnough.error, 0u);
     EXPECT_EQ(nearEnough.status, 302u);
