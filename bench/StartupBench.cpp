@@ -20,10 +20,25 @@
 // the time the window settled and ends the program. The browser pane's web
 // engine starts only when a page is first shown, so it is not in the step.
 //
+// BM_ProgramStartOnDesktop starts the same program as a user's desktop
+// starts it: on X (Xvfb of the benchmark's own, with the window manager of
+// the desktop tests when it is installed) and the desktop's OpenGL, where
+// a window that may show the browser pane is drawn through OpenGL from the
+// start. Beside it, in the same turns, the Qt window program on the same
+// desktop ("qt_window_ms").
+//
+// The argument of both is the setting "ShowHtmlView": 0 shows the pane for
+// saved pages, 2 never shows it. When QUIBEL_STARTUP_OTHER_PROGRAM names
+// another build of the editor (an earlier one, say), both start that build
+// too in the same turns, with the same file and settings ("other_ms",
+// "other_cpu_ms"; "times_other" the step's time over its).
+//
 // Build with -DCMAKE_BUILD_TYPE=Release (no sanitizers) and run
 //
 //   bench_startup
 #include "WindowBenchSupport.h"
+#include "foundation/QuibelConfig.h"
+#include "platform/settings/AppProfile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +55,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+// X11's headers last: their macros would break the others'.
+#include "VirtualDesktop.h"
 
 extern char** environ;
 
@@ -61,17 +79,27 @@ std::int64_t Nanoseconds(clockid_t clock)
     return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// This process's environment with the program's platform and the probe.
-std::vector<std::string> ProgramEnvironment()
+// This process's environment with the probe and the platform's entries
+// ("NAME=value"; the offscreen platform when none is given). What would
+// keep a desktop from its OpenGL is left out.
+std::vector<std::string> ProgramEnvironment(std::vector<std::string> platform = {})
 {
+    if (platform.empty())
+        platform.push_back("QT_QPA_PLATFORM=offscreen");
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     std::vector<std::string> environment;
     for (char** entry = environ; *entry; ++entry) {
         const std::string text = *entry;
-        const std::string name = text.substr(0, text.find('='));
-        if (name != "QT_QPA_PLATFORM" && name != "LD_PRELOAD" && name != "QUIBEL_STARTUP_PROBE_FD")
+        const std::string name = nameOf(text);
+        bool given = false;
+        for (const std::string& other : platform)
+            given = given || nameOf(other) == name;
+        if (!given && name != "QT_QPA_PLATFORM" && name != "LD_PRELOAD"
+            && name != "QUIBEL_STARTUP_PROBE_FD" && name != "QT_XCB_GL_INTEGRATION"
+            && name != "QT_QPA_OFFSCREEN_NO_GLX")
             environment.push_back(text);
     }
-    environment.push_back("QT_QPA_PLATFORM=offscreen");
+    environment.insert(environment.end(), platform.begin(), platform.end());
     environment.push_back(std::string("LD_PRELOAD=") + QUIBEL_STARTUP_PROBE);
     environment.push_back("QUIBEL_STARTUP_PROBE_FD=" + std::to_string(kProbeDescriptor));
     return environment;
@@ -86,9 +114,10 @@ struct StartTimes
     double processor = -1;
 };
 
-// Starts the program (with its arguments); negative times when it never
-// reported or did not end well.
-StartTimes StartProgram(const char* program, std::vector<std::string> arguments)
+// Starts the program (with its arguments and the platform's environment
+// entries); negative times when it never reported or did not end well.
+StartTimes StartProgram(
+    const char* program, std::vector<std::string> arguments, std::vector<std::string> platform = {})
 {
     StartTimes times;
     int pipe[2];
@@ -102,7 +131,7 @@ StartTimes StartProgram(const char* program, std::vector<std::string> arguments)
     for (std::string& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
-    std::vector<std::string> environment = ProgramEnvironment();
+    std::vector<std::string> environment = ProgramEnvironment(std::move(platform));
     std::vector<char*> envp;
     for (std::string& entry : environment)
         envp.push_back(entry.data());
@@ -132,13 +161,45 @@ StartTimes StartProgram(const char* program, std::vector<std::string> arguments)
     return times;
 }
 
+// Stores the setting "ShowHtmlView" in the program's profile, in the
+// benchmark's settings folder.
+void StoreShowHtmlView(int value)
+{
+    AfxGetAppProfile().SetRegistryKey("Dorvane");
+    AfxGetAppProfile().SetProfileName("Quibel Korvelle");
+    CQuibelConfig config;
+    config.Load();
+    config.ShowHtmlView = value;
+    config.Save();
+}
+
+// The other build of the editor that QUIBEL_STARTUP_OTHER_PROGRAM names;
+// null for none.
+const char* OtherProgram()
+{
+    const char* other = std::getenv("QUIBEL_STARTUP_OTHER_PROGRAM");
+    return other && *other ? other : nullptr;
+}
+
+// The other build's times beside the step's, as counters.
+void CountOther(benchmark::State& state, const StartTimes& step, const StartTimes& others)
+{
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["other_ms"] = 1000 * others.wall / rounds;
+    state.counters["other_cpu_ms"] = 1000 * others.processor / rounds;
+    state.counters["times_other"] = step.wall / others.wall;
+}
+
 void BM_ProgramStart(benchmark::State& state)
 {
     const std::string file = Collection().path;
+    const char* other = OtherProgram();
+    StoreShowHtmlView(static_cast<int>(state.range(0)));
     // The settings a user has after a first start, and the program's
     // libraries read once.
     if (StartProgram(QUIBEL_PROGRAM, {file}).wall < 0
-        || StartProgram(QT_WINDOW_PROGRAM, {}).wall < 0) {
+        || StartProgram(QT_WINDOW_PROGRAM, {}).wall < 0
+        || (other && StartProgram(other, {file}).wall < 0)) {
         state.SkipWithError("the program did not start, settle and end");
         return;
     }
@@ -146,6 +207,7 @@ void BM_ProgramStart(benchmark::State& state)
     StartTimes step {0, 0};
     StartTimes floor {0, 0};
     StartTimes qtWindow {0, 0};
+    StartTimes others {0, 0};
     bool started = true;
     for (auto _ : state) {
         const std::int64_t wallStart = Nanoseconds(CLOCK_MONOTONIC);
@@ -162,6 +224,12 @@ void BM_ProgramStart(benchmark::State& state)
         step.wall += std::max(times.wall, 0.0);
         step.processor += std::max(times.processor, 0.0);
         state.SetIterationTime(std::max(times.wall, 0.0));
+        if (other) {
+            const StartTimes otherTimes = StartProgram(other, {file});
+            started = started && otherTimes.wall > 0;
+            others.wall += std::max(otherTimes.wall, 0.0);
+            others.processor += std::max(otherTimes.processor, 0.0);
+        }
     }
     const double rounds = static_cast<double>(state.iterations());
     state.counters["floor_ms"] = 1000 * floor.wall / rounds;
@@ -177,11 +245,74 @@ void BM_ProgramStart(benchmark::State& state)
     state.counters["qt_window_ms"] = 1000 * qtWindow.wall / rounds;
     state.counters["qt_window_times_floor"] = qtWindow.wall / floor.wall;
     state.counters["times_qt_window"] = step.wall / qtWindow.wall;
+    if (other)
+        CountOther(state, step, others);
     if (!started)
         state.SkipWithError("the program did not start, settle and end");
 }
 
-BENCHMARK(BM_ProgramStart)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_ProgramStart)
+    ->ArgName("ShowHtmlView")
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+
+void BM_ProgramStartOnDesktop(benchmark::State& state)
+{
+    static const bench::CVirtualDesktop desktop;
+    if (desktop.DisplayName().empty()) {
+        state.SkipWithError("no virtual X server (Xvfb and xauth are needed)");
+        return;
+    }
+    const std::vector<std::string> platform {"QT_QPA_PLATFORM=xcb",
+        "DISPLAY=" + desktop.DisplayName(), "XAUTHORITY=" + desktop.Authority()};
+    StoreShowHtmlView(static_cast<int>(state.range(0)));
+    const std::string file = Collection().path;
+    const char* other = OtherProgram();
+    // The settings after a first start, and the libraries read once.
+    if (StartProgram(QUIBEL_PROGRAM, {file}, platform).wall < 0
+        || StartProgram(QT_WINDOW_PROGRAM, {}, platform).wall < 0
+        || (other && StartProgram(other, {file}, platform).wall < 0)) {
+        state.SkipWithError("the program did not start, settle and end on the desktop");
+        return;
+    }
+    StartTimes step {0, 0};
+    StartTimes others {0, 0};
+    double qtWindow = 0;
+    bool started = true;
+    for (auto _ : state) {
+        const StartTimes window = StartProgram(QT_WINDOW_PROGRAM, {}, platform);
+        qtWindow += std::max(window.wall, 0.0);
+        const StartTimes times = StartProgram(QUIBEL_PROGRAM, {file}, platform);
+        started = started && times.wall > 0 && window.wall > 0;
+        step.wall += std::max(times.wall, 0.0);
+        step.processor += std::max(times.processor, 0.0);
+        state.SetIterationTime(std::max(times.wall, 0.0));
+        if (other) {
+            const StartTimes otherTimes = StartProgram(other, {file}, platform);
+            started = started && otherTimes.wall > 0;
+            others.wall += std::max(otherTimes.wall, 0.0);
+            others.processor += std::max(otherTimes.processor, 0.0);
+        }
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    state.counters["cpu_ms"] = 1000 * step.processor / rounds;
+    state.counters["qt_window_ms"] = 1000 * qtWindow / rounds;
+    state.counters["times_qt_window"] = step.wall / qtWindow;
+    state.counters["window_manager"] = desktop.HasWindowManager() ? 1 : 0;
+    if (other)
+        CountOther(state, step, others);
+    if (!started)
+        state.SkipWithError("the program did not start, settle and end on the desktop");
+}
+
+BENCHMARK(BM_ProgramStartOnDesktop)
+    ->ArgName("ShowHtmlView")
+    ->Arg(0)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 } // namespace
 

@@ -244,6 +244,10 @@ void CChildFrame::StoreLayout()
     if (m_list)
         m_list->SaveLayoutToConfig();
     ReadPaneHeights();
+    // A window whose browser pane never showed beside the list has no
+    // heights of its own: those the user left in an earlier run stay.
+    if (m_listHeight < 0 || m_htmlHeight < 0)
+        return;
     config.ListViewHeight = m_listHeight;
     config.HtmlFrameHeight = m_htmlHeight;
 }

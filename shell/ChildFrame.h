@@ -48,7 +48,8 @@ public:
     CChildFrame* GetChildFrame() override { return this; }
     CQbEditor* GetEditor() override { return m_editor.get(); }
     // "DefaultFile", the tree's width, the list's columns and the two
-    // heights of the right side.
+    // heights of the right side, once the browser pane has shown beside
+    // the list (until then the stored heights stay).
     void StoreLayout() override;
     // The folder focused in the tree (the root for one without an ID) and
     // the expanded folders.

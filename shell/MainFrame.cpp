@@ -43,6 +43,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QWindow>
 
 #include <cstring>
 #include <thread>
@@ -157,8 +158,11 @@ int CMainFrame::OnCreate(LPCREATESTRUCT createStruct)
     if (CMDIFrameWnd::OnCreate(createStruct) == -1)
         return -1;
     CQuibelConfig& config = CQuibelConfig::Instance();
-    // The document windows' browser panes live in this window.
-    PrepareWindowForBrowserPane(this);
+    // The document windows' browser panes live in this window, unless the
+    // user keeps them hidden: drawing through OpenGL makes every start
+    // slower.
+    if (config.ShowHtmlView != 2)
+        PrepareWindowForBrowserPane(this);
 
     if (!m_toolBar.CreateEx(this, TBSTYLE_FLAT,
             WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY
@@ -252,6 +256,26 @@ void CMainFrame::showEvent(QShowEvent* event)
     m_inTray = false;
     m_windowManager.Watch(this);
     RecordNormalGeometry();
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    if (event->type() == QEvent::WinIdChange)
+        PlaceRemadeWindow();
+    return CMDIFrameWnd::event(event);
+}
+
+void CMainFrame::PlaceRemadeWindow()
+{
+    // The first window is made before the widget shows; a normal window
+    // has the normal size already.
+    QWindow* handle = windowHandle();
+    if (!isVisible() || !handle || !internalWinId() || handle->isVisible()
+        || IsNormalState(windowState()))
+        return;
+    const QRect normal = NormalGeometry();
+    if (normal.isValid())
+        handle->setGeometry(normal);
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -140,6 +140,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     // The place and size of the window while it is neither maximised nor
@@ -154,6 +155,11 @@ private:
     // Elsewhere the state comes with its size.
     void RecordNormalGeometry();
     QRect NormalGeometry();
+    // Qt makes the shown window anew when the browser pane first joins a
+    // window that was not made for it. Before the new one shows, it is
+    // given the normal place and size the user gave the old one, which the
+    // window manager gives back when the window is no longer maximised.
+    void PlaceRemadeWindow();
     QRect m_normalGeometry;
     CWindowManagerWatch m_windowManager;
     // Whether the window hid itself in the tray, and maximised or not.

@@ -53,6 +53,13 @@ bool IsNewlySelected(const CListCtrl& list, const NMLISTVIEW& change)
         && (change.uNewState & LVIS_SELECTED) && !(change.uOldState & LVIS_SELECTED);
 }
 
+bool GainsFocusWhileSelected(const CListCtrl& list, const NMLISTVIEW& change)
+{
+    const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+    return change.iItem >= 0 && change.iItem < list.GetItemCount()
+        && (change.uNewState & both) == both && (change.uOldState & both) == LVIS_SELECTED;
+}
+
 POINT GetListScrollPosition(const CListCtrl& list)
 {
     RECT row;

@@ -23,6 +23,9 @@ void SetColumnOrder(CListCtrl& list, const IntVector& order);
 int GetHeaderItemCount(CListCtrl& list);
 // An item of the list that the change selected and that was not selected.
 bool IsNewlySelected(const CListCtrl& list, const NMLISTVIEW& change);
+// An item of the list that the change gave the focus while it is selected
+// and stays so, as a click on one of several selected rows does.
+bool GainsFocusWhileSelected(const CListCtrl& list, const NMLISTVIEW& change);
 // Sideways pixels, and downwards the scrolled items times the height of the
 // first item's row (17 when it has none).
 POINT GetListScrollPosition(const CListCtrl& list);

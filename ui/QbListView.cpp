@@ -621,7 +621,9 @@ void CQbListView::SetCutMark(const CQbObjectVector& nodes)
 
 void CQbListView::OnItemChanged(const NMLISTVIEW& change)
 {
-    if (IsNewlySelected(GetListCtrl(), change))
+    // The entry the user chose is the one the window shows: also one of
+    // several selected rows that is clicked, which stays selected.
+    if (IsNewlySelected(GetListCtrl(), change) || GainsFocusWhileSelected(GetListCtrl(), change))
         NoteSelected(change.iItem);
 }
 

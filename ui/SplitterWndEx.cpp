@@ -2,8 +2,6 @@
 
 #include "platform/ui/WindowClasses.h"
 
-#include <algorithm>
-
 BOOL CSplitterWndEx::HideColumn(int index)
 {
     return HidePane(false, index);
@@ -53,24 +51,21 @@ BOOL CSplitterWndEx::HidePane(bool byRow, int index)
     }
     const int position = byRow ? Index(index, 0) : Index(0, index);
     QWidget* pane = widget(position);
-    QList<int> remaining = sizes();
-    // Before the splitter has its real size the pane has none to keep: it
-    // comes back at its ideal size.
-    const int kept = HasRealSize() ? remaining.takeAt(position) : -1;
-    if (kept < 0)
-        remaining.removeAt(position);
+    // The size the user left the pane at, also when a window smaller than
+    // the one it was left in shows it in proportion; it comes back at it.
+    // Before the splitter has its real size the pane has none, and comes
+    // back at its ideal size.
+    const int kept = HasRealSize() ? GetHeldSize(pane) : -1;
     (byRow ? m_keptHeight : m_keptWidth) = kept;
-    // The last shown pane takes the room, and that of the handle that goes,
-    // as the class library lays out.
-    remaining.last() += std::max(kept, 0) + handleWidth();
-    remaining.append(0);
+    if (kept >= 0)
+        HoldSize(pane, kept);
     pane->hide();
-    // Past the shown panes: their positions and identifiers close up.
+    // Past the shown panes: their positions and identifiers close up, and
+    // the last shown one takes the room.
     insertWidget(count() - 1, pane);
     hidden = index;
     --shown;
     UpdateStretch();
-    setSizes(remaining);
     RenumberPanes(byRow);
     RecalcLayout();
     return TRUE;
@@ -82,27 +77,15 @@ BOOL CSplitterWndEx::ShowPane(bool byRow)
     int& hidden = byRow ? m_hiddenRow : m_hiddenColumn;
     if (hidden < 0)
         return FALSE;
-    QList<int> current = sizes();
-    current.removeLast();
     QWidget* pane = widget(count() - 1);
-    int kept = byRow ? m_keptHeight : m_keptWidth;
-    if (kept < 0)
-        kept = std::max(IdealSize(pane, Length()), 0);
     ++shown;
     insertWidget(hidden, pane);
     UpdateStretch();
-    // The shown panes keep their sizes; the pane that took the hidden one's
-    // room and its handle's (the last, or the one before it when the last
-    // comes back) gives them back.
-    current.insert(hidden, kept);
-    const int last = static_cast<int>(current.size()) - 1;
-    const int taker = hidden < last ? last : hidden - 1;
-    if (taker >= 0)
-        current[taker] = std::max(current[taker] - kept - handleWidth(), 0);
     pane->show();
-    setSizes(current);
     hidden = -1;
     RenumberPanes(byRow);
+    // Every pane takes the size it holds again, the last the rest, or all
+    // of them their proportions in a splitter too small for them.
     RecalcLayout();
     return TRUE;
 }

@@ -16,6 +16,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -199,8 +204,40 @@ void CMDIFrameWnd::MDITile(int)
 
 void CMDIFrameWnd::MDICascade()
 {
-    if (m_client)
-        m_client->cascadeSubWindows();
+    if (!m_client)
+        return;
+    // As the system cascades: the windows that show, maximised ones
+    // restored, from the back to the front, each a title bar lower and
+    // further right than the one before, and all of one size that leaves
+    // room for the steps. Qt's own cascade would give each window the size
+    // its contents suggest: one whose browser pane had shown a page came
+    // out far wider than the others.
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* window : m_client->subWindowList(QMdiArea::StackingOrder)) {
+        if (!window->isVisible() || window->isMinimized())
+            continue;
+        if (window->isMaximized())
+            window->showNormal();
+        windows.push_back(window);
+    }
+    if (windows.empty())
+        return;
+    // One step is the height of a window's title bar with its frame.
+    QMdiSubWindow* first = windows.front();
+    QStyleOptionTitleBar title;
+    title.initFrom(first);
+    const int step = std::max(first->style()->pixelMetric(QStyle::PM_TitleBarHeight, &title, first)
+            + first->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, first),
+        1);
+    const QRect area = m_client->viewport()->rect();
+    const int steps = area.height() / (3 * step);
+    const QSize size(
+        std::max(area.width() - steps * step, 1), std::max(area.height() - steps * step, 1));
+    int position = 0;
+    for (QMdiSubWindow* window : windows) {
+        const int offset = step * (position++ % (steps + 1));
+        window->setGeometry(QRect(QPoint(offset, offset), size));
+    }
 }
 
 void CMDIFrameWnd::MDIIconArrange()

@@ -101,6 +101,7 @@ void CSplitterWnd::TakePane(int index, QWidget* pane)
     insertWidget(index, pane);
     if (placeholder != pane) {
         m_ideals.erase(placeholder);
+        m_held.erase(placeholder);
         delete placeholder;
     }
     UpdateStretch();
@@ -145,51 +146,94 @@ void CSplitterWnd::ApplyIdealSizes()
 {
     const int shown = m_rows * m_cols;
     const int length = Length();
-    if (shown < 1 || length < 1 || !isVisible())
+    if (shown < 1 || length < 1 || !isVisible() || count() < shown)
         return;
     m_realSize = true;
-    QList<int> result = sizes();
-    int rest = length - handleWidth() * (shown - 1);
-    for (int i = 0; i + 1 < shown && i < result.size(); ++i) {
+    QList<int> wanted = sizes();
+    int rest = Room();
+    for (int i = 0; i + 1 < shown; ++i) {
         const int ideal = IdealSize(widget(i), length);
         if (ideal >= 0)
-            result[i] = std::max(ideal, m_minimum.at(static_cast<std::size_t>(i)));
-        rest -= result[i];
+            wanted[i] = std::max(ideal, m_minimum.at(static_cast<std::size_t>(i)));
+        rest -= wanted[i];
     }
-    if (shown <= result.size())
-        result[shown - 1] = std::max(rest, 0);
-    setSizes(result);
-    Anchor();
+    const int last = shown - 1;
+    const int least = LeastSize(last);
+    if (rest >= least) {
+        wanted[last] = rest;
+        setSizes(wanted);
+        Anchor();
+        return;
+    }
+    // A window first shown smaller than the one its sizes were left in:
+    // squeezed to fit, they would be lost when it grows. The panes hold
+    // them, the last its own ideal size, and show them in proportion.
+    wanted[last] = std::max(IdealSize(widget(last), length), least);
+    for (int i = 0; i < shown; ++i)
+        m_held[widget(i)] = wanted[i];
+    FitToLength();
 }
 
 void CSplitterWnd::Anchor()
 {
-    if (!m_realSize)
+    const int shown = m_rows * m_cols;
+    // A lone pane takes the whole length, whatever it held beside others.
+    if (!m_realSize || shown < 2)
         return;
-    m_anchorSizes = sizes();
-    m_anchorLength = Length();
+    const QList<int> current = sizes();
+    for (int i = 0; i < shown && i < current.size(); ++i)
+        m_held[widget(i)] = current[i];
+}
+
+int CSplitterWnd::Room() const
+{
+    return Length() - handleWidth() * (m_rows * m_cols - 1);
+}
+
+int CSplitterWnd::HeldRoom() const
+{
+    int room = 0;
+    for (int i = 0; i < m_rows * m_cols && i < count(); ++i) {
+        const auto held = m_held.find(widget(i));
+        if (held == m_held.end())
+            return -1;
+        room += held->second;
+    }
+    return room;
+}
+
+int CSplitterWnd::LeastSize(int index) const
+{
+    const QWidget* pane = widget(index);
+    const QSize least = pane->minimumSize().expandedTo(pane->minimumSizeHint());
+    return std::max(orientation() == Qt::Horizontal ? least.width() : least.height(),
+        m_minimum.at(static_cast<std::size_t>(index)));
 }
 
 void CSplitterWnd::FitToLength()
 {
     const int shown = m_rows * m_cols;
-    const int handles = handleWidth() * (shown - 1);
-    const int room = Length() - handles;
-    const int anchorRoom = m_anchorLength - handles;
-    if (shown < 2 || room < 1 || anchorRoom < 1 || m_anchorSizes.size() != count())
+    const int room = Room();
+    if (shown < 2 || room < 1 || count() < shown)
         return;
-    // Smaller than when its sizes were set, the splitter keeps the panes'
-    // proportions, so that no pane is squeezed out of a small window;
-    // larger, the panes before the last keep their sizes and the last
-    // takes the rest, as the class library lays out.
-    QList<int> result = m_anchorSizes;
+    const int held = HeldRoom();
+    // A pane that came into the shape before it had a size takes its ideal
+    // one, and so do the others.
+    if (held < 0) {
+        ApplyIdealSizes();
+        return;
+    }
+    if (held == 0)
+        return;
+    QList<int> result = sizes();
     int rest = room;
     for (int i = 0; i + 1 < shown; ++i) {
-        if (room < anchorRoom)
-            result[i]
-                = static_cast<int>(static_cast<long long>(m_anchorSizes[i]) * room / anchorRoom);
-        result[i] = std::min(std::max(result[i], m_minimum.at(static_cast<std::size_t>(i))), rest);
-        rest -= result[i];
+        int size = m_held.at(widget(i));
+        if (room < held)
+            size = static_cast<int>(static_cast<long long>(size) * room / held);
+        size = std::min(std::max(size, m_minimum.at(static_cast<std::size_t>(i))), rest);
+        result[i] = size;
+        rest -= size;
     }
     result[shown - 1] = std::max(rest, 0);
     setSizes(result);
@@ -200,8 +244,13 @@ int CSplitterWnd::GetHeldSize(const QWidget* pane) const
     const int index = indexOf(const_cast<QWidget*>(pane));
     if (index < 0)
         return -1;
-    if (m_realSize && Length() < m_anchorLength && m_anchorSizes.size() == count())
-        return m_anchorSizes.at(index);
+    const auto held = m_held.find(pane);
+    const int shown = m_rows * m_cols;
+    if (index >= shown)
+        return held == m_held.end() ? -1 : held->second;
+    const int heldRoom = HeldRoom();
+    if (m_realSize && shown > 1 && held != m_held.end() && Room() < heldRoom)
+        return held->second;
     return sizes().value(index);
 }
 
@@ -312,7 +361,12 @@ void CSplitterWnd::SetColumnShare(int col, double share)
 void CSplitterWnd::RecalcLayout()
 {
     refresh();
-    Anchor();
+    if (!m_realSize)
+        return;
+    if (SharesFollowLength())
+        ApplyIdealSizes();
+    else
+        FitToLength();
 }
 
 CWnd* CSplitterWnd::GetActivePane(int* row, int* col) const

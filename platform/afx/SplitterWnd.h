@@ -7,6 +7,9 @@
 // last takes the rest, also when the splitter grows or shrinks. A widget has
 // its real size only once it shows, so the ideal sizes given before are
 // applied then; a size may be given as a share of the splitter's length.
+// Each pane holds the size it was given or the user left it at; a splitter
+// too small for those sizes shows them in proportion and gives them back
+// once it is large enough again.
 #pragma once
 
 #include "platform/afx/AfxRes.h"
@@ -59,12 +62,14 @@ public:
     void SetRowShare(int row, double share);
     void SetColumnShare(int col, double share);
     // The size along the splitter that the user left the pane at: its
-    // current size, or, while the splitter is smaller than when its sizes
-    // were set and shows them in proportion, the size the pane gets back at
-    // that length. -1 when `pane` is not one of the splitter's.
+    // current size, or, while the splitter is too small for the sizes the
+    // panes hold and shows them in proportion, or while the pane is out of
+    // the shape, the size it holds. -1 when `pane` is not one of the
+    // splitter's, or has no size yet.
     int GetHeldSize(const QWidget* pane) const;
     // Whether the ideal sizes were applied to a real size.
     bool HasRealSize() const { return m_realSize; }
+    // Lays the panes of the shape out again from the sizes they hold.
     void RecalcLayout();
 
     // The pane of the frame's active view when it is in this splitter.
@@ -88,6 +93,9 @@ protected:
     int IdealSize(const QWidget* pane, int length) const;
     // Only the last pane of the shape grows and shrinks with the splitter.
     void UpdateStretch();
+    // Makes the pane hold the size, as a pane leaving the shape does with
+    // the size it had; it comes back at it.
+    void HoldSize(const QWidget* pane, int size) { m_held[pane] = size; }
     // Puts the pane in the place of the placeholder at `index`.
     void TakePane(int index, QWidget* pane);
     // The views of the splitter's panes in row-major order, nested ones
@@ -107,19 +115,27 @@ private:
     };
     void SetIdeal(int index, Ideal ideal, int minimum);
     // Gives every pane of the shape but the last its ideal size and the
-    // last the rest, when the splitter shows with a real size.
+    // last the rest, when the splitter shows with a real size. Where the
+    // ideal sizes do not fit, the panes hold them and show in proportion.
     void ApplyIdealSizes();
     // Before the first real size, and while a pane's size is a share the
     // user has not changed, the sizes follow the splitter's length.
     bool SharesFollowLength() const;
-    // Remembers the sizes the panes were given, and the length they were
-    // given at; a later length fits them to itself.
+    // The panes of the shape hold the sizes they have now.
     void Anchor();
+    // Smaller than the sizes the panes hold, the splitter shows them in
+    // proportion; larger, the panes before the last have them and the last
+    // takes the rest.
     void FitToLength();
+    // The least size along the splitter that the pane shows at.
+    int LeastSize(int index) const;
+    // The room the panes of the shape take without their handles, and the
+    // room they hold; -1 for the latter when a pane holds no size.
+    int Room() const;
+    int HeldRoom() const;
 
-    // Keyed by pane, which keeps its ideal while a derived splitter moves it.
+    // Keyed by pane, which keeps its sizes while a derived splitter moves it.
     std::map<const QWidget*, Ideal> m_ideals;
+    std::map<const QWidget*, int> m_held;
     bool m_realSize = false;
-    QList<int> m_anchorSizes;
-    int m_anchorLength = 0;
 };

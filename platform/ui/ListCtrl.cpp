@@ -883,18 +883,16 @@ DWORD_PTR CListCtrl::GetItemData(int index) const
     return row ? row->data : 0;
 }
 
-void CListCtrl::SetRowSelected(int index, Row* row, bool selected)
+void CListCtrl::SetRowSelected(int index, Row* row, bool selected, const Row* focusedBefore)
 {
     if (((row->state & LVIS_SELECTED) != 0) == selected)
         return;
     NMLISTVIEW change;
     change.iItem = index;
-    change.uOldState = row->state & LVIS_SELECTED;
-    if (row == m_focused)
-        change.uOldState |= LVIS_FOCUSED;
+    change.uOldState = (row->state & LVIS_SELECTED) | (row == focusedBefore ? LVIS_FOCUSED : 0);
     row->state ^= LVIS_SELECTED;
     m_selectedCount += selected ? 1 : -1;
-    change.uNewState = (change.uOldState & LVIS_FOCUSED) | (row->state & LVIS_SELECTED);
+    change.uNewState = (row->state & LVIS_SELECTED) | (row == m_focused ? LVIS_FOCUSED : 0);
     m_selectionDirty = true;
     ScheduleSync();
     RepaintRow(index);
@@ -920,14 +918,38 @@ BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask)
     if (mask & LVIS_FOCUSED) {
         Row* focused = (state & LVIS_FOCUSED) ? row : (m_focused == row ? nullptr : m_focused);
         if (focused != m_focused) {
+            Row* previous = m_focused;
             m_focused = focused;
             m_focusDirty = true;
             ScheduleSync();
+            TellFocusMoved(previous, focused);
+            // A handler may have deleted the row.
+            if (RowAt(index) != row)
+                return TRUE;
         }
     }
     if (mask & LVIS_SELECTED)
-        SetRowSelected(index, row, (state & LVIS_SELECTED) != 0);
+        SetRowSelected(index, row, (state & LVIS_SELECTED) != 0, m_focused);
     return TRUE;
+}
+
+void CListCtrl::TellFocus(Row* row, bool gained)
+{
+    NMLISTVIEW change;
+    change.iItem = IndexOf(row);
+    const UINT selected = row->state & LVIS_SELECTED;
+    change.uOldState = selected | (gained ? 0 : LVIS_FOCUSED);
+    change.uNewState = selected | (gained ? LVIS_FOCUSED : 0);
+    OnItemChanged(change);
+}
+
+void CListCtrl::TellFocusMoved(Row* previous, Row* now)
+{
+    if (previous)
+        TellFocus(previous, false);
+    // A handler may have moved the focus on, or deleted the row.
+    if (now && m_focused == now)
+        TellFocus(now, true);
 }
 
 UINT CListCtrl::GetItemState(int index, UINT mask) const
@@ -1566,6 +1588,15 @@ void CListCtrl::OnSelectionChanged(const QItemSelection& selected, const QItemSe
         }
         return rows;
     };
+    // The view makes a row current before it tells of the selection that
+    // goes with it: a row that becomes selected and focused is told once
+    // with both, as the control tells it.
+    // A focus the owner set since the last sync stays: the view's current
+    // row is older.
+    Row* previous = m_focused;
+    const QModelIndex current = selectionModel()->currentIndex();
+    if (!m_focusDirty)
+        m_focused = current.isValid() ? RowAt(current.row()) : nullptr;
     // The rows first, then the notifications: a handler may change them.
     std::vector<std::pair<Row*, bool>> changes;
     for (int row : rowsOf(deselected)) {
@@ -1576,12 +1607,20 @@ void CListCtrl::OnSelectionChanged(const QItemSelection& selected, const QItemSe
         if (Row* each = RowAt(row))
             changes.emplace_back(each, true);
     }
+    if (previous != m_focused) {
+        auto selectionChanges = [&changes](const Row* row) {
+            return std::any_of(changes.begin(), changes.end(),
+                [row](const std::pair<Row*, bool>& change) { return change.first == row; });
+        };
+        TellFocusMoved(previous && !selectionChanges(previous) ? previous : nullptr,
+            m_focused && !selectionChanges(m_focused) ? m_focused : nullptr);
+    }
     for (const auto& [row, on] : changes) {
         const int index = IndexOf(row);
         if (RowAt(index) != row)
             continue;
         const bool wasDirty = m_selectionDirty;
-        SetRowSelected(index, row, on);
+        SetRowSelected(index, row, on, previous);
         // The view has this selection already.
         m_selectionDirty = wasDirty;
     }
@@ -1591,7 +1630,13 @@ void CListCtrl::OnCurrentChanged(const QModelIndex& current)
 {
     if (m_syncing)
         return;
-    m_focused = current.isValid() ? RowAt(current.row()) : nullptr;
+    Row* now = current.isValid() ? RowAt(current.row()) : nullptr;
+    // Told already with the selection that came with it.
+    if (now == m_focused)
+        return;
+    Row* previous = m_focused;
+    m_focused = now;
+    TellFocusMoved(previous, now);
 }
 
 bool CListCtrl::event(QEvent* event)

@@ -379,7 +379,13 @@ private:
     void InvalidateIndicesFrom(int index);
     void IndexData(Row* row);
     void UnindexData(Row* row);
-    void SetRowSelected(int index, Row* row, bool selected);
+    // Selects the row or takes it out of the selection and tells so, with
+    // the row's focus before (`focusedBefore` the row focused then) and now.
+    void SetRowSelected(int index, Row* row, bool selected, const Row* focusedBefore);
+    // Tells that the row lost or gained the focus, its selection unchanged.
+    void TellFocus(Row* row, bool gained);
+    // Tells that the focus moved from `previous` to `now` (either null).
+    void TellFocusMoved(Row* previous, Row* now);
     // Brings the view up to the rows: appended rows, the selection and the
     // focused item.
     void Sync() const;
@@ -393,7 +399,7 @@ private:
     void RepaintRow(int index) const;
     // The colours of a cell as the custom-draw handler chooses them.
     void GetCellColors(int index, int subItem, COLORREF& text, COLORREF& back);
-    // Tells OnItemChanged of every selection the user changed.
+    // Tells OnItemChanged of every selection and focus the user changed.
     void OnSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
     void OnCurrentChanged(const QModelIndex& current);
     void EndLabelEdit(LPCSTR text);

@@ -2,12 +2,48 @@
 
 #include "platform/x11/X11Input.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QWidget>
+
+#include <functional>
+#include <utility>
 
 // X11's headers last: their macros would break Qt's.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+
+namespace {
+
+class CWindowFollower : public QObject
+{
+public:
+    CWindowFollower(QWidget* window, std::function<void()> follow)
+        : m_window(window)
+        , m_follow(std::move(follow))
+    {
+        window->installEventFilter(this);
+    }
+    ~CWindowFollower() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_window && event->type() == QEvent::WinIdChange)
+            m_follow();
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    std::function<void()> m_follow;
+};
+
+} // namespace
 
 CWindowManagerWatch::~CWindowManagerWatch()
 {
@@ -29,25 +65,44 @@ bool CWindowManagerWatch::Watch(QWidget* window)
     m_window = id;
     m_lastNormal = QRect();
     m_handler = AddX11EventHandler([this](const XEvent& event) { OnEvent(event); });
+    m_follower = std::make_unique<CWindowFollower>(window, [this] { Follow(); });
+    if (!SelectInput()) {
+        Stop();
+        return false;
+    }
     // The place and size it has now, until the window manager changes them.
     XWindowAttributes attributes {};
     Window child = 0;
     int x = 0;
     int y = 0;
     bool placed = false;
-    const int error = TrapX11Errors([&] {
-        XSelectInput(display, m_window, StructureNotifyMask);
+    TrapX11Errors([&] {
         placed = XGetWindowAttributes(display, m_window, &attributes)
             && XTranslateCoordinates(
                 display, m_window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     });
-    if (error != 0) {
-        Stop();
-        return false;
-    }
     if (placed)
         OnConfigure(QRect(x, y, attributes.width, attributes.height));
     return true;
+}
+
+bool CWindowManagerWatch::SelectInput()
+{
+    Display* display = GetProgramDisplay();
+    return display
+        && TrapX11Errors([&] { XSelectInput(display, m_window, StructureNotifyMask); }) == 0;
+}
+
+void CWindowManagerWatch::Follow()
+{
+    // Between the old window and the new one the widget has none; asking
+    // for its id then would make one.
+    const auto id = m_widget ? static_cast<unsigned long>(m_widget->internalWinId()) : 0;
+    if (!m_window || id == 0 || id == m_window)
+        return;
+    m_window = id;
+    if (!SelectInput())
+        Stop();
 }
 
 void CWindowManagerWatch::Stop()

@@ -13,6 +13,9 @@
 #include <QPointer>
 #include <QRect>
 
+#include <memory>
+
+class QObject;
 class QWidget;
 
 class CWindowManagerWatch
@@ -23,7 +26,8 @@ public:
     CWindowManagerWatch(const CWindowManagerWatch&) = delete;
     CWindowManagerWatch& operator=(const CWindowManagerWatch&) = delete;
 
-    // Watches the widget's window, again when Qt made it anew; false where
+    // Watches the widget's window, and the one Qt makes anew in its place
+    // (when a child that draws through OpenGL joins it, say); false where
     // the window is no X window (another Qt platform) or there is no X server.
     bool Watch(QWidget* window);
     bool IsWatching() const { return m_window != 0; }
@@ -35,6 +39,13 @@ public:
 
 private:
     void Stop();
+    // Turns to the window Qt made anew for the widget. It starts at the
+    // widget's place and size, which are not the user's own: the last
+    // normal ones stay until the window manager tells of new ones.
+    void Follow();
+    // Listens to the X server for the window's changes; false when the
+    // server refused.
+    bool SelectInput();
     void OnEvent(const union _XEvent& event);
     void OnConfigure(const QRect& geometry);
     // Whether the window manager keeps the window maximised in some
@@ -45,6 +56,9 @@ private:
     QPointer<QWidget> m_widget;
     unsigned long m_window = 0;
     int m_handler = 0;
+    // Tells of the widget's window made anew; it stays with a stopped watch,
+    // which it may be stopping.
+    std::unique_ptr<QObject> m_follower;
     // In the server's pixels.
     QRect m_lastNormal;
 };

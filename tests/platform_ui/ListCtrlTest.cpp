@@ -60,6 +60,7 @@ class CRecordingList : public CListCtrl
 {
 public:
     std::vector<std::string> events;
+    std::vector<std::string> changes;
     BOOL refuseEdit = FALSE;
     BOOL acceptText = FALSE;
     COLORREF rowBack = CLR_DEFAULT;
@@ -79,9 +80,18 @@ protected:
     }
     void OnItemChanged(const NMLISTVIEW& change) override
     {
-        events.push_back("changed " + std::to_string(change.iItem) + " "
-            + std::to_string(change.uOldState & LVIS_SELECTED) + ">"
-            + std::to_string(change.uNewState & LVIS_SELECTED));
+        // Every change, as "row old>new" with s for selected and f for
+        // focused; the changes of the selection among the events too.
+        auto letters = [](UINT state) {
+            return std::string(state & LVIS_SELECTED ? "s" : "")
+                + (state & LVIS_FOCUSED ? "f" : "");
+        };
+        changes.push_back(std::to_string(change.iItem) + " " + letters(change.uOldState) + ">"
+            + letters(change.uNewState));
+        if ((change.uOldState ^ change.uNewState) & LVIS_SELECTED)
+            events.push_back("changed " + std::to_string(change.iItem) + " "
+                + std::to_string(change.uOldState & LVIS_SELECTED) + ">"
+                + std::to_string(change.uNewState & LVIS_SELECTED));
     }
     BOOL OnBeginLabelEdit(int item) override
     {
@@ -403,6 +413,36 @@ TEST_F(ListCtrlTest, TheUsersSelectionIsReportedBack)
     EXPECT_EQ(list->GetSelectedCount(), 1);
     EXPECT_EQ(list->HitTest(POINT {20, (row.top + row.bottom) / 2}), 2);
     EXPECT_EQ(list->HitTest(POINT {20, row.top - 200}), -1);
+}
+
+// The focus is told as it moves, as the control tells it: the owner's own,
+// a click on one of several selected rows, and, once with the selection, a
+// key that moves both.
+TEST_F(ListCtrlTest, TheFocusIsToldAsItMovesAndWithTheSelectionThatGoesWithIt)
+{
+    Fill(5);
+    for (int index : {1, 2, 3})
+        list->SetItemState(index, LVIS_SELECTED, LVIS_SELECTED);
+    list->changes.clear();
+    list->SetItemState(3, LVIS_FOCUSED, LVIS_FOCUSED);
+    EXPECT_EQ(list->changes, (std::vector<std::string> {"3 s>sf"}));
+    list->setFocus();
+    QCoreApplication::processEvents();
+
+    // The row clicked gains the focus, selected; the others leave the
+    // selection when the button goes up.
+    list->changes.clear();
+    RECT row;
+    ASSERT_TRUE(list->GetItemRect(2, &row));
+    const QPoint at = list->viewport()->mapFrom(list, QPoint(20, (row.top + row.bottom) / 2));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(list->changes, (std::vector<std::string> {"3 sf>s", "2 s>sf", "1 s>", "3 s>"}));
+    EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED), 2);
+
+    list->changes.clear();
+    QTest::keyClick(list, Qt::Key_Down);
+    EXPECT_EQ(list->changes, (std::vector<std::string> {"2 sf>", "3 >sf"}));
+    EXPECT_EQ(list->GetNextItem(-1, LVNI_FOCUSED | LVNI_SELECTED), 3);
 }
 
 TEST_F(ListCtrlTest, LabelEditsEndInTheHandler)

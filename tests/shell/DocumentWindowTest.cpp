@@ -689,16 +689,16 @@ TEST_F(DocumentWindowTest, CascadedWindowsKeepThePanesProportionsAndOneRestoredL
     windows.front()->UpdateHtmlView(firstDocument->GetRoot());
     testui::Settle();
     ASSERT_LT(windows.front()->GetInnerSplitter().GetHiddenRow(), 0);
-    int list = 0;
-    int html = 0;
-    int minimum = 0;
-    windows.front()->GetInnerSplitter().GetRowInfo(0, list, minimum);
-    windows.front()->GetInnerSplitter().GetRowInfo(1, html, minimum);
+    // The heights the rows hold: those the window showed them at, or, in
+    // a window that has become smaller since, those it shows in proportion.
+    CSplitterWndEx& rows = windows.front()->GetInnerSplitter();
+    const int list = rows.GetHeldSize(windows.front()->GetListView());
+    const int html = rows.GetHeldSize(windows.front()->GetHtmlFrame());
     ASSERT_GT(list, 0);
     ASSERT_GT(html, 0);
 
-    // "重ねて表示": smaller windows, whose tree keeps its share of the width
-    // and leaves the list the rest.
+    // "重ねて表示": smaller windows of one size, the one that showed its
+    // browser pane too, each a step lower and further right.
     ExecuteCommand(MainFrame(), ID_WINDOW_CASCADE);
     testui::Settle();
     const QRect area = MainFrame()->GetMDIClient()->viewport()->rect();
@@ -706,9 +706,14 @@ TEST_F(DocumentWindowTest, CascadedWindowsKeepThePanesProportionsAndOneRestoredL
         const QMdiSubWindow* frame = window->GetSubWindow();
         ASSERT_FALSE(frame->isMaximized());
         ASSERT_LT(frame->width(), area.width());
-        const int tree = window->GetTreeView()->width();
-        EXPECT_NEAR(tree, window->width() * share, 8) << tree << " of " << window->width();
-        EXPECT_GE(window->GetInnerSplitter().width(), window->width() / 2);
+        EXPECT_EQ(frame->size(), windows.front()->GetSubWindow()->size());
+        EXPECT_GT(frame->height(), area.height() / 2);
+    }
+    for (std::size_t i = 1; i < windows.size(); ++i) {
+        const QPoint step
+            = windows[i]->GetSubWindow()->pos() - windows[i - 1]->GetSubWindow()->pos();
+        EXPECT_GT(step.y(), 0) << i;
+        EXPECT_EQ(step.x(), step.y()) << i;
     }
     // Quitting now, or "分割して表示", stores what the user left, not the
     // shares a small window shows.
@@ -733,7 +738,25 @@ TEST_F(DocumentWindowTest, CascadedWindowsKeepThePanesProportionsAndOneRestoredL
         EXPECT_TRUE(area.contains(frame->geometry())) << i;
         EXPECT_EQ(frame->geometry(), cascaded[i]) << i;
     }
+
+    // Cascaded in a small main window, narrower than the one the tree's
+    // width was left in: the tree keeps its share of the width and leaves
+    // the list the rest.
+    MainFrame()->resize(800, 700);
+    testui::Settle();
+    ExecuteCommand(MainFrame(), ID_WINDOW_CASCADE);
+    testui::Settle();
+    for (CChildFrame* window : windows) {
+        ASSERT_LT(window->width(), 700);
+        const int tree = window->GetTreeView()->width();
+        EXPECT_NEAR(tree, window->width() * share, 8) << tree << " of " << window->width();
+        EXPECT_GE(window->GetInnerSplitter().width(), window->width() / 2);
+    }
+    windows.front()->StoreLayout();
+    EXPECT_EQ(config.TreeViewWidth, 417);
+
     // Back at the full size, the tree has the width the user left.
+    MainFrame()->resize(1400, 900);
     MainFrame()->MDIMaximize(windows[0]);
     testui::Settle();
     EXPECT_EQ(windows[0]->GetTreeView()->width(), 417);
@@ -814,7 +837,7 @@ TEST_F(DocumentWindowTest, StoreLayoutKeepsTheFileTheWidthsAndTheHeights)
 
 // Both rows laid out at the window's real size, as before the first choice,
 // yet no page shown: the entries chosen have none, so the heights are
-// those of a layout nobody saw and are not stored.
+// those of a layout nobody saw and are not stored; those stored stay.
 TEST_F(DocumentWindowTest, AWindowWhoseBrowserPaneNeverShowedAPageStoresNoPaneHeights)
 {
     FillDocument();
@@ -835,6 +858,12 @@ TEST_F(DocumentWindowTest, AWindowWhoseBrowserPaneNeverShowedAPageStoresNoPaneHe
     m_window->StoreLayout();
     EXPECT_EQ(config.ListViewHeight, -1);
     EXPECT_EQ(config.HtmlFrameHeight, -1);
+    // Nor are the heights the user left in an earlier run lost.
+    config.ListViewHeight = 325;
+    config.HtmlFrameHeight = 358;
+    m_window->StoreLayout();
+    EXPECT_EQ(config.ListViewHeight, 325);
+    EXPECT_EQ(config.HtmlFrameHeight, 358);
 }
 
 TEST_F(DocumentWindowTest, RenumberingAsksAndChangesTheIDsOnlyOnYes)

@@ -152,4 +152,43 @@ TEST_F(SplitterWndExTest, OneHiddenRowAtATimeAndOnlyAShownOne)
     EXPECT_FALSE(m_splitter->ShowRow());
 }
 
+// Sizes the user left in a large window (325 and 358 pixels), in a window
+// first shown smaller than they need, as a maximised window is before the
+// window manager has made it so: they show in proportion and come back
+// when it grows, also after the lower row was hidden while it was small.
+TEST(SplitterWndHeldSizeTest, AWindowFirstShownSmallGivesTheSizesBackWhenItGrows)
+{
+    testui::RegisterResourcesOnce();
+    for (const bool hideWhileSmall : {false, true}) {
+        SCOPED_TRACE(hideWhileSmall ? "hidden while small" : "shown throughout");
+        CSplitFrame frame;
+        frame.resize(240, 200);
+        auto* splitter = new CSplitterWndEx;
+        auto makeView = [] { return new CView; };
+        ASSERT_TRUE(splitter->CreateStatic(&frame, 2, 1));
+        ASSERT_TRUE(splitter->CreateView(0, 0, makeView, SIZE {0, 325}, nullptr));
+        ASSERT_TRUE(splitter->CreateView(1, 0, makeView, SIZE {0, 358}, nullptr));
+        const QWidget* lower = dynamic_cast<CView*>(splitter->GetPane(1, 0));
+        frame.show();
+        testenv::PumpUntil([&] { return frame.isVisible(); });
+        testui::Settle();
+        const QList<int> small = splitter->sizes();
+        EXPECT_NEAR(small[0] * 358.0 / small[1], 325, 8) << small[0] << ", " << small[1];
+        EXPECT_EQ(splitter->GetHeldSize(lower), 358);
+        if (hideWhileSmall) {
+            ASSERT_TRUE(splitter->HideRow(1));
+            EXPECT_EQ(splitter->GetHiddenRowHeight(), 358);
+        }
+
+        frame.resize(240, 325 + 358 + splitter->handleWidth());
+        testui::Settle();
+        if (hideWhileSmall) {
+            ASSERT_TRUE(splitter->ShowRow());
+            testui::Settle();
+        }
+        EXPECT_EQ(splitter->sizes(), (QList<int> {325, 358}));
+        EXPECT_EQ(splitter->GetHeldSize(lower), 358);
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "resources/Resource.h"
 #include "ui/browser/BrowserNavigation.h"
+#include "ui/browser/BrowserWindowKind.h"
 
 #include <QFile>
 #include <QVBoxLayout>
@@ -71,6 +72,9 @@ CBrowserEngine* CQbHtmlView::Engine()
     auto create = library
         ? reinterpret_cast<CreateBrowserEngineProc>(GetProcAddress(library, kCreateBrowserEngine))
         : nullptr;
+    // A window that could not show the pane when it was made (the user
+    // kept it hidden) is made of the engine's kind now.
+    PrepareWindowForBrowserPane(window());
     m_engine.reset(create ? create(this, this) : nullptr);
     if (!m_engine) {
         m_engineFailed = true;
