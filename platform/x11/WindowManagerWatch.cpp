@@ -9,6 +9,27 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+namespace {
+
+struct CStateNoticeOf
+{
+    Window window;
+    Atom state;
+    bool found;
+};
+
+// Looks at each queued event and takes none.
+Bool FindStateNotice(Display*, XEvent* event, XPointer argument)
+{
+    auto* notice = reinterpret_cast<CStateNoticeOf*>(argument);
+    if (event->type == PropertyNotify && event->xproperty.window == notice->window
+        && event->xproperty.atom == notice->state)
+        notice->found = true;
+    return False;
+}
+
+} // namespace
+
 CWindowManagerWatch::~CWindowManagerWatch()
 {
     Stop();
@@ -27,16 +48,22 @@ bool CWindowManagerWatch::Watch(QWidget* window)
     Stop();
     m_widget = window;
     m_window = id;
-    m_lastNormal = QRect();
+    m_stateAtom = XInternAtom(display, "_NET_WM_STATE", False);
+    m_current = QRect();
+    m_awaitsPlace = false;
+    m_sinceNotice = QRect();
+    m_latest = QRect();
+    m_normal = QRect();
     m_handler = AddX11EventHandler([this](const XEvent& event) { OnEvent(event); });
-    // The place and size it has now, until the window manager changes them.
+    // The place, size and state it has now, until the window manager changes
+    // them.
     XWindowAttributes attributes {};
     Window child = 0;
     int x = 0;
     int y = 0;
     bool placed = false;
     const int error = TrapX11Errors([&] {
-        XSelectInput(display, m_window, StructureNotifyMask);
+        XSelectInput(display, m_window, StructureNotifyMask | PropertyChangeMask);
         placed = XGetWindowAttributes(display, m_window, &attributes)
             && XTranslateCoordinates(
                 display, m_window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
@@ -45,8 +72,13 @@ bool CWindowManagerWatch::Watch(QWidget* window)
         Stop();
         return false;
     }
-    if (placed)
-        OnConfigure(QRect(x, y, attributes.width, attributes.height));
+    m_state = ReadState(false);
+    if (placed) {
+        m_current = QRect(x, y, attributes.width, attributes.height);
+        m_inParent = QPoint(attributes.x, attributes.y);
+        if (m_state == EState::Normal)
+            m_normal = m_current;
+    }
     return true;
 }
 
@@ -63,43 +95,90 @@ QRect CWindowManagerWatch::LastNormalGeometry()
     if (!m_window)
         return QRect();
     ReadPendingX11Events();
-    return m_lastNormal.isValid() ? Logical(m_lastNormal) : QRect();
+    const QRect normal = m_latest.isValid() ? m_latest : m_normal;
+    return normal.isValid() ? Logical(normal) : QRect();
 }
 
 void CWindowManagerWatch::OnEvent(const XEvent& event)
 {
-    Display* display = GetProgramDisplay();
-    if (!display || event.type != ConfigureNotify || event.xconfigure.window != m_window)
+    switch (event.type) {
+    case ConfigureNotify: {
+        const XConfigureEvent& configure = event.xconfigure;
+        if (configure.window != m_window)
+            return;
+        const QSize size(configure.width, configure.height);
+        // The window manager's own notice gives the place on the screen; the
+        // server's gives it in the window manager's frame, which has not
+        // moved with it (the window manager says so when it moves).
+        if (configure.send_event) {
+            OnPlace(QRect(QPoint(configure.x, configure.y), size), false);
+            return;
+        }
+        const QPoint inParent(configure.x, configure.y);
+        const QPoint place = m_current.topLeft() + (inParent - m_inParent);
+        m_inParent = inParent;
+        OnPlace(QRect(place, size), true);
         return;
-    const XConfigureEvent& configure = event.xconfigure;
-    // The window manager's own notice gives the place on the screen; the
-    // server's gives it in the window manager's frame.
-    int x = configure.x;
-    int y = configure.y;
-    if (!configure.send_event) {
-        Window child = 0;
-        TrapX11Errors([&] {
-            XTranslateCoordinates(
-                display, m_window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        });
     }
-    OnConfigure(QRect(x, y, configure.width, configure.height));
+    case ReparentNotify:
+        if (event.xreparent.window == m_window)
+            m_inParent = QPoint(event.xreparent.x, event.xreparent.y);
+        return;
+    case PropertyNotify:
+        if (event.xproperty.window == m_window && event.xproperty.atom == m_stateAtom)
+            OnStateNotice(ReadState(event.xproperty.state == PropertyDelete));
+        return;
+    default:
+        return;
+    }
 }
 
-void CWindowManagerWatch::OnConfigure(const QRect& geometry)
+void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
 {
-    if (!IsMaximised())
-        m_lastNormal = geometry;
+    // A window manager that moves and sizes the window at once follows the
+    // server's notice of the size with its own of the place: one change.
+    const bool completes = !fromServer && m_awaitsPlace && geometry.size() == m_current.size();
+    m_awaitsPlace = fromServer;
+    if (geometry == m_current)
+        return;
+    m_current = geometry;
+    m_sinceNotice = geometry;
+    if (m_state != EState::Normal)
+        return;
+    if (!completes && m_latest.isValid())
+        m_normal = m_latest;
+    m_latest = geometry;
 }
 
-bool CWindowManagerWatch::IsMaximised() const
+void CWindowManagerWatch::OnStateNotice(EState now)
 {
+    if (m_state == EState::Normal) {
+        // Said maximised, the last change was the window manager's step
+        // towards it; else the change stands.
+        if (now == EState::Normal && m_latest.isValid())
+            m_normal = m_latest;
+    } else if (now == EState::Normal && m_sinceNotice.isValid()) {
+        // The size the window manager gave back on its way out of the
+        // maximised state.
+        m_normal = m_sinceNotice;
+    }
+    m_state = now;
+    m_sinceNotice = QRect();
+    m_latest = QRect();
+    m_awaitsPlace = false;
+}
+
+CWindowManagerWatch::EState CWindowManagerWatch::ReadState(bool deleted) const
+{
+    if (deleted)
+        return EState::Normal;
     Display* display = GetProgramDisplay();
     if (!display || !m_window)
-        return false;
+        return EState::Unknown;
     const Atom states[] = {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
         XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False),
         XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)};
+    bool read = false;
     bool maximised = false;
     TrapX11Errors([&] {
         Atom type = None;
@@ -107,10 +186,10 @@ bool CWindowManagerWatch::IsMaximised() const
         unsigned long count = 0;
         unsigned long left = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, m_window, XInternAtom(display, "_NET_WM_STATE", False), 0,
-                64, False, XA_ATOM, &type, &format, &count, &left, &data)
-                == Success
-            && data && format == 32) {
+        read = XGetWindowProperty(display, m_window, m_stateAtom, 0, 64, False, XA_ATOM, &type,
+                   &format, &count, &left, &data)
+            == Success;
+        if (read && data && format == 32) {
             const auto* atoms = reinterpret_cast<const Atom*>(data);
             for (unsigned long i = 0; i < count; ++i) {
                 for (Atom state : states)
@@ -120,7 +199,20 @@ bool CWindowManagerWatch::IsMaximised() const
         if (data)
             XFree(data);
     });
-    return maximised;
+    // The answer comes after every event the server sent before it: a later
+    // notice among them made what was read that notice's.
+    if (!read || IsStateNoticeQueued())
+        return EState::Unknown;
+    return maximised ? EState::Maximised : EState::Normal;
+}
+
+bool CWindowManagerWatch::IsStateNoticeQueued() const
+{
+    Display* display = GetProgramDisplay();
+    CStateNoticeOf notice {m_window, m_stateAtom, false};
+    XEvent event {};
+    XCheckIfEvent(display, &event, FindStateNotice, reinterpret_cast<XPointer>(&notice));
+    return notice.found;
 }
 
 QRect CWindowManagerWatch::Logical(const QRect& native) const
