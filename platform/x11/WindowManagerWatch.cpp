@@ -51,7 +51,6 @@ bool CWindowManagerWatch::Watch(QWidget* window)
     m_stateAtom = XInternAtom(display, "_NET_WM_STATE", False);
     m_current = QRect();
     m_awaitsPlace = false;
-    m_sinceNotice = QRect();
     m_latest = QRect();
     m_normal = QRect();
     m_handler = AddX11EventHandler([this](const XEvent& event) { OnEvent(event); });
@@ -142,7 +141,6 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
     if (geometry == m_current)
         return;
     m_current = geometry;
-    m_sinceNotice = geometry;
     if (m_state != EState::Normal)
         return;
     if (!completes && m_latest.isValid())
@@ -152,18 +150,13 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
 
 void CWindowManagerWatch::OnStateNotice(EState now)
 {
-    if (m_state == EState::Normal) {
-        // Said maximised, the last change was the window manager's step
-        // towards it; else the change stands.
-        if (now == EState::Normal && m_latest.isValid())
-            m_normal = m_latest;
-    } else if (now == EState::Normal && m_sinceNotice.isValid()) {
-        // The size the window manager gave back on its way out of the
-        // maximised state.
-        m_normal = m_sinceNotice;
-    }
+    // Said normal, the window is so at its place and size, which may be the
+    // one the window manager gave back on its way out of the maximised state.
+    // Said maximised after normal, the last change was the window manager's
+    // step towards it, and is dropped with m_latest.
+    if (now == EState::Normal && m_current.isValid())
+        m_normal = m_current;
     m_state = now;
-    m_sinceNotice = QRect();
     m_latest = QRect();
     m_awaitsPlace = false;
 }

@@ -74,8 +74,6 @@ private:
     // The server's notice of a new size came; the window manager's notice
     // of the place, which completes the same change, has not.
     bool m_awaitsPlace = false;
-    // The last change since the last state notice; invalid for none.
-    QRect m_sinceNotice;
     // The last change made while the window was normal since the last state
     // notice: the user's unless the next notice says maximised.
     QRect m_latest;
