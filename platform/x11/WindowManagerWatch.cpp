@@ -72,9 +72,12 @@ bool CWindowManagerWatch::Watch(QWidget* window)
         return false;
     }
     m_state = ReadState(false);
+    m_mapped = placed && attributes.map_state != IsUnmapped;
     if (placed) {
         m_current = QRect(x, y, attributes.width, attributes.height);
         m_inParent = QPoint(attributes.x, attributes.y);
+        m_inParentKnown = true;
+        // The place Qt gives the window before it shows.
         if (m_state == EState::Normal)
             m_normal = m_current;
     }
@@ -113,15 +116,24 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
             OnPlace(QRect(QPoint(configure.x, configure.y), size), false);
             return;
         }
+        // Put in another parent, the window is where it was on the screen
+        // until the window manager says otherwise.
         const QPoint inParent(configure.x, configure.y);
-        const QPoint place = m_current.topLeft() + (inParent - m_inParent);
+        const QPoint place
+            = m_current.topLeft() + (m_inParentKnown ? inParent - m_inParent : QPoint());
         m_inParent = inParent;
+        m_inParentKnown = true;
         OnPlace(QRect(place, size), true);
         return;
     }
     case ReparentNotify:
         if (event.xreparent.window == m_window)
-            m_inParent = QPoint(event.xreparent.x, event.xreparent.y);
+            m_inParentKnown = false;
+        return;
+    case MapNotify:
+    case UnmapNotify:
+        if (event.xany.window == m_window)
+            m_mapped = event.type == MapNotify;
         return;
     case PropertyNotify:
         if (event.xproperty.window == m_window && event.xproperty.atom == m_stateAtom)
@@ -136,12 +148,15 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
 {
     // A window manager that moves and sizes the window at once follows the
     // server's notice of the size with its own of the place: one change.
+    // A notice that changes nothing (a restacking) starts no change.
     const bool completes = !fromServer && m_awaitsPlace && geometry.size() == m_current.size();
-    m_awaitsPlace = fromServer;
-    if (geometry == m_current)
+    if (geometry == m_current) {
+        m_awaitsPlace = m_awaitsPlace && fromServer;
         return;
+    }
+    m_awaitsPlace = fromServer;
     m_current = geometry;
-    if (m_state != EState::Normal)
+    if (m_state != EState::Normal || !m_mapped)
         return;
     if (!completes && m_latest.isValid())
         m_normal = m_latest;
@@ -150,12 +165,10 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
 
 void CWindowManagerWatch::OnStateNotice(EState now)
 {
-    // Said normal, the window is so at its place and size, which may be the
-    // one the window manager gave back on its way out of the maximised state.
-    // Said maximised after normal, the last change was the window manager's
-    // step towards it, and is dropped with m_latest.
-    if (now == EState::Normal && m_current.isValid())
-        m_normal = m_current;
+    // Said maximised, the last change was the window manager's step towards
+    // it; else the change stands.
+    if (m_state == EState::Normal && now == EState::Normal && m_latest.isValid())
+        m_normal = m_latest;
     m_state = now;
     m_latest = QRect();
     m_awaitsPlace = false;

@@ -10,11 +10,13 @@
 // window manager that says the state after the size (fluxbox maximises the
 // height, says so, then the width) makes its step of maximising the last
 // change before the notice that says maximised: that change never counts.
-// One that un-maximises the same way gives the window back its size before
-// saying so: the last change before the notice that says it is maximised no
-// more is that size, and counts. A notice's value is read when the notice is handled; when a later
-// one is already on its way what was read is the later one's, and changes
-// under a state not known do not count.
+// Un-maximising the same way, it gives back the size it kept before saying
+// so: a size the watch has from before, or one of its own (fluxbox taking a
+// window back from the tray keeps the maximised size it finds), which is no
+// size of the user's; nor are changes while the window is off the screen.
+// A notice's value is read when the notice is handled; when a later one is
+// already on its way what was read is the later one's, and changes under a
+// state not known do not count.
 #pragma once
 
 #include <QPoint>
@@ -69,8 +71,12 @@ private:
     // The rectangles are in the server's pixels. The window's place and size
     // as the notices until now make them.
     QRect m_current;
-    // Where the window lies in its parent, as the server last said.
+    // Where the window lies in its parent, as the server last said; not
+    // known since the window went into another parent.
     QPoint m_inParent;
+    bool m_inParentKnown = false;
+    // Shown on the screen, as the server last said.
+    bool m_mapped = false;
     // The server's notice of a new size came; the window manager's notice
     // of the place, which completes the same change, has not.
     bool m_awaitsPlace = false;
