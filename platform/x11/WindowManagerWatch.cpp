@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <iterator>
 #include <utility>
 
 // X11's headers last: their macros would break Qt's.
@@ -85,6 +86,8 @@ bool CWindowManagerWatch::Watch(QWidget* window)
     m_awaitsPlace = false;
     m_latest = QRect();
     m_normal = QRect();
+    m_beforeNotice = QRect();
+    m_sizedSinceNotice = false;
     m_handler = AddX11EventHandler([this](const XEvent& event) { OnEvent(event); });
     m_follower = std::make_unique<CWindowFollower>(window, [this] { Follow(); });
     if (!SelectInput()) {
@@ -103,7 +106,7 @@ bool CWindowManagerWatch::Watch(QWidget* window)
             && XTranslateCoordinates(
                 display, m_window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     });
-    m_state = ReadState(false);
+    m_state = ReadState(false, &m_directions);
     m_mapped = placed && attributes.map_state != IsUnmapped;
     if (placed) {
         m_current = QRect(x, y, attributes.width, attributes.height);
@@ -119,8 +122,9 @@ bool CWindowManagerWatch::Watch(QWidget* window)
 bool CWindowManagerWatch::SelectInput()
 {
     Display* display = GetProgramDisplay();
-    return display
-        && TrapX11Errors([&] { XSelectInput(display, m_window, StructureNotifyMask | PropertyChangeMask); }) == 0;
+    return display && TrapX11Errors([&] {
+        XSelectInput(display, m_window, StructureNotifyMask | PropertyChangeMask);
+    }) == 0;
 }
 
 void CWindowManagerWatch::Follow()
@@ -137,7 +141,8 @@ void CWindowManagerWatch::Follow()
     }
     // The new window is not yet on the screen, and it lies in no frame of
     // the window manager's: the state and place count again once it says.
-    m_state = ReadState(false);
+    SettleBeforeNotice();
+    m_state = ReadState(false, &m_directions);
     m_mapped = false;
     m_inParentKnown = false;
     m_awaitsPlace = false;
@@ -156,7 +161,9 @@ QRect CWindowManagerWatch::LastNormalGeometry()
     if (!m_window)
         return QRect();
     ReadPendingX11Events();
-    const QRect normal = m_latest.isValid() ? m_latest : m_normal;
+    QRect normal = m_latest.isValid() ? m_latest : m_normal;
+    if (m_state != EState::Normal && m_beforeNotice.isValid() && m_sizedSinceNotice)
+        normal = m_beforeNotice;
     return normal.isValid() ? Logical(normal) : QRect();
 }
 
@@ -191,12 +198,20 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
         return;
     case MapNotify:
     case UnmapNotify:
-        if (event.xany.window == m_window)
-            m_mapped = event.type == MapNotify;
+        if (event.xany.window != m_window)
+            return;
+        // Taken off the screen maximised, the window comes back at whatever
+        // size the window manager finds: what it did before tells its order.
+        if (event.type == UnmapNotify && m_state != EState::Normal)
+            SettleBeforeNotice();
+        m_mapped = event.type == MapNotify;
         return;
     case PropertyNotify:
-        if (event.xproperty.window == m_window && event.xproperty.atom == m_stateAtom)
-            OnStateNotice(ReadState(event.xproperty.state == PropertyDelete));
+        if (event.xproperty.window == m_window && event.xproperty.atom == m_stateAtom) {
+            unsigned directions = 0;
+            const EState now = ReadState(event.xproperty.state == PropertyDelete, &directions);
+            OnStateNotice(now, directions);
+        }
         return;
     default:
         return;
@@ -215,26 +230,53 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
     }
     m_awaitsPlace = fromServer;
     m_current = geometry;
-    if (m_state != EState::Normal || !m_mapped)
+    if (!m_mapped)
         return;
+    if (m_state != EState::Normal) {
+        m_sizedSinceNotice = true;
+        return;
+    }
     if (!completes && m_latest.isValid())
         m_normal = m_latest;
     m_latest = geometry;
 }
 
-void CWindowManagerWatch::OnStateNotice(EState now)
+void CWindowManagerWatch::OnStateNotice(EState now, unsigned directions)
 {
     // Said maximised, the last change was the window manager's step towards
-    // it; else the change stands.
+    // it, unless the window manager sizes the window after it says so; else
+    // the change stands.
     if (m_state == EState::Normal && now == EState::Normal && m_latest.isValid())
         m_normal = m_latest;
+    if (m_state == EState::Normal && now != EState::Normal) {
+        m_beforeNotice = m_latest;
+        m_sizedSinceNotice = false;
+    } else if (now == EState::Normal) {
+        // Un-maximised, a window manager that said the state first gives
+        // the user's size back after saying so, and it counts then.
+        m_beforeNotice = QRect();
+    } else if (now == EState::Unknown || now != m_state || directions != m_directions) {
+        // One that maximises a direction at a time says each; a notice that
+        // changes no direction (the window took the focus) is no step.
+        m_sizedSinceNotice = false;
+    }
     m_state = now;
+    m_directions = directions;
     m_latest = QRect();
     m_awaitsPlace = false;
 }
 
-CWindowManagerWatch::EState CWindowManagerWatch::ReadState(bool deleted) const
+void CWindowManagerWatch::SettleBeforeNotice()
 {
+    if (m_beforeNotice.isValid() && m_sizedSinceNotice)
+        m_normal = m_beforeNotice;
+    m_beforeNotice = QRect();
+    m_sizedSinceNotice = false;
+}
+
+CWindowManagerWatch::EState CWindowManagerWatch::ReadState(bool deleted, unsigned* directions) const
+{
+    *directions = 0;
     if (deleted)
         return EState::Normal;
     Display* display = GetProgramDisplay();
@@ -244,7 +286,7 @@ CWindowManagerWatch::EState CWindowManagerWatch::ReadState(bool deleted) const
         XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False),
         XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)};
     bool read = false;
-    bool maximised = false;
+    unsigned found = 0;
     TrapX11Errors([&] {
         Atom type = None;
         int format = 0;
@@ -257,8 +299,10 @@ CWindowManagerWatch::EState CWindowManagerWatch::ReadState(bool deleted) const
         if (read && data && format == 32) {
             const auto* atoms = reinterpret_cast<const Atom*>(data);
             for (unsigned long i = 0; i < count; ++i) {
-                for (Atom state : states)
-                    maximised = maximised || atoms[i] == state;
+                for (unsigned bit = 0; bit < std::size(states); ++bit) {
+                    if (atoms[i] == states[bit])
+                        found |= 1u << bit;
+                }
             }
         }
         if (data)
@@ -268,7 +312,8 @@ CWindowManagerWatch::EState CWindowManagerWatch::ReadState(bool deleted) const
     // notice among them made what was read that notice's.
     if (!read || IsStateNoticeQueued())
         return EState::Unknown;
-    return maximised ? EState::Maximised : EState::Normal;
+    *directions = found;
+    return found != 0 ? EState::Maximised : EState::Normal;
 }
 
 bool CWindowManagerWatch::IsStateNoticeQueued() const

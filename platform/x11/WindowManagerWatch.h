@@ -10,6 +10,10 @@
 // window manager that says the state after the size (fluxbox maximises the
 // height, says so, then the width) makes its step of maximising the last
 // change before the notice that says maximised: that change never counts.
+// One that says the state first sizes the window after its last notice, and
+// then the change before the notice was the user's: which of the two it was
+// is known once the window manager goes on, un-maximises or hides the window,
+// or when the program asks.
 // Un-maximising the same way, it gives back the size it kept before saying
 // so: a size the watch has from before, or one of its own (fluxbox taking a
 // window back from the tray keeps the maximised size it finds), which is no
@@ -69,8 +73,14 @@ private:
     // whose place is worked out from the window's move in its parent) or the
     // window manager's.
     void OnPlace(const QRect& geometry, bool fromServer);
-    void OnStateNotice(EState now);
-    EState ReadState(bool deleted) const;
+    void OnStateNotice(EState now, unsigned directions);
+    // Decides whether the last change before the window manager said
+    // maximised was the user's, by whether it sized the window after
+    // saying so.
+    void SettleBeforeNotice();
+    // The state, and in `directions` which of maximised vertically,
+    // horizontally and full screen it says (one bit each).
+    EState ReadState(bool deleted, unsigned* directions) const;
     bool IsStateNoticeQueued() const;
     QRect Logical(const QRect& native) const;
 
@@ -82,6 +92,7 @@ private:
     // which it may be stopping.
     std::unique_ptr<QObject> m_follower;
     EState m_state = EState::Unknown;
+    unsigned m_directions = 0;
     // The rectangles are in the server's pixels. The window's place and size
     // as the notices until now make them.
     QRect m_current;
@@ -99,4 +110,10 @@ private:
     QRect m_latest;
     // The user's last normal place and size before m_latest.
     QRect m_normal;
+    // The last change before the window manager said maximised: its own
+    // step when it sizes the window before it says so (the last notice of
+    // the maximising is a state), the user's when it says so first (a
+    // change follows the last state notice: m_sizedSinceNotice).
+    QRect m_beforeNotice;
+    bool m_sizedSinceNotice = false;
 };

@@ -5,8 +5,9 @@
 // the window manager is done), also from before the user's last size
 // through a maximising, its undoing and a maximising again. Either way the
 // window manager says each step after taking it, as one that maximises the
-// height first does, and the normal rectangle stored at the end is the size
-// the window had before.
+// height first does, or says the state first and sizes the window after,
+// and the normal rectangle stored at the end is the size the window had
+// before.
 #include "foundation/QuibelConfig.h"
 #include "platform/settings/AppProfile.h"
 #include "shell/ChildProgram.h"
@@ -83,9 +84,14 @@ TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormal
         // The user's size comes while the editor is stopped, before it is
         // maximised, un-maximised and maximised again.
         bool resized;
+        // The window manager says the state, then sizes the window, right
+        // after the user's size.
+        bool stateFirst;
     };
-    for (const Case& test : {Case {"slow", false, false}, Case {"busy", true, false},
-             Case {"busy from the user's size on", true, true}}) {
+    for (const Case& test : {Case {"slow", false, false, false}, Case {"busy", true, false, false},
+             Case {"busy from the user's size on", true, true, false},
+             Case {"state first", false, false, true},
+             Case {"busy, state first", true, false, true}}) {
         SCOPED_TRACE(test.name);
         CScopedConfigHome home;
         const std::string path = testenv::MakeTempFolder("maximising") + "/steps.qbt";
@@ -112,16 +118,22 @@ TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormal
 
         if (test.busy)
             kill(static_cast<pid_t>(editor.Pid()), SIGSTOP);
-        const CRect normal = test.resized ? wide : kNormal;
-        if (test.resized)
+        const CRect normal = test.resized || test.stateFirst ? wide : kNormal;
+        if (test.resized || test.stateFirst)
             Step(main, wide.left, wide.top, wide.Width(), wide.Height(), {});
-        // The height first, then the width, each lasting a second; the state
-        // of both a second later.
-        Step(main, normal.left, 0, normal.Width(), height, {"_NET_WM_STATE_MAXIMIZED_VERT"});
-        testenv::PumpFor(1000);
-        Step(main, 0, 0, width, height, {});
-        testenv::PumpFor(1000);
-        SetStates(main, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        if (test.stateFirst) {
+            SetStates(main, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+            testenv::PumpFor(1000);
+            Step(main, 0, 0, width, height, {});
+        } else {
+            // The height first, then the width, each lasting a second; the state
+            // of both a second later.
+            Step(main, normal.left, 0, normal.Width(), height, {"_NET_WM_STATE_MAXIMIZED_VERT"});
+            testenv::PumpFor(1000);
+            Step(main, 0, 0, width, height, {});
+            testenv::PumpFor(1000);
+            SetStates(main, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        }
         if (test.resized) {
             Step(main, wide.left, wide.top, wide.Width(), wide.Height(), {});
             SetStates(main, {});
