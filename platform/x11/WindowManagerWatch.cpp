@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <iterator>
 #include <utility>
 
 // X11's headers last: their macros would break Qt's.
@@ -43,6 +44,23 @@ private:
     std::function<void()> m_follow;
 };
 
+struct CStateNoticeOf
+{
+    Window window;
+    Atom state;
+    bool found;
+};
+
+// Looks at each queued event and takes none.
+Bool FindStateNotice(Display*, XEvent* event, XPointer argument)
+{
+    auto* notice = reinterpret_cast<CStateNoticeOf*>(argument);
+    if (event->type == PropertyNotify && event->xproperty.window == notice->window
+        && event->xproperty.atom == notice->state)
+        notice->found = true;
+    return False;
+}
+
 } // namespace
 
 CWindowManagerWatch::~CWindowManagerWatch()
@@ -63,14 +81,21 @@ bool CWindowManagerWatch::Watch(QWidget* window)
     Stop();
     m_widget = window;
     m_window = id;
-    m_lastNormal = QRect();
+    m_stateAtom = XInternAtom(display, "_NET_WM_STATE", False);
+    m_current = QRect();
+    m_awaitsPlace = false;
+    m_latest = QRect();
+    m_normal = QRect();
+    m_beforeNotice = QRect();
+    m_sizedSinceNotice = false;
     m_handler = AddX11EventHandler([this](const XEvent& event) { OnEvent(event); });
     m_follower = std::make_unique<CWindowFollower>(window, [this] { Follow(); });
     if (!SelectInput()) {
         Stop();
         return false;
     }
-    // The place and size it has now, until the window manager changes them.
+    // The place, size and state it has now, until the window manager changes
+    // them.
     XWindowAttributes attributes {};
     Window child = 0;
     int x = 0;
@@ -81,16 +106,25 @@ bool CWindowManagerWatch::Watch(QWidget* window)
             && XTranslateCoordinates(
                 display, m_window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     });
-    if (placed)
-        OnConfigure(QRect(x, y, attributes.width, attributes.height));
+    m_state = ReadState(false, &m_directions);
+    m_mapped = placed && attributes.map_state != IsUnmapped;
+    if (placed) {
+        m_current = QRect(x, y, attributes.width, attributes.height);
+        m_inParent = QPoint(attributes.x, attributes.y);
+        m_inParentKnown = true;
+        // The place Qt gives the window before it shows.
+        if (m_state == EState::Normal)
+            m_normal = m_current;
+    }
     return true;
 }
 
 bool CWindowManagerWatch::SelectInput()
 {
     Display* display = GetProgramDisplay();
-    return display
-        && TrapX11Errors([&] { XSelectInput(display, m_window, StructureNotifyMask); }) == 0;
+    return display && TrapX11Errors([&] {
+        XSelectInput(display, m_window, StructureNotifyMask | PropertyChangeMask);
+    }) == 0;
 }
 
 void CWindowManagerWatch::Follow()
@@ -101,8 +135,17 @@ void CWindowManagerWatch::Follow()
     if (!m_window || id == 0 || id == m_window)
         return;
     m_window = id;
-    if (!SelectInput())
+    if (!SelectInput()) {
         Stop();
+        return;
+    }
+    // The new window is not yet on the screen, and it lies in no frame of
+    // the window manager's: the state and place count again once it says.
+    SettleBeforeNotice();
+    m_state = ReadState(false, &m_directions);
+    m_mapped = false;
+    m_inParentKnown = false;
+    m_awaitsPlace = false;
 }
 
 void CWindowManagerWatch::Stop()
@@ -118,64 +161,168 @@ QRect CWindowManagerWatch::LastNormalGeometry()
     if (!m_window)
         return QRect();
     ReadPendingX11Events();
-    return m_lastNormal.isValid() ? Logical(m_lastNormal) : QRect();
+    QRect normal = m_latest.isValid() ? m_latest : m_normal;
+    if (m_state != EState::Normal && m_beforeNotice.isValid() && m_sizedSinceNotice)
+        normal = m_beforeNotice;
+    return normal.isValid() ? Logical(normal) : QRect();
 }
 
 void CWindowManagerWatch::OnEvent(const XEvent& event)
 {
-    Display* display = GetProgramDisplay();
-    if (!display || event.type != ConfigureNotify || event.xconfigure.window != m_window)
+    switch (event.type) {
+    case ConfigureNotify: {
+        const XConfigureEvent& configure = event.xconfigure;
+        if (configure.window != m_window)
+            return;
+        const QSize size(configure.width, configure.height);
+        // The window manager's own notice gives the place on the screen; the
+        // server's gives it in the window manager's frame, which has not
+        // moved with it (the window manager says so when it moves).
+        if (configure.send_event) {
+            OnPlace(QRect(QPoint(configure.x, configure.y), size), false);
+            return;
+        }
+        // Put in another parent, the window is where it was on the screen
+        // until the window manager says otherwise.
+        const QPoint inParent(configure.x, configure.y);
+        const QPoint place
+            = m_current.topLeft() + (m_inParentKnown ? inParent - m_inParent : QPoint());
+        m_inParent = inParent;
+        m_inParentKnown = true;
+        OnPlace(QRect(place, size), true);
         return;
-    const XConfigureEvent& configure = event.xconfigure;
-    // The window manager's own notice gives the place on the screen; the
-    // server's gives it in the window manager's frame.
-    int x = configure.x;
-    int y = configure.y;
-    if (!configure.send_event) {
-        Window child = 0;
-        TrapX11Errors([&] {
-            XTranslateCoordinates(
-                display, m_window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
-        });
     }
-    OnConfigure(QRect(x, y, configure.width, configure.height));
+    case ReparentNotify:
+        if (event.xreparent.window == m_window)
+            m_inParentKnown = false;
+        return;
+    case MapNotify:
+    case UnmapNotify:
+        if (event.xany.window != m_window)
+            return;
+        // Taken off the screen maximised, the window comes back at whatever
+        // size the window manager finds: what it did before tells its order.
+        if (event.type == UnmapNotify && m_state != EState::Normal)
+            SettleBeforeNotice();
+        m_mapped = event.type == MapNotify;
+        return;
+    case PropertyNotify:
+        if (event.xproperty.window == m_window && event.xproperty.atom == m_stateAtom) {
+            unsigned directions = 0;
+            const EState now = ReadState(event.xproperty.state == PropertyDelete, &directions);
+            OnStateNotice(now, directions);
+        }
+        return;
+    default:
+        return;
+    }
 }
 
-void CWindowManagerWatch::OnConfigure(const QRect& geometry)
+void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
 {
-    if (!IsMaximised())
-        m_lastNormal = geometry;
+    // A window manager that moves and sizes the window at once follows the
+    // server's notice of the size with its own of the place: one change.
+    // A notice that changes nothing (a restacking) starts no change.
+    const bool completes = !fromServer && m_awaitsPlace && geometry.size() == m_current.size();
+    if (geometry == m_current) {
+        m_awaitsPlace = m_awaitsPlace && fromServer;
+        return;
+    }
+    m_awaitsPlace = fromServer;
+    m_current = geometry;
+    if (!m_mapped)
+        return;
+    if (m_state != EState::Normal) {
+        m_sizedSinceNotice = true;
+        return;
+    }
+    if (!completes && m_latest.isValid())
+        m_normal = m_latest;
+    m_latest = geometry;
 }
 
-bool CWindowManagerWatch::IsMaximised() const
+void CWindowManagerWatch::OnStateNotice(EState now, unsigned directions)
 {
+    // Said maximised, the last change was the window manager's step towards
+    // it, unless the window manager sizes the window after it says so; else
+    // the change stands.
+    if (m_state == EState::Normal && now == EState::Normal && m_latest.isValid())
+        m_normal = m_latest;
+    if (m_state == EState::Normal && now != EState::Normal) {
+        m_beforeNotice = m_latest;
+        m_sizedSinceNotice = false;
+    } else if (now == EState::Normal) {
+        // Un-maximised, a window manager that said the state first gives
+        // the user's size back after saying so, and it counts then.
+        m_beforeNotice = QRect();
+    } else if (now == EState::Unknown || now != m_state || directions != m_directions) {
+        // One that maximises a direction at a time says each; a notice that
+        // changes no direction (the window took the focus) is no step.
+        m_sizedSinceNotice = false;
+    }
+    m_state = now;
+    m_directions = directions;
+    m_latest = QRect();
+    m_awaitsPlace = false;
+}
+
+void CWindowManagerWatch::SettleBeforeNotice()
+{
+    if (m_beforeNotice.isValid() && m_sizedSinceNotice)
+        m_normal = m_beforeNotice;
+    m_beforeNotice = QRect();
+    m_sizedSinceNotice = false;
+}
+
+CWindowManagerWatch::EState CWindowManagerWatch::ReadState(bool deleted, unsigned* directions) const
+{
+    *directions = 0;
+    if (deleted)
+        return EState::Normal;
     Display* display = GetProgramDisplay();
     if (!display || !m_window)
-        return false;
+        return EState::Unknown;
     const Atom states[] = {XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False),
         XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False),
         XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False)};
-    bool maximised = false;
+    bool read = false;
+    unsigned found = 0;
     TrapX11Errors([&] {
         Atom type = None;
         int format = 0;
         unsigned long count = 0;
         unsigned long left = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, m_window, XInternAtom(display, "_NET_WM_STATE", False), 0,
-                64, False, XA_ATOM, &type, &format, &count, &left, &data)
-                == Success
-            && data && format == 32) {
+        read = XGetWindowProperty(display, m_window, m_stateAtom, 0, 64, False, XA_ATOM, &type,
+                   &format, &count, &left, &data)
+            == Success;
+        if (read && data && format == 32) {
             const auto* atoms = reinterpret_cast<const Atom*>(data);
             for (unsigned long i = 0; i < count; ++i) {
-                for (Atom state : states)
-                    maximised = maximised || atoms[i] == state;
+                for (unsigned bit = 0; bit < std::size(states); ++bit) {
+                    if (atoms[i] == states[bit])
+                        found |= 1u << bit;
+                }
             }
         }
         if (data)
             XFree(data);
     });
-    return maximised;
+    // The answer comes after every event the server sent before it: a later
+    // notice among them made what was read that notice's.
+    if (!read || IsStateNoticeQueued())
+        return EState::Unknown;
+    *directions = found;
+    return found != 0 ? EState::Maximised : EState::Normal;
+}
+
+bool CWindowManagerWatch::IsStateNoticeQueued() const
+{
+    Display* display = GetProgramDisplay();
+    CStateNoticeOf notice {m_window, m_stateAtom, false};
+    XEvent event {};
+    XCheckIfEvent(display, &event, FindStateNotice, reinterpret_cast<XPointer>(&notice));
+    return notice.found;
 }
 
 QRect CWindowManagerWatch::Logical(const QRect& native) const

@@ -1,15 +1,29 @@
 // What the window manager says of one of the program's top-level windows on
-// X: at each change of the window's place or size, whether it keeps the
-// window maximised in either direction or full screen (its _NET_WM_STATE).
-// So the place and size the user last gave the window is known apart from
-// the ones the window manager sets on its way to the maximised state,
-// whatever their shape and however briefly the user's lasted. The state is
-// read as each change is handled: what the window manager sends with a
-// size (fluxbox maximises the height, says so, then the width) reaches the
-// program before the answer, and one that says the state first has said it
-// before the size comes.
+// X: each change of the window's place or size and each change of its
+// _NET_WM_STATE, taken in the order the server sent them, whenever the
+// program gets to read them. So the place and size the user last gave the
+// window is known apart from the ones the window manager sets on its way to
+// the maximised state, whatever their shape and however briefly the user's
+// lasted, also when the program was too busy to look for seconds.
+//
+// A change counts under the state the last state notice before it left. A
+// window manager that says the state after the size (fluxbox maximises the
+// height, says so, then the width) makes its step of maximising the last
+// change before the notice that says maximised: that change never counts.
+// One that says the state first sizes the window after its last notice, and
+// then the change before the notice was the user's: which of the two it was
+// is known once the window manager goes on, un-maximises or hides the window,
+// or when the program asks.
+// Un-maximising the same way, it gives back the size it kept before saying
+// so: a size the watch has from before, or one of its own (fluxbox taking a
+// window back from the tray keeps the maximised size it finds), which is no
+// size of the user's; nor are changes while the window is off the screen.
+// A notice's value is read when the notice is handled; when a later one is
+// already on its way what was read is the later one's, and changes under a
+// state not known do not count.
 #pragma once
 
+#include <QPoint>
 #include <QPointer>
 #include <QRect>
 
@@ -38,6 +52,14 @@ public:
     QRect LastNormalGeometry();
 
 private:
+    // What the window manager's state said at a point of the server's order.
+    enum class EState
+    {
+        Normal,
+        Maximised,
+        Unknown
+    };
+
     void Stop();
     // Turns to the window Qt made anew for the widget. It starts at the
     // widget's place and size, which are not the user's own: the last
@@ -47,18 +69,51 @@ private:
     // server refused.
     bool SelectInput();
     void OnEvent(const union _XEvent& event);
-    void OnConfigure(const QRect& geometry);
-    // Whether the window manager keeps the window maximised in some
-    // direction or full screen.
-    bool IsMaximised() const;
+    // A notice of the window's place and size: the server's own (`fromServer`,
+    // whose place is worked out from the window's move in its parent) or the
+    // window manager's.
+    void OnPlace(const QRect& geometry, bool fromServer);
+    void OnStateNotice(EState now, unsigned directions);
+    // Decides whether the last change before the window manager said
+    // maximised was the user's, by whether it sized the window after
+    // saying so.
+    void SettleBeforeNotice();
+    // The state, and in `directions` which of maximised vertically,
+    // horizontally and full screen it says (one bit each).
+    EState ReadState(bool deleted, unsigned* directions) const;
+    bool IsStateNoticeQueued() const;
     QRect Logical(const QRect& native) const;
 
     QPointer<QWidget> m_widget;
     unsigned long m_window = 0;
+    unsigned long m_stateAtom = 0;
     int m_handler = 0;
     // Tells of the widget's window made anew; it stays with a stopped watch,
     // which it may be stopping.
     std::unique_ptr<QObject> m_follower;
-    // In the server's pixels.
-    QRect m_lastNormal;
+    EState m_state = EState::Unknown;
+    unsigned m_directions = 0;
+    // The rectangles are in the server's pixels. The window's place and size
+    // as the notices until now make them.
+    QRect m_current;
+    // Where the window lies in its parent, as the server last said; not
+    // known since the window went into another parent.
+    QPoint m_inParent;
+    bool m_inParentKnown = false;
+    // Shown on the screen, as the server last said.
+    bool m_mapped = false;
+    // The server's notice of a new size came; the window manager's notice
+    // of the place, which completes the same change, has not.
+    bool m_awaitsPlace = false;
+    // The last change made while the window was normal since the last state
+    // notice: the user's unless the next notice says maximised.
+    QRect m_latest;
+    // The user's last normal place and size before m_latest.
+    QRect m_normal;
+    // The last change before the window manager said maximised: its own
+    // step when it sizes the window before it says so (the last notice of
+    // the maximising is a state), the user's when it says so first (a
+    // change follows the last state notice: m_sizedSinceNotice).
+    QRect m_beforeNotice;
+    bool m_sizedSinceNotice = false;
 };

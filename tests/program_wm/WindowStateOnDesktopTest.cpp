@@ -5,8 +5,9 @@
 // return from the tray and a favourite chosen from the tray's menu, which
 // opens once; the next start is maximised again, and un-maximised the window
 // has the size the user gave it, also when the user maximised it during
-// the session, whatever its shape: as wide or as tall as the screen. A
-// first run that never showed the browser pane stores no pane heights.
+// the session, whatever its shape: as wide or as tall as the screen, and
+// also when the editor was too busy to look meanwhile. A first run that
+// never showed the browser pane stores no pane heights.
 #include "document/QuibelDoc.h"
 #include "foundation/QuibelConfig.h"
 #include "model/ObjectSelection.h"
@@ -25,11 +26,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/stat.h>
 
 // X11's headers last: their macros would break Qt's.
@@ -408,8 +411,7 @@ protected:
         const CQuibelConfig stored = Stored();
         EXPECT_EQ(stored.MainWindowState, 1);
         EXPECT_EQ(stored.MainWindow, normal)
-            << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
-            << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+            << Describe(stored.MainWindow) << " instead of " << Describe(normal);
 
         CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
         const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
@@ -422,6 +424,12 @@ protected:
         EXPECT_TRUE(testenv::PumpUntil([&] { return SizeOf(main) == size; }, 30000))
             << SizeOf(main).width() << "x" << SizeOf(main).height();
         Quit(editor, window);
+    }
+
+    static std::string Describe(const CRect& rect)
+    {
+        return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to "
+            + std::to_string(rect.right) + "," + std::to_string(rect.bottom);
     }
 
     // The window's client area on the screen, as the editor's geometry.
@@ -580,15 +588,20 @@ TEST_F(WindowStateOnDesktopTest, AFirstRunThatNeverShowedTheBrowserPaneStoresNoP
 // The user makes the window as wide as the screen, or as tall as it, and a
 // second later maximises it through the window manager, then takes that
 // back and maximises it again: un-maximised, the window has the user's size
-// again, in this run and after a maximised quit in the next. Left out of the
-// runs until it holds on a loaded machine: there the window manager's
-// notices of a maximising step can come in an order in which the step is
-// still counted as the user's size (about one run in four with four desktops
-// at once); run it with --gtest_also_run_disabled_tests.
-TEST_F(WindowStateOnDesktopTest, DISABLED_AFullWidthOrFullHeightWindowKeepsItsSizeThroughMaximising)
+// again, in this run and after a maximised quit in the next. So too when the
+// editor is too busy to look from the user's size until it quits, and reads
+// what the window manager said only then.
+TEST_F(WindowStateOnDesktopTest, AFullWidthOrFullHeightWindowKeepsItsSizeThroughMaximising)
 {
-    for (const bool wide : {true, false}) {
-        SCOPED_TRACE(wide ? "full width" : "full height");
+    struct Case
+    {
+        bool wide;
+        bool busy;
+    };
+    for (const Case& test : {Case {true, false}, Case {false, false}, Case {true, true}}) {
+        const bool wide = test.wide;
+        SCOPED_TRACE(
+            std::string(wide ? "full width" : "full height") + (test.busy ? ", busy" : ""));
         CScopedConfigHome home;
         const std::string folder = testenv::MakeTempFolder("span");
         const std::string path = folder + "/desktop.qbt";
@@ -623,12 +636,17 @@ TEST_F(WindowStateOnDesktopTest, DISABLED_AFullWidthOrFullHeightWindowKeepsItsSi
             const int down = static_cast<int>(frame[2] + frame[3]);
             const QSize size
                 = wide ? QSize(areaWidth - across, 400) : QSize(700, areaHeight - down);
-            XMoveResizeWindow(m_display, main, wide ? areaX : 100, wide ? 150 : areaY,
-                static_cast<unsigned>(size.width()), static_cast<unsigned>(size.height()));
+            const int left = wide ? areaX : 100;
+            const int top = wide ? 150 : areaY;
+            if (test.busy)
+                kill(static_cast<pid_t>(editor.Pid()), SIGSTOP);
+            XMoveResizeWindow(m_display, main, left, top, static_cast<unsigned>(size.width()),
+                static_cast<unsigned>(size.height()));
             XFlush(m_display);
-            ASSERT_TRUE(testenv::PumpUntil([&] { return SizeOf(main) == size; }, 30000))
-                << SizeOf(main).width() << "x" << SizeOf(main).height();
-            sized = GeometryOf(main);
+            // The window manager may size the window before it moves it.
+            sized = CRect(left, top, left + size.width(), top + size.height());
+            ASSERT_TRUE(testenv::PumpUntil([&] { return GeometryOf(main) == sized; }, 30000))
+                << Describe(GeometryOf(main));
             testenv::PumpFor(1000);
 
             SetMaximised(main, true);
@@ -639,6 +657,8 @@ TEST_F(WindowStateOnDesktopTest, DISABLED_AFullWidthOrFullHeightWindowKeepsItsSi
                 << SizeOf(main).width() << "x" << SizeOf(main).height();
             SetMaximised(main, true);
             ASSERT_EQ(MaximisedMainWindow(), main);
+            if (test.busy)
+                kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
             Quit(editor, window);
             if (HasFatalFailure())
                 return;

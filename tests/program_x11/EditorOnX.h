@@ -162,7 +162,10 @@ protected:
     // Brings the window to the front and waits until it has the keyboard.
     void TakeKeyboard(HWND window)
     {
-        ASSERT_TRUE(SetForegroundWindow(window));
+        // The editor answers the request within seconds, which a loaded
+        // machine may keep it from.
+        ASSERT_TRUE(testenv::PumpUntil(
+            [&] { return SetForegroundWindow(window) != FALSE; }, testshell::kEditorWaitMs));
         ASSERT_TRUE(testenv::PumpUntil([&] {
             const Window focus = FocusedXWindow();
             return focus != None && focus != PointerRoot && focus != DefaultRootWindow(m_display);

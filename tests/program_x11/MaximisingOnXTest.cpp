@@ -2,9 +2,12 @@
 // that maximises the editor's main window: slowly, each size lasting well
 // beyond a moment before the next and the maximised state coming long after
 // the maximised size, or while the editor is too busy to look (stopped until
-// the window manager is done). Either way the window manager says each step
-// as it takes it, as one that maximises the height first does, and the
-// normal rectangle stored at the end is the size the window had before.
+// the window manager is done), also from before the user's last size
+// through a maximising, its undoing and a maximising again. Either way the
+// window manager says each step after taking it, as one that maximises the
+// height first does, or says the state first and sizes the window after,
+// and the normal rectangle stored at the end is the size the window had
+// before.
 #include "foundation/QuibelConfig.h"
 #include "platform/settings/AppProfile.h"
 #include "shell/ChildProgram.h"
@@ -72,8 +75,24 @@ TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormal
 {
     const int width = DisplayWidth(m_display, DefaultScreen(m_display));
     const int height = DisplayHeight(m_display, DefaultScreen(m_display));
-    for (const bool busy : {false, true}) {
-        SCOPED_TRACE(busy ? "busy" : "slow");
+    // As wide as the screen, as the user made it.
+    const CRect wide(0, 150, width, 550);
+    struct Case
+    {
+        const char* name;
+        bool busy;
+        // The user's size comes while the editor is stopped, before it is
+        // maximised, un-maximised and maximised again.
+        bool resized;
+        // The window manager says the state, then sizes the window, right
+        // after the user's size.
+        bool stateFirst;
+    };
+    for (const Case& test : {Case {"slow", false, false, false}, Case {"busy", true, false, false},
+             Case {"busy from the user's size on", true, true, false},
+             Case {"state first", false, false, true},
+             Case {"busy, state first", true, false, true}}) {
+        SCOPED_TRACE(test.name);
         CScopedConfigHome home;
         const std::string path = testenv::MakeTempFolder("maximising") + "/steps.qbt";
         ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha"}, 0));
@@ -97,16 +116,31 @@ TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormal
                 && attributes.width == kNormal.Width() && attributes.height == kNormal.Height();
         })) << DescribeShown();
 
-        if (busy)
+        if (test.busy)
             kill(static_cast<pid_t>(editor.Pid()), SIGSTOP);
-        // The height first, then the width, each lasting a second; the state
-        // of both a second later.
-        Step(main, kNormal.left, 0, kNormal.Width(), height, {"_NET_WM_STATE_MAXIMIZED_VERT"});
-        testenv::PumpFor(1000);
-        Step(main, 0, 0, width, height, {});
-        testenv::PumpFor(1000);
-        SetStates(main, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
-        if (busy)
+        const CRect normal = test.resized || test.stateFirst ? wide : kNormal;
+        if (test.resized || test.stateFirst)
+            Step(main, wide.left, wide.top, wide.Width(), wide.Height(), {});
+        if (test.stateFirst) {
+            SetStates(main, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+            testenv::PumpFor(1000);
+            Step(main, 0, 0, width, height, {});
+        } else {
+            // The height first, then the width, each lasting a second; the state
+            // of both a second later.
+            Step(main, normal.left, 0, normal.Width(), height, {"_NET_WM_STATE_MAXIMIZED_VERT"});
+            testenv::PumpFor(1000);
+            Step(main, 0, 0, width, height, {});
+            testenv::PumpFor(1000);
+            SetStates(main, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        }
+        if (test.resized) {
+            Step(main, wide.left, wide.top, wide.Width(), wide.Height(), {});
+            SetStates(main, {});
+            Step(main, 0, 0, width, height,
+                {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        }
+        if (test.busy)
             kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
 
         TakeKeyboard(window);
@@ -118,7 +152,7 @@ TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormal
         CQuibelConfig stored;
         stored.Load();
         EXPECT_EQ(stored.MainWindowState, 1);
-        EXPECT_EQ(stored.MainWindow, kNormal)
+        EXPECT_EQ(stored.MainWindow, normal)
             << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
             << stored.MainWindow.right << "," << stored.MainWindow.bottom;
     }
