@@ -1,27 +1,24 @@
+// The entry list's own rows: building the view, showing a folder (the same
+// folder again keeps its scroll position and selection), one row per child
+// with its texts made when it first shows, following each change of the
+// document row by row, drawing separators and scores, and the columns' layout
+// in the settings. Selecting rows is QbListViewSelection.cpp's, dragging and
+// dropping QbListViewDrop.cpp's, the user's clicks, keys and menus
+// QbListViewInput.cpp's.
 #include "ui/QbListView.h"
 
-#include "document/DropParsers.h"
 #include "document/EditingFunctions.h"
 #include "document/ObjectClipboard.h"
-#include "document/QbEditor.h"
 #include "foundation/AppPaths.h"
 #include "foundation/ConfigDefaults.h"
 #include "model/NodeSet.h"
 #include "model/QbEventVisitor.h"
 #include "model/QbIconVisitor.h"
 #include "model/QbOperationVisitor.h"
-#include "platform/afx/App.h"
-#include "platform/afx/FrameWnd.h"
-#include "platform/afx/Menu.h"
 #include "platform/ui/WindowFunctions.h"
-#include "platform/window/WaitCursor.h"
-#include "resources/Resource.h"
 #include "ui/ColumnManager.h"
 #include "ui/DesignSizes.h"
 #include "ui/ObjectImageList.h"
-
-#include <QApplication>
-#include <QCursor>
 
 #include <algorithm>
 #include <memory>
@@ -244,23 +241,6 @@ IntVector CQbListView::AddItems(const CQbObjectVector& nodes)
     return rows;
 }
 
-void CQbListView::SelectAdded(const CQbObjectVector& nodes, const IntVector& rows)
-{
-    // Nodes listed in the folder's order, as an insert or an undo puts them
-    // back, are the added rows in turn: thousands need no look-up each. Each
-    // row is asked for its node, as a list that has fallen behind its
-    // folder may have refused a row.
-    bool inTurn = !rows.empty() && rows.size() == nodes.size();
-    for (std::size_t i = 0; inTurn && i < rows.size(); ++i)
-        inTurn = NodeAt(rows[i]) == nodes[i];
-    if (!inTurn) {
-        Select(nodes, TRUE);
-        return;
-    }
-    const CSelectionBatch batch(*this);
-    CListHelper<CQbObject>::SelectItems(rows, true);
-}
-
 void CQbListView::AddItem(CQbObject* node, int index, const RowPlan& plan)
 {
     // The texts are made when the row first shows (OnGetDispInfo): a
@@ -361,23 +341,6 @@ void CQbListView::OnFolderSelected(CQbObject* folder)
         ShowFolder(folder);
 }
 
-void CQbListView::OpenFocusedObject()
-{
-    CQbObject* node = GetFocused();
-    CQbObject* target = node ? node->GetTarget() : nullptr;
-    if (!target)
-        return;
-    if (target->GetChildren()) {
-        ShowFolder(target);
-        Notify(target, LIST_NOTIFY_OPENED);
-        GetListCtrl().SetFocus();
-        EnsureSelection();
-        return;
-    }
-    if (CQbEditor* editor = GetViewEditor(this))
-        editor->Browse();
-}
-
 void CQbListView::SaveLayoutToConfig()
 {
     CQuibelConfig& config = CQuibelConfig::Instance();
@@ -397,297 +360,6 @@ void CQbListView::AutoSizeColumns()
     CListCtrl& list = GetListCtrl();
     for (int column = 0; column < list.GetColumnCount(); ++column)
         list.SetColumnWidth(column, LVSCW_AUTOSIZE);
-}
-
-CObjectSelection CQbListView::GetDropLocation()
-{
-    POINT point;
-    if (m_dropPoint) {
-        point = *m_dropPoint;
-    } else {
-        const QPoint cursor = QCursor::pos();
-        point = POINT {cursor.x(), cursor.y()};
-        GetListCtrl().ScreenToClient(&point);
-    }
-    CQbObject* folder = m_shownFolder;
-    const auto [index, kind] = HitTestDrop(point);
-    CQbObject* node = index >= 0 ? NodeAt(index) : nullptr;
-    if (!node)
-        return CObjectSelection(folder, nullptr);
-    switch (kind) {
-    case DROP_BEFORE:
-        return CObjectSelection(folder, node);
-    case DROP_ONTO:
-        if (const CQbObjectVector* children = node->GetChildren())
-            return CObjectSelection(node, children->empty() ? nullptr : children->front());
-        return CObjectSelection(folder, node);
-    case DROP_AFTER:
-        return CObjectSelection(
-            folder, index + 1 < GetListCtrl().GetItemCount() ? NodeAt(index + 1) : nullptr);
-    default:
-        return CObjectSelection(folder, nullptr);
-    }
-}
-
-std::pair<int, DropPosition> CQbListView::HitTestDrop(POINT point)
-{
-    CListCtrl& list = GetListCtrl();
-    const int count = list.GetItemCount();
-    if (count == 0)
-        return {-1, DROP_NONE};
-    // The rows lie below one another, all of one height: the rows wholly
-    // above the point decide nothing unless one is the last, so the walk
-    // starts at the row the point is in.
-    int start = list.GetTopIndex();
-    RECT top;
-    if (list.GetItemRect(start, &top) && top.bottom > top.top && point.y >= top.top)
-        start = std::min(start + (point.y - top.top) / (top.bottom - top.top), count - 1);
-    int after = -1;
-    for (int index = start; index < count; ++index) {
-        RECT row;
-        if (!list.GetItemRect(index, &row))
-            continue;
-        const bool last = index == count - 1;
-        CQbObject* node = NodeAt(index);
-        if (node && node->GetChildren()) {
-            if (point.y < row.top + 4)
-                return {index, DROP_BEFORE};
-            if (point.y < row.bottom - 4)
-                return {index, DROP_ONTO};
-            if (last)
-                return {index, DROP_AFTER};
-        } else {
-            if (point.y < (row.top + row.bottom) / 2)
-                return {index, DROP_BEFORE};
-            if (last)
-                after = index;
-        }
-    }
-    if (after >= 0)
-        return {after, DROP_AFTER};
-    return {-1, DROP_NONE};
-}
-
-void CQbListView::SetInsertMark(int index, bool after)
-{
-    m_insertMark.Set(GetListCtrl(), index, after);
-}
-
-void CQbListView::SetDropHighlight(int index)
-{
-    CListCtrl& list = GetListCtrl();
-    list.SetItemState(-1, 0, LVIS_DROPHILITED);
-    if (index >= 0)
-        list.SetItemState(index, LVIS_DROPHILITED, LVIS_DROPHILITED);
-}
-
-void CQbListView::ShowDropFeedback(POINT point)
-{
-    const auto [index, kind] = HitTestDrop(point);
-    if (index < 0) {
-        SetInsertMark(-1);
-        SetDropHighlight(-1);
-        return;
-    }
-    switch (kind) {
-    case DROP_BEFORE:
-        SetInsertMark(index, false);
-        SetDropHighlight(-1);
-        break;
-    case DROP_ONTO:
-        SetInsertMark(-1);
-        SetDropHighlight(index);
-        break;
-    case DROP_AFTER:
-        SetInsertMark(index, true);
-        SetDropHighlight(-1);
-        break;
-    default:
-        break;
-    }
-}
-
-void CQbListView::ClearDropFeedback()
-{
-    SetInsertMark(-1);
-    SetDropHighlight(-1);
-}
-
-DROPEFFECT CQbListView::OnDragEnter(COleDataObject*, DWORD, POINT)
-{
-    m_autoScroller.Reset();
-    return DROPEFFECT_NONE;
-}
-
-POINT CQbListView::RowsToClient(POINT point) const
-{
-    const CListCtrl& list = GetListCtrl();
-    const QPoint client = list.viewport()->mapTo(&list, QPoint(point.x, point.y));
-    return POINT {client.x(), client.y()};
-}
-
-DROPEFFECT CQbListView::OnDragOver(COleDataObject* data, DWORD keyState, POINT point)
-{
-    CWnd* mainWindow = AfxGetMainWnd();
-    CQbDDParser parser(
-        CreateDropParsers(mainWindow ? mainWindow->GetSafeHwnd() : nullptr, GetDocument()));
-    parser.Clear();
-    if (!parser.CanParse(data)) {
-        ClearDropFeedback();
-        return DROPEFFECT_NONE;
-    }
-    // The scroller measures the edges of the rows' area, where the point is.
-    m_autoScroller.Step(point);
-    ShowDropFeedback(RowsToClient(point));
-    return (keyState & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
-}
-
-void CQbListView::OnDragLeave()
-{
-    ClearDropFeedback();
-}
-
-BOOL CQbListView::OnDrop(COleDataObject* data, DROPEFFECT effect, POINT point)
-{
-    ClearDropFeedback();
-    m_dropPoint = RowsToClient(point);
-    const BOOL dropped = ExecuteDragDrop(GetViewEditor(this), this, data, effect);
-    m_dropPoint.reset();
-    return dropped;
-}
-
-CQbObjectVector CQbListView::GetSelection()
-{
-    return GetSelectedObjects();
-}
-
-CQbObject* CQbListView::GetFocused()
-{
-    return GetFirstSelectedObject();
-}
-
-CQbObject* CQbListView::GetCurrent()
-{
-    const CListCtrl& list = GetListCtrl();
-    const int first = GetFirstSelectedIndex(list);
-    if (first < 0)
-        return nullptr;
-    if (list.GetSelectedCount() > 1 && m_lastSelectedIndex >= 0
-        && list.GetItemState(m_lastSelectedIndex, LVIS_SELECTED))
-        return NodeAt(m_lastSelectedIndex);
-    return NodeAt(first);
-}
-
-void CQbListView::Select(const CQbObjectVector& nodes, BOOL scroll)
-{
-    if (nodes.empty() || !m_shownFolder)
-        return;
-    IntVector indices;
-    for (CQbObject* node : nodes) {
-        if (!node || node->GetParent() != m_shownFolder)
-            return;
-        const int index = FindNode(node);
-        if (index >= 0)
-            indices.push_back(index);
-    }
-    const CSelectionBatch batch(*this);
-    CListHelper<CQbObject>::SelectItems(indices, scroll != FALSE);
-}
-
-void CQbListView::Select(CQbObject* node, BOOL scroll)
-{
-    Select(CQbObjectVector {node}, scroll);
-}
-
-void CQbListView::SetCutState(const CQbObjectVector& nodes, UINT state)
-{
-    // A node without a row is skipped: index -1 would mean every row.
-    for (CQbObject* node : nodes) {
-        const int index = FindNode(node);
-        if (index >= 0)
-            GetListCtrl().SetItemState(index, state, LVIS_CUT);
-    }
-}
-
-void CQbListView::ClearCutMark(const CQbObjectVector& nodes)
-{
-    SetCutState(nodes, 0);
-}
-
-void CQbListView::SetCutMark(const CQbObjectVector& nodes)
-{
-    SetCutState(nodes, LVIS_CUT);
-}
-
-void CQbListView::OnItemChanged(const NMLISTVIEW& change)
-{
-    // The entry the user chose is the one the window shows: also one of
-    // several selected rows that is clicked, which stays selected.
-    if (IsNewlySelected(GetListCtrl(), change) || GainsFocusWhileSelected(GetListCtrl(), change))
-        NoteSelected(change.iItem);
-}
-
-void CQbListView::NoteSelected(int item)
-{
-    if (m_selectionBatches > 0)
-        m_batchSelected = NodeAt(item);
-    else
-        Notify(NodeAt(item), LIST_NOTIFY_SELECTED);
-    m_lastSelectedIndex = item;
-}
-
-CQbListView::CSelectionBatch::CSelectionBatch(CQbListView& view)
-    : m_view(view)
-{
-    ++m_view.m_selectionBatches;
-}
-
-CQbListView::CSelectionBatch::~CSelectionBatch()
-{
-    if (--m_view.m_selectionBatches > 0 || !m_view.m_batchSelected)
-        return;
-    CQbObject* selected = *m_view.m_batchSelected;
-    m_view.m_batchSelected.reset();
-    m_view.Notify(selected, LIST_NOTIFY_SELECTED);
-}
-
-void CQbListView::OnColumnClick(int subItem)
-{
-    CWaitCursor wait;
-    CQbEditor* editor = GetViewEditor(this);
-    if (!editor || !editor->CanSort())
-        return;
-    if (!SortBySubItem(subItem, m_comparator, m_sortMark))
-        return;
-    // The sort's notification lists the folder again, keeping the scroll
-    // position and the selection.
-    editor->Sort();
-}
-
-void CQbListView::OnBeginDrag(int)
-{
-    CQbEditor* editor = GetViewEditor(this);
-    if (editor && editor->CanDrag())
-        editor->Drag();
-}
-
-BOOL CQbListView::OnBeginLabelEdit(int)
-{
-    return FALSE;
-}
-
-BOOL CQbListView::OnEndLabelEdit(int item, LPCSTR text)
-{
-    CQbObject* node = item >= 0 && item < GetListCtrl().GetItemCount() ? NodeAt(item) : nullptr;
-    CQuibelDoc* document = GetDocument();
-    // A label left as it was is no edit.
-    if (!node || !text || !*text || !document || GetListCtrl().GetItemText(item, 0) == text)
-        return FALSE;
-    CQbObject* modified = node->CloneShallow();
-    modified->SetTitle(text);
-    // The change's notification shows the new title.
-    document->Modify(node, modified);
-    return FALSE;
 }
 
 LRESULT CQbListView::OnCustomDraw(NMLVCUSTOMDRAW& draw)
@@ -714,79 +386,6 @@ LRESULT CQbListView::OnCustomDraw(NMLVCUSTOMDRAW& draw)
             : GetSysColor(COLOR_WINDOW);
     }
     return CDRF_DODEFAULT;
-}
-
-void CQbListView::OnNotifyDblClk(int)
-{
-    OpenFocusedObject();
-}
-
-void CQbListView::OnContextMenu(POINT screenPoint)
-{
-    CListCtrl& list = GetListCtrl();
-    const POINT at = GetContextMenuPoint(list, m_lastSelectedIndex, screenPoint);
-    CWnd* owner = GetParentFrame();
-    if (!owner)
-        owner = this;
-    if (IsCursorOnHeader(list)) {
-        CMenu popup;
-        if (!popup.CreatePopupMenu())
-            return;
-        BuildHeaderColumnMenu(popup);
-        popup.TrackPopupMenu(TPM_RIGHTBUTTON, at.x, at.y, owner);
-        return;
-    }
-    CMenu menu;
-    if (!menu.LoadMenu(IDR_LIST_POPUP))
-        return;
-    if (CMenu* popup = menu.GetSubMenu(0))
-        popup->TrackPopupMenu(TPM_RIGHTBUTTON, at.x, at.y, owner);
-}
-
-BOOL CQbListView::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
-{
-    const int column = static_cast<int>(id) - static_cast<int>(ID_HEADER_COLUMN_FIRST);
-    if ((code == CN_COMMAND || code == CN_UPDATE_COMMAND_UI) && IsHeaderMenuColumn(column)) {
-        if (handlerInfo) {
-            // The title item has no handler, so the class library greys it.
-            if (column == 0)
-                return FALSE;
-            handlerInfo->pTarget = this;
-            return TRUE;
-        }
-        SyncLayoutFromControl();
-        const CColumnLayout layout = m_layout;
-        return m_headerMenu.OnHeaderCommand(layout, column, id, code,
-            code == CN_UPDATE_COMMAND_UI ? static_cast<CCmdUI*>(extra) : nullptr);
-    }
-    return CListView::OnCmdMsg(id, code, extra, handlerInfo);
-}
-
-void CQbListView::OnKeyDown(UINT key, UINT repeatCount, UINT flags)
-{
-    HandleViewKey(key, GetParentFrame());
-    CListView::OnKeyDown(key, repeatCount, flags);
-}
-
-void CQbListView::OnActivateView(BOOL activate, CView* activateView, CView* deactiveView)
-{
-    if (activate && activateView == this) {
-        CQbObject* pressed = nullptr;
-        if (QApplication::mouseButtons() & Qt::LeftButton) {
-            POINT cursor {QCursor::pos().x(), QCursor::pos().y()};
-            GetListCtrl().ScreenToClient(&cursor);
-            const int index = GetListCtrl().HitTest(cursor);
-            pressed = index >= 0 ? NodeAt(index) : nullptr;
-        }
-        // A click on another entry selects that one itself.
-        CQbObject* current = GetCurrent();
-        if (!pressed || pressed == current) {
-            if (current)
-                Notify(current, LIST_NOTIFY_SELECTED);
-            EnsureSelection();
-        }
-    }
-    CListView::OnActivateView(activate, activateView, deactiveView);
 }
 
 void CQbListView::OnConfigChanged(const CQuibelConfig& previous)
