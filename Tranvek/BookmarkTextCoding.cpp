@@ -8,6 +8,7 @@
 #include "Tranvek/BookmarkTags.h"
 #include "foundation/TextEncoding.h"
 #include "platform/files/CFile.h"
+#include "platform/text/CharsetLabels.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/EucJpDecoder.h"
 #include "platform/text/Mbcs.h"
@@ -16,7 +17,6 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <new>
 
 namespace bookmark_reading {
@@ -232,10 +232,27 @@ FileHead ReadHead(std::string_view bytes)
     return head;
 }
 
-bool IsOneOf(std::string_view name, std::initializer_list<std::string_view> names)
+// How a file that declares its set is read.
+FileCoding CodingOfDeclared(CharsetKind kind)
 {
-    return std::any_of(names.begin(), names.end(),
-        [name](std::string_view upper) { return EqualsNoCase(name, upper); });
+    switch (kind) {
+    case CharsetKind::ShiftJis:
+        return FileCoding::Cp932;
+    // A page in an 8-bit form that names UTF-16 is UTF-8, as browsers take
+    // it; one that names UTF-8 but is none has its lines guessed.
+    case CharsetKind::Utf8:
+    case CharsetKind::Utf16Le:
+    case CharsetKind::Utf16Be:
+        return FileCoding::Utf8IfValid;
+    case CharsetKind::EucJp:
+        return FileCoding::EucJP;
+    case CharsetKind::Iso2022Jp:
+        return FileCoding::GuessLines;
+    case CharsetKind::UserDefined:
+    case CharsetKind::Library:
+        break;
+    }
+    return FileCoding::Charset;
 }
 
 struct CodingChoice
@@ -278,9 +295,8 @@ CodingChoice ChooseCoding(std::string_view bytes, int dialect)
     }
     const FileHead head = ReadHead(bytes);
     const std::string_view charset = head.charset;
-    const bool shiftJis = IsOneOf(charset,
-        {"SHIFT_JIS", "SHIFT-JIS", "X-SJIS", "SJIS", "WINDOWS-31J", "CP932", "MS932", "MS_KANJI",
-            "CSSHIFTJIS", "CSWINDOWS31J"});
+    const NamedCharset* named = CharsetNamed(charset, CharsetReader::BookmarkFile);
+    const bool shiftJis = named && named->kind == CharsetKind::ShiftJis;
     if (head.ownVersion4Export) {
         choice.coding = FileCoding::Cp932;
         // Our writer declares its set since it escapes its texts; an older
@@ -294,20 +310,10 @@ CodingChoice ChooseCoding(std::string_view bytes, int dialect)
         else
             choice.coding
                 = dialect == kDialect4 ? FileCoding::GuessLines : FileCoding::Utf8OrGuessLines;
-    } else if (IsOneOf(charset,
-                   {"UTF-8", "UTF8", "UNICODE-1-1-UTF-8", "UTF-16", "UTF-16LE", "UTF-16BE"})) {
-        // A page in an 8-bit form that names UTF-16 is UTF-8, as browsers
-        // take it; one that names UTF-8 but is none has its lines guessed.
-        choice.coding = FileCoding::Utf8IfValid;
-    } else if (shiftJis) {
-        choice.coding = FileCoding::Cp932;
-    } else if (IsOneOf(charset, {"EUC-JP", "X-EUC-JP", "EUCJP", "CSEUCPKDFMTJAPANESE"})) {
-        choice.coding = FileCoding::EucJP;
-    } else if (IsOneOf(charset, {"ISO-2022-JP", "CSISO2022JP", "JIS"})) {
-        choice.coding = FileCoding::GuessLines;
     } else {
-        choice.coding = FileCoding::Charset;
-        choice.charset = head.charset;
+        choice.coding = named ? CodingOfDeclared(named->kind) : FileCoding::Charset;
+        if (choice.coding == FileCoding::Charset)
+            choice.charset = head.charset;
     }
     return choice;
 }

@@ -4,6 +4,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/TextEncoding.h"
 #include "platform/text/Ascii.h"
+#include "platform/text/CharsetLabels.h"
 #include "platform/text/CodePage.h"
 
 #include <algorithm>
@@ -17,117 +18,41 @@ constexpr std::size_t kDeclarationWindow = 1024;
 // The bytes of a page read at a time.
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
-// The encodings browsers know, each with the names they take for it (all
-// in lower case, separated by blanks). Sets other than the program's own
-// kinds are decoded by the C library under the name given here: GBK and
-// GB2312 by its GB18030 tables (their superset, as browsers decode them),
-// EUC-KR by windows-949, Big5 with the Hong Kong extensions. The sets that
-// browsers refuse to decode (ISO-2022-KR, HZ and the like, which can hide
-// markup) are not named: such a page is read as if it named nothing.
-struct WebEncoding
+// The encoding kind of a set browsers name; ENCODING_UNKNOWN for a set the
+// C library reads.
+int KindOf(const NamedCharset& named)
 {
-    const char* labels;
-    int kind;
-    const char* charset;
-};
-
-constexpr WebEncoding kWebEncodings[] = {
-    {"unicode-1-1-utf-8 unicode11utf8 unicode20utf8 utf-8 utf8 x-unicode20utf8", ENCODING_UTF8, ""},
-    // "cp932" is no browser's name, but the program has always read it.
-    {"csshiftjis ms932 ms_kanji shift-jis shift_jis sjis windows-31j x-sjis cp932",
-        ENCODING_SHIFTJIS, ""},
-    {"cseucpkdfmtjapanese euc-jp x-euc-jp", ENCODING_EUCJP, ""},
-    {"csiso2022jp iso-2022-jp", ENCODING_JIS, ""},
-    {"unicodefffe utf-16be", ENCODING_UTF16BE, ""},
-    {"csunicode iso-10646-ucs-2 ucs-2 unicode unicodefeff utf-16 utf-16le", ENCODING_UTF16LE, ""},
-    {"866 cp866 csibm866 ibm866", 0, "IBM866"},
-    {"csisolatin2 iso-8859-2 iso-ir-101 iso8859-2 iso88592 iso_8859-2 iso_8859-2:1987 l2 latin2", 0,
-        "ISO-8859-2"},
-    {"csisolatin3 iso-8859-3 iso-ir-109 iso8859-3 iso88593 iso_8859-3 iso_8859-3:1988 l3 latin3", 0,
-        "ISO-8859-3"},
-    {"csisolatin4 iso-8859-4 iso-ir-110 iso8859-4 iso88594 iso_8859-4 iso_8859-4:1988 l4 latin4", 0,
-        "ISO-8859-4"},
-    {"csisolatincyrillic cyrillic iso-8859-5 iso-ir-144 iso8859-5 iso88595 iso_8859-5 "
-     "iso_8859-5:1988",
-        0, "ISO-8859-5"},
-    {"arabic asmo-708 csiso88596e csiso88596i csisolatinarabic ecma-114 iso-8859-6 iso-8859-6-e "
-     "iso-8859-6-i iso-ir-127 iso8859-6 iso88596 iso_8859-6 iso_8859-6:1987",
-        0, "ISO-8859-6"},
-    {"csisolatingreek ecma-118 elot_928 greek greek8 iso-8859-7 iso-ir-126 iso8859-7 iso88597 "
-     "iso_8859-7 iso_8859-7:1987 sun_eu_greek",
-        0, "ISO-8859-7"},
-    {"csiso88598e csisolatinhebrew hebrew iso-8859-8 iso-8859-8-e iso-ir-138 iso8859-8 iso88598 "
-     "iso_8859-8 iso_8859-8:1988 visual csiso88598i iso-8859-8-i logical",
-        0, "ISO-8859-8"},
-    {"csisolatin6 iso-8859-10 iso-ir-157 iso8859-10 iso885910 l6 latin6", 0, "ISO-8859-10"},
-    {"iso-8859-13 iso8859-13 iso885913", 0, "ISO-8859-13"},
-    {"iso-8859-14 iso8859-14 iso885914", 0, "ISO-8859-14"},
-    {"csisolatin9 iso-8859-15 iso8859-15 iso885915 iso_8859-15 l9", 0, "ISO-8859-15"},
-    {"iso-8859-16", 0, "ISO-8859-16"},
-    {"cskoi8r koi koi8 koi8-r koi8_r", 0, "KOI8-R"},
-    {"koi8-ru koi8-u", 0, "KOI8-U"},
-    {"csmacintosh mac macintosh x-mac-roman", 0, "MACINTOSH"},
-    {"dos-874 iso-8859-11 iso8859-11 iso885911 tis-620 windows-874", 0, "CP874"},
-    {"cp1250 windows-1250 x-cp1250", 0, "WINDOWS-1250"},
-    {"cp1251 windows-1251 x-cp1251", 0, "WINDOWS-1251"},
-    {"ansi_x3.4-1968 ascii cp1252 cp819 csisolatin1 ibm819 iso-8859-1 iso-ir-100 iso8859-1 "
-     "iso88591 iso_8859-1 iso_8859-1:1987 l1 latin1 us-ascii windows-1252 x-cp1252",
-        0, "WINDOWS-1252"},
-    {"cp1253 windows-1253 x-cp1253", 0, "WINDOWS-1253"},
-    {"cp1254 csisolatin5 iso-8859-9 iso-ir-148 iso8859-9 iso88599 iso_8859-9 iso_8859-9:1989 l5 "
-     "latin5 windows-1254 x-cp1254",
-        0, "WINDOWS-1254"},
-    {"cp1255 windows-1255 x-cp1255", 0, "WINDOWS-1255"},
-    {"cp1256 windows-1256 x-cp1256", 0, "WINDOWS-1256"},
-    {"cp1257 windows-1257 x-cp1257", 0, "WINDOWS-1257"},
-    {"cp1258 windows-1258 x-cp1258", 0, "WINDOWS-1258"},
-    {"x-mac-cyrillic x-mac-ukrainian", 0, "MAC-CYRILLIC"},
-    {"chinese csgb2312 csiso58gb231280 gb2312 gb_2312 gb_2312-80 gbk iso-ir-58 x-gbk gb18030", 0,
-        "GB18030"},
-    {"big5 big5-hkscs cn-big5 csbig5 x-x-big5", 0, "BIG5-HKSCS"},
-    {"cseuckr csksc56011987 euc-kr iso-ir-149 korean ks_c_5601-1987 ks_c_5601-1989 ksc5601 "
-     "ksc_5601 windows-949",
-        0, "CP949"},
-    // Only a page may name it; read as windows-1252 then (below).
-    {"x-user-defined", 0, "x-user-defined"},
-};
-
-// Whether `name` is one of the blank-separated labels, compared by length:
-// a name read from a page may hold any byte, a zero byte too.
-bool HasLabel(std::string_view labels, std::string_view name)
-{
-    while (!labels.empty()) {
-        const std::size_t end = std::min(labels.find(' '), labels.size());
-        if (labels.substr(0, end) == name)
-            return true;
-        labels.remove_prefix(std::min(end + 1, labels.size()));
+    switch (named.kind) {
+    case CharsetKind::Utf8:
+        return ENCODING_UTF8;
+    case CharsetKind::Utf16Le:
+        return ENCODING_UTF16LE;
+    case CharsetKind::Utf16Be:
+        return ENCODING_UTF16BE;
+    case CharsetKind::ShiftJis:
+        return ENCODING_SHIFTJIS;
+    case CharsetKind::EucJp:
+        return ENCODING_EUCJP;
+    case CharsetKind::Iso2022Jp:
+        return ENCODING_JIS;
+    case CharsetKind::UserDefined:
+    case CharsetKind::Library:
+        break;
     }
-    return false;
+    return ENCODING_UNKNOWN;
 }
 
-// The encoding of a name; null for a name browsers do not know.
-const WebEncoding* EncodingNamed(const std::string& name)
+// The set of a name; null for a name browsers do not know.
+const NamedCharset* EncodingNamed(std::string_view name)
 {
-    if (name.empty())
-        return nullptr;
-    for (const WebEncoding& encoding : kWebEncodings) {
-        if (HasLabel(encoding.labels, name))
-            return &encoding;
-    }
-    return nullptr;
+    return CharsetNamed(name, CharsetReader::Browser);
 }
 
-// The blanks of markup: tab, line feed, form feed, carriage return, space.
+// Whether `prefix` stands at `at`, in either case.
 bool StartsWithNoCase(std::string_view text, std::size_t at, std::string_view prefix)
 {
     return at <= text.size() && text.size() - at >= prefix.size()
         && AsciiEqualNoCase(text.substr(at, prefix.size()), prefix);
-}
-
-// A byte that may stand in a name of a set: every label is made of these.
-bool IsLabelByte(char c)
-{
-    return IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':';
 }
 
 // A name of a set as browsers take it: without blanks at its ends, in lower
@@ -138,7 +63,7 @@ std::string CleanName(std::string_view name)
         name.remove_prefix(1);
     while (!name.empty() && IsMarkupBlank(name.back()))
         name.remove_suffix(1);
-    if (!std::all_of(name.begin(), name.end(), IsLabelByte))
+    if (!std::all_of(name.begin(), name.end(), IsCharsetNameByte))
         return std::string();
     std::string clean(name);
     LowerStdString(clean);
@@ -341,22 +266,19 @@ enum class Where
 PageCharset Declared(const std::string& name, Where where, Utf8Form utf8)
 {
     PageCharset charset;
-    const WebEncoding* encoding = EncodingNamed(name);
-    if (!encoding)
+    const NamedCharset* named = EncodingNamed(name);
+    if (!named)
         return charset;
-    charset.kind = encoding->kind;
-    charset.charset = encoding->charset;
-    // A page read as ASCII bytes cannot name UTF-16 for itself, and the
-    // user-defined set is a script's trick: browsers read such pages as
-    // UTF-8 and windows-1252.
-    if (where == Where::Page) {
-        if (charset.kind == ENCODING_UTF16LE || charset.kind == ENCODING_UTF16BE)
-            charset.kind = ENCODING_UTF8;
-        if (charset.charset == "x-user-defined")
-            charset.charset = "WINDOWS-1252";
-    } else if (charset.charset == "x-user-defined") {
-        return PageCharset();
-    }
+    // The user-defined set is a script's trick, and a page read as ASCII
+    // bytes cannot name UTF-16 for itself: browsers read such pages as
+    // windows-1252 and UTF-8.
+    if (named->kind == CharsetKind::UserDefined && where == Where::Headers)
+        return charset;
+    charset.kind = KindOf(*named);
+    charset.charset = named->libraryName;
+    if (where == Where::Page
+        && (charset.kind == ENCODING_UTF16LE || charset.kind == ENCODING_UTF16BE))
+        charset.kind = ENCODING_UTF8;
     if (charset.kind == ENCODING_UTF8 && utf8 == Utf8Form::No)
         return PageCharset();
     return charset;
@@ -417,11 +339,11 @@ PageCharset FindDeclaredCharset(std::string_view text, PageForm form)
 {
     const std::string name
         = form == PageForm::StyleSheet ? NameInStyleSheet(text) : NameInMarkup(text);
-    const WebEncoding* encoding = EncodingNamed(name);
+    const NamedCharset* named = EncodingNamed(name);
     // Whether the bytes are UTF-8 matters only to a name of Unicode.
-    const bool unicode = encoding
-        && (encoding->kind == ENCODING_UTF8 || encoding->kind == ENCODING_UTF16LE
-            || encoding->kind == ENCODING_UTF16BE);
+    const bool unicode = named
+        && (named->kind == CharsetKind::Utf8 || named->kind == CharsetKind::Utf16Le
+            || named->kind == CharsetKind::Utf16Be);
     return Declared(name, Where::Page, unicode ? FormOfUtf8(text) : Utf8Form::No);
 }
 

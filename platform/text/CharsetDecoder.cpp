@@ -1,9 +1,11 @@
 #include "platform/text/CharsetDecoder.h"
 
 #include "platform/text/Ascii.h"
+#include "platform/text/CharsetLabels.h"
 #include "platform/text/EucJpDecoder.h"
 #include "platform/text/Iso2022JpDecoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 #include <initializer_list>
@@ -24,37 +26,25 @@ bool IsNameOf(const std::string& name, std::initializer_list<const char*> names)
     return false;
 }
 
-// The C library's name of the set, or empty when it is none.
-std::string LibraryName(std::string_view charset)
-{
-    std::string name(charset);
-    if (IsNameOf(name, {"ISO-8859-1", "ISO8859-1", "LATIN1", "L1", "US-ASCII", "ASCII"}))
-        name = "WINDOWS-1252";
-    // The C library's names are case-blind; its suffixes ("//IGNORE") and
-    // odd characters are no names of a page's set.
-    for (char c : name) {
-        if (!(IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '-' || c == '_' || c == '.' || c == ':'))
-            return std::string();
-    }
-    return name;
-}
-
 } // namespace
 
 CCharsetDecoder::CCharsetDecoder(std::string_view charset)
     : m_decoder(kClosed)
 {
-    const std::string name = LibraryName(charset);
-    if (name.empty())
-        return;
-    if (IsNameOf(name, {"EUC-JP", "EUCJP", "X-EUC-JP"})) {
+    const NamedCharset* own = CharsetNamed(charset, CharsetReader::Decoder);
+    if (own && own->kind == CharsetKind::EucJp) {
         m_eucJp = std::make_unique<CEucJpDecoder>();
         return;
     }
-    if (IsNameOf(name, {"ISO-2022-JP", "CSISO2022JP"})) {
+    if (own && own->kind == CharsetKind::Iso2022Jp) {
         m_iso2022Jp = std::make_unique<CIso2022JpDecoder>();
         return;
     }
+    const std::string name = own ? std::string(own->libraryName) : std::string(charset);
+    // The C library's names are case-blind; its suffixes ("//IGNORE") and
+    // odd characters are no names of a page's set.
+    if (name.empty() || !std::all_of(name.begin(), name.end(), IsCharsetNameByte))
+        return;
     m_decoder = iconv_open("UTF-16LE", name.c_str());
     if (IsNameOf(name, {"UTF-16LE", "UTF-16BE", "UTF-16"}))
         m_form = Form::Utf16;

@@ -16,9 +16,10 @@ class CCharsetDecoder
 public:
     // ISO-8859-1 and ASCII are read as the windows-1252 that browsers take
     // them for, and EUC-JP and ISO-2022-JP as browsers read them
-    // (CEucJpDecoder, CIso2022JpDecoder). A name the C
-    // library does not know, or one with its own suffixes ("//IGNORE"),
-    // leaves the decoder closed.
+    // (CEucJpDecoder, CIso2022JpDecoder), by the names CharsetNamed gives
+    // the decoder; the C library has any other name. A name it does not
+    // know, or one with its own suffixes ("//IGNORE"), leaves the decoder
+    // closed.
     explicit CCharsetDecoder(std::string_view charset);
     ~CCharsetDecoder();
     CCharsetDecoder(const CCharsetDecoder&) = delete;
