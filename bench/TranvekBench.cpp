@@ -12,11 +12,11 @@
 //
 //   bench_tranvek
 #include "BenchSupport.h"
-#include "Tranvek/BookmarkConv.h"
-#include "Tranvek/BookmarkParser.h"
-#include "Tranvek/BookmarkWriter.h"
-#include "Tranvek/ConvertListener.h"
-#include "Tranvek/QbBookmarkBuilder.h"
+#include "Tranvek/common/ConvertListener.h"
+#include "Tranvek/netscape/BookmarkConv.h"
+#include "Tranvek/netscape/BookmarkParser.h"
+#include "Tranvek/netscape/BookmarkWriter.h"
+#include "Tranvek/netscape/QbBookmarkBuilder.h"
 #include "model/GlobalDataTransfer.h"
 #include "model/NodeLists.h"
 #include "model/QbFileData.h"

@@ -1,8 +1,8 @@
 // A Netscape bookmark file imported as the plug-in imports it (both
 // dialects), then exported and imported again: the same tree comes back.
-#include "Tranvek/BookmarkParser.h"
-#include "Tranvek/BookmarkWriter.h"
-#include "Tranvek/QbBookmarkBuilder.h"
+#include "Tranvek/netscape/BookmarkParser.h"
+#include "Tranvek/netscape/BookmarkWriter.h"
+#include "Tranvek/netscape/QbBookmarkBuilder.h"
 #include "model/QbFolder.h"
 #include "platform/text/CodePage.h"
 #include "support/FuzzSupport.h"

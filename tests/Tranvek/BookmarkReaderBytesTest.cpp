@@ -1,7 +1,7 @@
 // Bytes of a bookmark file that are no code page 932 character, whatever
 // set the file is read in: none reaches the program's texts.
-#include "Tranvek/BookmarkParser.h"
-#include "Tranvek/QbBookmarkBuilder.h"
+#include "Tranvek/netscape/BookmarkParser.h"
+#include "Tranvek/netscape/QbBookmarkBuilder.h"
 #include "foundation/TextEncoding.h"
 
 #include "PluginTestSupport.h"

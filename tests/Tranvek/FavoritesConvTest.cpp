@@ -1,6 +1,6 @@
 // Importing and exporting folders of Internet shortcuts through the
 // library's exports, on real folders.
-#include "Tranvek/FavoritesConv.h"
+#include "Tranvek/favorites/FavoritesConv.h"
 #include "foundation/InternetShortcut.h"
 #include "model/QbSeparator.h"
 #include "model/QbURL.h"
