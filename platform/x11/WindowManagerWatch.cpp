@@ -82,6 +82,7 @@ bool CWindowManagerWatch::Watch(QWidget* window)
     m_widget = window;
     m_window = id;
     m_stateAtom = XInternAtom(display, "_NET_WM_STATE", False);
+    m_workAreaAtom = XInternAtom(display, "_NET_WORKAREA", False);
     m_current = QRect();
     m_awaitsPlace = false;
     m_latest = QRect();
@@ -122,7 +123,18 @@ bool CWindowManagerWatch::Watch(QWidget* window)
 bool CWindowManagerWatch::SelectInput()
 {
     Display* display = GetProgramDisplay();
-    return display && TrapX11Errors([&] {
+    if (!display)
+        return false;
+    // The screen's size and the area the desktop leaves to windows too: the
+    // window manager fits a maximised window to them when they change.
+    const Window root = DefaultRootWindow(display);
+    TrapX11Errors([&] {
+        XWindowAttributes attributes {};
+        if (XGetWindowAttributes(display, root, &attributes))
+            XSelectInput(display, root,
+                attributes.your_event_mask | StructureNotifyMask | PropertyChangeMask);
+    });
+    return TrapX11Errors([&] {
         XSelectInput(display, m_window, StructureNotifyMask | PropertyChangeMask);
     }) == 0;
 }
@@ -172,6 +184,10 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
     switch (event.type) {
     case ConfigureNotify: {
         const XConfigureEvent& configure = event.xconfigure;
+        if (IsScreenNotice(event)) {
+            OnScreenNotice();
+            return;
+        }
         if (configure.window != m_window)
             return;
         const QSize size(configure.width, configure.height);
@@ -207,7 +223,9 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
         m_mapped = event.type == MapNotify;
         return;
     case PropertyNotify:
-        if (event.xproperty.window == m_window && event.xproperty.atom == m_stateAtom) {
+        if (IsScreenNotice(event))
+            OnScreenNotice();
+        else if (event.xproperty.window == m_window && event.xproperty.atom == m_stateAtom) {
             unsigned directions = 0;
             const EState now = ReadState(event.xproperty.state == PropertyDelete, &directions);
             OnStateNotice(now, directions);
@@ -216,6 +234,24 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
     default:
         return;
     }
+}
+
+bool CWindowManagerWatch::IsScreenNotice(const XEvent& event) const
+{
+    Display* display = GetProgramDisplay();
+    const Window root = DefaultRootWindow(display);
+    if (event.type == ConfigureNotify)
+        return event.xconfigure.window == root;
+    return event.type == PropertyNotify && event.xproperty.window == root
+        && event.xproperty.atom == m_workAreaAtom;
+}
+
+void CWindowManagerWatch::OnScreenNotice()
+{
+    // A change of a maximised window after this is the window manager
+    // fitting it to the new screen or area, not a step of maximising.
+    if (m_state != EState::Normal)
+        SettleBeforeNotice();
 }
 
 void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
@@ -228,12 +264,14 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
         m_awaitsPlace = m_awaitsPlace && fromServer;
         return;
     }
+    const bool resized = geometry.size() != m_current.size();
     m_awaitsPlace = fromServer;
     m_current = geometry;
     if (!m_mapped)
         return;
     if (m_state != EState::Normal) {
-        m_sizedSinceNotice = true;
+        // A move alone is the window manager setting its frame right.
+        m_sizedSinceNotice = m_sizedSinceNotice || resized;
         return;
     }
     if (!completes && m_latest.isValid())

@@ -13,7 +13,10 @@
 // One that says the state first sizes the window after its last notice, and
 // then the change before the notice was the user's: which of the two it was
 // is known once the window manager goes on, un-maximises or hides the window,
-// or when the program asks.
+// when the screen or the area the desktop leaves to windows changes (after
+// which the window manager fits the window to it), or when the program asks.
+// A move alone after the notice is the window manager setting its frame
+// right, and tells nothing.
 // Un-maximising the same way, it gives back the size it kept before saying
 // so: a size the watch has from before, or one of its own (fluxbox taking a
 // window back from the tray keeps the maximised size it finds), which is no
@@ -74,6 +77,9 @@ private:
     // window manager's.
     void OnPlace(const QRect& geometry, bool fromServer);
     void OnStateNotice(EState now, unsigned directions);
+    // The screen's size or the area the desktop leaves to windows changed.
+    bool IsScreenNotice(const union _XEvent& event) const;
+    void OnScreenNotice();
     // Decides whether the last change before the window manager said
     // maximised was the user's, by whether it sized the window after
     // saying so.
@@ -87,6 +93,7 @@ private:
     QPointer<QWidget> m_widget;
     unsigned long m_window = 0;
     unsigned long m_stateAtom = 0;
+    unsigned long m_workAreaAtom = 0;
     int m_handler = 0;
     // Tells of the widget's window made anew; it stays with a stopped watch,
     // which it may be stopping.

@@ -426,6 +426,30 @@ protected:
         Quit(editor, window);
     }
 
+    static constexpr int kPanelHeight = 60;
+
+    // A panel along the top of the screen that keeps its strip from other
+    // windows, as a desktop's bar does.
+    Window MapPanel(int height)
+    {
+        const Window root = DefaultRootWindow(m_display);
+        const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+        const Window panel = XCreateSimpleWindow(m_display, root, 0, 0,
+            static_cast<unsigned>(width), static_cast<unsigned>(height), 0, 0, 0);
+        const Atom dock = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(m_display, panel, XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False),
+            XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(&dock), 1);
+        // left, right, top, bottom, then each side's extent along the edge.
+        const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+        XChangeProperty(m_display, panel, XInternAtom(m_display, "_NET_WM_STRUT_PARTIAL", False),
+            XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+        XChangeProperty(m_display, panel, XInternAtom(m_display, "_NET_WM_STRUT", False),
+            XA_CARDINAL, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 4);
+        XMapWindow(m_display, panel);
+        XFlush(m_display);
+        return panel;
+    }
+
     static std::string Describe(const CRect& rect)
     {
         return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to "
@@ -590,18 +614,22 @@ TEST_F(WindowStateOnDesktopTest, AFirstRunThatNeverShowedTheBrowserPaneStoresNoP
 // back and maximises it again: un-maximised, the window has the user's size
 // again, in this run and after a maximised quit in the next. So too when the
 // editor is too busy to look from the user's size until it quits, and reads
-// what the window manager said only then.
+// what the window manager said only then, and when a panel takes a strip of
+// the screen while the window is maximised, so the window manager fits the
+// window to what is left.
 TEST_F(WindowStateOnDesktopTest, AFullWidthOrFullHeightWindowKeepsItsSizeThroughMaximising)
 {
     struct Case
     {
         bool wide;
         bool busy;
+        bool panel;
     };
-    for (const Case& test : {Case {true, false}, Case {false, false}, Case {true, true}}) {
+    for (const Case& test : {Case {true, false, false}, Case {false, false, false},
+             Case {true, true, false}, Case {true, false, true}}) {
         const bool wide = test.wide;
-        SCOPED_TRACE(
-            std::string(wide ? "full width" : "full height") + (test.busy ? ", busy" : ""));
+        SCOPED_TRACE(std::string(wide ? "full width" : "full height") + (test.busy ? ", busy" : "")
+            + (test.panel ? ", a panel" : ""));
         CScopedConfigHome home;
         const std::string folder = testenv::MakeTempFolder("span");
         const std::string path = folder + "/desktop.qbt";
@@ -609,6 +637,7 @@ TEST_F(WindowStateOnDesktopTest, AFullWidthOrFullHeightWindowKeepsItsSizeThrough
         WriteSettings(folder, 0);
         const QProcessEnvironment environment = DesktopEnvironment();
         CRect sized;
+        Window panel = None;
         {
             CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
             const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
@@ -659,9 +688,28 @@ TEST_F(WindowStateOnDesktopTest, AFullWidthOrFullHeightWindowKeepsItsSizeThrough
             ASSERT_EQ(MaximisedMainWindow(), main);
             if (test.busy)
                 kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
+            if (test.panel) {
+                const int top = GeometryOf(main).top;
+                panel = MapPanel(kPanelHeight);
+                EXPECT_TRUE(testenv::PumpUntil(
+                    [&] { return GeometryOf(main).top >= top + kPanelHeight; }, 30000))
+                    << Describe(GeometryOf(main));
+            }
             Quit(editor, window);
             if (HasFatalFailure())
                 return;
+        }
+        if (panel != None) {
+            XDestroyWindow(m_display, panel);
+            XFlush(m_display);
+            panel = None;
+            ASSERT_TRUE(testenv::PumpUntil(
+                [&] {
+                    const auto area
+                        = GetWindowProperty(DefaultRootWindow(m_display), "_NET_WORKAREA");
+                    return area.size() >= 4 && area[1] < static_cast<unsigned long>(kPanelHeight);
+                },
+                30000));
         }
         ExpectTheNormalSizeBackAfterAMaximisedQuit(path, environment, sized);
     }
