@@ -79,18 +79,13 @@ std::string HeadElementPattern()
     return std::string("<head") + kNameEnd + kTagRest + ">(.*?)</head>";
 }
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // Starts like an element: blanks and "<" signs, then a letter followed by a
 // letter or a space, with a "<" seen before it.
 bool StartsLikeHtml(const std::string& body)
 {
     std::size_t i = 0;
     bool sawOpening = false;
-    while (i < body.size() && (IsBlank(body[i]) || body[i] == '<')) {
+    while (i < body.size() && (IsMarkupBlank(body[i]) || body[i] == '<')) {
         sawOpening = sawOpening || body[i] == '<';
         ++i;
     }
@@ -566,7 +561,7 @@ void CQbHTMLFilter::InsertDeclaration(std::string& text)
     std::size_t at = 0;
     std::size_t afterDoctype = 0;
     for (;;) {
-        while (at < text.size() && IsBlank(text[at]))
+        while (at < text.size() && IsMarkupBlank(text[at]))
             ++at;
         std::string start = text.substr(at, 9);
         LowerStdString(start);

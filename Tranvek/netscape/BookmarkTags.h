@@ -30,6 +30,8 @@ struct ByteClasses
 {
     constexpr ByteClasses()
     {
+        // The C locale's white space, vertical tab included, as the reader
+        // has always split a bookmark file's tags on it.
         for (char c : {' ', '\t', '\r', '\n', '\f', '\v'})
             of[static_cast<unsigned char>(c)] |= kBlank;
         of[static_cast<unsigned char>('>')] |= kTagEnd;

@@ -1,3 +1,5 @@
+// The table of character-set labels, the set each names and the readers
+// that take it (CharsetLabels.h).
 #include "platform/text/CharsetLabels.h"
 
 #include "platform/text/Ascii.h"

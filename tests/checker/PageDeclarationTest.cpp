@@ -44,6 +44,8 @@ TEST(PageDeclarationTest, TheFirstDeclarationABrowserFindsInASavedPageIsShiftJis
             doctype + "<!--" + std::string(1100, ' ') + "--><html><head><meta charset=euc-kr>"
                 + "</head>" + body,
             false},
+        {"no head, and blanks a browser skips before the document type",
+            "\f\n <!-- x -->\f" + doctype + "<html>" + body, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +58,9 @@ TEST(PageDeclarationTest, TheFirstDeclarationABrowserFindsInASavedPageIsShiftJis
         // The document type declaration stays first.
         if (c.page.compare(0, doctype.size(), doctype) == 0) {
             EXPECT_EQ(saved.compare(0, doctype.size(), doctype), 0) << saved;
+        }
+        if (c.page.find(doctype) != std::string::npos) {
+            EXPECT_LT(saved.find(doctype), saved.find("<meta")) << saved;
         }
         if (!c.keepsOwn) {
             EXPECT_EQ(saved.find("utf-8"), std::string::npos) << saved;

@@ -41,7 +41,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include "EditorOnX.h"
+#include "EditorOnDesktop.h"
 
 namespace {
 
@@ -110,36 +110,15 @@ bool WriteSavedPage(const std::string& path, const std::string& page)
     return document.OnSaveDocument(path.c_str()) != FALSE;
 }
 
-class WindowStateOnDesktopTest : public x11test::CEditorOnXFixture
+class WindowStateOnDesktopTest : public x11test::CEditorOnDesktopFixture
 {
 protected:
-    void SetUp() override
-    {
-        CEditorOnXFixture::SetUp();
-        if (IsSkipped())
-            return;
-        if (GetWindowProperty(DefaultRootWindow(m_display), "_NET_SUPPORTING_WM_CHECK").empty())
-            GTEST_SKIP() << "no window manager on the display (ctest runs this program "
-                            "through run_on_desktop.sh, which starts one)";
-        AfxGetAppProfile().SetRegistryKey("Dorvane");
-        AfxGetAppProfile().SetProfileName("Quibel Korvelle");
-    }
-
     // The editor as a user's desktop starts it: on X with the desktop's
     // OpenGL, the opener of addresses a stand-in that writes down what it is
     // given, one line each.
     QProcessEnvironment DesktopEnvironment()
     {
-        QProcessEnvironment environment = testshell::EditorEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        environment.remove("QT_XCB_GL_INTEGRATION");
-        environment.remove("QT_QPA_OFFSCREEN_NO_GLX");
-        environment.remove("QT_QUICK_BACKEND");
-        // The GL driver is unloaded before the leak check runs, so what it
-        // keeps until the end can no longer be told from the editor's by
-        // name; the editor's own leaks are checked by the tests that draw
-        // without GL.
-        environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":detect_leaks=0");
+        QProcessEnvironment environment = CEditorOnDesktopFixture::DesktopEnvironment();
         m_opener = testenv::MakeTempFolder("opener") + "/xdg-open";
         m_opened = m_opener + ".txt";
         testenv::WriteFileBytes(
@@ -151,92 +130,9 @@ protected:
         return environment;
     }
 
-    // The values of an ATOM, WINDOW or CARDINAL property; empty when it is
-    // not there.
-    std::vector<unsigned long> GetWindowProperty(Window window, const char* name)
-    {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0;
-        unsigned long left = 0;
-        unsigned char* data = nullptr;
-        std::vector<unsigned long> values;
-        if (XGetWindowProperty(m_display, window, XInternAtom(m_display, name, False), 0, 1024,
-                False, AnyPropertyType, &type, &format, &count, &left, &data)
-                == Success
-            && data) {
-            if (format == 32) {
-                const auto* items = reinterpret_cast<const unsigned long*>(data);
-                values.assign(items, items + count);
-            }
-            XFree(data);
-        }
-        return values;
-    }
-
-    // The window the window manager manages for the editor's main window
-    // (its title begins with `title`, then maybe the mark of changes);
-    // None when there is none.
-    Window ManagedWindow(const std::string& title)
-    {
-        for (unsigned long client :
-            GetWindowProperty(DefaultRootWindow(m_display), "_NET_CLIENT_LIST")) {
-            if (XTitleOf(client).rfind(title, 0) == 0)
-                return client;
-        }
-        return None;
-    }
-
-    bool Maximised(Window window)
-    {
-        const auto states = GetWindowProperty(window, "_NET_WM_STATE");
-        auto has = [&](const char* name) {
-            const Atom atom = XInternAtom(m_display, name, False);
-            return std::find(states.begin(), states.end(), atom) != states.end();
-        };
-        return has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ");
-    }
-
-    bool Viewable(Window window)
-    {
-        XWindowAttributes attributes;
-        return XGetWindowAttributes(m_display, window, &attributes)
-            && attributes.map_state == IsViewable;
-    }
-
+    using CEditorOnDesktopFixture::MaximisedMainWindow;
     // The main window, once the window manager shows it maximised.
-    Window MaximisedMainWindow()
-    {
-        Window main = None;
-        EXPECT_TRUE(testenv::PumpUntil(
-            [&] {
-                main = ManagedWindow(kTitle);
-                return main != None && Viewable(main) && Maximised(main);
-            },
-            60000))
-            << "no maximised main window: " << DescribeShown();
-        return main;
-    }
-
-    // Asks the window manager to maximise the window or to take that back,
-    // as its title bar's button does.
-    void SetMaximised(Window window, bool maximised)
-    {
-        XEvent event {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom(m_display, "_NET_WM_STATE", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = maximised ? 1 : 0;
-        event.xclient.data.l[1]
-            = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-        event.xclient.data.l[2]
-            = static_cast<long>(XInternAtom(m_display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-        event.xclient.data.l[3] = 1;
-        XSendEvent(m_display, DefaultRootWindow(m_display), False,
-            SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        XFlush(m_display);
-    }
+    Window MaximisedMainWindow() { return MaximisedMainWindow(kTitle); }
 
     // Whether the keyboard is in the window or a window inside it.
     bool HasKeyboard(Window window)
@@ -285,14 +181,6 @@ protected:
         XUngrabKeyboard(m_display, CurrentTime);
         XFlush(m_display);
         return false;
-    }
-
-    QSize SizeOf(Window window)
-    {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(m_display, window, &attributes))
-            return QSize();
-        return QSize(attributes.width, attributes.height);
     }
 
     // The editor's icon in the tray: a small window of the editor's class
@@ -377,31 +265,6 @@ protected:
         config.Save();
     }
 
-    static CQuibelConfig Stored()
-    {
-        CQuibelConfig config;
-        config.Load();
-        return config;
-    }
-
-    // Ctrl+S when the document has changes (opening an entry records the
-    // visit), then "ファイル(&F)" > "終了(&X)" with the keyboard in the main
-    // window; the editor ends by itself.
-    void Quit(CChildProgram& editor, HWND window)
-    {
-        TakeKeyboard(window);
-        if (HasFatalFailure())
-            return;
-        if (TitleOf(window).find(" *]") != std::string::npos) {
-            Press({VK_CONTROL, 'S'});
-            ASSERT_TRUE(testenv::PumpUntil(
-                [&] { return TitleOf(window).find(" *]") == std::string::npos; }, 30000))
-                << TitleOf(window);
-        }
-        ChooseMenuItem('F', 'X');
-        EXPECT_EQ(editor.WaitForExit(60000), 0) << editor.ReadAllErrors().toStdString();
-    }
-
     // What quitting maximised stored: the maximised state and the normal
     // rectangle; the next start is maximised, and un-maximised the window
     // has the size the user gave it.
@@ -454,18 +317,6 @@ protected:
     {
         return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to "
             + std::to_string(rect.right) + "," + std::to_string(rect.bottom);
-    }
-
-    // The window's client area on the screen, as the editor's geometry.
-    CRect GeometryOf(Window window)
-    {
-        const QSize size = SizeOf(window);
-        Window child = None;
-        int x = 0;
-        int y = 0;
-        XTranslateCoordinates(
-            m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
-        return CRect(x, y, x + size.width(), y + size.height());
     }
 
     std::string m_opener;
