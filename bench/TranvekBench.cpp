@@ -12,11 +12,11 @@
 //
 //   bench_tranvek
 #include "BenchSupport.h"
-#include "Tranvek/common/ConvertListener.h"
 #include "Tranvek/netscape/BookmarkConv.h"
 #include "Tranvek/netscape/BookmarkParser.h"
 #include "Tranvek/netscape/BookmarkWriter.h"
 #include "Tranvek/netscape/QbBookmarkBuilder.h"
+#include "Tranvek/plugin/ConvertListener.h"
 #include "model/GlobalDataTransfer.h"
 #include "model/NodeLists.h"
 #include "model/QbFileData.h"

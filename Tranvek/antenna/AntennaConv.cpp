@@ -1,8 +1,8 @@
 #include "Tranvek/antenna/AntennaConv.h"
 
 #include "Tranvek/antenna/AntennaOption.h"
-#include "Tranvek/common/ConvertListener.h"
 #include "Tranvek/common/HtmlText.h"
+#include "Tranvek/plugin/ConvertListener.h"
 #include "Tranvek/plugin/IOConfig.h"
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"

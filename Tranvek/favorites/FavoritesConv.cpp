@@ -1,6 +1,6 @@
 #include "Tranvek/favorites/FavoritesConv.h"
 
-#include "Tranvek/common/ConvertListener.h"
+#include "Tranvek/plugin/ConvertListener.h"
 #include "Tranvek/plugin/TranvekApp.h"
 #include "foundation/FileDialogs.h"
 #include "foundation/FileUtils.h"

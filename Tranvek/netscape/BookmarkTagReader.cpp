@@ -4,7 +4,7 @@
 // BookmarkItems.cpp, descriptions in BookmarkDescriptions.cpp.
 #include "Tranvek/netscape/BookmarkTagReader.h"
 
-#include "Tranvek/common/ConvertListener.h"
+#include "Tranvek/plugin/ConvertListener.h"
 #include "platform/text/Mbcs.h"
 
 using namespace bookmark_reading;

@@ -1,7 +1,7 @@
 #include "Tranvek/netscape/BookmarkWriter.h"
 
-#include "Tranvek/common/ConvertListener.h"
 #include "Tranvek/common/HtmlText.h"
+#include "Tranvek/plugin/ConvertListener.h"
 #include "model/QbFolder.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/text/Ascii.h"

@@ -2,7 +2,7 @@
 // text of the last step and a bar. It has no buttons; the run drives it.
 #pragma once
 
-#include "Tranvek/common/ConvertListener.h"
+#include "Tranvek/plugin/ConvertListener.h"
 
 #include <QDialog>
 #include <QElapsedTimer>

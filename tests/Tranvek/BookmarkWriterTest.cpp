@@ -1,7 +1,7 @@
 #include "Tranvek/netscape/BookmarkWriter.h"
-#include "Tranvek/common/ConvertListener.h"
 #include "Tranvek/netscape/BookmarkParser.h"
 #include "Tranvek/netscape/QbBookmarkBuilder.h"
+#include "Tranvek/plugin/ConvertListener.h"
 #include "foundation/TextEncoding.h"
 #include "model/QbLink.h"
 #include "model/QbSeparator.h"

@@ -1,5 +1,5 @@
 #include "Tranvek/common/AbstractConv.h"
-#include "Tranvek/common/ConvertListener.h"
+#include "Tranvek/plugin/ConvertListener.h"
 #include "Tranvek/plugin/ConvertProgressDlg.h"
 #include "Tranvek/plugin/TranvekApp.h"
 #include "model/GlobalDataTransfer.h"

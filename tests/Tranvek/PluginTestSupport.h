@@ -4,7 +4,7 @@
 #pragma once
 
 #include "../model/NodeFixture.h"
-#include "Tranvek/common/ConvertListener.h"
+#include "Tranvek/plugin/ConvertListener.h"
 #include "model/GlobalDataTransfer.h"
 #include "model/QbFileData.h"
 #include "model/QbFolder.h"
