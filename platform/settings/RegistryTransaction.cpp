@@ -23,6 +23,18 @@ bool ValidPath(const CString& path, std::vector<CString>& parts)
         [](const CString& part) { return part.IsEmpty() || HoldsZeroByte(part.Str()); });
 }
 
+// The key an existing path names, as the calls that neither make nor remove
+// a key answer for it.
+LONG FindKey(
+    CRegistryTree& registry, const CString& path, std::vector<CString>& parts, RegistryKey*& key)
+{
+    key = nullptr;
+    if (!ValidPath(path, parts))
+        return ERROR_INVALID_PARAMETER;
+    key = registry.Find(parts);
+    return key ? ERROR_SUCCESS : ERROR_KEY_DELETED;
+}
+
 } // namespace
 
 CRegistryTransaction::CRegistryTransaction()
@@ -123,16 +135,13 @@ LONG CRegistryTransaction::SetValue(const CString& path, const RegistryValue& va
 LONG CRegistryTransaction::DeleteValue(const CString& path, const CString& name)
 {
     std::vector<CString> parts;
-    if (!ValidPath(path, parts))
-        return ERROR_INVALID_PARAMETER;
-    RegistryKey* key = m_impl->registry->Find(parts);
-    if (!key)
-        return ERROR_KEY_DELETED;
-    auto it = std::find_if(key->values.begin(), key->values.end(),
-        [&](const RegistryValue& v) { return v.name.CompareNoCase(name) == 0; });
-    if (it == key->values.end())
+    RegistryKey* key = nullptr;
+    if (const LONG result = FindKey(*m_impl->registry, path, parts, key); result != ERROR_SUCCESS)
+        return result;
+    const RegistryValue* found = key->FindValue(name);
+    if (!found)
         return ERROR_FILE_NOT_FOUND;
-    key->values.erase(it);
+    key->values.erase(key->values.begin() + (found - key->values.data()));
     m_impl->writes.emplace_back(path, name);
     return ERROR_SUCCESS;
 }
@@ -141,10 +150,9 @@ LONG CRegistryTransaction::EnumKeys(const CString& path, std::vector<CString>& n
 {
     names.clear();
     std::vector<CString> parts;
-    if (!ValidPath(path, parts))
-        return ERROR_INVALID_PARAMETER;
-    if (!m_impl->registry->Find(parts))
-        return ERROR_KEY_DELETED;
+    RegistryKey* key = nullptr;
+    if (const LONG result = FindKey(*m_impl->registry, path, parts, key); result != ERROR_SUCCESS)
+        return result;
     names = m_impl->registry->ChildNames(parts);
     return ERROR_SUCCESS;
 }
@@ -153,11 +161,9 @@ LONG CRegistryTransaction::EnumValues(const CString& path, std::vector<RegistryV
 {
     values.clear();
     std::vector<CString> parts;
-    if (!ValidPath(path, parts))
-        return ERROR_INVALID_PARAMETER;
-    RegistryKey* key = m_impl->registry->Find(parts);
-    if (!key)
-        return ERROR_KEY_DELETED;
+    RegistryKey* key = nullptr;
+    if (const LONG result = FindKey(*m_impl->registry, path, parts, key); result != ERROR_SUCCESS)
+        return result;
     values = key->values;
     return ERROR_SUCCESS;
 }
