@@ -13,6 +13,7 @@
 
 #include "checker/BoundedRegexSearch.h"
 #include "checker/CheckProtocol.h"
+#include "checker/CheckerLog.h"
 #include "checker/CheckerThread.h"
 #include "checker/FileProtocol.h"
 #include "checker/PageText.h"
@@ -177,6 +178,13 @@ CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node
             m_aborted = true;
         const CSearchStop stop(m_aborted);
         result.pageText = PageTextOfResult(result, m_config->pageText);
+        // A page that could not be read leaves its entry as it was: the log
+        // says why, as a page save's does (an error page and a stopped run
+        // say nothing more than their code).
+        const bool fetch
+            = m_config->pageText == PAGE_TEXT_TITLE || m_config->pageText == PAGE_TEXT_DIGEST;
+        if (fetch && result.resultCode != RESULT_OK && !result.message.IsEmpty())
+            WriteCheckerLog(result.message + ": " + MaskUrlPasswords(m_request.url));
     }
     DropBodyUnlessKept(m_config, result);
     return result;

@@ -9,10 +9,11 @@
 
 #include <cstddef>
 
-// Through WinINet's rules (ICU_* flags) into 2084 bytes; empty when that
-// fails or the result is longer.
-CString CanonicalizeUrl(const CString& url, DWORD flags);
-CString CombineUrl(const CString& baseUrl, const CString& relativeUrl, DWORD flags);
+// Through WinINet's rules (ICU_* flags) into 2084 bytes (of any length with
+// UrlLength::Any); empty when that fails or the result is longer.
+CString CanonicalizeUrl(const CString& url, DWORD flags, UrlLength length = UrlLength::WinInet);
+CString CombineUrl(const CString& baseUrl, const CString& relativeUrl, DWORD flags,
+    UrlLength length = UrlLength::WinInet);
 
 // The URL up to its last "#"; unchanged without one.
 CString RemoveUrlFragment(const CString& url);

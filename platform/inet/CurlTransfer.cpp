@@ -144,6 +144,8 @@ void CCurlTransfer::SetOwnOptions()
     curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &CCurlTransfer::OnProgress);
     curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+    m_errorText.fill('\0');
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText.data());
 }
 
 void CCurlTransfer::Reset()

@@ -15,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace quibel_inet {
 
@@ -107,6 +108,9 @@ public:
     // steadily bytes arrive: the idle time-outs alone let a server that
     // sends a byte now and then hold a transfer for ever.
     void LimitTime(DWORD milliseconds);
+    // libcurl's own words on why the transfer failed; empty when it gave
+    // none.
+    std::string_view ErrorText() const { return m_errorText.data(); }
     // Resumes a transfer that its write callback paused.
     void Resume();
     // For the header and write callbacks: a byte arrived.
@@ -133,6 +137,7 @@ private:
     bool m_ranAlone = false;
     bool m_finished = false;
     CURLcode m_result = CURLE_OK;
+    std::array<char, CURL_ERROR_SIZE> m_errorText {};
     // The limit on the whole transfer in milliseconds (0: none), and when
     // the transfer started and ended.
     DWORD m_timeLimit = 0;

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 using testnet::HttpResponse;
 using testnet::HttpTestServer;
@@ -251,21 +252,45 @@ TEST(HttpProtocol, EscapesInALocationGoOutAsWritten)
     }
 }
 
-// A location longer than an answer's header may be: the check says the
-// address is too long, not that memory ran out.
-TEST(HttpProtocol, ALocationTooLongToReadSaysSo)
+// Addresses longer than the 2,084 bytes of an entry's address are followed,
+// whole or relative, as browsers follow them: only requested, they are kept
+// nowhere. A permanent move to one is not recorded, since the entry could
+// not be checked there.
+TEST(HttpProtocol, ALongLocationIsFollowed)
 {
     HttpTestServer server;
-    server.Route(
-        "/far", HttpResponse::Redirect(302, server.Url("/") + std::string(1024 * 1024, 'a')));
+    struct Case
+    {
+        std::string start;
+        std::string target;
+    };
+    std::vector<Case> cases;
+    for (std::size_t size : {3 * 1024, 16 * 1024, 64 * 1024}) {
+        const std::string target = "/long/" + std::string(size, 'p');
+        server.Route(target, HttpResponse::Text(200, "arrived"));
+        const std::string start = "/to" + std::to_string(size);
+        server.Route(start + "/whole", HttpResponse::Redirect(302, server.Url(target)));
+        server.Route(start + "/relative", HttpResponse::Redirect(307, target));
+        server.Route(start + "/permanent", HttpResponse::Redirect(301, server.Url(target)));
+        for (const char* kind : {"/whole", "/relative", "/permanent"})
+            cases.push_back({start + kind, target});
+    }
     CHTTPProtocol protocol;
-    const CCheckResult result
-        = protocol.Trace(CCheckRequest(server.Url("/far").c_str()), REQUEST_HEAD);
-    EXPECT_EQ(result.resultCode, RESULT_ERRORUNKNOWN);
-    EXPECT_EQ(result.message,
-        GetExceptionMessage(CInternetException(ERROR_HTTP_REDIRECT_ADDRESS_TOO_LONG)));
-    EXPECT_EQ(result.message, "移動先のアドレスが長すぎるため、読み取りを打ち切りました");
-    EXPECT_EQ(server.Requests().size(), 1u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const std::size_t before = server.Requests().size();
+        const CCheckResult result
+            = protocol.Trace(CCheckRequest(server.Url(c.start).c_str()), REQUEST_GET);
+        EXPECT_EQ(result.resultCode, RESULT_OK);
+        EXPECT_EQ(result.httpStatus, 200);
+        EXPECT_EQ(result.message, "");
+        EXPECT_EQ(BodyText(result), "arrived");
+        EXPECT_EQ(result.url, server.Url(c.target).c_str());
+        EXPECT_EQ(result.finalUrl, "");
+        const auto requests = server.Requests();
+        ASSERT_EQ(requests.size() - before, 2u);
+        EXPECT_EQ(requests.back().target, c.target);
+    }
 }
 
 TEST(HttpProtocol, UnauthorizedAnswerIsRepeatedOnceWithCredentials)

@@ -565,6 +565,130 @@ TEST_F(EditorSaveTest, BothRunsEndAChainOfSlowRedirectsWithinOneTimeLimit)
     EXPECT_EQ(listener.saved, Strings());
 }
 
+// Answers whose headers never end, in every part of an answer, and a
+// redirect whose too-long line comes before its short location: a link
+// check, a title fetch and a page save with the settings' defaults each end
+// the answer at the bound of its headers, and say so in the entry's message
+// or in the log; nothing is saved and no title changes.
+TEST_F(EditorSaveTest, EveryRunEndsAnAnswerWhoseHeadersNeverEndAndSaysWhy)
+{
+    using Endless = HttpResponse::Endless;
+    const auto endless = [](HttpResponse response, Endless part, std::string text) {
+        response.endless = part;
+        response.endlessText = std::move(text);
+        return response;
+    };
+    const struct
+    {
+        const char* path;
+        HttpResponse response;
+    } cases[] = {
+        {"/endless/trailers.html", endless(Html("hello"), Endless::Trailers, "X-T: trailer\r\n")},
+        {"/endless/long-trailer.html", endless(Html("hello"), Endless::Trailers, "X-T: t")},
+        {"/endless/lines.html", endless(Html("page"), Endless::Headers, "X-Filler: x\r\n")},
+        {"/endless/cookies.html",
+            endless(
+                Html("page"), Endless::Headers, "Set-Cookie: c=" + std::string(200, 'c') + "\r\n")},
+        {"/endless/continue.html",
+            endless(Html("page"), Endless::Interim, "HTTP/1.1 100 Continue\r\n\r\n")},
+        {"/endless/moved.html",
+            endless(
+                HttpResponse::Redirect(302, "/site/b.html"), Endless::Headers, "X-Filler: x\r\n")},
+        {"/cookie-first.html",
+            HttpResponse::Text(302, "moved")
+                .With("Set-Cookie", "c=" + std::string(1024 * 1024, 'c'))
+                .With("Location", "/site/b.html")},
+    };
+    CQbObjectVector nodes;
+    for (const auto& c : cases) {
+        server.Route(c.path, c.response);
+        CQbObject* node = AddChild(E, new CProbeURL(c.path));
+        node->SetURL(server.Url(c.path).c_str());
+        // Checked by reading the page: trailers come only after a body.
+        node->SetMethod(METHOD_DEFAULT & ~METHOD_HEAD);
+        nodes.push_back(node);
+    }
+    doc.InsertObjects(nodes);
+    SelectInList(nodes);
+    const CString tooLong = GetExceptionMessage(CInternetException(ERROR_HTTP_HEADER_TOO_LONG));
+    EXPECT_EQ(tooLong, "サーバーの応答のヘッダーが長すぎるため、読み取りを打ち切りました");
+    // Each run's log says it for each page, once.
+    const auto told = [&](int runs) {
+        const std::vector<CString> lines = log.Lines();
+        for (const auto& c : cases) {
+            const CString line = tooLong + ": " + server.Url(c.path).c_str();
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), line), runs)
+                << c.path << " " << testing::PrintToString(lines);
+        }
+    };
+
+    ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(nodes[i]->GetState(), STATE_ERROR);
+        EXPECT_EQ(nodes[i]->GetCheckMessage(), tooLong);
+    }
+    ASSERT_TRUE(editor->StartCheck(RUN_FETCH_TITLE, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(nodes[i]->GetTitle(), cases[i].path);
+    told(1);
+    ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(listener.saved, Strings());
+    told(2);
+}
+
+// Redirects to addresses longer than an entry's address may be (3, 16 and
+// 64 KB), whole or relative: a link check, a title fetch and a page save
+// follow them as browsers do. Nothing keeps such an address: a permanent
+// move to one is not recorded as the entry's check address.
+TEST_F(EditorSaveTest, EveryRunFollowsARedirectToALongAddress)
+{
+    CQbObjectVector nodes;
+    std::vector<std::string> starts;
+    std::vector<std::string> titles;
+    for (std::size_t size : {3 * 1024, 16 * 1024, 64 * 1024}) {
+        const std::string name = std::to_string(size / 1024) + "K";
+        const std::string target = "/far/" + std::string(size, 'f') + ".html";
+        server.Route(target, Html("<html><title>Far " + name + "</title>far</html>"));
+        server.Route("/to-far/" + name + ".html", HttpResponse::Redirect(302, server.Url(target)));
+        server.Route("/to-far/" + name + "-relative.html", HttpResponse::Redirect(301, target));
+        for (const std::string& start : {name, name + "-relative"}) {
+            starts.push_back("/to-far/" + start + ".html");
+            titles.push_back("Far " + name);
+            CQbObject* node = AddChild(E, new CProbeURL(start.c_str()));
+            node->SetURL(server.Url(starts.back()).c_str());
+            nodes.push_back(node);
+        }
+    }
+    doc.InsertObjects(nodes);
+    SelectInList(nodes);
+
+    ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    for (CQbObject* node : nodes) {
+        SCOPED_TRACE(node->GetTitle().Str());
+        EXPECT_TRUE(IsNormalOrUpdated(node->GetState())) << node->GetState();
+        EXPECT_EQ(node->GetCheckCode(), 200);
+        EXPECT_EQ(node->GetCheckMessage(), "");
+        EXPECT_EQ(node->GetCheckURL(), "");
+    }
+    ASSERT_TRUE(editor->StartCheck(RUN_FETCH_TITLE, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(nodes[i]->GetTitle(), titles[i].c_str());
+    ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
+    ASSERT_TRUE(WaitForEnd());
+    for (const std::string& start : starts) {
+        EXPECT_NE(Saved(start).find("far</html>"), std::string::npos) << start;
+    }
+    // No failure is told: the log holds only the titles' changes.
+    for (const CString& line : log.Lines())
+        EXPECT_EQ(line.Find(server.Url("/").c_str()), -1) << line.Str();
+}
+
 TEST_F(EditorSaveTest, ACapturedPageIsSavedFromItsTextWithoutAFetch)
 {
     u->SetURL(server.Url("/site/captured.html#part").c_str());
