@@ -483,7 +483,7 @@ TEST_F(EditorSaveTest, BothRunsGoThroughTheProxyAndOnlyChecksSendTheUserAgent)
 
 // A page sent a few bytes a second never meets the idle time-out: the
 // setting on a whole transfer ends it in every worker of either run, and
-// the save's log says so for each page.
+// each run's log says so for each page.
 TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
 {
     HttpResponse trickle = Html(std::string(600, 't'));
@@ -512,7 +512,7 @@ TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
     const std::vector<CString> lines = log.Lines();
     for (const char* page : {"/trickle.html", "/trickle2.html"}) {
         const CString told = timeLimit + ": " + server.Url(page).c_str();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1)
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 2)
             << page << " " << testing::PrintToString(lines);
     }
 }
