@@ -211,24 +211,35 @@ TEST(HttpProtocol, RelativeLocationsLeadWhereTheyPointFromTheMovedPage)
     }
 }
 
-// A location's escapes are part of the address it names: the request goes
-// out with them as the server wrote them ("%0d%0a" is never a line break of
-// the request, "%3F" never starts a query). A permanent move there is
-// followed but not recorded, since a check decodes the address it is given.
-TEST(HttpProtocol, EscapesInALocationGoOutAsWritten)
+// A location is followed as the server wrote it. Its escapes are part of the
+// address it names: the request goes out with them ("%0d%0a" is never a
+// line break of the request, "%3F" never starts a query). An address longer
+// than the 2,084 bytes of an entry's address is followed too, whole or
+// relative, as browsers follow it: only requested, it is kept nowhere. A
+// permanent move to either is followed but not recorded, since a check
+// decodes the address it is given and reads none so long.
+TEST(HttpProtocol, ALocationIsFollowedAsWritten)
 {
     HttpTestServer server;
-    const struct
+    struct Case
     {
-        const char* start;
+        std::string start;
         int status;
         std::string location;
-        const char* sent;
-    } cases[] = {
+        std::string sent;
+    };
+    std::vector<Case> cases = {
         {"/crlf", 302, "/ok%0d%0aSet-Cookie:x=1", "/ok%0d%0aSet-Cookie:x=1"},
         {"/whole", 301, server.Url("/ok%0D%0AHost:%20evil"), "/ok%0D%0AHost:%20evil"},
         {"/question", 302, "a%3Fb", "/a%3Fb"},
     };
+    for (std::size_t size : {3 * 1024, 16 * 1024, 64 * 1024}) {
+        const std::string target = "/long/" + std::string(size, 'p');
+        const std::string start = "/to" + std::to_string(size);
+        cases.push_back({start + "/whole", 302, server.Url(target), target});
+        cases.push_back({start + "/relative", 307, target, target});
+        cases.push_back({start + "/permanent", 301, server.Url(target), target});
+    }
     for (const auto& c : cases) {
         server.Route(c.start, HttpResponse::Redirect(c.status, c.location));
         server.Route(c.sent, HttpResponse::Text(200, "arrived"));
@@ -241,6 +252,7 @@ TEST(HttpProtocol, EscapesInALocationGoOutAsWritten)
             = protocol.Trace(CCheckRequest(server.Url(c.start).c_str()), REQUEST_GET);
         EXPECT_EQ(result.resultCode, RESULT_OK);
         EXPECT_EQ(result.httpStatus, 200);
+        EXPECT_EQ(result.message, "");
         EXPECT_EQ(BodyText(result), "arrived");
         EXPECT_EQ(result.url, server.Url(c.sent).c_str());
         EXPECT_EQ(result.finalUrl, "");
@@ -249,47 +261,6 @@ TEST(HttpProtocol, EscapesInALocationGoOutAsWritten)
         EXPECT_EQ(requests.back().target, c.sent);
         EXPECT_FALSE(requests.back().HasHeader("Set-Cookie"));
         EXPECT_EQ(requests.back().Header("Host"), "127.0.0.1:" + std::to_string(server.Port()));
-    }
-}
-
-// Addresses longer than the 2,084 bytes of an entry's address are followed,
-// whole or relative, as browsers follow them: only requested, they are kept
-// nowhere. A permanent move to one is not recorded, since the entry could
-// not be checked there.
-TEST(HttpProtocol, ALongLocationIsFollowed)
-{
-    HttpTestServer server;
-    struct Case
-    {
-        std::string start;
-        std::string target;
-    };
-    std::vector<Case> cases;
-    for (std::size_t size : {3 * 1024, 16 * 1024, 64 * 1024}) {
-        const std::string target = "/long/" + std::string(size, 'p');
-        server.Route(target, HttpResponse::Text(200, "arrived"));
-        const std::string start = "/to" + std::to_string(size);
-        server.Route(start + "/whole", HttpResponse::Redirect(302, server.Url(target)));
-        server.Route(start + "/relative", HttpResponse::Redirect(307, target));
-        server.Route(start + "/permanent", HttpResponse::Redirect(301, server.Url(target)));
-        for (const char* kind : {"/whole", "/relative", "/permanent"})
-            cases.push_back({start + kind, target});
-    }
-    CHTTPProtocol protocol;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.start);
-        const std::size_t before = server.Requests().size();
-        const CCheckResult result
-            = protocol.Trace(CCheckRequest(server.Url(c.start).c_str()), REQUEST_GET);
-        EXPECT_EQ(result.resultCode, RESULT_OK);
-        EXPECT_EQ(result.httpStatus, 200);
-        EXPECT_EQ(result.message, "");
-        EXPECT_EQ(BodyText(result), "arrived");
-        EXPECT_EQ(result.url, server.Url(c.target).c_str());
-        EXPECT_EQ(result.finalUrl, "");
-        const auto requests = server.Requests();
-        ASSERT_EQ(requests.size() - before, 2u);
-        EXPECT_EQ(requests.back().target, c.target);
     }
 }
 

@@ -48,8 +48,8 @@ struct ServerConnection
 
 namespace {
 
-// Request headers beyond this are a broken client; the connection ends.
-// Room for a request line that follows a redirect to a long address.
+// Request headers beyond this are a broken client; the connection ends. It
+// leaves room for the request line of a redirect to a long address.
 constexpr std::size_t kLongestRequestHead = 1024 * 1024;
 constexpr std::size_t kLongestRequestBody = 16 * 1024 * 1024;
 constexpr std::size_t kUntrickledPiece = 64 * 1024;
