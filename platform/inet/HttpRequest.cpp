@@ -233,14 +233,9 @@ DWORD CHttpRequestObject::TransferError() const
     if (m_headersTooLong)
         return ERROR_HTTP_HEADER_TOO_LONG;
     // libcurl gives up a header line longer than it holds (100 KiB) as if
-    // memory had run out, and a trailer line longer than 4 KiB as if the
-    // connection broke, which only its error text tells from a broken
-    // connection. Which line it was is never seen, so the user is told the
-    // answer's headers were too long, not which.
-    const CURLcode result = m_transfer.Result();
-    if ((result == CURLE_OUT_OF_MEMORY && !m_final)
-        || (result == CURLE_RECV_ERROR && m_final
-            && m_transfer.ErrorText() == "Out of memory in chunked-encoding"))
+    // memory had run out, without a word. Which line it was is never seen,
+    // so the user is told the answer's headers were too long, not which.
+    if (m_transfer.Result() == CURLE_OUT_OF_MEMORY && !m_final)
         return ERROR_HTTP_HEADER_TOO_LONG;
     return m_transfer.ResultError();
 }
