@@ -218,6 +218,19 @@ TEST(HttpRequest, AnAnswerWhoseHeadersNeverEndSaysSo)
         EXPECT_EQ(answer.error, ERROR_HTTP_HEADER_TOO_LONG);
         EXPECT_EQ(answer.failedCall, c.failedCall);
     }
+
+    // Many lines within the bound (about 200 KiB in all) are read whole.
+    HttpResponse many = HttpResponse::Text(200, "page");
+    for (int i = 0; i < 2000; ++i)
+        many.With("X-Line-" + std::to_string(i), std::string(90, 'v'));
+    server.Route("/many-lines", many);
+    const Answer read = Perform(To(server, "/many-lines"));
+    EXPECT_EQ(read.error, 0u) << read.failedCall;
+    EXPECT_EQ(read.status, 200u);
+    EXPECT_EQ(read.body, "page");
+    EXPECT_GT(read.rawHeaders.size(), 200u * 1024);
+    EXPECT_NE(
+        read.rawHeaders.find("X-Line-1999: " + std::string(90, 'v') + "\r\n"), std::string::npos);
 }
 
 TEST(HttpRequest, TargetIsReencodedSoItCannotSplitTheRequest)
