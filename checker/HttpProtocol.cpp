@@ -84,18 +84,24 @@ CCheckResult CHTTPProtocol::Trace(const CCheckRequest& request, std::int32_t met
     // The address the entry is then checked at is one a check can read:
     // a permanent move to one whose escapes read as control characters, or
     // one longer than an entry's address may be, is followed, but not
-    // recorded.
+    // recorded. The result names the second, so that the user hears why
+    // the entry's address stays.
     CString finalUrl;
+    CString unkeptFinalUrl;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (!IsMovedPermanentlyStatus(results[i].httpStatus))
             break;
         const CCheckRequest target(targets[i]);
-        if (!target.valid)
+        if (!target.valid) {
+            if (CCheckRequest(targets[i], UrlEscapes::Decoded, UrlLength::Any).valid)
+                unkeptFinalUrl = targets[i];
             break;
+        }
         finalUrl = target.url;
     }
     CCheckResult merged = results.back();
     merged.finalUrl = finalUrl;
+    merged.unkeptFinalUrl = unkeptFinalUrl;
     return merged;
 }
 

@@ -167,6 +167,12 @@ template <typename HttpProtocol, typename FtpProtocol>
 CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node)
 {
     CCheckResult result = CheckByScheme(node);
+    if (result.resultCode == RESULT_OK && !result.unkeptFinalUrl.IsEmpty()) {
+        CString line;
+        line.Format("ページの移動先のURLが長すぎるため、チェックするURLを変更しませんでした: %s",
+            RemoveUrlCredentials(m_request.url).GetString());
+        WriteCheckerLog(line);
+    }
     // Taken here rather than where the result is applied: on a large or
     // hostile page it takes seconds, which the window's thread never spends
     // (nor waits for when it stops the run).
@@ -183,8 +189,8 @@ CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node
         // say nothing more than their code).
         const bool fetch
             = m_config->pageText == PAGE_TEXT_TITLE || m_config->pageText == PAGE_TEXT_DIGEST;
-        if (fetch && result.resultCode != RESULT_OK && !result.message.IsEmpty())
-            WriteCheckerLog(result.message + ": " + MaskUrlPasswords(m_request.url));
+        if (fetch && result.resultCode != RESULT_OK && !result.message.IsEmpty() && !m_aborted)
+            WriteCheckerLog(result.message + ": " + RemoveUrlCredentials(m_request.url));
     }
     DropBodyUnlessKept(m_config, result);
     return result;

@@ -221,6 +221,17 @@ CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl)
     return MakeRelativePath(target, base, '/');
 }
 
+CString RemoveUrlCredentials(const CString& url)
+{
+    // Read as the cracker reads it, so that no user or password it would
+    // find stays.
+    UrlUserInfo info;
+    if (!FindUrlUserInfo(url, info))
+        return url;
+    const std::string& text = url.Str();
+    return CString(text.substr(0, info.begin) + text.substr(info.atSign + 1));
+}
+
 CString MaskUrlPasswords(const CString& text)
 {
     // A password is masked only before an "@": a text without one (as most

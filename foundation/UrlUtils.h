@@ -46,6 +46,9 @@ struct UrlUserInfo
 };
 // FALSE when the URL holds no user information for the cracker.
 bool FindUrlUserInfo(const CString& url, UrlUserInfo& info);
+// The URL without the user name and password of its server part, as the
+// log names a page.
+CString RemoveUrlCredentials(const CString& url);
 // The text with the password of every URL in it ("scheme://user:password@")
 // replaced by "****", for texts that are shown or logged: a bookmark's URL
 // may carry its credentials. Each URL is read as the cracker reads it.

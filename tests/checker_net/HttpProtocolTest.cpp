@@ -256,6 +256,9 @@ TEST(HttpProtocol, ALocationIsFollowedAsWritten)
         EXPECT_EQ(BodyText(result), "arrived");
         EXPECT_EQ(result.url, server.Url(c.sent).c_str());
         EXPECT_EQ(result.finalUrl, "");
+        // Only a move too long to keep is named as such, for the log.
+        const bool tooLong = c.status == 301 && c.sent.size() > 2084;
+        EXPECT_EQ(result.unkeptFinalUrl, tooLong ? server.Url(c.sent).c_str() : "");
         const auto requests = server.Requests();
         ASSERT_EQ(requests.size() - before, 2u);
         EXPECT_EQ(requests.back().target, c.sent);

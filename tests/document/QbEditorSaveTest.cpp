@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -567,9 +568,9 @@ TEST_F(EditorSaveTest, BothRunsEndAChainOfSlowRedirectsWithinOneTimeLimit)
 
 // Answers whose headers never end, in every part of an answer, and a
 // redirect whose too-long line comes before its short location: a link
-// check, a title fetch and a page save with the settings' defaults each end
-// the answer at the bound of its headers, and say so in the entry's message
-// or in the log; nothing is saved and no title changes.
+// check, a title fetch and a page save each end the answer at the bound of
+// its headers, and say so in the entry's message or in the log; nothing is
+// saved and no title changes.
 TEST_F(EditorSaveTest, EveryRunEndsAnAnswerWhoseHeadersNeverEndAndSaysWhy)
 {
     using Endless = HttpResponse::Endless;
@@ -599,11 +600,19 @@ TEST_F(EditorSaveTest, EveryRunEndsAnAnswerWhoseHeadersNeverEndAndSaysWhy)
                 .With("Set-Cookie", "c=" + std::string(1024 * 1024, 'c'))
                 .With("Location", "/site/b.html")},
     };
+    // Only a backstop: each answer ends at its bound within a second or
+    // two, and one that did not would otherwise grow for the default ten
+    // minutes.
+    CQuibelConfig::Instance().TransferTimeLimit = 20000;
     CQbObjectVector nodes;
     for (const auto& c : cases) {
         server.Route(c.path, c.response);
         CQbObject* node = AddChild(E, new CProbeURL(c.path));
-        node->SetURL(server.Url(c.path).c_str());
+        // A login in the address is never written to the log.
+        std::string url = server.Url(c.path);
+        if (&c == &cases[0])
+            url.insert(url.find("//") + 2, "me:secret@");
+        node->SetURL(url.c_str());
         // Checked by reading the page: trailers come only after a body.
         node->SetMethod(METHOD_DEFAULT & ~METHOD_HEAD);
         nodes.push_back(node);
@@ -643,7 +652,8 @@ TEST_F(EditorSaveTest, EveryRunEndsAnAnswerWhoseHeadersNeverEndAndSaysWhy)
 // Redirects to addresses longer than an entry's address may be (3, 16 and
 // 64 KB), whole or relative: a link check, a title fetch and a page save
 // follow them as browsers do. Nothing keeps such an address: a permanent
-// move to one is not recorded as the entry's check address.
+// move to one is not recorded as the entry's check address, and each run
+// that would record it says why it did not.
 TEST_F(EditorSaveTest, EveryRunFollowsARedirectToALongAddress)
 {
     CQbObjectVector nodes;
@@ -666,6 +676,27 @@ TEST_F(EditorSaveTest, EveryRunFollowsARedirectToALongAddress)
     doc.InsertObjects(nodes);
     SelectInList(nodes);
 
+    // Each permanent move is told once by each run that records moves, and
+    // nothing else is told of any page: no failure, and no temporary move.
+    const auto told = [&](int runs) {
+        const std::vector<CString> lines = log.Lines();
+        int movesTold = 0;
+        for (const std::string& start : starts) {
+            const bool permanent = start.find("-relative") != std::string::npos;
+            const CString line
+                = "ページの移動先のURLが長すぎるため、チェックするURLを変更しませんでした: "
+                + CString(server.Url(start).c_str());
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), line), permanent ? runs : 0)
+                << start << " " << testing::PrintToString(lines);
+            movesTold += permanent ? runs : 0;
+        }
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(),
+                [&](const CString& line) { return line.Find(server.Url("/").c_str()) != -1; }),
+            movesTold)
+            << testing::PrintToString(lines);
+    };
+
     ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
     ASSERT_TRUE(WaitForEnd());
     for (CQbObject* node : nodes) {
@@ -675,18 +706,19 @@ TEST_F(EditorSaveTest, EveryRunFollowsARedirectToALongAddress)
         EXPECT_EQ(node->GetCheckMessage(), "");
         EXPECT_EQ(node->GetCheckURL(), "");
     }
+    told(1);
     ASSERT_TRUE(editor->StartCheck(RUN_FETCH_TITLE, 0, {}, {}));
     ASSERT_TRUE(WaitForEnd());
     for (std::size_t i = 0; i < nodes.size(); ++i)
         EXPECT_EQ(nodes[i]->GetTitle(), titles[i].c_str());
+    told(2);
+    // A page save records no address: it has nothing to tell.
     ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
     ASSERT_TRUE(WaitForEnd());
     for (const std::string& start : starts) {
         EXPECT_NE(Saved(start).find("far</html>"), std::string::npos) << start;
     }
-    // No failure is told: the log holds only the titles' changes.
-    for (const CString& line : log.Lines())
-        EXPECT_EQ(line.Find(server.Url("/").c_str()), -1) << line.Str();
+    told(2);
 }
 
 TEST_F(EditorSaveTest, ACapturedPageIsSavedFromItsTextWithoutAFetch)
@@ -848,6 +880,35 @@ TEST_F(EditorSaveTest, OneRunOfEitherKindAtATimeAcrossWindows)
     EXPECT_FALSE(other->CanSavePages(0)) << "a check run blocks page saves";
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(other->CanSavePages(0));
+}
+
+// A title fetch and a page save stopped while they wait for their page say
+// nothing of it in the log: the user stopped them, nothing failed.
+TEST_F(EditorSaveTest, ARunStoppedWhileItWaitsForAPageLogsNothingOfIt)
+{
+    ServeSilentPageTo(u);
+    SelectInList({u});
+    const struct
+    {
+        const char* name;
+        std::function<bool()> start;
+    } runs[] = {
+        {"title fetch", [&] { return editor->StartCheck(RUN_FETCH_TITLE, 0, {}, {}); }},
+        {"page save", [&] { return editor->SavePages(0, {}, "", nullptr); }},
+    };
+    int requests = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        const std::size_t linesBefore = log.Lines().size();
+        ASSERT_TRUE(run.start());
+        ++requests;
+        ASSERT_TRUE(testenv::PumpUntil([&] { return Requests("/silent.html") == requests; }));
+        editor->Stop();
+        EXPECT_FALSE(editor->IsBusy());
+        const std::vector<CString> lines = log.Lines();
+        for (std::size_t i = linesBefore; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].Find(server.Url("/silent.html").c_str()), -1) << lines[i].Str();
+    }
 }
 
 TEST_F(EditorSaveTest, ClosingTheWindowStopsItsSaveWithoutResults)
