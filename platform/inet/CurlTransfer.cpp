@@ -41,9 +41,11 @@ private:
 // line of a chunked body. Only its words tell these from a broken connection.
 bool EndedByHeaderBound(CURLcode result, std::string_view text)
 {
+    // Followed by the sizes.
+    constexpr std::string_view tooLarge = "Too large response headers";
     return result == CURLE_RECV_ERROR
-        && (text.substr(0, 26) == "Too large response headers"
-            || text == "CONNECT response too large" || text == "Out of memory in chunked-encoding");
+        && (text.substr(0, tooLarge.size()) == tooLarge || text == "CONNECT response too large"
+            || text == "Out of memory in chunked-encoding");
 }
 
 bool IsHostNameByte(char c)
