@@ -370,7 +370,7 @@ void CDownloaderThread::ReportFailedFetch(const CCheckResult& result)
 {
     // A stopped run, or an answer that is an error page, says nothing more
     // than its code.
-    if (result.message.IsEmpty())
+    if (result.message.IsEmpty() || IsStopRequested())
         return;
     CString line;
     line.Format(

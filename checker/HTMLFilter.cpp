@@ -142,17 +142,6 @@ std::vector<TagRule> GetStyleSheetRules()
     };
 }
 
-CString RemoveUrlCredentials(const CString& url)
-{
-    // Read as the cracker reads it, so that no user or password it would
-    // find stays.
-    UrlUserInfo info;
-    if (!FindUrlUserInfo(url, info))
-        return url;
-    const std::string& text = url.Str();
-    return CString(text.substr(0, info.begin) + text.substr(info.atSign + 1));
-}
-
 std::int32_t ClassifyContent(std::int32_t linkKind, const CCheckRequest& request,
     const CString& headers, const std::string& body)
 {

@@ -58,9 +58,6 @@ std::vector<TagRule> GetHtmlRules();
 // Tag and attribute are the same keyword.
 std::vector<TagRule> GetStyleSheetRules();
 
-// The URL without the user name and password of its server part.
-CString RemoveUrlCredentials(const CString& url);
-
 // HTML when the path ends in "/" or in ".html"/".htm", a style sheet for
 // ".css", other content for the image extensions; otherwise HTML when the
 // headers say "text/html", the body starts like an element, or the link was

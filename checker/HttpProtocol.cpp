@@ -19,10 +19,11 @@ bool IsWebScheme(INTERNET_SCHEME scheme)
 
 // The request a redirect leads to. Its escapes go out as the server wrote
 // them, as a browser sends them: "%0d%0a" in a location is part of the
-// address, never a line break of the request.
+// address, never a line break of the request. Only requested, it may be
+// longer than an address the program keeps.
 CCheckRequest RedirectRequest(const CString& target)
 {
-    return CCheckRequest(target, UrlEscapes::Kept);
+    return CCheckRequest(target, UrlEscapes::Kept, UrlLength::Any);
 }
 
 // Where a redirect leads: its location as it is when that is a whole URL,
@@ -33,7 +34,7 @@ CString RedirectTarget(const CCheckRequest& from, const CString& location)
 {
     if (location.IsEmpty() || RedirectRequest(location).valid)
         return location;
-    return CombineUrl(from.url, location, 0);
+    return CombineUrl(from.url, location, 0, UrlLength::Any);
 }
 
 // Clears the chain's start when Trace ends, however it ends.
@@ -81,19 +82,26 @@ CCheckResult CHTTPProtocol::Trace(const CCheckRequest& request, std::int32_t met
         return results.front();
 
     // The address the entry is then checked at is one a check can read:
-    // a permanent move to one whose escapes read as control characters is
-    // followed, but not recorded.
+    // a permanent move to one whose escapes read as control characters, or
+    // one longer than an entry's address may be, is followed, but not
+    // recorded. The result names the second, so that the user hears why
+    // the entry's address stays.
     CString finalUrl;
+    CString unkeptFinalUrl;
     for (std::size_t i = 0; i < targets.size(); ++i) {
         if (!IsMovedPermanentlyStatus(results[i].httpStatus))
             break;
         const CCheckRequest target(targets[i]);
-        if (!target.valid)
+        if (!target.valid) {
+            if (CCheckRequest(targets[i], UrlEscapes::Decoded, UrlLength::Any).valid)
+                unkeptFinalUrl = targets[i];
             break;
+        }
         finalUrl = target.url;
     }
     CCheckResult merged = results.back();
     merged.finalUrl = finalUrl;
+    merged.unkeptFinalUrl = unkeptFinalUrl;
     return merged;
 }
 

@@ -13,6 +13,7 @@
 
 #include "checker/BoundedRegexSearch.h"
 #include "checker/CheckProtocol.h"
+#include "checker/CheckerLog.h"
 #include "checker/CheckerThread.h"
 #include "checker/FileProtocol.h"
 #include "checker/PageText.h"
@@ -166,6 +167,12 @@ template <typename HttpProtocol, typename FtpProtocol>
 CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node)
 {
     CCheckResult result = CheckByScheme(node);
+    if (result.resultCode == RESULT_OK && !result.unkeptFinalUrl.IsEmpty()) {
+        CString line;
+        line.Format("ページの移動先のURLが長すぎるため、チェックするURLを変更しませんでした: %s",
+            RemoveUrlCredentials(m_request.url).GetString());
+        WriteCheckerLog(line);
+    }
     // Taken here rather than where the result is applied: on a large or
     // hostile page it takes seconds, which the window's thread never spends
     // (nor waits for when it stops the run).
@@ -177,6 +184,13 @@ CCheckResult CQbCheckerThreadT<HttpProtocol, FtpProtocol>::Check(CQbObject* node
             m_aborted = true;
         const CSearchStop stop(m_aborted);
         result.pageText = PageTextOfResult(result, m_config->pageText);
+        // A page that could not be read leaves its entry as it was: the log
+        // says why, as a page save's does (an error page and a stopped run
+        // say nothing more than their code).
+        const bool fetch
+            = m_config->pageText == PAGE_TEXT_TITLE || m_config->pageText == PAGE_TEXT_DIGEST;
+        if (fetch && result.resultCode != RESULT_OK && !result.message.IsEmpty() && !m_aborted)
+            WriteCheckerLog(result.message + ": " + RemoveUrlCredentials(m_request.url));
     }
     DropBodyUnlessKept(m_config, result);
     return result;

@@ -7,20 +7,21 @@
 
 CUrlParts::CUrlParts() = default;
 
-CUrlParts::CUrlParts(const CString& text, UrlEscapes escapes)
+CUrlParts::CUrlParts(const CString& text, UrlEscapes escapes, UrlLength length)
     : url(text)
 {
-    valid = Crack(escapes);
+    valid = Crack(escapes, length);
 }
 
-BOOL CUrlParts::Crack(UrlEscapes escapes)
+BOOL CUrlParts::Crack(UrlEscapes escapes, UrlLength length)
 {
     valid = FALSE;
     if (url.IsEmpty())
         return FALSE;
     CString canonical = CanonicalizeUrl(url,
         ICU_NO_ENCODE | (escapes == UrlEscapes::Decoded ? ICU_DECODE : 0) | ICU_NO_META
-            | ICU_ENCODE_SPACES_ONLY | ICU_BROWSER_MODE);
+            | ICU_ENCODE_SPACES_ONLY | ICU_BROWSER_MODE,
+        length);
     if (canonical.IsEmpty())
         return FALSE;
 

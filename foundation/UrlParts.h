@@ -14,21 +14,31 @@ enum class UrlEscapes
     Kept,
 };
 
+// How long a URL may be: as long as WinINet keeps one (2,084 bytes with the
+// terminating zero), the rule for every address the program keeps, or any
+// length, as a browser follows an address a server sent it to.
+enum class UrlLength
+{
+    WinInet,
+    Any,
+};
+
 class CUrlParts
 {
 public:
     // Empty and not valid.
     CUrlParts();
     // Stores the URL and cracks it; `valid` tells whether that succeeded.
-    explicit CUrlParts(const CString& url, UrlEscapes escapes = UrlEscapes::Decoded);
+    explicit CUrlParts(const CString& url, UrlEscapes escapes = UrlEscapes::Decoded,
+        UrlLength length = UrlLength::WinInet);
 
     // Canonicalises the URL (percent escapes of the path decoded unless they
     // are kept, nothing encoded, "." and ".." kept, the query and fragment
     // left alone) and splits it. FALSE for an empty URL, a URL that cannot
-    // be split, one that holds or decodes to a control character, and an
-    // FTP, HTTP or HTTPS URL without a host. The URL text itself stays as
-    // given.
-    BOOL Crack(UrlEscapes escapes = UrlEscapes::Decoded);
+    // be split or is longer than `length` allows, one that holds or decodes
+    // to a control character, and an FTP, HTTP or HTTPS URL without a host.
+    // The URL text itself stays as given.
+    BOOL Crack(UrlEscapes escapes = UrlEscapes::Decoded, UrlLength length = UrlLength::WinInet);
     // The URL of the folder that holds the resource: scheme, user, password,
     // host and port with the path cut after its last "/", without query or
     // fragment; empty when it cannot be composed.

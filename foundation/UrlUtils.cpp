@@ -1,6 +1,7 @@
 #include "foundation/UrlUtils.h"
 
 #include "foundation/PathUtils.h"
+#include "platform/errors/WinError.h"
 #include "platform/inet/WinInetUrl.h"
 #include "platform/text/Ascii.h"
 #include "platform/text/Mbcs.h"
@@ -87,6 +88,22 @@ bool ScanUserInfo(std::string_view text, std::size_t colon, bool web, UrlUserInf
     return true;
 }
 
+// What a WinINet URL call writes into a buffer of 2084 bytes, or, for any
+// length, into one of the size it asks for; empty when it fails.
+template <typename Call> CString IntoUrlBuffer(UrlLength length, Call call)
+{
+    std::vector<char> buffer(kUrlBuffer);
+    DWORD size = kUrlBuffer;
+    if (!call(buffer.data(), &size)) {
+        if (length != UrlLength::Any || GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            return CString();
+        buffer.resize(size);
+        if (!call(buffer.data(), &size))
+            return CString();
+    }
+    return CString(buffer.data());
+}
+
 } // namespace
 
 bool FindUrlUserInfo(const CString& url, UrlUserInfo& info)
@@ -108,22 +125,19 @@ bool FindUrlUserInfo(const CString& url, UrlUserInfo& info)
     return ScanUserInfo(text, colon, web, info);
 }
 
-CString CanonicalizeUrl(const CString& url, DWORD flags)
+CString CanonicalizeUrl(const CString& url, DWORD flags, UrlLength length)
 {
-    std::vector<char> buffer(kUrlBuffer);
-    DWORD length = kUrlBuffer;
-    if (!InternetCanonicalizeUrlA(url, buffer.data(), &length, flags))
-        return CString();
-    return CString(buffer.data());
+    return IntoUrlBuffer(length, [&](LPSTR buffer, LPDWORD size) {
+        return InternetCanonicalizeUrlA(url, buffer, size, flags);
+    });
 }
 
-CString CombineUrl(const CString& baseUrl, const CString& relativeUrl, DWORD flags)
+CString CombineUrl(
+    const CString& baseUrl, const CString& relativeUrl, DWORD flags, UrlLength length)
 {
-    std::vector<char> buffer(kUrlBuffer);
-    DWORD length = kUrlBuffer;
-    if (!InternetCombineUrlA(baseUrl, relativeUrl, buffer.data(), &length, flags))
-        return CString();
-    return CString(buffer.data());
+    return IntoUrlBuffer(length, [&](LPSTR buffer, LPDWORD size) {
+        return InternetCombineUrlA(baseUrl, relativeUrl, buffer, size, flags);
+    });
 }
 
 CString RemoveUrlFragment(const CString& url)
@@ -205,6 +219,17 @@ CString MakeRelativeUrl(const CString& baseUrl, const CString& targetUrl)
     if (target[target.GetLength() - 1] == '/')
         target += "index.html";
     return MakeRelativePath(target, base, '/');
+}
+
+CString RemoveUrlCredentials(const CString& url)
+{
+    // Read as the cracker reads it, so that no user or password it would
+    // find stays.
+    UrlUserInfo info;
+    if (!FindUrlUserInfo(url, info))
+        return url;
+    const std::string& text = url.Str();
+    return CString(text.substr(0, info.begin) + text.substr(info.atSign + 1));
 }
 
 CString MaskUrlPasswords(const CString& text)

@@ -9,10 +9,11 @@
 
 #include <cstddef>
 
-// Through WinINet's rules (ICU_* flags) into 2084 bytes; empty when that
-// fails or the result is longer.
-CString CanonicalizeUrl(const CString& url, DWORD flags);
-CString CombineUrl(const CString& baseUrl, const CString& relativeUrl, DWORD flags);
+// Through WinINet's rules (ICU_* flags) into 2084 bytes (of any length with
+// UrlLength::Any); empty when that fails or the result is longer.
+CString CanonicalizeUrl(const CString& url, DWORD flags, UrlLength length = UrlLength::WinInet);
+CString CombineUrl(const CString& baseUrl, const CString& relativeUrl, DWORD flags,
+    UrlLength length = UrlLength::WinInet);
 
 // The URL up to its last "#"; unchanged without one.
 CString RemoveUrlFragment(const CString& url);
@@ -45,6 +46,9 @@ struct UrlUserInfo
 };
 // FALSE when the URL holds no user information for the cracker.
 bool FindUrlUserInfo(const CString& url, UrlUserInfo& info);
+// The URL without the user name and password of its server part, as the
+// log names a page.
+CString RemoveUrlCredentials(const CString& url);
 // The text with the password of every URL in it ("scheme://user:password@")
 // replaced by "****", for texts that are shown or logged: a bookmark's URL
 // may carry its credentials. Each URL is read as the cracker reads it.

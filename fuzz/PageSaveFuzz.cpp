@@ -6,6 +6,7 @@
 #include "checker/LocalFileName.h"
 #include "checker/PageEncoding.h"
 #include "checker/PageToShiftJis.h"
+#include "foundation/UrlUtils.h"
 #include "platform/text/Ascii.h"
 #include "support/FuzzSupport.h"
 

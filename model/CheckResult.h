@@ -36,6 +36,10 @@ struct CCheckResult
     CString url;
     // The last redirect target after a chain of redirects; empty otherwise.
     CString finalUrl;
+    // Where a permanent move of the chain's leading run led when that
+    // address, though followed, is too long to keep as an entry's; empty
+    // otherwise.
+    CString unkeptFinalUrl;
     std::int32_t requestKind = REQUEST_NONE;
     std::int32_t resultCode = RESULT_ERRORUNKNOWN;
     // Seconds since 1970: first the time the source reports, then the update

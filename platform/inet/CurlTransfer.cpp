@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <mutex>
 #include <new>
+#include <string_view>
 
 namespace quibel_inet {
 
@@ -33,6 +34,19 @@ public:
 private:
     int m_id;
 };
+
+// libcurl ends an answer whose headers pass its own bounds as if the
+// connection broke: 300 KiB of an HTTP server's, a proxy's or an FTP
+// server's answer, a proxy's answer to a request for a tunnel, a trailer
+// line of a chunked body. Only its words tell these from a broken connection.
+bool EndedByHeaderBound(CURLcode result, std::string_view text)
+{
+    // Followed by the sizes.
+    constexpr std::string_view tooLarge = "Too large response headers";
+    return result == CURLE_RECV_ERROR
+        && (text.substr(0, tooLarge.size()) == tooLarge || text == "CONNECT response too large"
+            || text == "Out of memory in chunked-encoding");
+}
 
 bool IsHostNameByte(char c)
 {
@@ -144,6 +158,8 @@ void CCurlTransfer::SetOwnOptions()
     curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &CCurlTransfer::OnProgress);
     curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+    m_errorText.fill('\0');
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText.data());
 }
 
 void CCurlTransfer::Reset()
@@ -219,6 +235,8 @@ DWORD CCurlTransfer::ResultError() const
     if (m_result == CURLE_OPERATION_TIMEDOUT && m_timeLimit != 0
         && ran + limit / 100 + std::chrono::milliseconds(10) >= limit)
         return ERROR_INTERNET_TRANSFER_TIME_LIMIT;
+    if (EndedByHeaderBound(m_result, m_errorText.data()))
+        return ERROR_HTTP_HEADER_TOO_LONG;
     return InternetErrorFromCurl(m_result, m_easy);
 }
 

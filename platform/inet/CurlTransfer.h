@@ -99,8 +99,10 @@ public:
     bool IsFinished() const { return m_finished; }
     CURLcode Result() const { return m_result; }
     // The error of the transfer's own result: WinINet's number for what
-    // libcurl reported, or ERROR_INTERNET_TRANSFER_TIME_LIMIT when its time
-    // limit ended it (libcurl reports that as any other time-out).
+    // libcurl reported, ERROR_INTERNET_TRANSFER_TIME_LIMIT when its time
+    // limit ended it (libcurl reports that as any other time-out), or
+    // ERROR_HTTP_HEADER_TOO_LONG when libcurl's own bounds on an answer's
+    // headers did (libcurl reports that as a broken connection).
     DWORD ResultError() const;
     // For the next transfer, after Reset: the transfer ends once it has
     // taken `milliseconds` in all (0 or 0xFFFFFFFF: no limit), however
@@ -133,6 +135,9 @@ private:
     bool m_ranAlone = false;
     bool m_finished = false;
     CURLcode m_result = CURLE_OK;
+    // libcurl's own words on why the transfer failed; empty when it gave
+    // none.
+    std::array<char, CURL_ERROR_SIZE> m_errorText {};
     // The limit on the whole transfer in milliseconds (0: none), and when
     // the transfer started and ended.
     DWORD m_timeLimit = 0;

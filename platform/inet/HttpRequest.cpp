@@ -21,6 +21,13 @@ namespace {
 // How much of a body waits for the reader before the transfer pauses.
 constexpr std::size_t kBodyBufferLimit = 64 * 1024;
 
+// The most that the header blocks of one transfer may take in all: interim
+// answers, the final headers and the trailers after a chunked body. libcurl
+// keeps every header line until the transfer ends, counts no trailer, and
+// ends an answer past 300 KiB of the others as if the connection broke; this
+// bound is met first and says why. One line may take libcurl's 100 KiB.
+constexpr std::size_t kHeaderBytesLimit = 256 * 1024;
+
 struct SlistDeleter
 {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -126,8 +133,9 @@ private:
     bool Configure(const char* headers, DWORD headersLength, const void* optional,
         DWORD optionalLength, DWORD& error);
     void TakeFinalHeaders();
-    // Why the answer could not be read.
-    DWORD UnreadAnswerError() const;
+    // Why the transfer failed: the network layer's error for its result, or
+    // that the answer's headers grew too long.
+    DWORD TransferError() const;
     std::size_t Buffered() const { return m_body.size() - m_bodyStart; }
     BOOL Fail(DWORD error)
     {
@@ -149,6 +157,10 @@ private:
     // The last send got its final answer.
     bool m_answered = false;
     bool m_hasCredentials = false;
+    // Every header byte the transfer received so far, and whether they
+    // passed kHeaderBytesLimit, which ended it.
+    std::size_t m_headerBytes = 0;
+    bool m_headersTooLong = false;
     // The header block being received, and the final one once it is known.
     CHttpResponseHeaders m_incoming;
     CHttpResponseHeaders m_headers;
@@ -168,6 +180,11 @@ size_t CHttpRequestObject::OnHeader(char* data, size_t size, size_t count, void*
     auto* request = static_cast<CHttpRequestObject*>(self);
     const size_t length = size * count;
     request->m_transfer.NoteActivity();
+    request->m_headerBytes += length;
+    if (request->m_headerBytes > kHeaderBytesLimit) {
+        request->m_headersTooLong = true;
+        return 0; // libcurl ends the transfer
+    }
     if (request->m_final)
         return length; // trailers of a chunked body
     std::string line(data, length);
@@ -211,27 +228,16 @@ size_t CHttpRequestObject::OnBody(char* data, size_t size, size_t count, void* s
     return length;
 }
 
-DWORD CHttpRequestObject::UnreadAnswerError() const
+DWORD CHttpRequestObject::TransferError() const
 {
-    // libcurl gives up a header line longer than it holds (100 KiB) as if
-    // memory had run out: the user is told what the server sent. In a
-    // redirect whose location has not come yet, such a line is its location.
-    if (m_transfer.Result() != CURLE_OUT_OF_MEMORY)
-        return m_transfer.ResultError();
-    switch (m_incoming.StatusCode()) {
-    case 301:
-    case 302:
-    case 303:
-    case 307:
-    case 308: {
-        DWORD length = 0;
-        const bool locationRead = m_incoming.Query(HTTP_QUERY_LOCATION, nullptr, &length, nullptr)
-            || GetLastError() == ERROR_INSUFFICIENT_BUFFER;
-        return locationRead ? ERROR_HTTP_HEADER_TOO_LONG : ERROR_HTTP_REDIRECT_ADDRESS_TOO_LONG;
-    }
-    default:
+    if (m_headersTooLong)
         return ERROR_HTTP_HEADER_TOO_LONG;
-    }
+    // libcurl gives up a header line longer than it holds (100 KiB) as if
+    // memory had run out, without a word. Which line it was is never seen,
+    // so the user is told the answer's headers were too long, not which.
+    if (m_transfer.Result() == CURLE_OUT_OF_MEMORY && !m_final)
+        return ERROR_HTTP_HEADER_TOO_LONG;
+    return m_transfer.ResultError();
 }
 
 void CHttpRequestObject::TakeFinalHeaders()
@@ -372,6 +378,8 @@ BOOL CHttpRequestObject::Send(
 {
     m_transfer.Reset();
     m_answered = false;
+    m_headerBytes = 0;
+    m_headersTooLong = false;
     m_incoming = CHttpResponseHeaders();
     m_headers = CHttpResponseHeaders();
     m_final = false;
@@ -389,7 +397,7 @@ BOOL CHttpRequestObject::Send(
     if (error)
         return Fail(error);
     if (!m_final && m_transfer.Result() != CURLE_OK)
-        return Fail(UnreadAnswerError());
+        return Fail(TransferError());
     if (!m_final && m_authPending)
         TakeFinalHeaders();
     if (!m_final)
@@ -434,7 +442,7 @@ BOOL CHttpRequestObject::Read(char* buffer, DWORD bytesToRead, LPDWORD bytesRead
         }
     }
     if (m_transfer.IsFinished() && Buffered() == 0 && m_transfer.Result() != CURLE_OK) {
-        const DWORD error = m_transfer.ResultError();
+        const DWORD error = TransferError();
         if (copied == 0)
             return Fail(error);
         m_pendingError = error;

@@ -203,11 +203,10 @@ constexpr DWORD ERROR_FTP_LISTING_TOO_LONG = 12902;
 // The proxy answered 407 to the request for a tunnel to an HTTPS server:
 // it wants a login of its own, which no request here gives it.
 constexpr DWORD ERROR_INTERNET_PROXY_LOGIN_REQUIRED = 12903;
-// A line of the answer's header was longer than this layer reads (100 KiB).
+// The answer's headers were longer than this layer reads: a line of more
+// than 100 KiB, or header blocks (interim answers and trailers included) of
+// more than 256 KiB in all.
 constexpr DWORD ERROR_HTTP_HEADER_TOO_LONG = 12904;
-// The same line was the location of a redirect: the address it names is
-// longer than any this layer follows.
-constexpr DWORD ERROR_HTTP_REDIRECT_ADDRESS_TOO_LONG = 12905;
 
 // Sessions. `proxy` (INTERNET_OPEN_TYPE_PROXY only) is "host:port";
 // `proxyBypass` lists host names, '*' wildcards and "<local>", separated by

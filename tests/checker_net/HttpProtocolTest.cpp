@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 using testnet::HttpResponse;
 using testnet::HttpTestServer;
@@ -210,24 +211,35 @@ TEST(HttpProtocol, RelativeLocationsLeadWhereTheyPointFromTheMovedPage)
     }
 }
 
-// A location's escapes are part of the address it names: the request goes
-// out with them as the server wrote them ("%0d%0a" is never a line break of
-// the request, "%3F" never starts a query). A permanent move there is
-// followed but not recorded, since a check decodes the address it is given.
-TEST(HttpProtocol, EscapesInALocationGoOutAsWritten)
+// A location is followed as the server wrote it. Its escapes are part of the
+// address it names: the request goes out with them ("%0d%0a" is never a
+// line break of the request, "%3F" never starts a query). An address longer
+// than the 2,084 bytes of an entry's address is followed too, whole or
+// relative, as browsers follow it: only requested, it is kept nowhere. A
+// permanent move to either is followed but not recorded, since a check
+// decodes the address it is given and reads none so long.
+TEST(HttpProtocol, ALocationIsFollowedAsWritten)
 {
     HttpTestServer server;
-    const struct
+    struct Case
     {
-        const char* start;
+        std::string start;
         int status;
         std::string location;
-        const char* sent;
-    } cases[] = {
+        std::string sent;
+    };
+    std::vector<Case> cases = {
         {"/crlf", 302, "/ok%0d%0aSet-Cookie:x=1", "/ok%0d%0aSet-Cookie:x=1"},
         {"/whole", 301, server.Url("/ok%0D%0AHost:%20evil"), "/ok%0D%0AHost:%20evil"},
         {"/question", 302, "a%3Fb", "/a%3Fb"},
     };
+    for (std::size_t size : {3 * 1024, 16 * 1024, 64 * 1024}) {
+        const std::string target = "/long/" + std::string(size, 'p');
+        const std::string start = "/to" + std::to_string(size);
+        cases.push_back({start + "/whole", 302, server.Url(target), target});
+        cases.push_back({start + "/relative", 307, target, target});
+        cases.push_back({start + "/permanent", 301, server.Url(target), target});
+    }
     for (const auto& c : cases) {
         server.Route(c.start, HttpResponse::Redirect(c.status, c.location));
         server.Route(c.sent, HttpResponse::Text(200, "arrived"));
@@ -240,32 +252,19 @@ TEST(HttpProtocol, EscapesInALocationGoOutAsWritten)
             = protocol.Trace(CCheckRequest(server.Url(c.start).c_str()), REQUEST_GET);
         EXPECT_EQ(result.resultCode, RESULT_OK);
         EXPECT_EQ(result.httpStatus, 200);
+        EXPECT_EQ(result.message, "");
         EXPECT_EQ(BodyText(result), "arrived");
         EXPECT_EQ(result.url, server.Url(c.sent).c_str());
         EXPECT_EQ(result.finalUrl, "");
+        // Only a move too long to keep is named as such, for the log.
+        const bool tooLong = c.status == 301 && c.sent.size() > 2084;
+        EXPECT_EQ(result.unkeptFinalUrl, tooLong ? server.Url(c.sent).c_str() : "");
         const auto requests = server.Requests();
         ASSERT_EQ(requests.size() - before, 2u);
         EXPECT_EQ(requests.back().target, c.sent);
         EXPECT_FALSE(requests.back().HasHeader("Set-Cookie"));
         EXPECT_EQ(requests.back().Header("Host"), "127.0.0.1:" + std::to_string(server.Port()));
     }
-}
-
-// A location longer than an answer's header may be: the check says the
-// address is too long, not that memory ran out.
-TEST(HttpProtocol, ALocationTooLongToReadSaysSo)
-{
-    HttpTestServer server;
-    server.Route(
-        "/far", HttpResponse::Redirect(302, server.Url("/") + std::string(1024 * 1024, 'a')));
-    CHTTPProtocol protocol;
-    const CCheckResult result
-        = protocol.Trace(CCheckRequest(server.Url("/far").c_str()), REQUEST_HEAD);
-    EXPECT_EQ(result.resultCode, RESULT_ERRORUNKNOWN);
-    EXPECT_EQ(result.message,
-        GetExceptionMessage(CInternetException(ERROR_HTTP_REDIRECT_ADDRESS_TOO_LONG)));
-    EXPECT_EQ(result.message, "移動先のアドレスが長すぎるため、読み取りを打ち切りました");
-    EXPECT_EQ(server.Requests().size(), 1u);
 }
 
 TEST(HttpProtocol, UnauthorizedAnswerIsRepeatedOnceWithCredentials)

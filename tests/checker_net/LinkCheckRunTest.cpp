@@ -372,13 +372,17 @@ TEST_F(LinkCheckRun, EachFailureSaysWhatHappenedInItsEntrysMessage)
     HttpResponse late = HttpResponse::Text(200, "late");
     late.delay = std::chrono::seconds(30);
     http.Route("/late", late);
-    testnet::HostileFtpServer flood(testnet::HostileFtpServer::Listing::Flood);
-    testnet::HostileFtpServer trickling(testnet::HostileFtpServer::Listing::Trickle);
+    using FtpMode = testnet::HostileFtpServer::Mode;
+    testnet::HostileFtpServer flood(FtpMode::Flood);
+    testnet::HostileFtpServer trickling(FtpMode::Trickle);
+    testnet::HostileFtpServer endlessBanner(FtpMode::EndlessBanner);
+    testnet::HostileFtpServer endlessBannerLine(FtpMode::EndlessBannerLine);
     auto ftpUrl = [](const testnet::HostileFtpServer& server) {
         return "ftp://127.0.0.1:" + std::to_string(server.Port()) + "/pub/file.txt";
     };
     // A proxy that opens no tunnel and passes on no request without a
-    // login; hosts without a dot ("localhost") go past it.
+    // login, and whose answer to two other tunnels never ends; hosts
+    // without a dot ("localhost") go past it.
     HttpTestServer proxy;
     const int tunnelPort = testnet::FreeLoopbackPort();
     const HttpResponse loginFirst = HttpResponse::Text(407, "login first")
@@ -386,6 +390,14 @@ TEST_F(LinkCheckRun, EachFailureSaysWhatHappenedInItsEntrysMessage)
     proxy.Route("127.0.0.1:" + std::to_string(tunnelPort), loginFirst);
     const std::string proxiedUrl = "http://127.0.0.1:" + std::to_string(tunnelPort) + "/";
     proxy.Route(proxiedUrl, loginFirst);
+    const auto endlessTunnel = [&](std::string text) {
+        const int port = testnet::FreeLoopbackPort();
+        HttpResponse endless = HttpResponse::Text(200, "");
+        endless.endless = HttpResponse::Endless::Headers;
+        endless.endlessText = std::move(text);
+        proxy.Route("127.0.0.1:" + std::to_string(port), endless);
+        return "https://127.0.0.1:" + std::to_string(port) + "/";
+    };
     SetFtpListingLimitForTesting(256 * 1024);
     struct CListingLimitBack
     {
@@ -414,6 +426,14 @@ TEST_F(LinkCheckRun, EachFailureSaysWhatHappenedInItsEntrysMessage)
             text(ERROR_INTERNET_PROXY_LOGIN_REQUIRED)},
         {"proxy asking for a login to pass a request on", Node(proxiedUrl, METHOD_DEFAULT),
             STATE_ERROR, text(ERROR_INTERNET_PROXY_LOGIN_REQUIRED)},
+        {"greeting that never ends", Node(ftpUrl(endlessBanner), METHOD_DEFAULT), STATE_ERROR,
+            text(ERROR_HTTP_HEADER_TOO_LONG)},
+        {"greeting line that never ends", Node(ftpUrl(endlessBannerLine), METHOD_DEFAULT),
+            STATE_ERROR, text(ERROR_HTTP_HEADER_TOO_LONG)},
+        {"tunnel answer that never ends", Node(endlessTunnel("X-Filler: x\r\n"), METHOD_HEAD),
+            STATE_ERROR, text(ERROR_HTTP_HEADER_TOO_LONG)},
+        {"tunnel answer line that never ends", Node(endlessTunnel("X-Filler: x"), METHOD_HEAD),
+            STATE_ERROR, text(ERROR_HTTP_HEADER_TOO_LONG)},
     };
     CQbObjectVector nodes;
     for (Case& c : cases)

@@ -141,8 +141,8 @@ TEST(ProtocolTiming, HostileServersMeetTheTransferTimeLimit)
     trickle.trickleBytes = 1;
     trickle.trickleInterval = milliseconds(1000);
     web.Route("/trickle", trickle);
-    testnet::HostileFtpServer flood(testnet::HostileFtpServer::Listing::Flood);
-    testnet::HostileFtpServer trickling(testnet::HostileFtpServer::Listing::Trickle);
+    testnet::HostileFtpServer flood(testnet::HostileFtpServer::Mode::Flood);
+    testnet::HostileFtpServer trickling(testnet::HostileFtpServer::Mode::Trickle);
     auto ftpUrl = [](const testnet::HostileFtpServer& server, const char* path) {
         return "ftp://127.0.0.1:" + std::to_string(server.Port()) + path;
     };

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -483,7 +484,7 @@ TEST_F(EditorSaveTest, BothRunsGoThroughTheProxyAndOnlyChecksSendTheUserAgent)
 
 // A page sent a few bytes a second never meets the idle time-out: the
 // setting on a whole transfer ends it in every worker of either run, and
-// the save's log says so for each page.
+// each run's log says so for each page.
 TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
 {
     HttpResponse trickle = Html(std::string(600, 't'));
@@ -512,7 +513,7 @@ TEST_F(EditorSaveTest, BothRunsEndATrickledPageAtTheTransferTimeLimit)
     const std::vector<CString> lines = log.Lines();
     for (const char* page : {"/trickle.html", "/trickle2.html"}) {
         const CString told = timeLimit + ": " + server.Url(page).c_str();
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 1)
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), told), 2)
             << page << " " << testing::PrintToString(lines);
     }
 }
@@ -563,6 +564,161 @@ TEST_F(EditorSaveTest, BothRunsEndAChainOfSlowRedirectsWithinOneTimeLimit)
     EXPECT_LT(milliseconds(Clock::now() - start), kEndsWithin);
     EXPECT_LE(chainRequests() - checkRequests, 3);
     EXPECT_EQ(listener.saved, Strings());
+}
+
+// Answers whose headers never end, in every part of an answer, and a
+// redirect whose too-long line comes before its short location: a link
+// check, a title fetch and a page save each end the answer at the bound of
+// its headers, and say so in the entry's message or in the log; nothing is
+// saved and no title changes.
+TEST_F(EditorSaveTest, EveryRunEndsAnAnswerWhoseHeadersNeverEndAndSaysWhy)
+{
+    using Endless = HttpResponse::Endless;
+    const auto endless = [](HttpResponse response, Endless part, std::string text) {
+        response.endless = part;
+        response.endlessText = std::move(text);
+        return response;
+    };
+    const struct
+    {
+        const char* path;
+        HttpResponse response;
+    } cases[] = {
+        {"/endless/trailers.html", endless(Html("hello"), Endless::Trailers, "X-T: trailer\r\n")},
+        {"/endless/long-trailer.html", endless(Html("hello"), Endless::Trailers, "X-T: t")},
+        {"/endless/lines.html", endless(Html("page"), Endless::Headers, "X-Filler: x\r\n")},
+        {"/endless/cookies.html",
+            endless(
+                Html("page"), Endless::Headers, "Set-Cookie: c=" + std::string(200, 'c') + "\r\n")},
+        {"/endless/continue.html",
+            endless(Html("page"), Endless::Interim, "HTTP/1.1 100 Continue\r\n\r\n")},
+        {"/endless/moved.html",
+            endless(
+                HttpResponse::Redirect(302, "/site/b.html"), Endless::Headers, "X-Filler: x\r\n")},
+        {"/cookie-first.html",
+            HttpResponse::Text(302, "moved")
+                .With("Set-Cookie", "c=" + std::string(1024 * 1024, 'c'))
+                .With("Location", "/site/b.html")},
+    };
+    // Only a backstop: each answer ends at its bound within a second or
+    // two, and one that did not would otherwise grow for the default ten
+    // minutes.
+    CQuibelConfig::Instance().TransferTimeLimit = 20000;
+    CQbObjectVector nodes;
+    for (const auto& c : cases) {
+        server.Route(c.path, c.response);
+        CQbObject* node = AddChild(E, new CProbeURL(c.path));
+        // A login in the address is never written to the log.
+        std::string url = server.Url(c.path);
+        if (&c == &cases[0])
+            url.insert(url.find("//") + 2, "me:secret@");
+        node->SetURL(url.c_str());
+        // Checked by reading the page: trailers come only after a body.
+        node->SetMethod(METHOD_DEFAULT & ~METHOD_HEAD);
+        nodes.push_back(node);
+    }
+    doc.InsertObjects(nodes);
+    SelectInList(nodes);
+    const CString tooLong = GetExceptionMessage(CInternetException(ERROR_HTTP_HEADER_TOO_LONG));
+    EXPECT_EQ(tooLong, "サーバーの応答のヘッダーが長すぎるため、読み取りを打ち切りました");
+    // Each run's log says it for each page, once.
+    const auto told = [&](int runs) {
+        const std::vector<CString> lines = log.Lines();
+        for (const auto& c : cases) {
+            const CString line = tooLong + ": " + server.Url(c.path).c_str();
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), line), runs)
+                << c.path << " " << testing::PrintToString(lines);
+        }
+    };
+
+    ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(nodes[i]->GetState(), STATE_ERROR);
+        EXPECT_EQ(nodes[i]->GetCheckMessage(), tooLong);
+    }
+    ASSERT_TRUE(editor->StartCheck(RUN_FETCH_TITLE, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(nodes[i]->GetTitle(), cases[i].path);
+    told(1);
+    ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(listener.saved, Strings());
+    told(2);
+}
+
+// Redirects to addresses longer than an entry's address may be (3, 16 and
+// 64 KB), whole or relative: a link check, a title fetch and a page save
+// follow them as browsers do. Nothing keeps such an address: a permanent
+// move to one is not recorded as the entry's check address, and each run
+// that would record it says why it did not.
+TEST_F(EditorSaveTest, EveryRunFollowsARedirectToALongAddress)
+{
+    CQbObjectVector nodes;
+    std::vector<std::string> starts;
+    std::vector<std::string> titles;
+    for (std::size_t size : {3 * 1024, 16 * 1024, 64 * 1024}) {
+        const std::string name = std::to_string(size / 1024) + "K";
+        const std::string target = "/far/" + std::string(size, 'f') + ".html";
+        server.Route(target, Html("<html><title>Far " + name + "</title>far</html>"));
+        server.Route("/to-far/" + name + ".html", HttpResponse::Redirect(302, server.Url(target)));
+        server.Route("/to-far/" + name + "-relative.html", HttpResponse::Redirect(301, target));
+        for (const std::string& start : {name, name + "-relative"}) {
+            starts.push_back("/to-far/" + start + ".html");
+            titles.push_back("Far " + name);
+            CQbObject* node = AddChild(E, new CProbeURL(start.c_str()));
+            node->SetURL(server.Url(starts.back()).c_str());
+            nodes.push_back(node);
+        }
+    }
+    doc.InsertObjects(nodes);
+    SelectInList(nodes);
+
+    // Each permanent move is told once by each run that records moves, and
+    // nothing else is told of any page: no failure, and no temporary move.
+    const auto told = [&](int runs) {
+        const std::vector<CString> lines = log.Lines();
+        int movesTold = 0;
+        for (const std::string& start : starts) {
+            const bool permanent = start.find("-relative") != std::string::npos;
+            const CString line
+                = "ページの移動先のURLが長すぎるため、チェックするURLを変更しませんでした: "
+                + CString(server.Url(start).c_str());
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), line), permanent ? runs : 0)
+                << start << " " << testing::PrintToString(lines);
+            movesTold += permanent ? runs : 0;
+        }
+        EXPECT_EQ(
+            std::count_if(lines.begin(), lines.end(),
+                [&](const CString& line) { return line.Find(server.Url("/").c_str()) != -1; }),
+            movesTold)
+            << testing::PrintToString(lines);
+    };
+
+    ASSERT_TRUE(editor->StartCheck(RUN_CHECK, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    for (CQbObject* node : nodes) {
+        SCOPED_TRACE(node->GetTitle().Str());
+        EXPECT_TRUE(IsNormalOrUpdated(node->GetState())) << node->GetState();
+        EXPECT_EQ(node->GetCheckCode(), 200);
+        EXPECT_EQ(node->GetCheckMessage(), "");
+        EXPECT_EQ(node->GetCheckURL(), "");
+    }
+    told(1);
+    ASSERT_TRUE(editor->StartCheck(RUN_FETCH_TITLE, 0, {}, {}));
+    ASSERT_TRUE(WaitForEnd());
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        EXPECT_EQ(nodes[i]->GetTitle(), titles[i].c_str());
+    told(2);
+    // A page save records no address: it has nothing to tell.
+    ASSERT_TRUE(editor->SavePages(0, {}, "", nullptr));
+    ASSERT_TRUE(WaitForEnd());
+    for (const std::string& start : starts) {
+        EXPECT_NE(Saved(start).find("far</html>"), std::string::npos) << start;
+    }
+    told(2);
 }
 
 TEST_F(EditorSaveTest, ACapturedPageIsSavedFromItsTextWithoutAFetch)
@@ -724,6 +880,35 @@ TEST_F(EditorSaveTest, OneRunOfEitherKindAtATimeAcrossWindows)
     EXPECT_FALSE(other->CanSavePages(0)) << "a check run blocks page saves";
     ASSERT_TRUE(WaitForEnd());
     EXPECT_TRUE(other->CanSavePages(0));
+}
+
+// A title fetch and a page save stopped while they wait for their page say
+// nothing of it in the log: the user stopped them, nothing failed.
+TEST_F(EditorSaveTest, ARunStoppedWhileItWaitsForAPageLogsNothingOfIt)
+{
+    ServeSilentPageTo(u);
+    SelectInList({u});
+    const struct
+    {
+        const char* name;
+        std::function<bool()> start;
+    } runs[] = {
+        {"title fetch", [&] { return editor->StartCheck(RUN_FETCH_TITLE, 0, {}, {}); }},
+        {"page save", [&] { return editor->SavePages(0, {}, "", nullptr); }},
+    };
+    int requests = 0;
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        const std::size_t linesBefore = log.Lines().size();
+        ASSERT_TRUE(run.start());
+        ++requests;
+        ASSERT_TRUE(testenv::PumpUntil([&] { return Requests("/silent.html") == requests; }));
+        editor->Stop();
+        EXPECT_FALSE(editor->IsBusy());
+        const std::vector<CString> lines = log.Lines();
+        for (std::size_t i = linesBefore; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].Find(server.Url("/silent.html").c_str()), -1) << lines[i].Str();
+    }
 }
 
 TEST_F(EditorSaveTest, ClosingTheWindowStopsItsSaveWithoutResults)

@@ -282,7 +282,7 @@ public:
 // never shows ends at the listing's byte limit.
 TEST(FtpHostileTest, EndlessListingIsReadOnlyAsFarAsAsked)
 {
-    testnet::HostileFtpServer server(testnet::HostileFtpServer::Listing::Flood);
+    testnet::HostileFtpServer server(testnet::HostileFtpServer::Mode::Flood);
     HostileConnection hostile(server.Port(), 60000);
     ASSERT_TRUE(hostile.connection) << GetLastError();
 
@@ -317,7 +317,7 @@ TEST(FtpHostileTest, EndlessListingIsReadOnlyAsFarAsAsked)
 // transfer ends the listing, and says so.
 TEST(FtpHostileTest, TrickledListingEndsAtTheTransferTimeLimit)
 {
-    testnet::HostileFtpServer server(testnet::HostileFtpServer::Listing::Trickle);
+    testnet::HostileFtpServer server(testnet::HostileFtpServer::Mode::Trickle);
     HostileConnection hostile(server.Port(), 2500);
     ASSERT_TRUE(hostile.connection) << GetLastError();
     const auto start = std::chrono::steady_clock::now();
@@ -326,4 +326,19 @@ TEST(FtpHostileTest, TrickledListingEndsAtTheTransferTimeLimit)
     EXPECT_EQ(GetLastError(), ERROR_INTERNET_TRANSFER_TIME_LIMIT);
     // The first entry alone would take most of a minute.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+}
+
+// A greeting that never ends, in "220-" lines or in one line, ends the login
+// at libcurl's bound on a server's answer, and says the answer was too long,
+// long before the transfer time limit.
+TEST(FtpHostileTest, AGreetingThatNeverEndsSaysTheAnswerWasTooLong)
+{
+    using Mode = testnet::HostileFtpServer::Mode;
+    for (Mode mode : {Mode::EndlessBanner, Mode::EndlessBannerLine}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        testnet::HostileFtpServer server(mode);
+        HostileConnection hostile(server.Port(), 20000);
+        EXPECT_FALSE(hostile.connection);
+        EXPECT_EQ(GetLastError(), ERROR_HTTP_HEADER_TOO_LONG);
+    }
 }

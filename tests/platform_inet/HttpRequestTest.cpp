@@ -142,33 +142,95 @@ TEST(HttpRequest, RedirectsAndErrorStatusesAreAnswersNotFailures)
 }
 
 // A header line longer than the layer reads (100 KiB) ends the answer with
-// an error that says so, and names a redirect's location for what it is; a
-// long line within the bound is read whole.
+// an error that says the headers were too long, whichever line it was: the
+// layer never sees the line's name. A long line within the bound is read
+// whole, a redirect's location too.
 TEST(HttpRequest, AnAnswerWithAHeaderLineTooLongToReadSaysSo)
 {
     HttpTestServer server;
     const std::string far = server.Url("/") + std::string(1024 * 1024, 'a');
-    const std::string near = server.Url("/") + std::string(64 * 1024, 'a');
+    const std::string near = server.Url("/") + std::string(100 * 1024 - 100, 'a');
+    const std::string cookie = "c=" + std::string(1024 * 1024, 'c');
     server.Route("/far", HttpResponse::Redirect(302, far));
     server.Route("/near", HttpResponse::Redirect(302, near));
-    server.Route("/cookie",
-        HttpResponse::Text(200, "page").With("Set-Cookie", "c=" + std::string(1024 * 1024, 'c')));
-    // A redirect's long line after its location is not the location.
-    server.Route("/moved-cookie",
-        HttpResponse::Redirect(302, "/near")
-            .With("Set-Cookie", "c=" + std::string(1024 * 1024, 'c')));
+    server.Route("/cookie", HttpResponse::Text(200, "page").With("Set-Cookie", cookie));
+    server.Route("/moved-cookie", HttpResponse::Redirect(302, "/near").With("Set-Cookie", cookie));
+    // The long line comes before the location, which is short.
+    server.Route("/cookie-moved",
+        HttpResponse::Text(302, "moved").With("Set-Cookie", cookie).With("Location", "/near"));
 
-    const Answer tooFar = Perform(To(server, "/far"));
-    EXPECT_EQ(tooFar.error, ERROR_HTTP_REDIRECT_ADDRESS_TOO_LONG);
-    EXPECT_EQ(tooFar.failedCall, "send");
-    const Answer cookie = Perform(To(server, "/cookie"));
-    EXPECT_EQ(cookie.error, ERROR_HTTP_HEADER_TOO_LONG);
-    EXPECT_EQ(cookie.failedCall, "send");
-    EXPECT_EQ(Perform(To(server, "/moved-cookie")).error, ERROR_HTTP_HEADER_TOO_LONG);
+    for (const char* target : {"/far", "/cookie", "/moved-cookie", "/cookie-moved"}) {
+        SCOPED_TRACE(target);
+        const Answer answer = Perform(To(server, target));
+        EXPECT_EQ(answer.error, ERROR_HTTP_HEADER_TOO_LONG);
+        EXPECT_EQ(answer.failedCall, "send");
+    }
     const Answer nearEnough = Perform(To(server, "/near"));
     EXPECT_EQ(nearEnough.error, 0u);
     EXPECT_EQ(nearEnough.status, 302u);
     EXPECT_NE(nearEnough.rawHeaders.find("Location: " + near + "\r\n"), std::string::npos);
+}
+
+// Headers that never end, in any part of an answer (interim answers, the
+// answer's own headers, a chunked body's trailers), end the transfer with
+// the error that says so, long before the transfer time limit: every header
+// byte of the answer counts against one bound, and the memory they take
+// stays within it.
+TEST(HttpRequest, AnAnswerWhoseHeadersNeverEndSaysSo)
+{
+    using Endless = HttpResponse::Endless;
+    HttpTestServer server;
+    const struct
+    {
+        const char* target;
+        HttpResponse response;
+        Endless endless;
+        std::string text;
+        const char* verb;
+        const char* failedCall;
+    } cases[] = {
+        {"/short-lines", HttpResponse::Text(200, "page"), Endless::Headers, "X-Filler: x\r\n",
+            "GET", "send"},
+        {"/cookies", HttpResponse::Text(200, "page"), Endless::Headers,
+            "Set-Cookie: c=" + std::string(200, 'c') + "\r\n", "HEAD", "send"},
+        {"/continue", HttpResponse::Text(200, "page"), Endless::Interim,
+            "HTTP/1.1 100 Continue\r\n\r\n", "GET", "send"},
+        {"/after-location", HttpResponse::Redirect(302, "/elsewhere"), Endless::Headers,
+            "X-Filler: x\r\n", "GET", "send"},
+        {"/trailers", HttpResponse::Text(200, "hello"), Endless::Trailers, "X-T: trailer\r\n",
+            "GET", "read"},
+        {"/long-trailer", HttpResponse::Text(200, "hello"), Endless::Trailers, "X-T: t", "GET",
+            "read"},
+    };
+    for (const auto& c : cases) {
+        HttpResponse response = c.response;
+        response.endless = c.endless;
+        response.endlessText = c.text;
+        server.Route(c.target, response);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        Exchange exchange = To(server, c.target);
+        exchange.verb = c.verb;
+        // Only a backstop: each ends at its bound within a second or two.
+        exchange.transferTimeLimit = 20000;
+        const Answer answer = Perform(exchange);
+        EXPECT_EQ(answer.error, ERROR_HTTP_HEADER_TOO_LONG);
+        EXPECT_EQ(answer.failedCall, c.failedCall);
+    }
+
+    // Many lines within the bound (about 200 KiB in all) are read whole.
+    HttpResponse many = HttpResponse::Text(200, "page");
+    for (int i = 0; i < 2000; ++i)
+        many.With("X-Line-" + std::to_string(i), std::string(90, 'v'));
+    server.Route("/many-lines", many);
+    const Answer read = Perform(To(server, "/many-lines"));
+    EXPECT_EQ(read.error, 0u) << read.failedCall;
+    EXPECT_EQ(read.status, 200u);
+    EXPECT_EQ(read.body, "page");
+    EXPECT_GT(read.rawHeaders.size(), 200u * 1024);
+    EXPECT_NE(
+        read.rawHeaders.find("X-Line-1999: " + std::string(90, 'v') + "\r\n"), std::string::npos);
 }
 
 TEST(HttpRequest, TargetIsReencodedSoItCannotSplitTheRequest)

@@ -57,6 +57,8 @@ struct Exchange
     std::string proxy;
     std::string bypass;
     DWORD timeout = 10000;
+    // The longest the whole transfer may take; 0: no limit.
+    DWORD transferTimeLimit = 0;
     DWORD readSize = 4096;
 };
 
@@ -111,6 +113,10 @@ inline Answer Perform(const Exchange& exchange)
              INTERNET_OPTION_SEND_TIMEOUT}) {
         DWORD value = exchange.timeout;
         InternetSetOptionA(session, option, &value, sizeof value);
+    }
+    if (exchange.transferTimeLimit) {
+        DWORD value = exchange.transferTimeLimit;
+        InternetSetOptionA(session, INTERNET_OPTION_TRANSFER_TIME_LIMIT, &value, sizeof value);
     }
     const DWORD secure = exchange.secure ? INTERNET_FLAG_SECURE : 0;
     CHandle connection(

@@ -108,6 +108,31 @@ TEST(Proxy, AProxyAskingForALoginBeforeATunnelSaysSo)
     EXPECT_EQ(requests[0].method, "CONNECT");
 }
 
+// A proxy whose answer to the request for a tunnel never ends, in many lines
+// or in one: libcurl ends it at its own bounds, and the send says the
+// answer's headers were too long, long before the transfer time limit.
+TEST(Proxy, AProxyWhoseAnswerToATunnelNeverEndsSaysItsHeadersWereTooLong)
+{
+    HttpTestServer proxy;
+    for (const char* text : {"X-Filler: x\r\n", "X-Filler: x"}) {
+        SCOPED_TRACE(text);
+        const int serverPort = testnet::FreeLoopbackPort();
+        HttpResponse endless = HttpResponse::Text(200, "");
+        endless.endless = HttpResponse::Endless::Headers;
+        endless.endlessText = text;
+        proxy.Route("127.0.0.1:" + std::to_string(serverPort), endless);
+
+        Exchange exchange;
+        exchange.secure = true;
+        exchange.port = serverPort;
+        exchange.proxy = "127.0.0.1:" + std::to_string(proxy.Port());
+        exchange.transferTimeLimit = 20000;
+        const Answer answer = Perform(exchange);
+        EXPECT_EQ(answer.error, ERROR_HTTP_HEADER_TOO_LONG);
+        EXPECT_EQ(answer.failedCall, "send");
+    }
+}
+
 TEST(Proxy, BypassListEntries)
 {
     const quibel_inet::CSessionObject session(

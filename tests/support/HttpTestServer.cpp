@@ -48,8 +48,9 @@ struct ServerConnection
 
 namespace {
 
-// Request headers beyond this are a broken client; the connection ends.
-constexpr std::size_t kLongestRequestHead = 64 * 1024;
+// Request headers beyond this are a broken client; the connection ends. It
+// leaves room for the request line of a redirect to a long address.
+constexpr std::size_t kLongestRequestHead = 1024 * 1024;
 constexpr std::size_t kLongestRequestBody = 16 * 1024 * 1024;
 constexpr std::size_t kUntrickledPiece = 64 * 1024;
 // Small, so that what the server has sent shows what the client has read.
@@ -242,6 +243,18 @@ bool SendAll(ServerConnection& connection, const char* data, std::size_t size)
         size -= static_cast<std::size_t>(sent);
     }
     return true;
+}
+
+// Sends the text over and over until the client goes away or the server
+// stops (which shuts the socket down).
+void SendEndlessly(ServerConnection& connection, const std::string& text)
+{
+    if (text.empty())
+        return;
+    std::string batch;
+    while (batch.size() < kUntrickledPiece)
+        batch += text;
+    while (SendAll(connection, batch.data(), batch.size())) { }
 }
 
 long Receive(ServerConnection& connection, char* buffer, std::size_t size)
@@ -509,8 +522,15 @@ void HttpTestServer::Serve(std::shared_ptr<ServerConnection> connection)
             Pause(std::chrono::hours(1));
             break;
         }
+        if (response.endless == HttpResponse::Endless::Interim) {
+            SendEndlessly(*connection, response.endlessText);
+            UpdateRecord(index, 0, false, true);
+            break;
+        }
         const bool noBody = request.method == "HEAD" || response.status == 204
             || response.status == 304 || response.status < 200;
+        const bool chunked = response.framing == HttpResponse::Framing::Chunked
+            || response.endless == HttpResponse::Endless::Trailers;
         std::string out = "HTTP/1.1 " + std::to_string(response.status) + " "
             + ReasonPhrase(response.status) + "\r\n";
         bool hasLength = false;
@@ -518,17 +538,18 @@ void HttpTestServer::Serve(std::shared_ptr<ServerConnection> connection)
             out += header.name + ": " + header.value + "\r\n";
             hasLength = hasLength || AsciiEqualNoCase(header.name, "Content-Length");
         }
-        switch (response.framing) {
-        case HttpResponse::Framing::Length:
-            if (!hasLength && response.status != 204 && response.status != 304)
-                out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
-            break;
-        case HttpResponse::Framing::Chunked:
+        if (chunked) {
             if (!noBody)
                 out += "Transfer-Encoding: chunked\r\n";
-            break;
-        case HttpResponse::Framing::Close:
+        } else if (response.framing == HttpResponse::Framing::Close) {
             out += "Connection: close\r\n";
+        } else if (!hasLength && response.status != 204 && response.status != 304) {
+            out += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+        }
+        if (response.endless == HttpResponse::Endless::Headers) {
+            if (SendAll(*connection, out.data(), out.size()))
+                SendEndlessly(*connection, response.endlessText);
+            UpdateRecord(index, 0, false, true);
             break;
         }
         out += "\r\n";
@@ -555,7 +576,7 @@ void HttpTestServer::Serve(std::shared_ptr<ServerConnection> connection)
                 break;
             }
             std::string data = response.body.substr(sent, piece);
-            if (response.framing == HttpResponse::Framing::Chunked) {
+            if (chunked) {
                 char size[32];
                 std::snprintf(size, sizeof size, "%zx\r\n", piece);
                 data = size + data + "\r\n";
@@ -567,7 +588,13 @@ void HttpTestServer::Serve(std::shared_ptr<ServerConnection> connection)
             sent += piece;
             UpdateRecord(index, sent, false, false);
         }
-        if (sentAll && !noBody && response.framing == HttpResponse::Framing::Chunked)
+        if (sentAll && !noBody && response.endless == HttpResponse::Endless::Trailers) {
+            if (SendAll(*connection, "0\r\n", 3))
+                SendEndlessly(*connection, response.endlessText);
+            UpdateRecord(index, sent, false, true);
+            break;
+        }
+        if (sentAll && !noBody && chunked)
             sentAll = SendAll(*connection, "0\r\n\r\n", 5);
         UpdateRecord(index, sent, sentAll, true);
         keepAlive = sentAll && response.framing != HttpResponse::Framing::Close

@@ -72,6 +72,21 @@ struct HttpResponse
     // Sends the headers and this much of the body, then nothing more.
     std::size_t silentAfterBodyBytes = static_cast<std::size_t>(-1);
 
+    // A part of the answer that never ends: `endlessText` goes out again and
+    // again, as fast as the client takes it, until the client goes away.
+    // Interim: in place of the answer (say "HTTP/1.1 100 Continue\r\n\r\n");
+    // Headers: after the headers listed; Trailers: after the last chunk of a
+    // chunked body (say "X-T: trailer\r\n").
+    enum class Endless
+    {
+        Nothing,
+        Interim,
+        Headers,
+        Trailers,
+    };
+    Endless endless = Endless::Nothing;
+    std::string endlessText;
+
     static HttpResponse Text(int status, std::string body);
     static HttpResponse Redirect(int status, std::string location);
     HttpResponse& With(std::string name, std::string value);

@@ -166,12 +166,13 @@ FtpTestServer::FtpTestServer(const std::string& root, const Options& options)
     m_port = std::atoi(testenv::ReadFileBytes(portFile).c_str());
 }
 
-HostileFtpServer::HostileFtpServer(Listing listing)
+HostileFtpServer::HostileFtpServer(Mode mode)
 {
     const std::string portFile = testenv::MakeTempFolder("ftp-port") + "/port";
     const std::string log = ServerLog("hostile-ftp");
+    const char* const modes[] = {"flood", "trickle", "banner", "banner-line"};
     if (!m_process.Start({"/usr/bin/python3", QUIBEL_HOSTILE_FTP_SERVER_SCRIPT, portFile,
-                             listing == Listing::Flood ? "flood" : "trickle"},
+                             modes[static_cast<int>(mode)]},
             log))
         throw std::runtime_error("cannot start the hostile FTP server");
     if (!testenv::PumpUntil(

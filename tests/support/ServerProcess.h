@@ -61,17 +61,21 @@ private:
 
 // An FTP server whose every folder listing goes on without end, naming
 // entry1.txt, entry2.txt, ...: as fast as the client reads (Flood) or one
-// byte a second (Trickle). Any user and password log in.
+// byte a second (Trickle); or whose greeting never ends, as fast as the
+// client reads: "220-" lines for ever (EndlessBanner) or one line that never
+// ends (EndlessBannerLine). Any user and password log in.
 class HostileFtpServer
 {
 public:
-    enum class Listing
+    enum class Mode
     {
         Flood,
         Trickle,
+        EndlessBanner,
+        EndlessBannerLine,
     };
 
-    explicit HostileFtpServer(Listing listing);
+    explicit HostileFtpServer(Mode mode);
     int Port() const { return m_port; }
 
 private:

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""An FTP server on 127.0.0.1 that lists every folder without end, for the
-network tests: at full speed ("flood"), or one byte a second ("trickle").
-The listing names entry1.txt, entry2.txt, ... in the Unix form of ls. It
-writes its port to a file once it listens and serves each client on a
-thread of its own, any user and password accepted."""
+"""An FTP server on 127.0.0.1 for the network tests that lists every folder
+without end, at full speed ("flood") or one byte a second ("trickle"), or
+whose greeting never ends: "220-" lines for ever ("banner") or one line
+that never ends ("banner-line"), at full speed. The listing names
+entry1.txt, entry2.txt, ... in the Unix form of ls. It writes its port to a
+file once it listens and serves each client on a thread of its own, any user
+and password accepted."""
 
 import argparse
 import itertools
@@ -35,6 +37,14 @@ def send_listing(data, mode):
         data.close()
 
 
+def send_endless_greeting(control, mode):
+    piece = b"220-welcome\r\n" * 4096 if mode == "banner" else b"w" * 65536
+    if mode == "banner-line":
+        control.sendall(b"220 ")
+    while True:
+        control.sendall(piece)
+
+
 def serve(control, mode):
     passive = None
     reader = control.makefile("rb")
@@ -43,6 +53,8 @@ def serve(control, mode):
         control.sendall(text.encode("ascii") + b"\r\n")
 
     try:
+        if mode in ("banner", "banner-line"):
+            send_endless_greeting(control, mode)
         reply("220 ready")
         for raw in reader:
             command = raw.decode("latin-1").strip()
@@ -94,7 +106,7 @@ def serve(control, mode):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("port_file")
-    parser.add_argument("mode", choices=["flood", "trickle"])
+    parser.add_argument("mode", choices=["flood", "trickle", "banner", "banner-line"])
     args = parser.parse_args()
 
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
