@@ -4,6 +4,8 @@
 // is never followed. What the file at the end may be is judged elsewhere.
 #include "platform/settings/UsersLinkChain.h"
 
+#include "platform/settings/FileOwners.h"
+
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -58,12 +60,15 @@ int OpenWithoutLinks(const std::string& path, int flags)
     return ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
 }
 
-} // namespace
-
-bool IsUserOrRoot(uid_t owner)
+// The folder of a path already walked ("" for the root) holds nothing
+// that someone else could have put there or could change.
+bool IsPrivatePath(const std::string& walked)
 {
-    return owner == geteuid() || owner == 0;
+    struct stat status;
+    return lstat(walked.empty() ? "/" : walked.c_str(), &status) == 0 && IsPrivateFolder(status);
 }
+
+} // namespace
 
 int OpenThroughUsersLinks(
     int folder, const std::string& name, int flags, int& fd, LinkChainEnd& end)
@@ -104,18 +109,21 @@ int OpenThroughUsersLinks(
             walked = next;
             continue;
         }
-        if (!IsUserOrRoot(status.st_uid)) {
+        // Too many links, or links in a loop, lead nowhere the user chose.
+        if (!IsUserOrRoot(status.st_uid) || !IsPrivatePath(walked) || ++links > kMostLinks) {
             end = LinkChainEnd::Refused;
             return 0;
         }
-        if (++links > kMostLinks)
-            return ELOOP;
         error = ReadLink(AT_FDCWD, next, target);
         if (error != 0)
             return error;
         if (!target.empty() && target[0] == '/')
             walked.clear();
         PushSteps(target, steps);
+    }
+    if (!IsPrivatePath(walked.substr(0, walked.rfind('/')))) {
+        end = LinkChainEnd::Refused;
+        return 0;
     }
     fd = OpenWithoutLinks(walked.empty() ? "/" : walked, flags);
     if (fd >= 0) {

@@ -264,7 +264,9 @@ TEST(SettingsFolderTest, AnythingButAFileUnderTheRegistrysNameIsToldAndAFolderIs
 // told once (as settings are read when the editor starts; they are written
 // as it ends) that a write puts a file in the link's place, and a write
 // does so with every setting, never writing through the link. A link whose
-// file another user owns or can write, or another user's link, is not read.
+// file another user owns or can write, or lies in a folder others can
+// write, a link of the user's on the way that stands in such a folder, or
+// another user's link, is not read.
 TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEverySetting)
 {
     const struct
@@ -288,6 +290,20 @@ TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEveryS
         {"another user's link", true,
             [](const std::string& link, const std::string&) {
                 ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
+            },
+            false},
+        {"to a file in a folder others can write", false,
+            [](const std::string&, const std::string& target) {
+                ASSERT_EQ(chmod(target.substr(0, target.rfind('/')).c_str(), 0777), 0);
+            },
+            false},
+        {"through a link of the user's in a folder others can write", false,
+            [](const std::string& link, const std::string& target) {
+                const std::string open = testenv::MakeTempFolder("open") + "/registry";
+                ASSERT_EQ(chmod(open.substr(0, open.rfind('/')).c_str(), 0777), 0);
+                ASSERT_EQ(symlink(target.c_str(), open.c_str()), 0);
+                ASSERT_EQ(unlink(link.c_str()), 0);
+                ASSERT_EQ(symlink(open.c_str(), link.c_str()), 0);
             },
             false},
     };
@@ -318,6 +334,60 @@ TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEveryS
         EXPECT_EQ(Value("A"), c.read ? "1" : "<missing>");
         EXPECT_EQ(Value("C"), "3");
         EXPECT_EQ(Value("D"), "4");
+        EXPECT_EQ(notices.texts.size(), 1u);
+    }
+}
+
+// The user's own links lead to the registry through too many links, or
+// round in a loop: it is refused as any file that is not read is, the user
+// is told, and a write puts a file of every setting in the link's place,
+// the links it led through untouched. As many links as the system follows
+// are read through.
+TEST(SettingsFolderTest, LinksTooManyOrInALoopAreRefusedAndTold)
+{
+    const struct
+    {
+        const char* name;
+        // Links after the registry's own; -1 for a loop.
+        int further;
+        bool read;
+    } cases[] = {
+        {"forty links in all", 39, true},
+        {"forty-one links in all", 40, false},
+        {"a loop", -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScopedConfigHome home;
+        ASSERT_EQ(mkdir(CRegistryStore::GetFolderPath().c_str(), 0700), 0);
+        const std::string dotfiles = testenv::MakeTempFolder("dotfiles");
+        const std::string target = dotfiles + "/registry";
+        testenv::WriteFileBytes(target, kTwoValues);
+        ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+        const std::string link = CRegistryStore::GetFilePath();
+        if (c.further < 0) {
+            ASSERT_EQ(symlink((dotfiles + "/a").c_str(), link.c_str()), 0);
+            ASSERT_EQ(symlink((dotfiles + "/b").c_str(), (dotfiles + "/a").c_str()), 0);
+            ASSERT_EQ(symlink((dotfiles + "/a").c_str(), (dotfiles + "/b").c_str()), 0);
+        } else {
+            std::string next = target;
+            for (int i = 0; i < c.further; ++i) {
+                const std::string step = dotfiles + "/link" + std::to_string(i);
+                ASSERT_EQ(symlink(next.c_str(), step.c_str()), 0);
+                next = step;
+            }
+            ASSERT_EQ(symlink(next.c_str(), link.c_str()), 0);
+        }
+        CNotices notices;
+
+        EXPECT_EQ(Value("A"), c.read ? "1" : "<missing>");
+        EXPECT_EQ(notices.Naming(link, c.read ? "シンボリックリンクです" : "ループ"), 1u);
+        EXPECT_EQ(notices.texts.size(), 1u);
+        ASSERT_EQ(CRegistryStore::SetValue(kOptions, Text("C", "3"), TRUE), ERROR_SUCCESS);
+        EXPECT_TRUE(S_ISREG(ModeOf(link)));
+        EXPECT_EQ(Value("C"), "3");
+        EXPECT_EQ(Value("A"), c.read ? "1" : "<missing>");
+        EXPECT_EQ(testenv::ReadFileBytes(target), kTwoValues);
         EXPECT_EQ(notices.texts.size(), 1u);
     }
 }
