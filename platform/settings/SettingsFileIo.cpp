@@ -325,8 +325,7 @@ int TakeUsersSettingsFolder(MissingFolder missing, std::unique_ptr<CSettingsFold
 int ReadSettingsFile(const CSettingsFolder& folder, const std::string& path, std::string& out,
     SettingsEntry& entry, SettingsLocking locking)
 {
-    const int error
-        = folder.ReadTrustedFile(path.substr(path.rfind('/') + 1), out, entry, locking);
+    const int error = folder.ReadTrustedFile(path.substr(path.rfind('/') + 1), out, entry, locking);
     NoticeSettingsEntry(path, entry);
     return error;
 }

@@ -55,8 +55,9 @@ enum class Kind
 
 struct stat StatusOf(const std::string& path)
 {
-    struct stat status {};
-    lstat(path.c_str(), &status);
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0)
+        status = {};
     return status;
 }
 
@@ -94,23 +95,20 @@ bool Write(Kind kind, const std::string& fileName, const char* key, const char* 
 struct Place
 {
     explicit Place(Kind kind)
-        : kind(kind)
-        , folder(kind == Kind::PluginIni ? testenv::MakeTempFolder("plugin")
-                                         : CRegistryStore::GetFolderPath())
-        , file(folder
-              + (kind == Kind::Registry        ? "/registry"
-                      : kind == Kind::PluginIni ? "/Tranvek.ini"
-                                                : "/Quibel.ini"))
-        , fileName(kind == Kind::Registry ? "registry"
-                  : kind == Kind::PluginIni ? file
-                                            : "Quibel.ini")
-        , key(kind == Kind::Registry ? "ProxyAddress" : "ANTENNATITLE")
-        , value(kind == Kind::Registry ? "proxy.example" : "my title")
-        , original(kind == Kind::Registry ? kRegistry : kIni)
     {
+        const bool registry = kind == Kind::Registry;
+        folder = kind == Kind::PluginIni ? testenv::MakeTempFolder("plugin")
+                                         : CRegistryStore::GetFolderPath();
+        const std::string name = registry ? "registry"
+            : kind == Kind::PluginIni     ? "Tranvek.ini"
+                                          : "Quibel.ini";
+        file = folder + "/" + name;
+        fileName = kind == Kind::PluginIni ? file : name;
+        key = registry ? "ProxyAddress" : "ANTENNATITLE";
+        value = registry ? "proxy.example" : "my title";
+        original = registry ? kRegistry : kIni;
     }
 
-    Kind kind;
     std::string folder;
     std::string file;
     std::string fileName;
@@ -163,8 +161,7 @@ TEST(KeptSettingsTest, ARefusedFileIsKeptAsItWasAndCanBeTakenBackAsTold)
             false},
         {"a plug-in's INI in a folder no one else could enter", Kind::PluginIni, 0700, 0666, false,
             false},
-        {"a plug-in's INI in a folder others can enter", Kind::PluginIni, 0755, 0666, false,
-            false},
+        {"a plug-in's INI in a folder others can enter", Kind::PluginIni, 0755, 0666, false, false},
     };
     for (const auto& c : cases) {
         if (c.foreignGroup && geteuid() != 0)
@@ -342,9 +339,9 @@ TEST(KeptSettingsTest, AKeptCopyPutBackUnderItsNameIsNeverRead)
             ASSERT_EQ(chmod(place.folder.c_str(), 0777), 0);
             testenv::AsOtherUser([&] {
                 for (int number = 1; number < 100; ++number)
-                    rename((place.file + ".refused"
-                               + (number > 1 ? "." + std::to_string(number) : ""))
-                               .c_str(),
+                    rename(
+                        (place.file + ".refused" + (number > 1 ? "." + std::to_string(number) : ""))
+                            .c_str(),
                         place.file.c_str());
                 unlink(longName.c_str());
                 return true;
@@ -390,9 +387,8 @@ TEST(KeptSettingsTest, AFileAnotherUserHoldsOpenIsNeverReadOnceTheFolderIsClosed
         char byte = fd >= 0 ? 'o' : 'f';
         while (write(done[1], &byte, 1) == 1 && read(go[0], &byte, 1) == 1) {
             const std::string theirs = kTheirRegistry;
-            byte = ftruncate(fd, 0) == 0 && pwrite(fd, theirs.data(), theirs.size(), 0) > 0
-                ? 'w'
-                : 'f';
+            byte = ftruncate(fd, 0) == 0 && pwrite(fd, theirs.data(), theirs.size(), 0) > 0 ? 'w'
+                                                                                            : 'f';
         }
         _exit(0);
     }

@@ -71,7 +71,8 @@ public:
         const std::string image = folder + "/image";
         m_folder = folder + "/mount";
         testenv::LetOtherUserReach(m_folder + "/x");
-        if (mkdir(m_folder.c_str(), 0755) != 0 || !Run("truncate -s 16M " + Quoted(image), &m_failure)
+        if (mkdir(m_folder.c_str(), 0755) != 0
+            || !Run("truncate -s 16M " + Quoted(image), &m_failure)
             || !Run(make + " " + Quoted(image), &m_failure))
             return;
         std::string device = image;
@@ -185,7 +186,8 @@ void OpenToEveryone()
     EXPECT_NE(CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE), ERROR_SUCCESS);
     EXPECT_FALSE(WritePrivateProfileStringA("Options", "ANTENNATITLE", "title", "Quibel.ini"));
     char buffer[64] = {};
-    GetSettingsIniString("Options", "ANTENNATITLE", "<missing>", buffer, sizeof buffer, "Quibel.ini");
+    GetSettingsIniString(
+        "Options", "ANTENNATITLE", "<missing>", buffer, sizeof buffer, "Quibel.ini");
     EXPECT_STREQ(buffer, "<missing>");
     EXPECT_EQ(testenv::ReadFileBytes(file), kTheirRegistry);
     EXPECT_EQ(notices.Naming(folder, "他のユーザーも書き込める"), 1u);
@@ -228,8 +230,8 @@ TEST(ModelessMountTest, SettingsOnAMountWithoutModesAreJudgedByTheModeItShows)
 {
     if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "needs root and FUSE";
-    const std::string user = "uid=" + std::to_string(geteuid()) + ",gid="
-        + std::to_string(getegid()) + ",allow_other,umask=";
+    const std::string user = "uid=" + std::to_string(geteuid())
+        + ",gid=" + std::to_string(getegid()) + ",allow_other,umask=";
     const struct
     {
         const char* name;
@@ -240,10 +242,10 @@ TEST(ModelessMountTest, SettingsOnAMountWithoutModesAreJudgedByTheModeItShows)
     } cases[] = {
         {"exFAT, umask=000", "mkfs.exfat", "mount.exfat-fuse -o " + user + "000", true, true},
         {"exFAT, umask=022", "mkfs.exfat", "mount.exfat-fuse -o " + user + "022", true, false},
-        {"FAT, umask=000", "mkfs.vfat", "fusefat -o rw+,default_permissions," + user + "000",
-            false, true},
-        {"FAT, umask=022", "mkfs.vfat", "fusefat -o rw+,default_permissions," + user + "022",
-            false, false},
+        {"FAT, umask=000", "mkfs.vfat", "fusefat -o rw+,default_permissions," + user + "000", false,
+            true},
+        {"FAT, umask=022", "mkfs.vfat", "fusefat -o rw+,default_permissions," + user + "022", false,
+            false},
     };
     std::string refused;
     int mounted = 0;

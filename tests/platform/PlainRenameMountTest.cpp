@@ -1,13 +1,10 @@
 // The user's settings folder on a file system that keeps Unix modes but
 // renames only plainly, without the no-replace and exchange kinds (NFS, and
-// FUSE file systems such as sshfs; here bindfs): the lock and the kept
-// copies must work there as well. Needs root, FUSE and bindfs; skipped
+// FUSE file systems such as sshfs; here bindfs): a lock file of the wrong
+// mode cannot be replaced there, so it is locked as it is (a write waits no
+// more than a few seconds for it), and a refused registry is still kept
+// aside. Needs root, FUSE and bindfs (tools/install-deps.sh); skipped
 // without.
-//
-// Both cases fail today: a lock file that is not the user's alone is never
-// replaced, so no setting is ever saved, and the user's registry that
-// others could write is read as the user's instead of being kept aside.
-// Run with --gtest_also_run_disabled_tests.
 #include "platform/errors/WinError.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/settings/WinReg.h"
@@ -83,7 +80,7 @@ std::string Value(const char* name)
 
 } // namespace
 
-TEST(PlainRenameMountTest, DISABLED_AWrongLockIsReplacedAndALooseRegistryKept)
+TEST(PlainRenameMountTest, AWrongLockIsTakenAndARefusedRegistryKept)
 {
     if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "needs root and FUSE";

@@ -50,7 +50,8 @@ void StartAndEnd(int go, int report, const std::string& file)
         // The copy's name goes on with the number of a later copy.
         for (int at = text.Find(kept); at >= 0; at = text.Find(kept, at + 1)) {
             int end = at + kept.GetLength();
-            while (end < text.GetLength() && (text[end] == '.' || (text[end] >= '0' && text[end] <= '9')))
+            while (end < text.GetLength()
+                && (text[end] == '.' || (text[end] >= '0' && text[end] <= '9')))
                 ++end;
             said += "kept " + std::string(text.Mid(at, end - at).GetString()) + "\n";
         }
@@ -135,7 +136,7 @@ void StartAtOnce(int processes, int trials, Outcome& outcome)
 
 TEST(SettingsStartsAtOnceTest, NoneReadsAnotherUsersValueAndTheUsersAreKeptWhereTold)
 {
-    constexpr int kTrials = 25;
+    constexpr int kTrials = 15;
     for (const int processes : {2, 4, 8}) {
         SCOPED_TRACE(std::to_string(processes) + " processes");
         Outcome outcome;

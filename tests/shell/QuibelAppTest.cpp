@@ -436,7 +436,7 @@ TEST_F(QuibelAppTest, TheUsersOwnRegistryOthersCouldWriteIsKeptAndTakenBackAsTol
             CMessageBoxScript boxes;
             ASSERT_TRUE(StartEditor());
             ASSERT_EQ(boxes.Count(), 1u);
-            const CString& text = boxes.Shown()[0].text;
+            const CString text = boxes.Shown()[0].text;
             EXPECT_NE(text.Find(FromFileSystemPath(copy)), -1) << text.GetString();
             EXPECT_NE(text.Find("chmod 600"), -1) << text.GetString();
             EXPECT_EQ(CQuibelConfig::Instance().ProxyAddress, "");
@@ -490,7 +490,8 @@ TEST_F(QuibelAppTest, AQuitNeverWaitsLongOnASettingsLockSomeoneKeeps)
     const auto took = std::chrono::steady_clock::now() - began;
     ended.set_value();
     letGo.join();
-    EXPECT_LT(took, std::chrono::seconds(30));
+    EXPECT_LT(took, std::chrono::seconds(30))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     bool told = false;
     for (const MessageBoxRequest& box : boxes.Shown())
         told = told || box.caption == "エラー";

@@ -2,8 +2,8 @@
 // writers that must never wait on a lock someone else can take.
 #pragma once
 
-#include <fcntl.h>
 #include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <string>
 #include <sys/file.h>
