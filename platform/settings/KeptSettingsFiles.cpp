@@ -85,15 +85,15 @@ KeptFile KeepRefusedFile(int folder, const std::string& folderPath, const std::s
         if (kept.empty())
             return KeptFile::Gone;
     }
-    const std::string path = folderPath + "/" + kept;
+    const CString path = FromFileSystemPath(folderPath + "/" + kept);
     CString text;
     text.Format("設定ファイル %s は自分だけが書き換えられるファイルであることを確かめられない"
                 "（他のユーザーが置いたか書き換えられるかもしれない）ため、読み込まずに既定の設定を"
                 "使います。元のファイルは所有者とアクセス権をそのままに %s に移して残しました。"
                 "自分の設定であれば、「chmod 600 %s」で自分だけが書き込めるようにし、ほかの名前"
                 "（ハードリンク）があれば消してから、元の名前に戻すと使われます。",
-        FromFileSystemPath(folderPath + "/" + name).GetString(),
-        FromFileSystemPath(path).GetString(), FromFileSystemPath(path).GetString());
+        FromFileSystemPath(folderPath + "/" + name).GetString(), path.GetString(),
+        path.GetString());
     NoticeSettings(text);
     return KeptFile::Kept;
 }
