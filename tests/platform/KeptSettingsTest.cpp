@@ -12,6 +12,7 @@
 #include "platform/text/CodePage.h"
 #include "support/OtherUser.h"
 #include "support/ScopedConfigHome.h"
+#include "support/SettingsChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+using testenv::CSettingsNotices;
 
 namespace {
 
@@ -117,22 +120,6 @@ struct Place
     std::string original;
 };
 
-// The notices of the settings store while it lives.
-class CNotices
-{
-public:
-    CNotices()
-        : m_previous(SetRegistryNoticeHook([this](const CString& text) { texts.push_back(text); }))
-    {
-    }
-    ~CNotices() { SetRegistryNoticeHook(m_previous); }
-
-    std::vector<CString> texts;
-
-private:
-    RegistryNoticeHook m_previous;
-};
-
 } // namespace
 
 // Every kind of file the rule refuses, in every kind of folder: not read,
@@ -182,7 +169,7 @@ TEST(KeptSettingsTest, ARefusedFileIsKeptAsItWasAndCanBeTakenBackAsTold)
             ASSERT_EQ(link(place.file.c_str(), second.c_str()), 0);
         }
         const struct stat before = StatusOf(place.file);
-        CNotices notices;
+        CSettingsNotices notices;
 
         // A start reads the settings; the settings are written as it ends.
         EXPECT_EQ(Read(c.kind, place.fileName, place.key), "<missing>");
@@ -234,7 +221,7 @@ TEST(KeptSettingsTest, AFileThatCannotBeKeptAsideIsNeverReadAsTheUsers)
                 ASSERT_EQ(lchown(taken.c_str(), testenv::kOtherUser, testenv::kOtherGroup), 0);
             }
         }
-        CNotices notices;
+        CSettingsNotices notices;
 
         EXPECT_EQ(Read(kind, place.fileName, place.key), "<missing>");
         EXPECT_EQ(Read(kind, place.fileName, place.key), "<missing>");
@@ -329,7 +316,7 @@ TEST(KeptSettingsTest, AKeptCopyPutBackUnderItsNameIsNeverRead)
             return fd >= 0 && write(fd, theirs.data(), theirs.size()) == ssize_t(theirs.size())
                 && close(fd) == 0 && link(place.file.c_str(), longName.c_str()) == 0;
         }));
-        CNotices notices;
+        CSettingsNotices notices;
 
         for (int start = 0; start < 4; ++start) {
             SCOPED_TRACE(start);
@@ -403,7 +390,7 @@ TEST(KeptSettingsTest, AFileAnotherUserHoldsOpenIsNeverReadOnceTheFolderIsClosed
     ASSERT_EQ(read(done[0], &opened, 1), 1);
     ASSERT_EQ(opened, 'o');
     ASSERT_EQ(chmod(place.folder.c_str(), 0700), 0);
-    CNotices notices;
+    CSettingsNotices notices;
 
     EXPECT_TRUE(theyWrite());
     EXPECT_NE(Read(Kind::Registry, place.fileName, place.key), kTheirs);

@@ -16,6 +16,7 @@
 #include "platform/text/CodePage.h"
 #include "support/LockHolder.h"
 #include "support/OtherUser.h"
+#include "support/SettingsChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,9 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+using testenv::CSettingsNotices;
+using testenv::RegistryText;
 
 namespace {
 
@@ -120,46 +124,12 @@ private:
     bool m_mounted = false;
 };
 
-RegistryValue Text(const char* name, const char* text)
-{
-    RegistryValue value;
-    value.name = name;
-    value.type = REG_SZ;
-    value.data = text;
-    return value;
-}
-
 std::string Value(const char* name)
 {
     RegistryValue value;
     return CRegistryStore::QueryValue(kOptions, name, value) == ERROR_SUCCESS ? value.data
                                                                               : "<missing>";
 }
-
-// The notices of the settings store while it lives.
-class CNotices
-{
-public:
-    CNotices()
-        : m_previous(SetRegistryNoticeHook([this](const CString& text) { texts.push_back(text); }))
-    {
-    }
-    ~CNotices() { SetRegistryNoticeHook(m_previous); }
-
-    // How many notices name the path and hold the words.
-    std::size_t Naming(const std::string& path, const char* words) const
-    {
-        std::size_t count = 0;
-        for (const CString& text : texts)
-            count += text.Find(FromFileSystemPath(path)) >= 0 && text.Find(words) >= 0;
-        return count;
-    }
-
-    std::vector<CString> texts;
-
-private:
-    RegistryNoticeHook m_previous;
-};
 
 // Far longer than the few seconds a write may wait for the lock.
 constexpr auto kPatience = std::chrono::seconds(20);
@@ -180,10 +150,11 @@ void OpenToEveryone()
     struct stat status;
     ASSERT_EQ(stat(file.c_str(), &status), 0);
     ASSERT_EQ(status.st_uid, geteuid()) << "the mount shows every file as the user's";
-    CNotices notices;
+    CSettingsNotices notices;
 
     EXPECT_EQ(Value("ProxyAddress"), "<missing>");
-    EXPECT_NE(CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE), ERROR_SUCCESS);
+    EXPECT_NE(
+        CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE), ERROR_SUCCESS);
     EXPECT_FALSE(WritePrivateProfileStringA("Options", "ANTENNATITLE", "title", "Quibel.ini"));
     char buffer[64] = {};
     GetSettingsIniString(
@@ -198,7 +169,8 @@ void OpenToEveryone()
 // hold on the lock file, which they can open, holds a write a few seconds.
 void TheUsersAlone()
 {
-    ASSERT_EQ(CRegistryStore::SetValue(kOptions, Text("ProxyAddress", "proxy.example"), TRUE),
+    ASSERT_EQ(
+        CRegistryStore::SetValue(kOptions, RegistryText("ProxyAddress", "proxy.example"), TRUE),
         ERROR_SUCCESS);
     EXPECT_TRUE(WritePrivateProfileStringA("Options", "ANTENNATITLE", "title", "Quibel.ini"));
     EXPECT_EQ(Value("ProxyAddress"), "proxy.example");
@@ -211,16 +183,17 @@ void TheUsersAlone()
     const std::string lock = CRegistryStore::GetFolderPath() + "/.lock";
     testenv::CLockHolder holder(lock, testenv::kOtherUser);
     ASSERT_TRUE(holder.Holding()) << "another user opens the lock file where modes are not kept";
-    CNotices notices;
+    CSettingsNotices notices;
     std::future<LONG> write = std::async(std::launch::async,
-        [] { return CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE); });
+        [] { return CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE); });
     const bool ended = write.wait_for(kPatience) == std::future_status::ready;
     EXPECT_EQ(Value("ProxyAddress"), "proxy.example");
     holder.Release();
     EXPECT_TRUE(ended);
     EXPECT_EQ(write.get(), ended ? ERROR_TIMEOUT : ERROR_SUCCESS);
     EXPECT_EQ(notices.Naming(lock, "ロック"), 1u);
-    EXPECT_EQ(CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE), ERROR_SUCCESS);
+    EXPECT_EQ(
+        CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE), ERROR_SUCCESS);
     EXPECT_EQ(Value("UserAgent"), "mine");
 }
 

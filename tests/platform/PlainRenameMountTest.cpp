@@ -8,6 +8,7 @@
 #include "platform/errors/WinError.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/settings/WinReg.h"
+#include "support/SettingsChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+using testenv::RegistryText;
 
 namespace {
 
@@ -62,15 +65,6 @@ private:
     bool m_mounted = false;
 };
 
-RegistryValue Text(const char* name, const char* text)
-{
-    RegistryValue value;
-    value.name = name;
-    value.type = REG_SZ;
-    value.data = text;
-    return value;
-}
-
 std::string Value(const char* name)
 {
     RegistryValue value;
@@ -93,8 +87,8 @@ TEST(PlainRenameMountTest, AWrongLockIsTakenAndARefusedRegistryKept)
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
         testenv::WriteFileBytes(folder + "/.lock", "");
         ASSERT_EQ(chmod((folder + "/.lock").c_str(), 0644), 0);
-        EXPECT_EQ(
-            CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE), ERROR_SUCCESS);
+        EXPECT_EQ(CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE),
+            ERROR_SUCCESS);
         EXPECT_EQ(Value("UserAgent"), "mine");
     }
     {

@@ -8,6 +8,7 @@
 #include "platform/text/CodePage.h"
 #include "support/LockHolder.h"
 #include "support/ScopedConfigHome.h"
+#include "support/SettingsChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+using testenv::RegistryText;
 
 namespace {
 
@@ -186,15 +189,6 @@ TEST(SettingsLockTest, SeveralProcessesReplacingAWrongLockFileAtOnceTakeTurns)
 
 namespace {
 
-RegistryValue Text(const char* name, const char* text)
-{
-    RegistryValue value;
-    value.name = name;
-    value.type = REG_SZ;
-    value.data = text;
-    return value;
-}
-
 // A lock file of the user's alone, in a new settings folder.
 std::string MakeLockFile()
 {
@@ -236,7 +230,7 @@ TEST(SettingsLockTest, AWaitingWriteTakesOnlyTheLockStillUnderTheName)
     ASSERT_TRUE(holdsFirst.Holding());
 
     std::future<LONG> write = std::async(std::launch::async,
-        [] { return CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE); });
+        [] { return CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE); });
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!HaveOpen(first) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -270,7 +264,7 @@ TEST(SettingsLockTest, ALockKeptForGoodHoldsAWriteOnlyAFewSeconds)
         = SetRegistryNoticeHook([&](const CString& text) { notices.push_back(text); });
 
     std::future<LONG> write = std::async(std::launch::async,
-        [] { return CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE); });
+        [] { return CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE); });
     const bool ended = write.wait_for(kPatience) == std::future_status::ready;
     const LONG result = ended ? write.get() : ERROR_SUCCESS;
     holder.Release();
@@ -278,7 +272,8 @@ TEST(SettingsLockTest, ALockKeptForGoodHoldsAWriteOnlyAFewSeconds)
         write.get();
     EXPECT_TRUE(ended);
     EXPECT_EQ(result, ERROR_TIMEOUT);
-    EXPECT_EQ(CRegistryStore::SetValue(kOptions, Text("UserAgent", "again"), TRUE), ERROR_SUCCESS);
+    EXPECT_EQ(CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "again"), TRUE),
+        ERROR_SUCCESS);
     SetRegistryNoticeHook(previous);
     RegistryValue value;
     ASSERT_EQ(CRegistryStore::QueryValue(kOptions, "UserAgent", value), ERROR_SUCCESS);
