@@ -134,10 +134,12 @@ LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& 
     int error = ReadSettingsFile(held, file, bytes, entry, SettingsLocking::Held);
     // Writing what could not be read would erase every other value; a
     // folder in the registry's place cannot be replaced, nor a refused file
-    // that could not be kept aside (the user was told).
+    // that could not be kept aside, nor anything in a folder others can
+    // write (the user was told).
     if (error != 0 && error != ENOENT)
         return ErrorFromErrno(error);
-    if (entry == SettingsEntry::Folder || entry == SettingsEntry::NotKept)
+    if (entry == SettingsEntry::Folder || entry == SettingsEntry::NotKept
+        || entry == SettingsEntry::OpenFolder)
         return ERROR_ACCESS_DENIED;
     CRegistryTransaction transaction;
     transaction.m_impl->registry = std::make_shared<CRegistryTree>();
