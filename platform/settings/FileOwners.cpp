@@ -1,11 +1,15 @@
 #include "platform/settings/FileOwners.h"
 
 #include <cerrno>
+#include <fstream>
 #include <grp.h>
 #include <map>
 #include <mutex>
 #include <pwd.h>
+#include <sstream>
 #include <string>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -79,6 +83,81 @@ bool IsUsersOwnGroup(gid_t group)
     return judged[group] = JudgeUsersOwnGroup(group);
 }
 
+std::string ProcFdPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// Whether the file has an access list beyond its mode: its group bits are
+// then the most that any user or group the list names may do.
+bool HasAccessList(int fd)
+{
+    if (getxattr(ProcFdPath(fd).c_str(), "system.posix_acl_access", nullptr, 0) >= 0)
+        return true;
+    // Where the list cannot be looked at, it may be there.
+    return errno != ENODATA && errno != ENOTSUP;
+}
+
+// The options of the file system (the mount's "super options") that holds
+// the file open as `fd`; false when they cannot be found.
+bool FindFileSystemOptions(int fd, std::string& options)
+{
+    std::ifstream info("/proc/self/fdinfo/" + std::to_string(fd));
+    std::string line;
+    std::string mount;
+    while (std::getline(info, line)) {
+        if (line.compare(0, 7, "mnt_id:") == 0) {
+            std::istringstream(line.substr(7)) >> mount;
+            break;
+        }
+    }
+    if (mount.empty())
+        return false;
+    std::ifstream mounts("/proc/self/mountinfo");
+    while (std::getline(mounts, line)) {
+        if (line.compare(0, mount.size() + 1, mount + " ") != 0)
+            continue;
+        // "<id> <parent> ... <mount options> [optional fields] - <type>
+        // <source> <super options>"
+        const std::size_t separator = line.find(" - ");
+        if (separator == std::string::npos)
+            return false;
+        std::istringstream rest(line.substr(separator + 3));
+        std::string type;
+        std::string source;
+        return static_cast<bool>(rest >> type >> source >> options);
+    }
+    return false;
+}
+
+// A FUSE file system answers every access as its server decides: the user
+// who runs the server can write anything there, and where the mount is open
+// to every user without the kernel checking modes (allow_other without
+// default_permissions, as fusefat mounts by default), so can every user.
+bool FuseLetsOthersWrite(int fd)
+{
+    constexpr long kFuseMagic = 0x65735546;
+    struct statfs system;
+    if (fstatfs(fd, &system) != 0 || system.f_type != kFuseMagic)
+        return false;
+    std::string options;
+    if (!FindFileSystemOptions(fd, options))
+        return true;
+    bool everyone = false;
+    bool modesChecked = false;
+    std::istringstream list(options);
+    for (std::string option; std::getline(list, option, ',');) {
+        if (option == "allow_other")
+            everyone = true;
+        else if (option == "default_permissions")
+            modesChecked = true;
+        else if (option.compare(0, 8, "user_id=") == 0
+            && option.substr(8) != std::to_string(geteuid()) && option.substr(8) != "0")
+            return true;
+    }
+    return everyone && !modesChecked;
+}
+
 } // namespace
 
 bool IsUserOrRoot(uid_t owner)
@@ -86,14 +165,25 @@ bool IsUserOrRoot(uid_t owner)
     return owner == geteuid() || owner == 0;
 }
 
-bool OthersCanWrite(const struct stat& status)
+bool ModeLetsOthersWrite(const struct stat& status)
 {
     if (status.st_mode & S_IWOTH)
         return true;
     return (status.st_mode & S_IWGRP) && !IsUsersOwnGroup(status.st_gid);
 }
 
-bool IsPrivateFolder(const struct stat& status)
+bool OthersCanWrite(int fd, const struct stat& status)
 {
-    return S_ISDIR(status.st_mode) && IsUserOrRoot(status.st_uid) && !OthersCanWrite(status);
+    if (ModeLetsOthersWrite(status))
+        return true;
+    if ((status.st_mode & S_IWGRP) && HasAccessList(fd))
+        return true;
+    return FuseLetsOthersWrite(fd);
+}
+
+bool IsPrivateFolder(int fd)
+{
+    struct stat status;
+    return fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && IsUserOrRoot(status.st_uid)
+        && !OthersCanWrite(fd, status);
 }

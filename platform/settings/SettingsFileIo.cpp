@@ -45,10 +45,11 @@ int ReadAndClose(int fd, std::string& out)
 // A file the user may take for settings: their own (or root's), with one
 // name (another could be in a folder others can write), which no one else
 // can write. One replaced by a write since it was opened has no name left.
-bool IsSettingsFile(const struct stat& status)
+// `status` is that of the open `fd`.
+bool IsSettingsFile(int fd, const struct stat& status)
 {
-    return S_ISREG(status.st_mode) && IsUserOrRoot(status.st_uid) && !OthersCanWrite(status)
-        && status.st_nlink <= 1;
+    return S_ISREG(status.st_mode) && IsUserOrRoot(status.st_uid) && status.st_nlink <= 1
+        && !OthersCanWrite(fd, status);
 }
 
 // What an entry that is no regular file is, by its status.
@@ -56,7 +57,7 @@ SettingsEntry JudgeOtherEntry(const struct stat& status)
 {
     if (S_ISDIR(status.st_mode))
         return SettingsEntry::Folder;
-    if (!IsUserOrRoot(status.st_uid) || OthersCanWrite(status))
+    if (!IsUserOrRoot(status.st_uid) || ModeLetsOthersWrite(status))
         return SettingsEntry::Untrusted;
     return SettingsEntry::NotAFile;
 }
@@ -91,7 +92,7 @@ int OpenOwnLink(int folder, const std::string& name, int& fd, SettingsEntry& ent
         fd = -1;
         return error;
     }
-    if (IsSettingsFile(status)) {
+    if (IsSettingsFile(fd, status)) {
         entry = SettingsEntry::OwnLink;
         return 0;
     }
@@ -174,12 +175,10 @@ CSettingsFolder::CSettingsFolder(const std::string& path, FolderLink links)
     if (parent < 0)
         return;
     struct stat link;
-    struct stat parentStatus;
     if (fstatat(parent, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
         // Where others can write the folder above, the link may be theirs
         // by the time it is followed.
-        if (IsUserOrRoot(link.st_uid) && fstat(parent, &parentStatus) == 0
-            && IsPrivateFolder(parentStatus)) {
+        if (IsUserOrRoot(link.st_uid) && IsPrivateFolder(parent)) {
             m_fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             m_errno = m_fd < 0 ? errno : 0;
         } else {
@@ -201,8 +200,7 @@ CSettingsFolder::~CSettingsFolder()
 
 bool CSettingsFolder::IsPrivate() const
 {
-    struct stat status;
-    return m_fd >= 0 && fstat(m_fd, &status) == 0 && IsPrivateFolder(status);
+    return m_fd >= 0 && IsPrivateFolder(m_fd);
 }
 
 bool CSettingsFolder::MakePrivate()
@@ -265,7 +263,7 @@ int CSettingsFolder::ReadTrustedFile(
             ::close(fd);
             return error;
         }
-        if (IsSettingsFile(status)) {
+        if (IsSettingsFile(fd, status)) {
             entry = SettingsEntry::File;
             return ReadAndClose(fd, out);
         }

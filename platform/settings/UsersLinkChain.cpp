@@ -60,12 +60,39 @@ int OpenWithoutLinks(const std::string& path, int flags)
     return ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
 }
 
-// The folder of a path already walked ("" for the root) holds nothing
-// that someone else could have put there or could change.
-bool IsPrivatePath(const std::string& walked)
+// The folder of a path already walked ("" for the root), held open if it
+// holds nothing that someone else could have put there or could change;
+// -1 otherwise. What is judged is the folder the descriptor holds, so
+// nothing swapped in along the path after the judgement is used.
+int OpenPrivateFolder(const std::string& walked)
 {
+    const int fd = OpenWithoutLinks(walked.empty() ? "/" : walked, O_PATH | O_DIRECTORY);
+    if (fd >= 0 && !IsPrivateFolder(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// What ReadUsersLink gives for a link it will not read.
+constexpr int kRefused = -1;
+
+// Reads the link `step` in the folder `walked`, which must be private, and
+// the link the user's (or root's): both judged in the folder held open.
+// kRefused, 0, or the error.
+int ReadUsersLink(const std::string& walked, const std::string& step, std::string& target)
+{
+    const int holder = OpenPrivateFolder(walked);
+    if (holder < 0)
+        return kRefused;
     struct stat status;
-    return lstat(walked.empty() ? "/" : walked.c_str(), &status) == 0 && IsPrivateFolder(status);
+    int error = kRefused;
+    if (fstatat(holder, step.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        error = errno;
+    else if (S_ISLNK(status.st_mode) && IsUserOrRoot(status.st_uid))
+        error = ReadLink(holder, step, target);
+    ::close(holder);
+    return error;
 }
 
 } // namespace
@@ -110,22 +137,33 @@ int OpenThroughUsersLinks(
             continue;
         }
         // Too many links, or links in a loop, lead nowhere the user chose.
-        if (!IsUserOrRoot(status.st_uid) || !IsPrivatePath(walked) || ++links > kMostLinks) {
+        if (++links > kMostLinks) {
             end = LinkChainEnd::Refused;
             return 0;
         }
-        error = ReadLink(AT_FDCWD, next, target);
+        error = ReadUsersLink(walked, step, target);
+        if (error == kRefused) {
+            end = LinkChainEnd::Refused;
+            return 0;
+        }
         if (error != 0)
             return error;
         if (!target.empty() && target[0] == '/')
             walked.clear();
         PushSteps(target, steps);
     }
-    if (!IsPrivatePath(walked.substr(0, walked.rfind('/')))) {
+    // The file is opened through the folder judged private, by its name
+    // alone.
+    const std::size_t slash = walked.rfind('/');
+    const int holder = slash == std::string::npos ? -1 : OpenPrivateFolder(walked.substr(0, slash));
+    if (holder < 0) {
         end = LinkChainEnd::Refused;
         return 0;
     }
-    fd = OpenWithoutLinks(walked.empty() ? "/" : walked, flags);
+    fd = openat(holder, walked.substr(slash + 1).c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    const int opened = errno;
+    ::close(holder);
+    errno = opened;
     if (fd >= 0) {
         end = LinkChainEnd::Opened;
         return 0;

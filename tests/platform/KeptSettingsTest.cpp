@@ -21,8 +21,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -119,6 +121,40 @@ struct Place
     std::string value;
     std::string original;
 };
+
+// Gives the other user the permissions `perms` (rwx as 4, 2, 1) on the file
+// through its access list, as setfacl -m u:nobody:... does: the group bits of
+// its mode become the list's mask and the owning group gets nothing.
+bool LetOtherUserThrough(const std::string& path, std::uint16_t perms)
+{
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0)
+        return false;
+    const std::uint32_t any = 0xFFFFFFFF;
+    const struct
+    {
+        std::uint16_t tag;
+        std::uint16_t perms;
+        std::uint32_t id;
+    } entries[] = {
+        {0x01, static_cast<std::uint16_t>((status.st_mode >> 6) & 7), any}, // the owner
+        {0x02, perms, testenv::kOtherUser}, // the other user
+        {0x04, 0, any}, // the owning group
+        {0x10, perms, any}, // the mask
+        {0x20, static_cast<std::uint16_t>(status.st_mode & 7), any}, // everyone else
+    };
+    std::string list(4, '\0');
+    list[0] = 2; // the list's version
+    for (const auto& entry : entries) {
+        for (int byte = 0; byte < 2; ++byte)
+            list += static_cast<char>(entry.tag >> (8 * byte));
+        for (int byte = 0; byte < 2; ++byte)
+            list += static_cast<char>(entry.perms >> (8 * byte));
+        for (int byte = 0; byte < 4; ++byte)
+            list += static_cast<char>(entry.id >> (8 * byte));
+    }
+    return setxattr(path.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) == 0;
+}
 
 } // namespace
 
@@ -403,4 +439,62 @@ TEST(KeptSettingsTest, AFileAnotherUserHoldsOpenIsNeverReadOnceTheFolderIsClosed
     waitpid(other, nullptr, 0);
     EXPECT_EQ(testenv::ReadFileBytes(place.file + ".refused"), kTheirRegistry);
     EXPECT_EQ(notices.texts.size(), 1u);
+}
+
+// The user let another user write a settings file, or the plug-in's
+// folder, through an access list (its mode then shows only the list's mask
+// in the group bits, and the group is the user's own). What the other user
+// writes is never read: the file is kept aside as it was, and nothing in
+// such a folder is read.
+TEST(KeptSettingsTest, WhatAnAccessListLetsAnotherUserWriteIsNeverRead)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can act as another user";
+    const struct
+    {
+        const char* name;
+        Kind kind;
+        // The list is on the folder rather than the file.
+        bool onFolder;
+    } cases[] = {
+        {"a registry", Kind::Registry, false},
+        {"a plug-in's INI", Kind::PluginIni, false},
+        {"a plug-in's folder", Kind::PluginIni, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScopedConfigHome home;
+        const Place place(c.kind);
+        testenv::LetOtherUserReach(place.folder);
+        mkdir(place.folder.c_str(), 0700);
+        ASSERT_EQ(chmod(place.folder.c_str(), 0755), 0);
+        testenv::WriteFileBytes(place.file, place.original);
+        ASSERT_EQ(chmod(place.file.c_str(), 0600), 0);
+        const std::string target = c.onFolder ? place.folder : place.file;
+        if (!LetOtherUserThrough(target, c.onFolder ? 7 : 6))
+            GTEST_SKIP() << "the file system keeps no access lists";
+        const std::string theirs = c.kind == Kind::Registry ? kTheirRegistry : kTheirIni;
+        ASSERT_TRUE(testenv::AsOtherUser([&] {
+            // Through the folder they replace the file; through the file
+            // they write it.
+            const std::string written = c.onFolder ? place.folder + "/theirs" : place.file;
+            const int fd = open(written.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            return fd >= 0 && write(fd, theirs.data(), theirs.size()) == ssize_t(theirs.size())
+                && close(fd) == 0
+                && (!c.onFolder || rename(written.c_str(), place.file.c_str()) == 0);
+        }));
+        if (c.onFolder) {
+            // A file of theirs is refused by its owner alone: one of the
+            // user's own, which the folder lets them put there, is not.
+            ASSERT_EQ(lchown(place.file.c_str(), geteuid(), getegid()), 0);
+        }
+        CSettingsNotices notices;
+
+        EXPECT_NE(Read(c.kind, place.fileName, place.key), kTheirs);
+        EXPECT_NE(Read(c.kind, place.fileName, place.key), kTheirs);
+        if (!c.onFolder) {
+            EXPECT_EQ(testenv::ReadFileBytes(place.file + ".refused"), theirs);
+        }
+        EXPECT_FALSE(notices.texts.empty());
+    }
 }

@@ -7,7 +7,9 @@
 // read, nothing is saved, and the user is told. With umask=022 only the
 // user can write: the settings are read and saved, and another user, who
 // can open the lock file there, never keeps a write waiting more than a few
-// seconds. Needs root, FUSE and the file systems' tools
+// seconds; unless the kernel does not check the modes (a FUSE mount open to
+// every user without default_permissions), where every user can write
+// whatever the modes show. Needs root, FUSE and the file systems' tools
 // (tools/install-deps.sh); a mount the kernel refuses is skipped, and said.
 #include "platform/errors/WinError.h"
 #include "platform/settings/PrivateProfile.h"
@@ -219,6 +221,11 @@ TEST(ModelessMountTest, SettingsOnAMountWithoutModesAreJudgedByTheModeItShows)
             true},
         {"FAT, umask=022", "mkfs.vfat", "fusefat -o rw+,default_permissions," + user + "022", false,
             false},
+        // Open to every user with no check of modes by the kernel, as
+        // fusefat mounts unless told otherwise: every user can write there,
+        // whatever the modes show.
+        {"FAT, umask=022, modes not checked", "mkfs.vfat", "fusefat -o rw+," + user + "022", false,
+            true},
     };
     std::string refused;
     int mounted = 0;
