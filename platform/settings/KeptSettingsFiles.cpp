@@ -42,6 +42,15 @@ int RenameAside(int folder, const std::string& from, const std::string& to)
     return renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
 }
 
+// A path as a shell command line takes it, whatever it holds.
+std::string ShellQuoted(const std::string& path)
+{
+    std::string quoted = "'";
+    for (const char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
 // The kept name another process moved the file to, or "".
 std::string FindKept(int folder, const std::string& name, const struct stat& judged)
 {
@@ -85,15 +94,21 @@ KeptFile KeepRefusedFile(int folder, const std::string& folderPath, const std::s
         if (kept.empty())
             return KeptFile::Gone;
     }
-    const CString path = FromFileSystemPath(folderPath + "/" + kept);
+    const std::string file = folderPath + "/" + name;
+    const std::string copy = folderPath + "/" + kept;
     CString text;
-    text.Format("設定ファイル %s は自分だけが書き換えられるファイルであることを確かめられない"
-                "（他のユーザーが置いたか書き換えられるかもしれない）ため、読み込まずに既定の設定を"
-                "使います。元のファイルは所有者とアクセス権をそのままに %s に移して残しました。"
-                "自分の設定であれば、「chmod 600 %s」で自分だけが書き込めるようにし、ほかの名前"
-                "（ハードリンク）があれば消してから、元の名前に戻すと使われます。",
-        FromFileSystemPath(folderPath + "/" + name).GetString(), path.GetString(),
-        path.GetString());
+    // Taken back as a new file: the kept one may still be open for writing
+    // in another user's process, whatever its mode becomes.
+    text.Format(
+        "設定ファイル %s は自分だけが書き換えられるファイルであることを確かめられない"
+        "（他のユーザーが置いたか書き換えられるかもしれない）ため、読み込まずに既定の設定を"
+        "使います。元のファイルは所有者とアクセス権をそのままに %s に移して残しました。"
+        "自分の設定であれば、中身を確かめてから「install -m 600 %s %s」で自分だけが書き込める"
+        "新しいファイルとして元の名前に写すと使われます（名前を戻すだけでは、前にそのファイル"
+        "を開いた他のユーザーが書き込み続けられます）。",
+        FromFileSystemPath(file).GetString(), FromFileSystemPath(copy).GetString(),
+        FromFileSystemPath(ShellQuoted(copy)).GetString(),
+        FromFileSystemPath(ShellQuoted(file)).GetString());
     NoticeSettings(text);
     return KeptFile::Kept;
 }

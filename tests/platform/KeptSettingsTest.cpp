@@ -160,7 +160,7 @@ bool LetOtherUserThrough(const std::string& path, std::uint16_t perms)
 
 // Every kind of file the rule refuses, in every kind of folder: not read,
 // kept aside as it was and named to the user, who can take it back as the
-// notice says (make it the user's alone, then give it its name back).
+// notice says (copy it to a new file of the user's alone under its name).
 TEST(KeptSettingsTest, ARefusedFileIsKeptAsItWasAndCanBeTakenBackAsTold)
 {
     const struct
@@ -224,11 +224,8 @@ TEST(KeptSettingsTest, ARefusedFileIsKeptAsItWasAndCanBeTakenBackAsTold)
         const CString& notice = notices.texts[0];
         EXPECT_NE(notice.Find(FromFileSystemPath(place.file) + " "), -1) << notice.GetString();
         EXPECT_NE(notice.Find(FromFileSystemPath(kept)), -1) << notice.GetString();
-        EXPECT_NE(notice.Find("chmod 600"), -1) << notice.GetString();
 
-        ASSERT_EQ(chmod(kept.c_str(), 0600), 0);
-        unlink(second.c_str());
-        ASSERT_EQ(rename(kept.c_str(), place.file.c_str()), 0);
+        ASSERT_TRUE(testenv::TakeBackAsTold(notice, kept, place.file)) << notice.GetString();
         EXPECT_EQ(Read(c.kind, place.fileName, place.key), place.value);
         EXPECT_EQ(notices.texts.size(), 1u);
     }
@@ -380,6 +377,65 @@ TEST(KeptSettingsTest, AKeptCopyPutBackUnderItsNameIsNeverRead)
     }
 }
 
+// Another user's process that opened a settings file while it and its
+// folder were open to them, and writes their settings through that
+// descriptor each time it is told to.
+class CHeldOpenWriter
+{
+public:
+    CHeldOpenWriter(const std::string& file, const std::string& theirs)
+    {
+        int go[2];
+        int done[2];
+        if (pipe(go) != 0 || pipe(done) != 0)
+            return;
+        m_child = fork();
+        if (m_child == 0) {
+            close(go[1]);
+            close(done[0]);
+            if (setgid(testenv::kOtherGroup) != 0 || setuid(testenv::kOtherUser) != 0)
+                _exit(1);
+            const int fd = open(file.c_str(), O_WRONLY);
+            char byte = fd >= 0 ? 'o' : 'f';
+            while (write(done[1], &byte, 1) == 1 && read(go[0], &byte, 1) == 1) {
+                byte = ftruncate(fd, 0) == 0 && pwrite(fd, theirs.data(), theirs.size(), 0) > 0
+                    ? 'w'
+                    : 'f';
+            }
+            _exit(0);
+        }
+        close(go[0]);
+        close(done[1]);
+        m_go = go[1];
+        m_done = done[0];
+        char opened = 0;
+        m_opened = m_child > 0 && read(m_done, &opened, 1) == 1 && opened == 'o';
+    }
+    ~CHeldOpenWriter()
+    {
+        close(m_go);
+        close(m_done);
+        if (m_child > 0)
+            waitpid(m_child, nullptr, 0);
+    }
+    CHeldOpenWriter(const CHeldOpenWriter&) = delete;
+    CHeldOpenWriter& operator=(const CHeldOpenWriter&) = delete;
+
+    bool Opened() const { return m_opened; }
+    // They write their settings through the descriptor they hold.
+    bool Write()
+    {
+        char byte = 'g';
+        return write(m_go, &byte, 1) == 1 && read(m_done, &byte, 1) == 1 && byte == 'w';
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_go = -1;
+    int m_done = -1;
+    bool m_opened = false;
+};
+
 // Another user opened the user's file while it and its folder were open to
 // them; the user closed the folder by hand since. What they write through
 // the descriptor they hold is never read, before a start or after it.
@@ -394,51 +450,56 @@ TEST(KeptSettingsTest, AFileAnotherUserHoldsOpenIsNeverReadOnceTheFolderIsClosed
     ASSERT_EQ(chmod(place.folder.c_str(), 0777), 0);
     testenv::WriteFileBytes(place.file, place.original);
     ASSERT_EQ(chmod(place.file.c_str(), 0666), 0);
-    // The other user's process opens the file and writes their settings
-    // through it each time it is told to.
-    int go[2];
-    int done[2];
-    ASSERT_EQ(pipe(go), 0);
-    ASSERT_EQ(pipe(done), 0);
-    const pid_t other = fork();
-    if (other == 0) {
-        close(go[1]);
-        close(done[0]);
-        if (setgid(testenv::kOtherGroup) != 0 || setuid(testenv::kOtherUser) != 0)
-            _exit(1);
-        const int fd = open(place.file.c_str(), O_WRONLY);
-        char byte = fd >= 0 ? 'o' : 'f';
-        while (write(done[1], &byte, 1) == 1 && read(go[0], &byte, 1) == 1) {
-            const std::string theirs = kTheirRegistry;
-            byte = ftruncate(fd, 0) == 0 && pwrite(fd, theirs.data(), theirs.size(), 0) > 0 ? 'w'
-                                                                                            : 'f';
-        }
-        _exit(0);
-    }
-    ASSERT_GT(other, 0);
-    close(go[0]);
-    close(done[1]);
-    auto theyWrite = [&] {
-        char byte = 'g';
-        return write(go[1], &byte, 1) == 1 && read(done[0], &byte, 1) == 1 && byte == 'w';
-    };
-    char opened = 0;
-    ASSERT_EQ(read(done[0], &opened, 1), 1);
-    ASSERT_EQ(opened, 'o');
+    CHeldOpenWriter theirs(place.file, kTheirRegistry);
+    ASSERT_TRUE(theirs.Opened());
     ASSERT_EQ(chmod(place.folder.c_str(), 0700), 0);
     CSettingsNotices notices;
 
-    EXPECT_TRUE(theyWrite());
+    EXPECT_TRUE(theirs.Write());
     EXPECT_NE(Read(Kind::Registry, place.fileName, place.key), kTheirs);
     ASSERT_TRUE(Write(Kind::Registry, place.fileName, "Mark", "mine"));
-    EXPECT_TRUE(theyWrite());
+    EXPECT_TRUE(theirs.Write());
     EXPECT_NE(Read(Kind::Registry, place.fileName, place.key), kTheirs);
     EXPECT_EQ(Read(Kind::Registry, place.fileName, "Mark"), "mine");
-    close(go[1]);
-    close(done[0]);
-    waitpid(other, nullptr, 0);
     EXPECT_EQ(testenv::ReadFileBytes(place.file + ".refused"), kTheirRegistry);
     EXPECT_EQ(notices.texts.size(), 1u);
+}
+
+// The user's own file that others could write, which another user opened
+// while its folder was open to them, was kept aside at a start; the user
+// takes it back as the notice says. What the other user writes through the
+// descriptor they still hold is never read after that.
+TEST(KeptSettingsTest, AKeptCopyTakenBackAsToldIsNoLongerAnotherUsersToWrite)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can act as another user";
+    for (const Kind kind : {Kind::Registry, Kind::PluginIni}) {
+        SCOPED_TRACE(kind == Kind::PluginIni ? "a plug-in's INI" : "a registry");
+        CScopedConfigHome home;
+        const Place place(kind);
+        testenv::LetOtherUserReach(place.folder);
+        mkdir(place.folder.c_str(), 0700);
+        ASSERT_EQ(chmod(place.folder.c_str(), 0777), 0);
+        testenv::WriteFileBytes(place.file, place.original);
+        ASSERT_EQ(chmod(place.file.c_str(), 0666), 0);
+        CHeldOpenWriter theirs(place.file, kind == Kind::Registry ? kTheirRegistry : kTheirIni);
+        ASSERT_TRUE(theirs.Opened());
+        if (kind == Kind::PluginIni) {
+            ASSERT_EQ(chmod(place.folder.c_str(), 0755), 0);
+        }
+        CSettingsNotices notices;
+
+        EXPECT_EQ(Read(kind, place.fileName, place.key), "<missing>");
+        ASSERT_EQ(notices.texts.size(), 1u);
+        const std::string kept = place.file + ".refused";
+        ASSERT_TRUE(testenv::TakeBackAsTold(notices.texts[0], kept, place.file))
+            << notices.texts[0].GetString();
+        EXPECT_EQ(Read(kind, place.fileName, place.key), place.value);
+
+        EXPECT_TRUE(theirs.Write());
+        EXPECT_EQ(Read(kind, place.fileName, place.key), place.value);
+        EXPECT_EQ(notices.texts.size(), 1u);
+    }
 }
 
 // The user let another user write a settings file, or the plug-in's

@@ -22,6 +22,7 @@
 #include "support/LockHolder.h"
 #include "support/MessageBoxScript.h"
 #include "support/PlantedIpcFolder.h"
+#include "support/SettingsChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <QMimeData>
@@ -432,15 +433,16 @@ TEST_F(QuibelAppTest, TheUsersOwnRegistryOthersCouldWriteIsKeptAndTakenBackAsTol
         ASSERT_EQ(chmod(file.c_str(), 0666), 0);
         // A start of its own: nothing read before stays in the record.
         CQuibelConfig::Instance() = CQuibelConfig();
+        CString notice;
         {
             CMessageBoxScript boxes;
             ASSERT_TRUE(StartEditor());
             ASSERT_EQ(boxes.Count(), 1u);
             const CString text = boxes.Shown()[0].text;
             EXPECT_NE(text.Find(FromFileSystemPath(copy)), -1) << text.GetString();
-            EXPECT_NE(text.Find("chmod 600"), -1) << text.GetString();
             EXPECT_EQ(CQuibelConfig::Instance().ProxyAddress, "");
             EndEditor();
+            notice = text;
         }
         struct stat status;
         ASSERT_EQ(stat(file.c_str(), &status), 0);
@@ -449,8 +451,7 @@ TEST_F(QuibelAppTest, TheUsersOwnRegistryOthersCouldWriteIsKeptAndTakenBackAsTol
         ASSERT_EQ(stat(copy.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0666u);
 
-        ASSERT_EQ(chmod(copy.c_str(), 0600), 0);
-        ASSERT_EQ(rename(copy.c_str(), file.c_str()), 0);
+        ASSERT_TRUE(testenv::TakeBackAsTold(notice, copy, file)) << notice.GetString();
         CQuibelConfig::Instance() = CQuibelConfig();
         CMessageBoxScript boxes;
         ASSERT_TRUE(StartEditor());

@@ -1,11 +1,14 @@
 // What the settings tests write and what they watch for: a text value of
-// the registry, and the notices the settings store gives the user.
+// the registry, the notices the settings store gives the user, and what a
+// user does as a notice says.
 #pragma once
 
 #include "platform/settings/RegistryStore.h"
 #include "platform/settings/WinReg.h"
 #include "platform/text/CodePage.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,5 +49,22 @@ public:
 private:
     RegistryNoticeHook m_previous;
 };
+
+// Takes a kept settings file (`kept`) back under its name (`file`) as the
+// notice about it says: runs the command the notice quotes, then gives the
+// copy its name back where the notice says to do that after it.
+inline bool TakeBackAsTold(const CString& notice, const std::string& kept, const std::string& file)
+{
+    const CString open = "「";
+    const CString close = "」";
+    const int start = notice.Find(open);
+    const int end = start < 0 ? -1 : notice.Find(close, start);
+    if (end < 0)
+        return false;
+    const CString command = notice.Mid(start + open.GetLength(), end - start - open.GetLength());
+    if (std::system(ToFileSystemPath(command.GetString()).c_str()) != 0)
+        return false;
+    return notice.Find("元の名前に戻す") < 0 || std::rename(kept.c_str(), file.c_str()) == 0;
+}
 
 } // namespace testenv
