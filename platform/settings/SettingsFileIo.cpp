@@ -347,7 +347,8 @@ void NoticeSettingsEntry(const std::string& path, SettingsEntry entry)
         NoticeSettingsOnce(path,
             "設定ファイル %s は自分だけが書き換えられるファイルであることを確かめられない"
             "（他のユーザーが置いたか書き換えられるかもしれないか、リンクが多すぎるかループして"
-            "いる）ため、読み込まずに既定の設定を使います。");
+            "いる）ため、読み込まずに既定の設定を使います。設定を保存するときは、その先にある"
+            "ものを書き換えずに、この名前を自分だけが書き込める通常のファイルに置き換えます。");
         break;
     case SettingsEntry::NotAFile:
         NoticeSettingsOnce(path,

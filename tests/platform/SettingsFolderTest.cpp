@@ -320,9 +320,9 @@ TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEveryS
 
 // The user's own links lead to the registry through too many links, or
 // round in a loop: it is refused as any file that is not read is, the user
-// is told, and a write puts a file of every setting in the link's place,
-// the links it led through untouched. As many links as the system follows
-// are read through.
+// is told so and what a save will do, and a write puts a file of every
+// setting in the link's place, the links it led through untouched. As many
+// links as the system follows are read through.
 TEST(SettingsFolderTest, LinksTooManyOrInALoopAreRefusedAndTold)
 {
     const struct
@@ -360,6 +360,8 @@ TEST(SettingsFolderTest, LinksTooManyOrInALoopAreRefusedAndTold)
 
         EXPECT_EQ(Value("A"), c.read ? "1" : "<missing>");
         EXPECT_EQ(notices.Naming(link, c.read ? "シンボリックリンクです" : "ループ"), 1u);
+        // Either way the user is told what the next save does to the link.
+        EXPECT_EQ(notices.Naming(link, "通常のファイルに置き換えます"), 1u);
         EXPECT_EQ(notices.texts.size(), 1u);
         ASSERT_EQ(CRegistryStore::SetValue(kOptions, RegistryText("C", "3"), TRUE), ERROR_SUCCESS);
         EXPECT_TRUE(S_ISREG(ModeOf(link)));
