@@ -23,9 +23,9 @@ packages=(
     xdg-utils locales
     # The network tests' certificates, FTP server and proxy.
     openssl python3-pyftpdlib tinyproxy
-    # File systems without Unix modes (exFAT, FAT through FUSE) for the
-    # settings folder's tests.
-    exfat-fuse exfatprogs dosfstools fusefat
+    # File systems without Unix modes (exFAT, FAT through FUSE), and one
+    # that renames only plainly (bindfs), for the settings folder's tests.
+    exfat-fuse exfatprogs dosfstools fusefat bindfs
 )
 
 missing=()

@@ -1,100 +1,114 @@
 #include "platform/settings/KeptSettingsFiles.h"
 
-#include "platform/settings/SettingsFileIo.h"
+#include "platform/settings/SettingsLock.h"
 #include "platform/text/CodePage.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
-#include <vector>
+#include <memory>
 
 namespace {
 
 const char kKeptSuffix[] = ".refused";
+// How many kept copies of one name there may be.
+constexpr int kMostKept = 99;
 
 bool SameFile(const struct stat& a, const struct stat& b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+std::string KeptName(const std::string& name, int number)
+{
+    return name + kKeptSuffix + (number > 1 ? "." + std::to_string(number) : std::string());
+}
+
 // Renames without replacing: a kept copy from before, or anything else
-// under the new name, stays.
+// under the new name, stays. Where the file system renames only plainly
+// (NFS, FUSE), the name is looked at first: under the lock, in a folder
+// only the user can write, nothing else can take it in between.
 int RenameAside(int folder, const std::string& from, const std::string& to)
 {
-    return renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+    if (renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return errno;
+    struct stat taken;
+    if (fstatat(folder, to.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
+// A path as a shell command line takes it, whatever it holds.
+std::string ShellQuoted(const std::string& path)
+{
+    std::string quoted = "'";
+    for (const char c : path)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+// The kept name another process moved the file to, or "".
+std::string FindKept(int folder, const std::string& name, const struct stat& judged)
+{
+    for (int number = 1; number <= kMostKept; ++number) {
+        struct stat kept;
+        if (fstatat(folder, KeptName(name, number).c_str(), &kept, AT_SYMLINK_NOFOLLOW) == 0
+            && SameFile(kept, judged))
+            return KeptName(name, number);
+    }
+    return std::string();
 }
 
 } // namespace
 
-int KeepRefusedFile(int folder, const std::string& folderPath, const std::string& name, int fd,
-    const struct stat& judged)
+KeptFile KeepRefusedFile(int folder, const std::string& folderPath, const std::string& name,
+    const struct stat& judged, SettingsLocking locking)
 {
-    // Others could have the file open still; what it holds from now on is
-    // the user's alone.
-    if (fchmod(fd, 0600) != 0)
-        return errno;
+    // The user's processes replace and keep settings files only under the
+    // lock: what stands under the name now stays there until this is done.
+    std::unique_ptr<CSettingsLock> lock;
+    if (locking == SettingsLocking::Take) {
+        lock = std::make_unique<CSettingsLock>();
+        if (!lock->IsLocked())
+            return KeptFile::NotKept;
+    }
     std::string kept;
-    int error = EEXIST;
-    for (int number = 1; number < 100 && error == EEXIST; ++number) {
-        kept = name + kKeptSuffix + (number > 1 ? "." + std::to_string(number) : std::string());
-        error = RenameAside(folder, name, kept);
-    }
-    if (error == ENOENT)
-        return 0;
-    if (error != 0) {
-        // Left in its place it must still read as refused: at 0600 it
-        // would pass for the user's own settings.
-        (void)fchmod(fd, judged.st_mode & 07777);
-        return error;
-    }
-    struct stat moved;
-    if (fstatat(folder, kept.c_str(), &moved, AT_SYMLINK_NOFOLLOW) == 0
-        && !SameFile(moved, judged)) {
-        // Another process kept the file first and a new one took its name.
-        RenameAside(folder, kept, name);
-        return 0;
-    }
-    CString text;
-    text.Format(
-        "設定ファイル %s は他のユーザーも書き換えられるファイルだったため、読み込まずに既定の"
-        "設定を使います。元のファイルは %s に移して残しました。",
-        FromFileSystemPath(folderPath + "/" + name).GetString(),
-        FromFileSystemPath(folderPath + "/" + kept).GetString());
-    NoticeSettings(text);
-    return 0;
-}
-
-bool KeepRefusedFiles(int folder, const std::string& folderPath,
-    const std::function<bool(const struct stat& status)>& refused)
-{
-    const int listed = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* entries = listed < 0 ? nullptr : fdopendir(listed);
-    if (!entries) {
-        if (listed >= 0)
-            ::close(listed);
-        return false;
-    }
-    std::vector<std::string> names;
-    while (const struct dirent* entry = readdir(entries)) {
-        if (entry->d_name[0] != '.')
-            names.emplace_back(entry->d_name);
-    }
-    closedir(entries);
-    bool keptAll = true;
-    for (const std::string& name : names) {
-        // Not blocking: a pipe would hold the open.
-        const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat status;
-        if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && refused(status)
-            && KeepRefusedFile(folder, folderPath, name, fd, status) != 0) {
-            NoticeSettingsEntry(folderPath + "/" + name, SettingsEntry::NotKept);
-            keptAll = false;
+    struct stat named;
+    if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0
+        && SameFile(named, judged)) {
+        int error = EEXIST;
+        for (int number = 1; number <= kMostKept && error == EEXIST; ++number) {
+            kept = KeptName(name, number);
+            error = RenameAside(folder, name, kept);
         }
-        ::close(fd);
+        if (error != 0)
+            return KeptFile::NotKept;
+    } else {
+        // Another process of the user's kept it first: its user was told,
+        // and so is this one's.
+        kept = FindKept(folder, name, judged);
+        if (kept.empty())
+            return KeptFile::Gone;
     }
-    return keptAll;
+    const std::string file = folderPath + "/" + name;
+    const std::string copy = folderPath + "/" + kept;
+    CString text;
+    // Taken back as a new file: the kept one may still be open for writing
+    // in another user's process, whatever its mode becomes.
+    text.Format(
+        "設定ファイル %s は自分だけが書き換えられるファイルであることを確かめられない"
+        "（他のユーザーが置いたか書き換えられるかもしれない）ため、読み込まずに既定の設定を"
+        "使います。元のファイルは所有者とアクセス権をそのままに %s に移して残しました。"
+        "自分の設定であれば、中身を確かめてから「install -m 600 %s %s」で自分だけが書き込める"
+        "新しいファイルとして元の名前に写すと使われます（名前を戻すだけでは、前にそのファイル"
+        "を開いた他のユーザーが書き込み続けられます）。",
+        FromFileSystemPath(file).GetString(), FromFileSystemPath(copy).GetString(),
+        FromFileSystemPath(ShellQuoted(copy)).GetString(),
+        FromFileSystemPath(ShellQuoted(file)).GetString());
+    NoticeSettings(text);
+    return KeptFile::Kept;
 }

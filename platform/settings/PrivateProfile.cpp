@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -266,13 +267,15 @@ std::string FolderOf(const std::string& path)
 }
 
 // The file's bytes as a read of settings takes them from the held folder,
-// by the one rule of every settings file, whatever the folder's mode
-// (ReadSettingsFile). What is not read reads as missing, and the user is
-// told; a folder under the name cannot be written either.
-int ReadSettingsIni(const CSettingsFolder& folder, const std::string& path, std::string& bytes)
+// by the one rule of every settings file (ReadSettingsFile), with the
+// settings lock held or not. What is not read reads as missing, and the
+// user is told; a folder under the name, a refused file that could not be
+// kept aside and a folder others can write cannot be written either.
+int ReadSettingsIni(const CSettingsFolder& folder, const std::string& path, std::string& bytes,
+    SettingsLocking locking)
 {
     SettingsEntry entry = SettingsEntry::Missing;
-    const int error = ReadSettingsFile(folder, path, bytes, entry);
+    const int error = ReadSettingsFile(folder, path, bytes, entry, locking);
     switch (entry) {
     case SettingsEntry::Untrusted:
     case SettingsEntry::NotAFile:
@@ -281,6 +284,7 @@ int ReadSettingsIni(const CSettingsFolder& folder, const std::string& path, std:
     case SettingsEntry::Folder:
         return EISDIR;
     case SettingsEntry::NotKept:
+    case SettingsEntry::OpenFolder:
         return EACCES;
     case SettingsEntry::Missing:
     case SettingsEntry::File:
@@ -298,15 +302,24 @@ enum class IniUse
     Settings
 };
 
-int ReadIni(const std::string& path, IniUse use, std::string& bytes)
+int ReadIni(const char* fileName, IniUse use, std::string& bytes)
 {
     bytes.clear();
+    const std::string path = ResolvePath(fileName);
     if (path.empty() || path.find('/') == std::string::npos)
         return ENOENT;
     if (use == IniUse::AnyFile)
         return ReadWholeFile(path, bytes);
+    // A relative name lies in the user's settings folder, which is closed
+    // to others before anything in it is looked at.
+    std::unique_ptr<CSettingsFolder> settings;
+    if (ToFileSystemPath(fileName)[0] != '/') {
+        if (const int error = TakeUsersSettingsFolder(MissingFolder::Leave, settings))
+            return error;
+    }
     const CSettingsFolder folder(FolderOf(path));
-    return folder.IsOpen() ? ReadSettingsIni(folder, path, bytes) : folder.GetErrno();
+    return folder.IsOpen() ? ReadSettingsIni(folder, path, bytes, SettingsLocking::Take)
+                           : folder.GetErrno();
 }
 
 // Looks up a key's value; false when the file, section or key is missing or
@@ -315,7 +328,7 @@ bool LookUp(
     const char* section, const char* key, const char* fileName, IniUse use, std::string& value)
 {
     std::string bytes;
-    if (ReadIni(ResolvePath(fileName), use, bytes) != 0)
+    if (ReadIni(fileName, use, bytes) != 0)
         return false;
     std::vector<Line> lines = SplitFileLines(bytes);
     std::size_t header = 0;
@@ -343,7 +356,7 @@ DWORD GetString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, D
     if (!section || !key) {
         std::vector<std::string> names;
         std::string bytes;
-        if (ReadIni(ResolvePath(fileName), use, bytes) != 0) {
+        if (ReadIni(fileName, use, bytes) != 0) {
             SetLastError(ERROR_FILE_NOT_FOUND);
             return CopyList(names, buffer, size);
         }
@@ -437,7 +450,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         return FALSE;
     }
     std::string bytes;
-    int error = ReadSettingsIni(folder, path, bytes);
+    int error = ReadSettingsIni(folder, path, bytes, SettingsLocking::Held);
     // Writing what could not be read would erase the rest of the file.
     if (error != 0 && error != ENOENT) {
         SetLastError(ErrorFromErrno(error, path));

@@ -24,8 +24,9 @@ DWORD GetPrivateProfileStringA(
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
 // A null key deletes the section, a null value deletes the key. The file is
 // taken as GetSettingsIniString takes it: a link under its name is replaced,
-// never followed or written through, and a file that another user could
-// have put there or changed keeps none of its lines. The file written is
+// never followed or written through, a file that another user could have
+// put there or changed keeps none of its lines (it is moved aside first),
+// and nothing is written in a folder others can write. The file written is
 // the user's alone (mode 0600). Writers of every file hold the user's
 // settings lock (SettingsLock.h): a write fails while the user's settings
 // folder cannot be used.
@@ -33,10 +34,10 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
 
 // The reads of a key for an INI file that holds the program's own settings,
 // rather than a file the user chose, by the rule of every settings file
-// whatever its folder's mode (CSettingsFolder::ReadTrustedFile): a file
-// that another user could have put there or changed (a link not the user's
-// own in a folder only the user can write, a file of theirs, one they can
-// write) reads as missing, and the user is told once (SettingsFileIo.h).
+// (CSettingsFolder::ReadTrustedFile): anything another user could have put
+// there or changed (a link not the user's own, a file of theirs, one they
+// can write, one in a folder they can write) reads as missing, and the user
+// is told once (SettingsFileIo.h).
 DWORD GetSettingsIniString(
     LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR buffer, DWORD size, LPCSTR fileName);
 UINT GetSettingsIniInt(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);

@@ -99,7 +99,8 @@ std::shared_ptr<const CRegistryTree> Load()
     std::unique_ptr<CSettingsFolder> folder;
     SettingsEntry entry = SettingsEntry::Missing;
     if (TakeUsersSettingsFolder(MissingFolder::Leave, folder) == 0)
-        ReadSettingsFile(*folder, CRegistryStore::GetFilePath(), bytes, entry);
+        ReadSettingsFile(
+            *folder, CRegistryStore::GetFilePath(), bytes, entry, SettingsLocking::Take);
     ParsedRegistry& last = LastParsed();
     {
         std::lock_guard<std::mutex> hold(last.lock);
@@ -130,13 +131,15 @@ LONG CRegistryStore::Transact(const std::function<LONG(CRegistryTransaction&)>& 
     std::string file = CRegistryStore::GetFilePath();
     std::string bytes;
     SettingsEntry entry = SettingsEntry::Missing;
-    int error = ReadSettingsFile(held, file, bytes, entry);
+    int error = ReadSettingsFile(held, file, bytes, entry, SettingsLocking::Held);
     // Writing what could not be read would erase every other value; a
-    // folder in the registry's place cannot be replaced, nor the user's own
-    // file that could not be kept aside (the user was told).
+    // folder in the registry's place cannot be replaced, nor a refused file
+    // that could not be kept aside, nor anything in a folder others can
+    // write (the user was told).
     if (error != 0 && error != ENOENT)
         return ErrorFromErrno(error);
-    if (entry == SettingsEntry::Folder || entry == SettingsEntry::NotKept)
+    if (entry == SettingsEntry::Folder || entry == SettingsEntry::NotKept
+        || entry == SettingsEntry::OpenFolder)
         return ERROR_ACCESS_DENIED;
     CRegistryTransaction transaction;
     transaction.m_impl->registry = std::make_shared<CRegistryTree>();

@@ -99,22 +99,20 @@ private:
 // A registry file with lines that cannot be read (the user may edit it) is
 // copied to "registry.unreadable" beside it before the first write drops
 // those lines, and this notice says where. The notice also tells, once, of
-// settings that are not used because another user could have put them
-// there or changed them: a registry folder that another user owns, a link
-// in its place that another user could have put there, or something else
-// that is no folder there (the registry is then neither read nor written; a
-// folder of the user's own that others can enter is closed to them
-// instead), and a registry file that another user owns, or a link that is
-// not the user's own (it reads as an empty one, and the next write
-// replaces it); the same holds for INI files of settings. A file of the
-// user's own that others can write, in a folder that they could enter, is
-// moved aside for the user alone ("registry.refused") and the notice names
-// it. It tells as well of anything else under the registry's name that is
-// no file (a folder there keeps the settings from being written), and of a
-// link of the user's own that is read through but that a write will
-// replace with a file. Without a hook the text (code page 932) goes to
-// standard error; the editor shows it at start-up and sends it to its log
-// later.
+// settings that are not used (SettingsFileIo.h has the one rule): a
+// registry folder that another user owns or that others can write and that
+// cannot be closed to them, a link in its place that another user could
+// have put there, or something else that is no folder there (the registry
+// is then neither read nor written), and anything under the registry's
+// name that is not read. A regular file refused by the rule is moved aside
+// as it is ("registry.refused") and the notice names it and says how to
+// restore it; a link that is not read is replaced by the next write. It
+// tells as well of a folder under the registry's name (it keeps the
+// settings from being written), of a link of the user's own that is read
+// through but that a write will replace with a file, and of a settings
+// lock that a write gave up waiting for. The same holds for INI files of
+// settings. Without a hook the text (code page 932) goes to standard error;
+// the editor shows it at start-up and sends it to its log later.
 using RegistryNoticeHook = std::function<void(const CString& text)>;
 RegistryNoticeHook SetRegistryNoticeHook(RegistryNoticeHook hook);
 

@@ -2,7 +2,7 @@
 
 #include "platform/errors/WinError.h"
 #include "platform/process/HookSlot.h"
-#include "platform/settings/FolderModes.h"
+#include "platform/settings/FileOwners.h"
 #include "platform/settings/KeptSettingsFiles.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/settings/UsersLinkChain.h"
@@ -10,17 +10,12 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
-#include <grp.h>
-#include <map>
 #include <mutex>
-#include <pwd.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -47,119 +42,72 @@ int ReadAndClose(int fd, std::string& out)
     return error;
 }
 
-// Whether a user other than `user` has the group as their primary group:
-// such a user is in the group without being named among its members.
-bool IsAnotherUsersPrimaryGroup(gid_t group, uid_t user)
+// A file the user may take for settings: their own (or root's), with one
+// name (another could be in a folder others can write), which no one else
+// can write. One replaced by a write since it was opened has no name left.
+// `status` is that of the open `fd`.
+bool IsSettingsFile(int fd, const struct stat& status)
 {
-    // The walk through the user database has one position in the process.
-    static std::mutex walk;
-    std::lock_guard<std::mutex> hold(walk);
-    std::vector<char> buffer(65536);
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    bool shared = false;
-    setpwent();
-    for (;;) {
-        const int error = getpwent_r(&entry, buffer.data(), buffer.size(), &found);
-        if (error == ENOENT)
-            break;
-        // An entry that could not be read may be anyone's.
-        if (error != 0 || !found) {
-            shared = true;
-            break;
-        }
-        if (found->pw_gid == group && found->pw_uid != user) {
-            shared = true;
-            break;
-        }
-    }
-    endpwent();
-    return shared;
+    return S_ISREG(status.st_mode) && IsUserOrRoot(status.st_uid) && status.st_nlink <= 1
+        && !OthersCanWrite(fd, status);
 }
 
-// The user's own group where each user has a group of their own, named
-// after them, that no other user is in, as a member or as their primary
-// group: a umask of 002 gives such a group the write permission of the
-// user's new files and folders, and that lets no other user in.
-bool JudgeUsersOwnGroup(gid_t group)
-{
-    std::vector<char> buffer(16384);
-    struct passwd user;
-    struct passwd* foundUser = nullptr;
-    if (getpwuid_r(geteuid(), &user, buffer.data(), buffer.size(), &foundUser) != 0 || !foundUser
-        || user.pw_gid != group || !user.pw_name)
-        return false;
-    const std::string name = user.pw_name;
-    const uid_t uid = user.pw_uid;
-    struct group entry;
-    struct group* foundGroup = nullptr;
-    if (getgrgid_r(group, &entry, buffer.data(), buffer.size(), &foundGroup) != 0 || !foundGroup
-        || !entry.gr_name || name != entry.gr_name)
-        return false;
-    for (char** member = entry.gr_mem; member && *member; ++member) {
-        if (name != *member)
-            return false;
-    }
-    return !IsAnotherUsersPrimaryGroup(group, uid);
-}
-
-// Judged once a group for the run: a start reads hundreds of settings, and
-// the judgement walks the whole user database, which may be a network's.
-bool IsUsersOwnGroup(gid_t group)
-{
-    static std::mutex guard;
-    static std::map<gid_t, bool> judged;
-    std::lock_guard<std::mutex> hold(guard);
-    const auto known = judged.find(group);
-    if (known != judged.end())
-        return known->second;
-    return judged[group] = JudgeUsersOwnGroup(group);
-}
-
-bool OthersCanWrite(const struct stat& status)
-{
-    if (status.st_mode & S_IWOTH)
-        return true;
-    return (status.st_mode & S_IWGRP) && !IsUsersOwnGroup(status.st_gid);
-}
-
-// Of a folder: another user may open what is in it.
-bool OthersCanEnter(const struct stat& status)
-{
-    if (status.st_mode & S_IXOTH)
-        return true;
-    return (status.st_mode & S_IXGRP) && !IsUsersOwnGroup(status.st_gid);
-}
-
-// A file of the user's own (not root's, for another user: that is not
-// theirs to close) that another user can write.
-bool IsUsersLooseFile(const struct stat& status)
-{
-    return S_ISREG(status.st_mode) && status.st_uid == geteuid() && OthersCanWrite(status);
-}
-
-// What an entry that is not a readable file of the user's is, by its status.
+// What an entry that is no regular file is, by its status.
 SettingsEntry JudgeOtherEntry(const struct stat& status)
 {
     if (S_ISDIR(status.st_mode))
         return SettingsEntry::Folder;
-    if (!IsUserOrRoot(status.st_uid) || OthersCanWrite(status))
+    if (!IsUserOrRoot(status.st_uid) || ModeLetsOthersWrite(status))
         return SettingsEntry::Untrusted;
     return SettingsEntry::NotAFile;
 }
 
-// The judgement of an open file: SettingsEntry::File when the user may take
-// it for settings.
-SettingsEntry JudgeOpenFile(const struct stat& status)
+// Opens the user's own link `name` in the held `folder` and judges what it
+// leads to: SettingsEntry::OwnLink, with `fd` holding the file, when it
+// leads to a file by the rule.
+int OpenOwnLink(int folder, const std::string& name, int& fd, SettingsEntry& entry)
 {
-    if (S_ISREG(status.st_mode) && IsUserOrRoot(status.st_uid) && !OthersCanWrite(status))
-        return SettingsEntry::File;
-    return JudgeOtherEntry(status);
+    LinkChainEnd end = LinkChainEnd::Failed;
+    // Not blocking: a pipe where the link leads would hold the open.
+    int error = OpenThroughUsersLinks(folder, name, O_RDONLY | O_NONBLOCK, fd, end);
+    if (end == LinkChainEnd::Refused) {
+        entry = SettingsEntry::Untrusted;
+        return 0;
+    }
+    if (fd < 0) {
+        // A link that leads nowhere reads as no settings; one to a socket,
+        // which does not open, as no file.
+        if (error == ENXIO) {
+            entry = SettingsEntry::NotAFile;
+            return 0;
+        }
+        if (error == ENOENT)
+            entry = SettingsEntry::OwnLink;
+        return error;
+    }
+    struct stat status;
+    if (fstat(fd, &status) != 0) {
+        error = errno;
+        ::close(fd);
+        fd = -1;
+        return error;
+    }
+    if (IsSettingsFile(fd, status)) {
+        entry = SettingsEntry::OwnLink;
+        return 0;
+    }
+    ::close(fd);
+    fd = -1;
+    // A write replaces a link, whatever it leads to: a folder too.
+    entry = S_ISREG(status.st_mode) ? SettingsEntry::Untrusted : JudgeOtherEntry(status);
+    if (entry == SettingsEntry::Folder)
+        entry = SettingsEntry::NotAFile;
+    return 0;
 }
 
-// The files and folders already named to the user: a notice is said once,
-// not at each of the hundreds of reads a start makes.
-void NoticeOnce(const std::string& path, const char* format)
+} // namespace
+
+void NoticeSettingsOnce(const std::string& path, const char* format)
 {
     struct Said
     {
@@ -177,8 +125,6 @@ void NoticeOnce(const std::string& path, const char* format)
     text.Format(format, FromFileSystemPath(path).GetString());
     NoticeSettings(text);
 }
-
-} // namespace
 
 int ReadWholeFile(const std::string& path, std::string& out)
 {
@@ -229,12 +175,10 @@ CSettingsFolder::CSettingsFolder(const std::string& path, FolderLink links)
     if (parent < 0)
         return;
     struct stat link;
-    struct stat parentStatus;
     if (fstatat(parent, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
         // Where others can write the folder above, the link may be theirs
         // by the time it is followed.
-        if (IsUserOrRoot(link.st_uid) && fstat(parent, &parentStatus) == 0
-            && IsUserOrRoot(parentStatus.st_uid) && !OthersCanWrite(parentStatus)) {
+        if (IsUserOrRoot(link.st_uid) && IsPrivateFolder(parent)) {
             m_fd = openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             m_errno = m_fd < 0 ? errno : 0;
         } else {
@@ -256,31 +200,7 @@ CSettingsFolder::~CSettingsFolder()
 
 bool CSettingsFolder::IsPrivate() const
 {
-    struct stat status;
-    return m_fd >= 0 && fstat(m_fd, &status) == 0 && IsUserOrRoot(status.st_uid)
-        && (!OthersCanWrite(status) || IsUsersModelessMount(status));
-}
-
-bool CSettingsFolder::IsClosedToOthers() const
-{
-    struct stat status;
-    return m_fd >= 0 && fstat(m_fd, &status) == 0 && IsUserOrRoot(status.st_uid)
-        && (!OthersCanEnter(status) || IsUsersModelessMount(status));
-}
-
-bool CSettingsFolder::IsUsersAlone() const
-{
-    struct stat status;
-    return m_fd >= 0 && fstat(m_fd, &status) == 0 && S_ISDIR(status.st_mode)
-        && status.st_uid == geteuid()
-        && ((status.st_mode & 077) == 0 || IsUsersModelessMount(status));
-}
-
-bool CSettingsFolder::IsUsersModelessMount(const struct stat& status) const
-{
-    // Every file and folder there shows the owner the mount was given: the
-    // user's, on a mount of the user's own.
-    return status.st_uid == geteuid() && !KeepsUnixModes(m_fd);
+    return m_fd >= 0 && IsPrivateFolder(m_fd);
 }
 
 bool CSettingsFolder::MakePrivate()
@@ -289,116 +209,82 @@ bool CSettingsFolder::MakePrivate()
     if (m_fd < 0 || fstat(m_fd, &status) != 0 || status.st_uid != geteuid())
         return false;
     // The program makes this folder for the user alone; someone opened it.
-    if ((status.st_mode & 077) != 0 && !IsUsersModelessMount(status)) {
-        // Closed before the user's files in it are moved aside: while
-        // others can still enter, one of them could move a file of the
-        // user's that they can write back under a settings name.
-        if (fchmod(m_fd, status.st_mode & 07700) != 0)
-            return false;
-        if (OthersCanEnter(status) && !KeepRefusedFiles(m_fd, m_path, IsUsersLooseFile)) {
-            // In a closed folder what was not kept would pass for the
-            // user's own settings: the folder stays as it was, refused.
-            (void)fchmod(m_fd, status.st_mode & 07777);
-            return false;
-        }
-    }
-    return IsUsersAlone();
-}
-
-SettingsEntry CSettingsFolder::JudgeLooseFile(
-    const std::string& name, int fd, const struct stat& status) const
-{
-    // A second name elsewhere could be in a folder that others can enter.
-    if (status.st_nlink == 1 && IsClosedToOthers()) {
-        // Made under a permissive umask, say: closed now. A file system
-        // without modes, or one mounted read-only, keeps the mode it shows,
-        // and the file is read all the same.
-        (void)fchmod(fd, 0600);
-        return SettingsEntry::File;
-    }
-    return KeepRefusedFile(m_fd, m_path, name, fd, status) == 0 ? SettingsEntry::KeptAside
-                                                                : SettingsEntry::NotKept;
+    // A file system that keeps no modes refuses the change or ignores it:
+    // the folder is what it shows.
+    if ((status.st_mode & 077) != 0)
+        (void)fchmod(m_fd, status.st_mode & 07700);
+    return IsPrivate();
 }
 
 int CSettingsFolder::ReadTrustedFile(
-    const std::string& name, std::string& out, SettingsEntry& entry) const
+    const std::string& name, std::string& out, SettingsEntry& entry, SettingsLocking locking) const
 {
     out.clear();
     entry = SettingsEntry::Missing;
-    struct stat status;
-    if (fstatat(m_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
-        return errno;
-    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
-    SettingsEntry found = SettingsEntry::File;
-    if (S_ISLNK(status.st_mode)) {
-        // Only the user can have put a link of theirs in a folder that no
-        // one else can write: one into a folder of dotfiles, say.
-        if (!IsUserOrRoot(status.st_uid) || !IsPrivate()) {
-            entry = SettingsEntry::Untrusted;
-            return 0;
-        }
-        found = SettingsEntry::OwnLink;
-    } else if (!S_ISREG(status.st_mode)) {
-        entry = JudgeOtherEntry(status);
+    if (!IsPrivate()) {
+        entry = SettingsEntry::OpenFolder;
         return 0;
-    } else {
-        flags |= O_NOFOLLOW;
     }
-    // Not blocking: a pipe at the name, or where a link leads, would hold
-    // the open.
-    int fd = -1;
-    int error = 0;
-    if (found == SettingsEntry::OwnLink) {
-        LinkChainEnd end = LinkChainEnd::Failed;
-        error = OpenThroughUsersLinks(m_fd, name, flags, fd, end);
-        if (end == LinkChainEnd::Refused) {
-            entry = SettingsEntry::Untrusted;
-            return 0;
-        }
-    } else {
-        fd = openat(m_fd, name.c_str(), flags);
-        error = fd < 0 ? errno : 0;
-    }
-    if (fd < 0) {
-        if (found == SettingsEntry::OwnLink) {
-            // A link that leads nowhere reads as no settings; one to a
-            // socket, which does not open, as no file.
-            if (error == ENXIO) {
-                entry = SettingsEntry::NotAFile;
+    // Another process of the user's may move a refused file aside and
+    // write a new one meanwhile: what took its name is judged again.
+    for (int judgement = 0; judgement < 3; ++judgement) {
+        entry = SettingsEntry::Missing;
+        struct stat status;
+        if (fstatat(m_fd, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno;
+        int fd = -1;
+        if (S_ISLNK(status.st_mode)) {
+            // Only the user can have put a link of theirs in a folder that
+            // no one else can write: one into a folder of dotfiles, say.
+            if (!IsUserOrRoot(status.st_uid)) {
+                entry = SettingsEntry::Untrusted;
                 return 0;
             }
-            if (error == ENOENT)
-                entry = found;
-            return error;
+            const int error = OpenOwnLink(m_fd, name, fd, entry);
+            if (fd < 0)
+                return error;
+            return ReadAndClose(fd, out);
         }
-        // The entry was replaced meanwhile: by a link, or by a socket.
-        if (error != ELOOP && error != ENXIO)
-            return error;
-        entry = SettingsEntry::Untrusted;
-        return 0;
-    }
-    if (fstat(fd, &status) != 0) {
-        error = errno;
-        ::close(fd);
-        return error;
-    }
-    entry = JudgeOpenFile(status);
-    if (found == SettingsEntry::File && IsUsersLooseFile(status)) {
-        entry = JudgeLooseFile(name, fd, status);
-        if (entry != SettingsEntry::File) {
-            ::close(fd);
+        if (!S_ISREG(status.st_mode)) {
+            entry = JudgeOtherEntry(status);
             return 0;
         }
-    }
-    if (entry != SettingsEntry::File) {
+        // Not blocking: a pipe put in its place meanwhile would hold the open.
+        fd = openat(m_fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            // The entry was replaced meanwhile: by a link, or by a socket.
+            if (errno != ELOOP && errno != ENXIO)
+                return errno;
+            entry = SettingsEntry::Untrusted;
+            return 0;
+        }
+        if (fstat(fd, &status) != 0) {
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        if (IsSettingsFile(fd, status)) {
+            entry = SettingsEntry::File;
+            return ReadAndClose(fd, out);
+        }
         ::close(fd);
-        // A write replaces a link, whatever it leads to.
-        if (found == SettingsEntry::OwnLink && entry == SettingsEntry::Folder)
-            entry = SettingsEntry::NotAFile;
-        return 0;
+        if (!S_ISREG(status.st_mode)) {
+            entry = JudgeOtherEntry(status);
+            return 0;
+        }
+        switch (KeepRefusedFile(m_fd, m_path, name, status, locking)) {
+        case KeptFile::Kept:
+            entry = SettingsEntry::KeptAside;
+            return 0;
+        case KeptFile::NotKept:
+            entry = SettingsEntry::NotKept;
+            return 0;
+        case KeptFile::Gone:
+            break;
+        }
     }
-    entry = found;
-    return ReadAndClose(fd, out);
+    entry = SettingsEntry::NotKept;
+    return 0;
 }
 
 int TakeUsersSettingsFolder(MissingFolder missing, std::unique_ptr<CSettingsFolder>& folder)
@@ -416,17 +302,17 @@ int TakeUsersSettingsFolder(MissingFolder missing, std::unique_ptr<CSettingsFold
     folder = std::make_unique<CSettingsFolder>(path, FolderLink::OnlyTheUsers);
     if (!folder->IsOpen()) {
         if (folder->IsRefusedLink())
-            NoticeOnce(path,
+            NoticeSettingsOnce(path,
                 "設定フォルダ %s は他のユーザーが置いたかもしれないシンボリックリンクのため、"
                 "その先にある設定を読み込まず、設定の保存もしません。");
         if (folder->IsNotAFolder())
-            NoticeOnce(path,
+            NoticeSettingsOnce(path,
                 "設定フォルダ %s の場所にフォルダではないファイルがあるため、設定を読み込まず、"
                 "設定の保存もしません。そのファイルを別の場所へ移すと保存できるようになります。");
         return folder->GetErrno();
     }
     if (!folder->MakePrivate()) {
-        NoticeOnce(path,
+        NoticeSettingsOnce(path,
             "設定フォルダ %s は他のユーザーのものか他のユーザーも書き込めるため、そこにある設定を"
             "読み込まず、設定の保存もしません。");
         return EACCES;
@@ -434,10 +320,10 @@ int TakeUsersSettingsFolder(MissingFolder missing, std::unique_ptr<CSettingsFold
     return 0;
 }
 
-int ReadSettingsFile(
-    const CSettingsFolder& folder, const std::string& path, std::string& out, SettingsEntry& entry)
+int ReadSettingsFile(const CSettingsFolder& folder, const std::string& path, std::string& out,
+    SettingsEntry& entry, SettingsLocking locking)
 {
-    const int error = folder.ReadTrustedFile(path.substr(path.rfind('/') + 1), out, entry);
+    const int error = folder.ReadTrustedFile(path.substr(path.rfind('/') + 1), out, entry, locking);
     NoticeSettingsEntry(path, entry);
     return error;
 }
@@ -452,30 +338,38 @@ void NoticeSettingsEntry(const std::string& path, SettingsEntry entry)
     case SettingsEntry::OwnLink:
         // Said when the link is read, since the editor's settings are
         // written as it ends, when no window is left to tell the user.
-        NoticeOnce(path,
+        NoticeSettingsOnce(path,
             "設定ファイル %s はシンボリックリンクです。設定はリンク先から読み込みましたが、"
             "保存するときはリンク先を書き換えずに、リンクを同じ設定を持つ通常のファイルに"
             "置き換えます。");
         break;
     case SettingsEntry::Untrusted:
-        NoticeOnce(path,
-            "設定ファイル %s は他のユーザーが置いたか書き換えられるファイルのため、読み込まずに"
-            "既定の設定を使います。");
+        NoticeSettingsOnce(path,
+            "設定ファイル %s は自分だけが書き換えられるファイルであることを確かめられない"
+            "（他のユーザーが置いたか書き換えられるかもしれないか、リンクが多すぎるかループして"
+            "いる）ため、読み込まずに既定の設定を使います。設定を保存するときは、その先にある"
+            "ものを書き換えずに、この名前を自分だけが書き込める通常のファイルに置き換えます。");
         break;
     case SettingsEntry::NotAFile:
-        NoticeOnce(path,
+        NoticeSettingsOnce(path,
             "設定ファイル %s は通常のファイルではないため、読み込まずに既定の設定を使います。"
             "設定を保存するときに通常のファイルに置き換えます。");
         break;
     case SettingsEntry::Folder:
-        NoticeOnce(path,
+        NoticeSettingsOnce(path,
             "設定ファイル %s の場所にフォルダがあるため、設定を読み込めず、保存もできません。"
             "フォルダを別の場所へ移すと保存できるようになります。");
         break;
     case SettingsEntry::NotKept:
-        NoticeOnce(path,
-            "設定ファイル %s は他のユーザーも書き換えられるファイルのため読み込みません。"
-            "別の名前に移して残すことができなかったため、設定の保存もしません。");
+        NoticeSettingsOnce(path,
+            "設定ファイル %s は自分だけが書き換えられるファイルであることを確かめられない"
+            "（他のユーザーが置いたか書き換えられるかもしれない）ため読み込みません。別の名前に"
+            "移して残すことができなかったため、設定の保存もしません。");
+        break;
+    case SettingsEntry::OpenFolder:
+        NoticeSettingsOnce(path,
+            "設定ファイル %s のあるフォルダは他のユーザーのものか他のユーザーも書き込めるため、"
+            "その設定を読み込まず、設定の保存もしません。");
         break;
     }
 }

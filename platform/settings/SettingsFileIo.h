@@ -33,31 +33,48 @@ enum class FolderLink
 };
 
 // What a judged read (CSettingsFolder::ReadTrustedFile) found under a
-// settings file's name.
+// settings file's name. One rule: a settings file is read only when it is
+// a regular file of the user's (or root's) with one name, which no one else
+// can write, in a folder of the user's (or root's) that no one else can
+// write, the whole way along the user's own links, judged by the owner and
+// mode the file system shows (FileOwners.h).
 enum class SettingsEntry
 {
     // Nothing.
     Missing,
-    // The user's own regular file, which no one else can write.
+    // A file by the rule.
     File,
-    // A link of the user's own, in a folder only the user can write, to such
-    // a file: it is read through; a write replaces the link with a file.
+    // A link of the user's own, in a folder only the user can write, that
+    // leads by the rule to such a file: it is read through; a write
+    // replaces the link with a file.
     OwnLink,
-    // Something another user put there or can change: a link or file of
-    // theirs, a link in a folder others can write, a file others can write,
-    // or a link to any of these.
+    // A link or an entry that is no file, which another user put there or
+    // can change, or a link that leads to anything but a file by the rule
+    // (also through too many links, or a loop of them): not read, and a
+    // write replaces the link, never what it leads to.
     Untrusted,
     // An entry of the user's own that is no regular file (a pipe, a socket,
     // a link to a folder).
     NotAFile,
     // A folder, whoever's: no write can replace it, and none deletes it.
     Folder,
-    // The user's own file that another user can write, in a folder another
-    // user could enter: it is not read, and it was moved aside
-    // (KeptSettingsFiles.h), so the name is free for a write.
+    // A regular file that is not one by the rule: it was not read and was
+    // moved aside as it was (KeptSettingsFiles.h), so the name is free for
+    // a write.
     KeptAside,
     // Such a file that could not be moved aside: neither read nor replaced.
     NotKept,
+    // The folder is another user's, or others can write it: nothing in it
+    // is read or written.
+    OpenFolder,
+};
+
+// Whether the caller already holds the user's settings lock
+// (SettingsLock.h), under which a refused file is moved aside.
+enum class SettingsLocking
+{
+    Take,
+    Held,
 };
 
 // A folder that holds settings, held open from the moment it is judged, so
@@ -87,42 +104,27 @@ public:
     // stands in the folder's place.
     bool IsNotAFolder() const { return m_notAFolder; }
 
-    // Only the user (and root) can add, remove or rename its entries.
+    // The user's (or root's), and only they can add, remove or rename its
+    // entries, by the mode it shows.
     bool IsPrivate() const;
-    // No other user can even enter it, so no one else can have opened a
-    // file in it, whatever the file's mode says.
-    bool IsClosedToOthers() const;
-    // Makes the folder the user's alone: a folder of the user's own that
-    // others can enter is closed to them (mode 0700, through the held
-    // folder), since it holds the password key. Then every file of the
-    // user's in it that others could write is kept aside: once closed, what
-    // the folder holds is trusted as the user's. False for a folder another
-    // user owns, one that could not be closed, or one where such a file
-    // could not be kept (left open, as it was). A folder of the
-    // user's own on a file system that keeps no modes is the user's own
-    // mount, and taken as it is.
+    // Closes a folder of the user's own that others can enter or write to
+    // them (mode 0700, through the held folder), since it holds the
+    // password key, before anything in it is looked at; it is never opened
+    // again, whatever happens after. Where the change fails or does nothing
+    // (a file system that keeps no modes) the folder is judged by the mode
+    // it shows. Whether it is the user's own and private now.
     bool MakePrivate();
 
-    // Reads the whole file of that name, judging what stands under the name
-    // first (`entry`): only a file or an own link (SettingsEntry) is read;
-    // for anything else `out` is empty and the result 0. ENOENT when there
-    // is nothing, or when an own link leads nowhere. A file of the user's
-    // own that others can write is read, and closed to them (mode 0600),
-    // only where no other user could enter the folder; elsewhere it is kept
-    // aside.
-    int ReadTrustedFile(const std::string& name, std::string& out, SettingsEntry& entry) const;
+    // Reads the whole file of that name by the rule (SettingsEntry), which
+    // `entry` says was found: only a file or an own link is read; for
+    // anything else `out` is empty and the result 0, and a regular file
+    // that is not one by the rule is moved aside under the settings lock,
+    // taken unless `locking` says it is held. ENOENT when there is nothing,
+    // or when an own link leads nowhere.
+    int ReadTrustedFile(const std::string& name, std::string& out, SettingsEntry& entry,
+        SettingsLocking locking) const;
 
 private:
-    // The folder is the user's own and closed to everyone else: only the
-    // user can even open it, so no one else can hold a lock in it.
-    bool IsUsersAlone() const;
-    // The folder (its status `status`) is the user's own on a file system
-    // that keeps no modes (FolderModes.h).
-    bool IsUsersModelessMount(const struct stat& status) const;
-    // A file of the user's own that another user can write, found under
-    // `name` and open as `fd`: read it (SettingsEntry::File) or keep it aside.
-    SettingsEntry JudgeLooseFile(const std::string& name, int fd, const struct stat& status) const;
-
     std::string m_path;
     int m_fd = -1;
     int m_errno = 0;
@@ -152,14 +154,17 @@ int TakeUsersSettingsFolder(MissingFolder missing, std::unique_ptr<CSettingsFold
 // tells the user of what stands under its name (NoticeSettingsEntry), so
 // that nothing another user put there is ever taken for the user's settings
 // without a word.
-int ReadSettingsFile(
-    const CSettingsFolder& folder, const std::string& path, std::string& out, SettingsEntry& entry);
+int ReadSettingsFile(const CSettingsFolder& folder, const std::string& path, std::string& out,
+    SettingsEntry& entry, SettingsLocking locking);
 
 // Tells the user, once for each file and each kind of entry, why what stands
 // under a settings file's name (`path`) is not read or cannot be replaced,
 // or that an own link, which was read, will be replaced by a file; nothing
-// for a file, nor for one kept aside (KeptSettingsFiles.h told already). Through the registry's
-// notice hook (RegistryStore.h).
+// for a file, nor for one kept aside (KeptSettingsFiles.h told already).
+// Through the registry's notice hook (RegistryStore.h).
 void NoticeSettingsEntry(const std::string& path, SettingsEntry entry);
 // Any other notice of the settings files.
 void NoticeSettings(const CString& text);
+// The notice of `format`, with the file or folder `path` in it, said once:
+// not at each of the hundreds of reads or writes a start or an end makes.
+void NoticeSettingsOnce(const std::string& path, const char* format);

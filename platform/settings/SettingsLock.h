@@ -7,6 +7,9 @@
 // ever being written. Not the settings file itself, since replacing a file
 // gives it a new inode, which would drop a lock held on it; nor the folder,
 // which whoever opened it while it was open to them could lock for good.
+// Where no lock file can be the user's alone (a folder on a file system that
+// keeps no modes shows every file with the mount's mode), someone else may
+// hold it: no write waits more than a few seconds for the lock.
 #pragma once
 
 #include "platform/settings/SettingsFileIo.h"
@@ -17,7 +20,10 @@ class CSettingsLock
 {
 public:
     // Makes the user's settings folder when missing, takes it
-    // (TakeUsersSettingsFolder) and blocks until the lock is held.
+    // (TakeUsersSettingsFolder) and waits until the lock is held, for a few
+    // seconds at most (ETIMEDOUT, and the user is told once); after such a
+    // wait in vain, the same lock file is tried without waiting until it is
+    // had again.
     CSettingsLock();
     ~CSettingsLock();
     CSettingsLock(const CSettingsLock&) = delete;

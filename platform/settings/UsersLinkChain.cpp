@@ -4,6 +4,8 @@
 // is never followed. What the file at the end may be is judged elsewhere.
 #include "platform/settings/UsersLinkChain.h"
 
+#include "platform/settings/FileOwners.h"
+
 #include <cerrno>
 #include <deque>
 #include <fcntl.h>
@@ -58,12 +60,42 @@ int OpenWithoutLinks(const std::string& path, int flags)
     return ::open(path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
 }
 
-} // namespace
-
-bool IsUserOrRoot(uid_t owner)
+// The folder of a path already walked ("" for the root), held open if it
+// holds nothing that someone else could have put there or could change;
+// -1 otherwise. What is judged is the folder the descriptor holds, so
+// nothing swapped in along the path after the judgement is used.
+int OpenPrivateFolder(const std::string& walked)
 {
-    return owner == geteuid() || owner == 0;
+    const int fd = OpenWithoutLinks(walked.empty() ? "/" : walked, O_PATH | O_DIRECTORY);
+    if (fd >= 0 && !IsPrivateFolder(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
+
+// What ReadUsersLink gives for a link it will not read.
+constexpr int kRefused = -1;
+
+// Reads the link `step` in the folder `walked`, which must be private, and
+// the link the user's (or root's): both judged in the folder held open.
+// kRefused, 0, or the error.
+int ReadUsersLink(const std::string& walked, const std::string& step, std::string& target)
+{
+    const int holder = OpenPrivateFolder(walked);
+    if (holder < 0)
+        return kRefused;
+    struct stat status;
+    int error = kRefused;
+    if (fstatat(holder, step.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+        error = errno;
+    else if (S_ISLNK(status.st_mode) && IsUserOrRoot(status.st_uid))
+        error = ReadLink(holder, step, target);
+    ::close(holder);
+    return error;
+}
+
+} // namespace
 
 int OpenThroughUsersLinks(
     int folder, const std::string& name, int flags, int& fd, LinkChainEnd& end)
@@ -104,20 +136,34 @@ int OpenThroughUsersLinks(
             walked = next;
             continue;
         }
-        if (!IsUserOrRoot(status.st_uid)) {
+        // Too many links, or links in a loop, lead nowhere the user chose.
+        if (++links > kMostLinks) {
             end = LinkChainEnd::Refused;
             return 0;
         }
-        if (++links > kMostLinks)
-            return ELOOP;
-        error = ReadLink(AT_FDCWD, next, target);
+        error = ReadUsersLink(walked, step, target);
+        if (error == kRefused) {
+            end = LinkChainEnd::Refused;
+            return 0;
+        }
         if (error != 0)
             return error;
         if (!target.empty() && target[0] == '/')
             walked.clear();
         PushSteps(target, steps);
     }
-    fd = OpenWithoutLinks(walked.empty() ? "/" : walked, flags);
+    // The file is opened through the folder judged private, by its name
+    // alone.
+    const std::size_t slash = walked.rfind('/');
+    const int holder = slash == std::string::npos ? -1 : OpenPrivateFolder(walked.substr(0, slash));
+    if (holder < 0) {
+        end = LinkChainEnd::Refused;
+        return 0;
+    }
+    fd = openat(holder, walked.substr(slash + 1).c_str(), flags | O_NOFOLLOW | O_CLOEXEC);
+    const int opened = errno;
+    ::close(holder);
+    errno = opened;
     if (fd >= 0) {
         end = LinkChainEnd::Opened;
         return 0;

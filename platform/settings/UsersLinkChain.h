@@ -1,20 +1,20 @@
 // Opening a settings file through the user's own link: every link met on
 // the way, in the link's target and in the folders it names, must be the
-// user's (or root's); the judging of the file itself is left to the caller.
+// user's (or root's), and so must the folder it stands in and the folder
+// of the file at the end, which no one else may write (FileOwners.h); the
+// judging of the file itself is left to the caller.
 #pragma once
 
 #include <string>
-#include <sys/types.h>
-
-// Whether a file or link of this owner counts as the user's own: root's
-// are trusted as the system's.
-bool IsUserOrRoot(uid_t owner);
 
 // What came of following the chain.
 enum class LinkChainEnd
 {
     Opened, // `fd` holds the file at its end
-    Refused, // a link on the way belongs to another user, or one appeared meanwhile
+    // A link on the way, or a folder that holds one or the file, may be
+    // another user's doing; or the links are too many or loop; or one
+    // appeared meanwhile.
+    Refused,
     Failed, // the open failed with the error returned
 };
 

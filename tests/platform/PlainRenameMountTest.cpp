@@ -1,16 +1,14 @@
 // The user's settings folder on a file system that keeps Unix modes but
 // renames only plainly, without the no-replace and exchange kinds (NFS, and
-// FUSE file systems such as sshfs; here bindfs): the lock and the kept
-// copies must work there as well. Needs root, FUSE and bindfs; skipped
+// FUSE file systems such as sshfs; here bindfs): a lock file of the wrong
+// mode cannot be replaced there, so it is locked as it is (a write waits no
+// more than a few seconds for it), and a refused registry is still kept
+// aside. Needs root, FUSE and bindfs (tools/install-deps.sh); skipped
 // without.
-//
-// Both cases fail today: a lock file that is not the user's alone is never
-// replaced, so no setting is ever saved, and the user's registry that
-// others could write is read as the user's instead of being kept aside.
-// Run with --gtest_also_run_disabled_tests.
 #include "platform/errors/WinError.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/settings/WinReg.h"
+#include "support/SettingsChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +19,8 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+using testenv::RegistryText;
 
 namespace {
 
@@ -65,15 +65,6 @@ private:
     bool m_mounted = false;
 };
 
-RegistryValue Text(const char* name, const char* text)
-{
-    RegistryValue value;
-    value.name = name;
-    value.type = REG_SZ;
-    value.data = text;
-    return value;
-}
-
 std::string Value(const char* name)
 {
     RegistryValue value;
@@ -83,7 +74,7 @@ std::string Value(const char* name)
 
 } // namespace
 
-TEST(PlainRenameMountTest, DISABLED_AWrongLockIsReplacedAndALooseRegistryKept)
+TEST(PlainRenameMountTest, AWrongLockIsTakenAndARefusedRegistryKept)
 {
     if (geteuid() != 0 || access("/dev/fuse", R_OK | W_OK) != 0)
         GTEST_SKIP() << "needs root and FUSE";
@@ -96,8 +87,8 @@ TEST(PlainRenameMountTest, DISABLED_AWrongLockIsReplacedAndALooseRegistryKept)
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
         testenv::WriteFileBytes(folder + "/.lock", "");
         ASSERT_EQ(chmod((folder + "/.lock").c_str(), 0644), 0);
-        EXPECT_EQ(
-            CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE), ERROR_SUCCESS);
+        EXPECT_EQ(CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE),
+            ERROR_SUCCESS);
         EXPECT_EQ(Value("UserAgent"), "mine");
     }
     {

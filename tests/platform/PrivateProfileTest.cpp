@@ -296,11 +296,12 @@ TEST_F(PrivateProfileTest, TheFailureHookFailsOnlyTheChosenKey)
 } // namespace
 
 // A settings file beside a program that lies in a folder others can write
-// (sticky, as the system's temporary folder is): another user's link under
-// its name is never followed and what it leads to is not taken for the
-// settings, nor is a file of another user's; the user is told once. An
-// ordinary read (a shortcut file someone shared) still reads what is there.
-TEST(PrivateProfileSettingsTest, InAFolderOthersCanWriteAPlantedFileIsNeitherReadNorFollowed)
+// (sticky, as the system's temporary folder is): nothing there is taken for
+// the settings, neither what a link under its name leads to nor a file of
+// the user's, and nothing is written there, where the next read would not
+// take it either; the user is told once. An ordinary read (a shortcut file
+// someone shared) still reads what is there.
+TEST(PrivateProfileSettingsTest, InAFolderOthersCanWriteNothingIsReadOrWritten)
 {
     const std::string folder = testenv::MakeTempFolder("shared");
     ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
@@ -324,21 +325,20 @@ TEST(PrivateProfileSettingsTest, InAFolderOthersCanWriteAPlantedFileIsNeitherRea
     GetPrivateProfileStringA("Options", "ANTENNATITLE", "", any, sizeof any, path.c_str());
     EXPECT_STREQ(any, "planted");
     ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].Find(FromFileSystemPath(path)), -1) << notices[0].GetString();
 
-    ASSERT_TRUE(
+    EXPECT_FALSE(
         WritePrivateProfileStringA("Options", "EXPORTFAVORITESDIR", "\"/a/\"", path.c_str()));
     EXPECT_EQ(testenv::ReadFileBytes(victim), planted);
     struct stat status;
     ASSERT_EQ(lstat(path.c_str(), &status), 0);
-    EXPECT_TRUE(S_ISREG(status.st_mode));
-    EXPECT_EQ(setting("EXPORTFAVORITESDIR"), "/a/");
-    EXPECT_EQ(setting("ANTENNATITLE"), "<default>");
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
 
-    if (geteuid() == 0) {
-        // Another user's own file is no more the user's settings.
-        ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
-        EXPECT_EQ(setting("EXPORTFAVORITESDIR"), "<default>");
-    }
+    // Nor is a file of the user's own there.
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    testenv::WriteFileBytes(path, "[Options]\r\nEXPORTFAVORITESDIR=\"/a/\"\r\n");
+    ASSERT_EQ(chmod(path.c_str(), 0600), 0);
+    EXPECT_EQ(setting("EXPORTFAVORITESDIR"), "<default>");
     SetRegistryNoticeHook(previous);
     EXPECT_EQ(notices.size(), 1u);
 }
@@ -348,7 +348,7 @@ TEST(PrivateProfileSettingsTest, InAFolderOthersCanWriteAPlantedFileIsNeitherRea
 TEST(PrivateProfileSettingsTest, AWriteNeverWaitsOnALockSomeoneElseHoldsOnTheFolder)
 {
     const std::string folder = testenv::MakeTempFolder("shared");
-    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     const std::string path = folder + "/Tranvek.ini";
     testenv::CLockHolder holder(folder);
     ASSERT_TRUE(holder.Holding());

@@ -608,11 +608,11 @@ TEST_F(RegistryTest, ALinkPlantedInAFolderOthersCanWriteIsNeitherReadNorFollowed
     EXPECT_EQ(notices.size(), 1u);
 }
 
-// Whatever another user could have put in place of the registry reads as
-// no registry, without waiting on it; the user's own file reads, also one
-// whose mode would let others write it, in a folder that no one else could
-// enter, and it is closed to them. Cases that need another owner run as
-// root.
+// Whatever another user could have put in place of the registry, or could
+// write, reads as no registry, without waiting on it, even in a folder that
+// no one else could enter: a file of the user's that others could write is
+// kept aside, never tightened and read. The user's own file that only the
+// user can write reads. Cases that need another owner run as root.
 TEST_F(RegistryTest, ARegistryAnotherUserCouldHaveWrittenIsNotRead)
 {
     const std::string folder = m_config + "/Dorvane";
@@ -639,7 +639,7 @@ TEST_F(RegistryTest, ARegistryAnotherUserCouldHaveWrittenIsNotRead)
                 testenv::WriteFileBytes(file, kPlantedSettings);
                 ASSERT_EQ(chmod(file.c_str(), 0666), 0);
             },
-            true, 0600},
+            false, 0},
         {"a pipe", false, [&] { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }, false, 0},
         {"another user's file", true,
             [&] {
@@ -660,7 +660,7 @@ TEST_F(RegistryTest, ARegistryAnotherUserCouldHaveWrittenIsNotRead)
                 ASSERT_EQ(chown(file.c_str(), geteuid(), 65534), 0);
                 ASSERT_EQ(chmod(file.c_str(), 0620), 0);
             },
-            true, 0600},
+            false, 0},
     };
     RegistryNoticeHook previous = SetRegistryNoticeHook([](const CString&) {});
     for (const auto& c : cases) {

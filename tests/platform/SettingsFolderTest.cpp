@@ -9,6 +9,7 @@
 #include "platform/text/CodePage.h"
 #include "support/LockHolder.h"
 #include "support/ScopedConfigHome.h"
+#include "support/SettingsChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,9 @@
 #include <string>
 #include <vector>
 
+using testenv::CSettingsNotices;
+using testenv::RegistryText;
+
 namespace {
 
 const char kOptions[] = "Software\\Dorvane\\Quibel Korvelle\\Options";
@@ -35,15 +39,6 @@ const char kTwoValues[] = "[Software\\Dorvane\\Quibel Korvelle\\Options]\n"
                           "\"A\"=\"1\"\n"
                           "\"B\"=\"2\"\n";
 constexpr uid_t kNobody = 65534;
-
-RegistryValue Text(const char* name, const std::string& text)
-{
-    RegistryValue value;
-    value.name = name;
-    value.type = REG_SZ;
-    value.data = text;
-    return value;
-}
 
 mode_t ModeOf(const std::string& path)
 {
@@ -59,30 +54,15 @@ std::string Value(const char* name)
                                                                               : "<missing>";
 }
 
-// The notices of the settings store while it lives.
-class CNotices
+// The user's registry, holding two values, in a new folder of the user's
+// dotfiles: its path.
+std::string MakeDotfileRegistry()
 {
-public:
-    CNotices()
-        : m_previous(SetRegistryNoticeHook([this](const CString& text) { texts.push_back(text); }))
-    {
-    }
-    ~CNotices() { SetRegistryNoticeHook(m_previous); }
-
-    // How many notices name the path and hold the words.
-    std::size_t Naming(const std::string& path, const char* words) const
-    {
-        std::size_t count = 0;
-        for (const CString& text : texts)
-            count += text.Find(FromFileSystemPath(path)) >= 0 && text.Find(words) >= 0;
-        return count;
-    }
-
-    std::vector<CString> texts;
-
-private:
-    RegistryNoticeHook m_previous;
-};
+    const std::string target = testenv::MakeTempFolder("dotfiles") + "/registry";
+    testenv::WriteFileBytes(target, kTwoValues);
+    EXPECT_EQ(chmod(target.c_str(), 0600), 0);
+    return target;
+}
 
 // Far longer than a write takes on a loaded machine; a write that waits on
 // the other process's lock would wait until it is released.
@@ -139,10 +119,11 @@ TEST(SettingsFolderTest, ALockSomeoneElseHoldsKeepsNoWriteWaiting)
         ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
         testenv::CLockHolder holder(c.prepare(folder));
         ASSERT_TRUE(holder.Holding());
-        CNotices notices;
+        CSettingsNotices notices;
 
-        std::future<LONG> write = std::async(std::launch::async,
-            [] { return CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE); });
+        std::future<LONG> write = std::async(std::launch::async, [] {
+            return CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE);
+        });
         const bool ended = write.wait_for(kPatience) == std::future_status::ready;
         holder.Release();
         EXPECT_TRUE(ended);
@@ -185,9 +166,10 @@ TEST(SettingsFolderTest, ALinkInTheFoldersPlaceIsFollowedOnlyWhereNoOneElseCould
         if (c.othersLink) {
             ASSERT_EQ(lchown(folder.c_str(), kNobody, kNobody), 0);
         }
-        CNotices notices;
+        CSettingsNotices notices;
 
-        const LONG result = CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE);
+        const LONG result
+            = CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE);
         EXPECT_EQ(result, c.followed ? ERROR_SUCCESS : ERROR_ACCESS_DENIED);
         EXPECT_EQ(Value("UserAgent"), c.followed ? "mine" : "<missing>");
         EXPECT_EQ(std::filesystem::exists(elsewhere + "/registry"), c.followed);
@@ -240,10 +222,11 @@ TEST(SettingsFolderTest, AnythingButAFileUnderTheRegistrysNameIsToldAndAFolderIs
         ASSERT_EQ(mkdir(CRegistryStore::GetFolderPath().c_str(), 0700), 0);
         const std::string file = CRegistryStore::GetFilePath();
         c.plant(file);
-        CNotices notices;
+        CSettingsNotices notices;
 
         EXPECT_EQ(Value("UserAgent"), "<missing>");
-        const LONG result = CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE);
+        const LONG result
+            = CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE);
         EXPECT_EQ(Value("UserAgent"), c.folder ? "<missing>" : "mine");
         if (c.folder) {
             EXPECT_EQ(result, ERROR_ACCESS_DENIED);
@@ -264,7 +247,9 @@ TEST(SettingsFolderTest, AnythingButAFileUnderTheRegistrysNameIsToldAndAFolderIs
 // told once (as settings are read when the editor starts; they are written
 // as it ends) that a write puts a file in the link's place, and a write
 // does so with every setting, never writing through the link. A link whose
-// file another user owns or can write, or another user's link, is not read.
+// file another user owns or can write, or lies in a folder others can
+// write, a link of the user's on the way that stands in such a folder, or
+// another user's link, is not read.
 TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEverySetting)
 {
     const struct
@@ -290,6 +275,20 @@ TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEveryS
                 ASSERT_EQ(lchown(link.c_str(), kNobody, kNobody), 0);
             },
             false},
+        {"to a file in a folder others can write", false,
+            [](const std::string&, const std::string& target) {
+                ASSERT_EQ(chmod(target.substr(0, target.rfind('/')).c_str(), 0777), 0);
+            },
+            false},
+        {"through a link of the user's in a folder others can write", false,
+            [](const std::string& link, const std::string& target) {
+                const std::string open = testenv::MakeTempFolder("open") + "/registry";
+                ASSERT_EQ(chmod(open.substr(0, open.rfind('/')).c_str(), 0777), 0);
+                ASSERT_EQ(symlink(target.c_str(), open.c_str()), 0);
+                ASSERT_EQ(unlink(link.c_str()), 0);
+                ASSERT_EQ(symlink(open.c_str(), link.c_str()), 0);
+            },
+            false},
     };
     for (const auto& c : cases) {
         if (c.needsRoot && geteuid() != 0)
@@ -297,27 +296,78 @@ TEST(SettingsFolderTest, AUsersOwnLinkIsReadThroughAndAWriteReplacesItWithEveryS
         SCOPED_TRACE(c.name);
         CScopedConfigHome home;
         ASSERT_EQ(mkdir(CRegistryStore::GetFolderPath().c_str(), 0700), 0);
-        const std::string dotfiles = testenv::MakeTempFolder("dotfiles");
-        const std::string target = dotfiles + "/registry";
-        testenv::WriteFileBytes(target, kTwoValues);
-        ASSERT_EQ(chmod(target.c_str(), 0600), 0);
+        const std::string target = MakeDotfileRegistry();
         const std::string link = CRegistryStore::GetFilePath();
         ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
         if (c.change)
             c.change(link, target);
-        CNotices notices;
+        CSettingsNotices notices;
 
         EXPECT_EQ(Value("A"), c.read ? "1" : "<missing>");
         EXPECT_EQ(Value("B"), c.read ? "2" : "<missing>");
         EXPECT_EQ(notices.Naming(link, "シンボリックリンクです"), c.read ? 1u : 0u);
         EXPECT_EQ(notices.texts.size(), 1u);
-        ASSERT_EQ(CRegistryStore::SetValue(kOptions, Text("C", "3"), TRUE), ERROR_SUCCESS);
-        ASSERT_EQ(CRegistryStore::SetValue(kOptions, Text("D", "4"), TRUE), ERROR_SUCCESS);
+        ASSERT_EQ(CRegistryStore::SetValue(kOptions, RegistryText("C", "3"), TRUE), ERROR_SUCCESS);
+        ASSERT_EQ(CRegistryStore::SetValue(kOptions, RegistryText("D", "4"), TRUE), ERROR_SUCCESS);
         EXPECT_TRUE(S_ISREG(ModeOf(link)));
         EXPECT_EQ(testenv::ReadFileBytes(target), kTwoValues);
         EXPECT_EQ(Value("A"), c.read ? "1" : "<missing>");
         EXPECT_EQ(Value("C"), "3");
         EXPECT_EQ(Value("D"), "4");
+        EXPECT_EQ(notices.texts.size(), 1u);
+    }
+}
+
+// The user's own links lead to the registry through too many links, or
+// round in a loop: it is refused as any file that is not read is, the user
+// is told so and what a save will do, and a write puts a file of every
+// setting in the link's place, the links it led through untouched. As many
+// links as the system follows are read through.
+TEST(SettingsFolderTest, LinksTooManyOrInALoopAreRefusedAndTold)
+{
+    const struct
+    {
+        const char* name;
+        // Links after the registry's own; -1 for a loop.
+        int further;
+        bool read;
+    } cases[] = {
+        {"forty links in all", 39, true},
+        {"forty-one links in all", 40, false},
+        {"a loop", -1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScopedConfigHome home;
+        ASSERT_EQ(mkdir(CRegistryStore::GetFolderPath().c_str(), 0700), 0);
+        const std::string target = MakeDotfileRegistry();
+        const std::string dotfiles = target.substr(0, target.rfind('/'));
+        const std::string link = CRegistryStore::GetFilePath();
+        if (c.further < 0) {
+            ASSERT_EQ(symlink((dotfiles + "/a").c_str(), link.c_str()), 0);
+            ASSERT_EQ(symlink((dotfiles + "/b").c_str(), (dotfiles + "/a").c_str()), 0);
+            ASSERT_EQ(symlink((dotfiles + "/a").c_str(), (dotfiles + "/b").c_str()), 0);
+        } else {
+            std::string next = target;
+            for (int i = 0; i < c.further; ++i) {
+                const std::string step = dotfiles + "/link" + std::to_string(i);
+                ASSERT_EQ(symlink(next.c_str(), step.c_str()), 0);
+                next = step;
+            }
+            ASSERT_EQ(symlink(next.c_str(), link.c_str()), 0);
+        }
+        CSettingsNotices notices;
+
+        EXPECT_EQ(Value("A"), c.read ? "1" : "<missing>");
+        EXPECT_EQ(notices.Naming(link, c.read ? "シンボリックリンクです" : "ループ"), 1u);
+        // Either way the user is told what the next save does to the link.
+        EXPECT_EQ(notices.Naming(link, "通常のファイルに置き換えます"), 1u);
+        EXPECT_EQ(notices.texts.size(), 1u);
+        ASSERT_EQ(CRegistryStore::SetValue(kOptions, RegistryText("C", "3"), TRUE), ERROR_SUCCESS);
+        EXPECT_TRUE(S_ISREG(ModeOf(link)));
+        EXPECT_EQ(Value("C"), "3");
+        EXPECT_EQ(Value("A"), c.read ? "1" : "<missing>");
+        EXPECT_EQ(testenv::ReadFileBytes(target), kTwoValues);
         EXPECT_EQ(notices.texts.size(), 1u);
     }
 }
@@ -360,7 +410,7 @@ TEST(SettingsFolderTest, AGroupThatIsAnotherUsersPrimaryGroupIsNotTheUsersOwn)
     testenv::WriteFileBytes(file, kTwoValues);
     ASSERT_EQ(chown(file.c_str(), geteuid(), getegid()), 0);
     ASSERT_EQ(chmod(file.c_str(), 0660), 0);
-    CNotices notices;
+    CSettingsNotices notices;
     EXPECT_EQ(Value("A"), "<missing>");
     EXPECT_EQ(notices.Naming(file, "他のユーザー"), 1u);
     EXPECT_EQ(testenv::ReadFileBytes(file + ".refused"), kTwoValues);
@@ -390,12 +440,12 @@ TEST(SettingsFolderTest, AFileOrPipeInTheFoldersPlaceIsRefusedAndTold)
             ASSERT_EQ(lchown(folder.c_str(), kNobody, kNobody), 0);
         }
         const mode_t planted = ModeOf(folder);
-        CNotices notices;
+        CSettingsNotices notices;
 
         std::future<std::pair<std::string, LONG>> start = std::async(std::launch::async, [] {
             const std::string read = Value("A");
             return std::make_pair(
-                read, CRegistryStore::SetValue(kOptions, Text("UserAgent", "mine"), TRUE));
+                read, CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE));
         });
         ASSERT_EQ(start.wait_for(kPatience), std::future_status::ready);
         const auto [read, written] = start.get();

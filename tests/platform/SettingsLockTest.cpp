@@ -1,9 +1,14 @@
 // The settings lock between processes of the user's own: one process holds
-// it at a time, also while a lock file of the wrong kind is being replaced.
+// it at a time, also while a lock file of the wrong kind is being replaced
+// or the lock file is replaced while a process waits for it; and no write
+// waits more than a few seconds for a lock that someone keeps.
 #include "platform/errors/WinError.h"
 #include "platform/settings/RegistryStore.h"
 #include "platform/settings/WinReg.h"
+#include "platform/text/CodePage.h"
+#include "support/LockHolder.h"
 #include "support/ScopedConfigHome.h"
+#include "support/SettingsChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -14,9 +19,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
+
+using testenv::RegistryText;
 
 namespace {
 
@@ -174,4 +185,99 @@ TEST(SettingsLockTest, SeveralProcessesReplacingAWrongLockFileAtOnceTakeTurns)
     CountBesideAWrongLockFile(4, kTrials, lost, failed);
     EXPECT_EQ(lost, 0) << "of " << kTrials << " trials";
     EXPECT_EQ(failed, 0);
+}
+
+namespace {
+
+// A lock file of the user's alone, in a new settings folder.
+std::string MakeLockFile()
+{
+    const std::string folder = CRegistryStore::GetFolderPath();
+    EXPECT_EQ(mkdir(folder.c_str(), 0700), 0);
+    const std::string lock = folder + "/.lock";
+    testenv::WriteFileBytes(lock, "");
+    EXPECT_EQ(chmod(lock.c_str(), 0600), 0);
+    return lock;
+}
+
+// Whether this process has the file open (device and inode of `file`).
+bool HaveOpen(const struct stat& file)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        struct stat status;
+        if (stat(entry.path().c_str(), &status) == 0 && status.st_dev == file.st_dev
+            && status.st_ino == file.st_ino)
+            return true;
+    }
+    return false;
+}
+
+// Far longer than a write takes on a loaded machine.
+constexpr auto kPatience = std::chrono::seconds(20);
+
+} // namespace
+
+// A write waits for the lock while its file is replaced under the name,
+// and the new one is held: the old file's lock, once let go, is no lock
+// at all, and the write must wait for the holder of the new one.
+TEST(SettingsLockTest, AWaitingWriteTakesOnlyTheLockStillUnderTheName)
+{
+    CScopedConfigHome home;
+    const std::string lock = MakeLockFile();
+    struct stat first;
+    ASSERT_EQ(stat(lock.c_str(), &first), 0);
+    testenv::CLockHolder holdsFirst(lock);
+    ASSERT_TRUE(holdsFirst.Holding());
+
+    std::future<LONG> write = std::async(std::launch::async,
+        [] { return CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE); });
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!HaveOpen(first) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(HaveOpen(first));
+    const std::string next = lock + ".next";
+    testenv::WriteFileBytes(next, "");
+    ASSERT_EQ(chmod(next.c_str(), 0600), 0);
+    testenv::CLockHolder holdsNext(next);
+    ASSERT_TRUE(holdsNext.Holding());
+    ASSERT_EQ(rename(next.c_str(), lock.c_str()), 0);
+    holdsFirst.Release();
+
+    EXPECT_NE(write.wait_for(std::chrono::seconds(1)), std::future_status::ready);
+    holdsNext.Release();
+    ASSERT_EQ(write.wait_for(kPatience), std::future_status::ready);
+    EXPECT_EQ(write.get(), ERROR_SUCCESS);
+}
+
+// A process keeps the lock and never lets go (stopped, or another user's
+// where the lock file cannot be the user's alone): a write gives up after a
+// few seconds, the user is told once, and the next write once it is let go
+// is saved.
+TEST(SettingsLockTest, ALockKeptForGoodHoldsAWriteOnlyAFewSeconds)
+{
+    CScopedConfigHome home;
+    const std::string lock = MakeLockFile();
+    testenv::CLockHolder holder(lock);
+    ASSERT_TRUE(holder.Holding());
+    std::vector<CString> notices;
+    RegistryNoticeHook previous
+        = SetRegistryNoticeHook([&](const CString& text) { notices.push_back(text); });
+
+    std::future<LONG> write = std::async(std::launch::async,
+        [] { return CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "mine"), TRUE); });
+    const bool ended = write.wait_for(kPatience) == std::future_status::ready;
+    const LONG result = ended ? write.get() : ERROR_SUCCESS;
+    holder.Release();
+    if (!ended)
+        write.get();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(result, ERROR_TIMEOUT);
+    EXPECT_EQ(CRegistryStore::SetValue(kOptions, RegistryText("UserAgent", "again"), TRUE),
+        ERROR_SUCCESS);
+    SetRegistryNoticeHook(previous);
+    RegistryValue value;
+    ASSERT_EQ(CRegistryStore::QueryValue(kOptions, "UserAgent", value), ERROR_SUCCESS);
+    EXPECT_EQ(value.data, "again");
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].Find(FromFileSystemPath(lock)), -1) << notices[0].GetString();
 }

@@ -19,17 +19,23 @@
 #include "support/EventPump.h"
 #include "support/FileDialogScript.h"
 #include "support/LiveObjects.h"
+#include "support/LockHolder.h"
 #include "support/MessageBoxScript.h"
 #include "support/PlantedIpcFolder.h"
+#include "support/SettingsChecks.h"
 #include "support/TestEnvironment.h"
 
 #include <QMimeData>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
+#include <future>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -404,11 +410,12 @@ TEST_F(QuibelAppTest, ARegistryLinkOfTheUsersIsReadAndTheUserToldItBecomesAFile)
 }
 
 // The user's own registry was made long ago under a permissive umask (mode
-// 0666). Where no one else could enter its folder, the editor starts on it
-// and closes it to others; where others could, it starts on defaults and
-// tells the user where the file was kept. Either way every setting the
-// user had is still there after the editor saved its own as it ended.
-TEST_F(QuibelAppTest, TheUsersOwnRegistryOthersCouldWriteIsNeverLost)
+// 0666): whether or not others could enter its folder, the editor starts
+// on defaults and tells the user where the file was kept, as it was, and
+// how to take it back. Every setting the user had is still in the kept
+// copy after the editor saved its own as it ended, and is there again at
+// the next start once the user took the copy back as told.
+TEST_F(QuibelAppTest, TheUsersOwnRegistryOthersCouldWriteIsKeptAndTakenBackAsTold)
 {
     const std::string mine = "[Software\\Dorvane\\Quibel Korvelle\\Options]\n"
                              "\"UseProxy\"=dword:00000001\n"
@@ -416,7 +423,6 @@ TEST_F(QuibelAppTest, TheUsersOwnRegistryOthersCouldWriteIsNeverLost)
                              "\"UserAgent\"=\"mine/1\"\n";
     for (const mode_t folderMode : {0700, 0777}) {
         SCOPED_TRACE(folderMode);
-        const bool kept = folderMode != 0700;
         CScopedConfigHome home;
         const std::string folder = CRegistryStore::GetFolderPath();
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
@@ -427,35 +433,70 @@ TEST_F(QuibelAppTest, TheUsersOwnRegistryOthersCouldWriteIsNeverLost)
         ASSERT_EQ(chmod(file.c_str(), 0666), 0);
         // A start of its own: nothing read before stays in the record.
         CQuibelConfig::Instance() = CQuibelConfig();
+        CString notice;
         {
             CMessageBoxScript boxes;
             ASSERT_TRUE(StartEditor());
-            ASSERT_EQ(boxes.Count(), kept ? 1u : 0u);
-            if (kept) {
-                EXPECT_NE(boxes.Shown()[0].text.Find(FromFileSystemPath(copy)), -1)
-                    << boxes.Shown()[0].text.GetString();
-            }
-            EXPECT_EQ(CQuibelConfig::Instance().ProxyAddress, kept ? "" : "proxy.example");
+            ASSERT_EQ(boxes.Count(), 1u);
+            const CString text = boxes.Shown()[0].text;
+            EXPECT_NE(text.Find(FromFileSystemPath(copy)), -1) << text.GetString();
+            EXPECT_EQ(CQuibelConfig::Instance().ProxyAddress, "");
             EndEditor();
+            notice = text;
         }
         struct stat status;
         ASSERT_EQ(stat(file.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, 0600u);
-        if (kept) {
-            EXPECT_EQ(testenv::ReadFileBytes(copy), mine);
-            ASSERT_EQ(stat(copy.c_str(), &status), 0);
-            EXPECT_EQ(status.st_mode & 07777, 0600u);
-        } else {
-            const std::string saved = testenv::ReadFileBytes(file);
-            for (const char* value : {"\"UseProxy\"=dword:00000001",
-                     "\"ProxyAddress\"=\"proxy.example\"", "\"UserAgent\"=\"mine/1\""})
-                EXPECT_NE(saved.find(value), std::string::npos) << value;
-        }
+        EXPECT_EQ(testenv::ReadFileBytes(copy), mine);
+        ASSERT_EQ(stat(copy.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0666u);
+
+        ASSERT_TRUE(testenv::TakeBackAsTold(notice, copy, file)) << notice.GetString();
+        CQuibelConfig::Instance() = CQuibelConfig();
         CMessageBoxScript boxes;
         ASSERT_TRUE(StartEditor());
         EXPECT_EQ(boxes.Count(), 0u);
+        EXPECT_EQ(CQuibelConfig::Instance().ProxyAddress, "proxy.example");
+        EXPECT_EQ(CQuibelConfig::Instance().UserAgent, "mine/1");
         EndEditor();
     }
+}
+
+// A process keeps the settings lock and never lets it go (another user's,
+// where the settings folder lies on a file system that keeps no modes, or
+// a stopped one): the editor still ends within seconds, after telling the
+// user that its settings could not be saved. Until it ends, the process
+// that keeps the lock is let go a long while later, so a quit waiting on
+// it would end too, late.
+TEST_F(QuibelAppTest, AQuitNeverWaitsLongOnASettingsLockSomeoneKeeps)
+{
+    ASSERT_TRUE(StartEditor());
+    const std::string folder = CRegistryStore::GetFolderPath();
+    mkdir(folder.c_str(), 0700);
+    const std::string lock = folder + "/.lock";
+    const int made = open(lock.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(made, 0);
+    close(made);
+    testenv::CLockHolder holder(lock);
+    ASSERT_TRUE(holder.Holding());
+    std::promise<void> ended;
+    std::thread letGo([&holder, waited = ended.get_future()] {
+        waited.wait_for(std::chrono::seconds(90));
+        holder.Release();
+    });
+
+    CMessageBoxScript boxes;
+    const auto began = std::chrono::steady_clock::now();
+    EndEditor();
+    const auto took = std::chrono::steady_clock::now() - began;
+    ended.set_value();
+    letGo.join();
+    EXPECT_LT(took, std::chrono::seconds(30))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    bool told = false;
+    for (const MessageBoxRequest& box : boxes.Shown())
+        told = told || box.caption == "エラー";
+    EXPECT_TRUE(told);
 }
 
 TEST_F(QuibelAppTest, WithoutASingleInstanceLockTheEditorSaysSoAndEnds)
