@@ -2,6 +2,7 @@
 
 #include "checker/CheckerLog.h"
 #include "checker/LocalFileName.h"
+#include "checker/MarkupScanner.h"
 #include "checker/PageEncoding.h"
 #include "checker/PageToShiftJis.h"
 #include "foundation/StringUtils.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -173,8 +175,8 @@ std::int32_t ClassifyContent(std::int32_t linkKind, const CCheckRequest& request
     return linkKind == LINK_IFRAME ? CONTENT_HTML : CONTENT_OTHER;
 }
 
-CTagReplacer::CTagReplacer(std::vector<TagRule> rules, int tagGroup, int attributeGroup,
-    int valueGroup, CPageLinks& links)
+CTagReplacer::CTagReplacer(
+    std::vector<TagRule> rules, int tagGroup, int attributeGroup, int valueGroup, CPageLinks& links)
     : m_rules(std::move(rules))
     , m_tagGroup(tagGroup)
     , m_attributeGroup(attributeGroup)
@@ -185,6 +187,11 @@ CTagReplacer::CTagReplacer(std::vector<TagRule> rules, int tagGroup, int attribu
 
 std::string CTagReplacer::Format(const CRegMatch& match)
 {
+    const auto start = static_cast<std::size_t>(match.GetGroupStart(0));
+    const auto shown = std::upper_bound(m_shown.begin(), m_shown.end(), start,
+        [](std::size_t at, const auto& stretch) { return at < stretch.first; });
+    if (shown != m_shown.begin() && start < std::prev(shown)->second)
+        return match.GetGroupText(0);
     const CString tag = match.GetGroupText(m_tagGroup);
     const CString attribute = match.GetGroupText(m_attributeGroup);
     const int valueGroup = match.NextMatchedGroup(m_valueGroup, TRUE);
@@ -508,7 +515,9 @@ std::string CQbHTMLFilter::FilterHtml(std::string text, CPageLinks& links)
         // browser looks first (Filter).
         ReplaceDeclarations(text, kShiftJisDeclaration);
     }
-    return RewriteLinks(std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links);
+    std::vector<std::pair<std::size_t, std::size_t>> shown = FindTextShownAsWritten(text);
+    return RewriteLinks(
+        std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links, std::move(shown));
 }
 
 std::string CQbHTMLFilter::FilterCss(std::string text, CPageLinks& links)
@@ -519,11 +528,15 @@ std::string CQbHTMLFilter::FilterCss(std::string text, CPageLinks& links)
         // A style sheet's own declaration would have its reader take the
         // Shift_JIS bytes for what they were before, or for what it wrongly
         // named where the response's headers, which the saved copy loses,
-        // named the set.
+        // named the set. A sheet that names none would be read in the set
+        // of the page that links it.
         const std::string rule = "@charset \"";
         const std::size_t end = text.find('"', rule.size());
         if (text.compare(0, rule.size(), rule) == 0 && end != std::string::npos)
             text.replace(rule.size(), end - rule.size(), "Shift_JIS");
+        if (m_mustDeclare
+            && FindDeclaredCharset(text, PageForm::StyleSheet).kind != ENCODING_SHIFTJIS)
+            text.insert(0, "@charset \"Shift_JIS\";\n");
     }
     return RewriteLinks(std::move(text), GetStyleSheetRules(), StylePattern(), 1, 1, 2, links);
 }
@@ -556,8 +569,15 @@ bool CQbHTMLFilter::ReplaceDeclarations(std::string& text, std::string replaceme
 
 void CQbHTMLFilter::InsertDeclaration(std::string& text)
 {
+    // Bytes that read as a byte-order mark outweigh any declaration: ours
+    // goes before them.
+    if (FindDeclaredCharset(text.substr(0, 3)).byteOrderMark > 0) {
+        text.insert(0, kShiftJisDeclaration);
+        return;
+    }
     // After a document type declaration, which must come first (comments
-    // aside): an element before it would have the page shown in quirks mode.
+    // aside, and what a browser reads as one: "<?xml ...?>", "<!x>"): an
+    // element before it would have the page shown in quirks mode.
     std::size_t at = 0;
     std::size_t afterDoctype = 0;
     for (;;) {
@@ -570,10 +590,11 @@ void CQbHTMLFilter::InsertDeclaration(std::string& text)
             // "<!-->" is a whole comment.
             end = text.find("-->", at + 2);
             end = end == std::string::npos ? end : end + 3;
-        } else if (start == "<!doctype") {
-            end = text.find('>', at);
+        } else if (start.compare(0, 2, "<!") == 0 || start.compare(0, 2, "<?") == 0) {
+            end = text.find('>', at + 2);
             end = end == std::string::npos ? end : end + 1;
-            afterDoctype = end == std::string::npos ? afterDoctype : end;
+            if (start == "<!doctype")
+                afterDoctype = end == std::string::npos ? afterDoctype : end;
         }
         if (end == std::string::npos)
             break;
@@ -583,11 +604,12 @@ void CQbHTMLFilter::InsertDeclaration(std::string& text)
 }
 
 std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagRule>& table,
-    const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup,
-    CPageLinks& links)
+    const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup, CPageLinks& links,
+    std::vector<std::pair<std::size_t, std::size_t>> shown)
 {
     CQbTagReplacer replacer(table, tagGroup, attributeGroup, valueGroup, links, m_settings,
         m_folderUrl, RemoveUrlCredentials(m_request.url), m_level);
+    replacer.SetShownAsWritten(std::move(shown));
     ReplaceAll(text, pattern, replacer);
     return text;
 }

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What becomes of one link.
@@ -79,6 +80,12 @@ public:
         CPageLinks& links);
 
     std::string Format(const CRegMatch& match) override;
+    // The stretches of the text a browser shows as written (FindTextShownAsWritten):
+    // what looks like a link there is text, and stays as it is.
+    void SetShownAsWritten(std::vector<std::pair<std::size_t, std::size_t>> shown)
+    {
+        m_shown = std::move(shown);
+    }
     // Fills the record for a link of the kind; FALSE leaves the link alone.
     virtual BOOL MapLink(std::int32_t kind, const CString& value, LinkRecord& record) = 0;
 
@@ -88,6 +95,7 @@ private:
     int m_attributeGroup;
     int m_valueGroup;
     CPageLinks& m_links;
+    std::vector<std::pair<std::size_t, std::size_t>> m_shown;
 };
 
 class CQbTagReplacer : public CTagReplacer
@@ -186,7 +194,7 @@ public:
     std::string RewriteHead(std::string head, CPageLinks& links);
     std::string RewriteLinks(std::string text, const std::vector<TagRule>& table,
         const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup,
-        CPageLinks& links);
+        CPageLinks& links, std::vector<std::pair<std::size_t, std::size_t>> shown = {});
 
 private:
     // Replaces every match; false when nothing matched or time ran out.

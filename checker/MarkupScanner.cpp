@@ -257,25 +257,20 @@ void CMarkupScanner::Move(char16_t c)
         m_state = c == u'-' ? State::CommentOpen : c == u'>' ? State::Text : State::Bogus;
         break;
     case State::CommentOpen:
-        // The dashes of "<!--" count towards its end: "<!-->" is a
-        // whole comment.
-        m_dashes = 2;
-        m_bang = false;
         // "<!->" is a whole declaration: its ">" ends it.
-        m_state = c == u'-' ? State::Comment : c == u'>' ? State::Text : State::Bogus;
+        m_state = c == u'-' ? State::CommentStart : c == u'>' ? State::Text : State::Bogus;
         break;
+    case State::CommentStart:
+    case State::CommentStartDash:
     case State::Comment:
-        if (c == u'>' && (m_dashes >= 2 || m_bang)) {
-            m_state = State::Text;
-        } else if (c == u'!' && m_dashes >= 2) {
-            // "--!>" ends a comment too.
-            m_bang = true;
-            m_dashes = 0;
-            break;
-        } else {
-            m_dashes = c == u'-' ? (m_bang ? 1 : m_dashes + 1) : 0;
-        }
-        m_bang = false;
+    case State::CommentLessThan:
+    case State::CommentLessThanBang:
+    case State::CommentLessThanBangDash:
+    case State::CommentLessThanBangDashDash:
+    case State::CommentEndDash:
+    case State::CommentEnd:
+    case State::CommentEndBang:
+        MoveInComment(c);
         break;
     case State::Bogus:
         if (c == u'>')
@@ -287,6 +282,81 @@ void CMarkupScanner::Move(char16_t c)
     case State::StyleSheet:
         break;
     }
+}
+
+// The tokenizer's comment states; a character a state leaves to another is
+// read again there.
+void CMarkupScanner::MoveInComment(char16_t c)
+{
+    switch (m_state) {
+    case State::CommentStart:
+        // "<!-->" and "<!--->" are whole comments.
+        if (c == u'-')
+            m_state = State::CommentStartDash;
+        else if (c == u'>')
+            m_state = State::Text;
+        else
+            break;
+        return;
+    case State::CommentStartDash:
+        if (c == u'-')
+            m_state = State::CommentEnd;
+        else if (c == u'>')
+            m_state = State::Text;
+        else
+            break;
+        return;
+    case State::CommentLessThan:
+        if (c == u'!')
+            m_state = State::CommentLessThanBang;
+        else if (c != u'<')
+            break;
+        return;
+    case State::CommentLessThanBang:
+        if (c != u'-')
+            break;
+        m_state = State::CommentLessThanBangDash;
+        return;
+    case State::CommentLessThanBangDash:
+        m_state = c == u'-' ? State::CommentLessThanBangDashDash : State::CommentEndDash;
+        if (c != u'-')
+            MoveInComment(c);
+        return;
+    case State::CommentLessThanBangDashDash:
+        m_state = State::CommentEnd;
+        MoveInComment(c);
+        return;
+    case State::CommentEndDash:
+        if (c != u'-')
+            break;
+        m_state = State::CommentEnd;
+        return;
+    case State::CommentEnd:
+        if (c == u'>')
+            m_state = State::Text;
+        else if (c == u'!')
+            m_state = State::CommentEndBang;
+        else if (c != u'-')
+            break;
+        return;
+    case State::CommentEndBang:
+        if (c == u'-')
+            m_state = State::CommentEndDash;
+        else if (c == u'>')
+            m_state = State::Text;
+        else
+            break;
+        return;
+    default:
+        break;
+    }
+    // The comment's own text.
+    if (c == u'<')
+        m_state = State::CommentLessThan;
+    else if (c == u'-')
+        m_state = State::CommentEndDash;
+    else
+        m_state = State::Comment;
 }
 
 // Looks for the end tag of the element, "</" and its name in any case
@@ -398,4 +468,28 @@ std::size_t FindMarkAfterMarkup(std::u16string_view text, std::size_t from)
             return i;
     }
     return text.size();
+}
+
+std::vector<std::pair<std::size_t, std::size_t>> FindTextShownAsWritten(std::string_view page)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> shown;
+    // Most pages hold neither element: no need to follow them.
+    const auto opens = [page](std::string_view name) {
+        return std::search(page.begin(), page.end(), name.begin(), name.end(), [](char a, char b) {
+            return AsciiLower(a) == b;
+        }) != page.end();
+    };
+    if (!opens("<xmp") && !opens("<plaintext"))
+        return shown;
+    CMarkupScanner scanner(false);
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        const auto c = static_cast<unsigned char>(page[i]);
+        if (scanner.Take(c).reader != TextReader::Shown)
+            continue;
+        if (!shown.empty() && shown.back().second == i)
+            shown.back().second = i + 1;
+        else
+            shown.emplace_back(i, i + 1);
+    }
+    return shown;
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Who reads a stretch of a page: the markup's own reader, which knows
 // character references; the script or style sheet engine that reads the
@@ -82,7 +84,8 @@ private:
 // written inside "<!--<script>" is no end); the content of the elements
 // that hold text alone (title, textarea, xmp, iframe, noembed, noframes,
 // noscript) opens no element and no comment; "<plaintext>" holds the rest
-// of the page; a comment ends at "-->" or "--!>".
+// of the page; a comment ends where the tokenizer ends it ("-->", "--!>",
+// and "<!-->" and "<!--->" are whole, but "<!--!>" is not).
 class CMarkupScanner
 {
 public:
@@ -107,7 +110,17 @@ private:
         UnquotedValue,
         Declaration, // after "<!"
         CommentOpen, // after "<!-"
+        // A comment, in the tokenizer's states.
+        CommentStart,
+        CommentStartDash,
         Comment,
+        CommentLessThan,
+        CommentLessThanBang,
+        CommentLessThanBangDash,
+        CommentLessThanBangDashDash,
+        CommentEndDash,
+        CommentEnd,
+        CommentEndBang,
         Bogus, // a declaration or processing instruction, up to ">"
         RawText, // the content of an element that holds text alone
         StyleSheet,
@@ -124,6 +137,7 @@ private:
     static constexpr std::size_t kLongestName = 9; // "plaintext"
 
     void Move(char16_t c);
+    void MoveInComment(char16_t c);
     void MoveInRawText(char16_t c);
     void MoveInScriptData(char16_t c);
     // Among a tag's attributes, before the name of the next one.
@@ -140,8 +154,6 @@ private:
     // Whether an attribute's name was read since the tag's name, the last
     // value or a "/", so that an "=" gives it a value.
     bool m_attributeName = false;
-    std::size_t m_dashes = 0;
-    bool m_bang = false;
     TextReader m_raw = TextReader::Script;
     // The end tag of the raw text's element up to its name ("</script"),
     // empty when it has none.
@@ -153,6 +165,12 @@ private:
     std::u16string m_tail;
     CScriptLexer m_lexer;
 };
+
+// The stretches of a page (its bytes read as ASCII, as markup is: the bytes
+// of a Shift_JIS character other than its first are never "<", "/", "!",
+// "-" or ">") that a browser shows as they are written: the content of
+// "xmp" elements and whatever follows "<plaintext>". Each is [first, end).
+std::vector<std::pair<std::size_t, std::size_t>> FindTextShownAsWritten(std::string_view page);
 
 // The position of the first non-spacing mark at or after `from` that
 // follows markup (an ASCII character other than a letter or a digit), or the
