@@ -187,11 +187,6 @@ CTagReplacer::CTagReplacer(
 
 std::string CTagReplacer::Format(const CRegMatch& match)
 {
-    const auto start = static_cast<std::size_t>(match.GetGroupStart(0));
-    const auto shown = std::upper_bound(m_shown.begin(), m_shown.end(), start,
-        [](std::size_t at, const auto& stretch) { return at < stretch.first; });
-    if (shown != m_shown.begin() && start < std::prev(shown)->second)
-        return match.GetGroupText(0);
     const CString tag = match.GetGroupText(m_tagGroup);
     const CString attribute = match.GetGroupText(m_attributeGroup);
     const int valueGroup = match.NextMatchedGroup(m_valueGroup, TRUE);
@@ -376,6 +371,27 @@ private:
     bool m_passed = false;
 };
 
+// Leaves a match that begins in text a browser shows as written as it is.
+class CShownTextGuard : public CRegCallback
+{
+public:
+    CShownTextGuard(CRegCallback& rewrite, const TextStretches& shown)
+        : m_rewrite(rewrite)
+        , m_shown(shown)
+    {
+    }
+    std::string Format(const CRegMatch& match) override
+    {
+        if (IsInStretches(m_shown, static_cast<std::size_t>(match.GetGroupStart(0))))
+            return match.GetGroupText(0);
+        return m_rewrite.Format(match);
+    }
+
+private:
+    CRegCallback& m_rewrite;
+    const TextStretches& m_shown;
+};
+
 } // namespace
 
 CHTMLFilter::CHTMLFilter(CDownloaderConfig* settings)
@@ -498,26 +514,35 @@ std::string CQbHTMLFilter::FilterHtml(std::string text, CPageLinks& links)
 {
     if (text.empty())
         return text;
+    // What a browser shows as written is text, whatever it looks like.
+    TextStretches shown = FindTextShownAsWritten(text);
     CBoundedMatch head;
+    bool rewroteHead = false;
     if (SearchFirst(text, HeadElementPattern(), head)) {
+        const std::size_t headTag = static_cast<std::size_t>(head.region.start[0]);
         const std::size_t start = static_cast<std::size_t>(head.region.start[1]);
         const std::size_t length = static_cast<std::size_t>(head.region.end[1]) - start;
-        text.replace(start, length, RewriteHead(text.substr(start, length), links));
-        // The page's declarations before its head would be read first.
-        const std::size_t headTag = static_cast<std::size_t>(head.region.start[0]);
-        std::string before = text.substr(0, headTag);
-        ReplaceDeclarations(before, std::string());
-        text.replace(0, headTag, before);
-    } else {
+        // A head with such text before its end is left to the rewrite of
+        // the whole page, which leaves the text alone.
+        if (shown.empty() || shown.front().first >= start + length) {
+            text.replace(start, length, RewriteHead(text.substr(start, length), links));
+            // The page's declarations before its head would be read first.
+            std::string before = text.substr(0, headTag);
+            ReplaceDeclarations(before, std::string(), shown);
+            text.replace(0, headTag, before);
+            rewroteHead = true;
+        }
+    }
+    if (!rewroteHead) {
         // With no head to put it in, the Shift_JIS declaration goes where
         // the page's own stood, which would misname the converted bytes; a
         // page that must name its set and named nothing gets it where a
         // browser looks first (Filter).
-        ReplaceDeclarations(text, kShiftJisDeclaration);
+        ReplaceDeclarations(text, kShiftJisDeclaration, shown);
     }
-    std::vector<std::pair<std::size_t, std::size_t>> shown = FindTextShownAsWritten(text);
-    return RewriteLinks(
-        std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links, std::move(shown));
+    if (!shown.empty())
+        shown = FindTextShownAsWritten(text);
+    return RewriteLinks(std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links, shown);
 }
 
 std::string CQbHTMLFilter::FilterCss(std::string text, CPageLinks& links)
@@ -553,17 +578,21 @@ std::string CQbHTMLFilter::RewriteHead(std::string head, CPageLinks& links)
         if (links.Size() > before)
             head.replace(start, length, element);
     }
-    ReplaceDeclarations(head, std::string());
+    ReplaceDeclarations(head, std::string(), {});
     return kShiftJisDeclaration + head;
 }
 
-bool CQbHTMLFilter::ReplaceDeclarations(std::string& text, std::string replacement)
+bool CQbHTMLFilter::ReplaceDeclarations(
+    std::string& text, std::string replacement, const TextStretches& shown)
 {
     const bool replacing = !replacement.empty();
     CDeclarationReplacer eraser(replacement, false);
-    ReplaceAll(text, TagPattern("meta", "http-equiv"), eraser);
+    ReplaceAll(text, TagPattern("meta", "http-equiv"), eraser, shown);
+    // The first replacement moved what follows it.
+    const TextStretches moved
+        = replacing && replacement.empty() && !shown.empty() ? FindTextShownAsWritten(text) : shown;
     CDeclarationReplacer remover(replacement, true);
-    ReplaceAll(text, TagPattern("meta", "charset"), remover);
+    ReplaceAll(text, TagPattern("meta", "charset"), remover, moved);
     return replacing && replacement.empty();
 }
 
@@ -605,21 +634,21 @@ void CQbHTMLFilter::InsertDeclaration(std::string& text)
 
 std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagRule>& table,
     const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup, CPageLinks& links,
-    std::vector<std::pair<std::size_t, std::size_t>> shown)
+    const TextStretches& shown)
 {
     CQbTagReplacer replacer(table, tagGroup, attributeGroup, valueGroup, links, m_settings,
         m_folderUrl, RemoveUrlCredentials(m_request.url), m_level);
-    replacer.SetShownAsWritten(std::move(shown));
-    ReplaceAll(text, pattern, replacer);
+    ReplaceAll(text, pattern, replacer, shown);
     return text;
 }
 
-bool CQbHTMLFilter::ReplaceAll(
-    std::string& text, const std::string& pattern, CRegCallback& callback)
+bool CQbHTMLFilter::ReplaceAll(std::string& text, const std::string& pattern,
+    CRegCallback& callback, const TextStretches& shown)
 {
     if (m_cutOff || m_outputTooLarge)
         return false;
-    CSizeBoundCallback bounded(callback, text.size(), m_limit);
+    CShownTextGuard guarded(callback, shown);
+    CSizeBoundCallback bounded(guarded, text.size(), m_limit);
     const BoundedSearchOutcome outcome = ReplaceEveryMatch(text, pattern, bounded, "i", m_deadline);
     m_cutOff = outcome == BoundedSearchOutcome::CutOff;
     if (bounded.Passed()) {

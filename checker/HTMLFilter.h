@@ -19,6 +19,7 @@
 
 #include "checker/BoundedRegexSearch.h"
 #include "checker/DownloaderConfig.h"
+#include "checker/MarkupScanner.h"
 #include "checker/PageLinks.h"
 #include "foundation/RegManager.h"
 #include "foundation/UrlParts.h"
@@ -28,7 +29,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 // What becomes of one link.
@@ -80,12 +80,6 @@ public:
         CPageLinks& links);
 
     std::string Format(const CRegMatch& match) override;
-    // The stretches of the text a browser shows as written (FindTextShownAsWritten):
-    // what looks like a link there is text, and stays as it is.
-    void SetShownAsWritten(std::vector<std::pair<std::size_t, std::size_t>> shown)
-    {
-        m_shown = std::move(shown);
-    }
     // Fills the record for a link of the kind; FALSE leaves the link alone.
     virtual BOOL MapLink(std::int32_t kind, const CString& value, LinkRecord& record) = 0;
 
@@ -95,7 +89,6 @@ private:
     int m_attributeGroup;
     int m_valueGroup;
     CPageLinks& m_links;
-    std::vector<std::pair<std::size_t, std::size_t>> m_shown;
 };
 
 class CQbTagReplacer : public CTagReplacer
@@ -192,17 +185,23 @@ public:
     std::string FilterHtml(std::string text, CPageLinks& links);
     std::string FilterCss(std::string text, CPageLinks& links);
     std::string RewriteHead(std::string head, CPageLinks& links);
+    // What looks like a link or a declaration in the stretches `shown` (text
+    // a browser shows as written, FindTextShownAsWritten) is text, and stays
+    // as it is.
     std::string RewriteLinks(std::string text, const std::vector<TagRule>& table,
         const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup,
-        CPageLinks& links, std::vector<std::pair<std::size_t, std::size_t>> shown = {});
+        CPageLinks& links, const TextStretches& shown = {});
 
 private:
-    // Replaces every match; false when nothing matched or time ran out.
-    bool ReplaceAll(std::string& text, const std::string& pattern, CRegCallback& callback);
+    // Replaces every match outside `shown`; false when nothing matched or
+    // time ran out.
+    bool ReplaceAll(std::string& text, const std::string& pattern, CRegCallback& callback,
+        const TextStretches& shown = {});
     bool SearchFirst(const std::string& text, const std::string& pattern, CBoundedMatch& match);
     // Drops the text's content-type declarations, in both their forms; the
     // first one dropped leaves `replacement` in its place. True when it did.
-    bool ReplaceDeclarations(std::string& text, std::string replacement);
+    bool ReplaceDeclarations(
+        std::string& text, std::string replacement, const TextStretches& shown);
     // Puts the Shift_JIS declaration where a browser looks for it first,
     // after the document type declaration and the comments before it.
     void InsertDeclaration(std::string& text);

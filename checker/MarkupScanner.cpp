@@ -470,9 +470,9 @@ std::size_t FindMarkAfterMarkup(std::u16string_view text, std::size_t from)
     return text.size();
 }
 
-std::vector<std::pair<std::size_t, std::size_t>> FindTextShownAsWritten(std::string_view page)
+TextStretches FindTextShownAsWritten(std::string_view page)
 {
-    std::vector<std::pair<std::size_t, std::size_t>> shown;
+    TextStretches shown;
     // Most pages hold neither element: no need to follow them.
     const auto opens = [page](std::string_view name) {
         return std::search(page.begin(), page.end(), name.begin(), name.end(), [](char a, char b) {
@@ -492,4 +492,11 @@ std::vector<std::pair<std::size_t, std::size_t>> FindTextShownAsWritten(std::str
             shown.emplace_back(i, i + 1);
     }
     return shown;
+}
+
+bool IsInStretches(const TextStretches& stretches, std::size_t position)
+{
+    const auto after = std::upper_bound(stretches.begin(), stretches.end(), position,
+        [](std::size_t at, const auto& stretch) { return at < stretch.first; });
+    return after != stretches.begin() && position < std::prev(after)->second;
 }

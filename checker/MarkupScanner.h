@@ -170,7 +170,10 @@ private:
 // of a Shift_JIS character other than its first are never "<", "/", "!",
 // "-" or ">") that a browser shows as they are written: the content of
 // "xmp" elements and whatever follows "<plaintext>". Each is [first, end).
-std::vector<std::pair<std::size_t, std::size_t>> FindTextShownAsWritten(std::string_view page);
+using TextStretches = std::vector<std::pair<std::size_t, std::size_t>>;
+TextStretches FindTextShownAsWritten(std::string_view page);
+// Whether the position lies in one of the stretches.
+bool IsInStretches(const TextStretches& stretches, std::size_t position);
 
 // The position of the first non-spacing mark at or after `from` that
 // follows markup (an ASCII character other than a letter or a digit), or the

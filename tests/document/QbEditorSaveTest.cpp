@@ -340,8 +340,9 @@ TEST_F(EditorSaveTest, PagesAreSavedAsABrowserReadsEachPlace)
         {"/site/dash-bang.html", "<meta charset=utf-8><!---!><xmp>-->\xC3\xA9</xmp>",
             {"&#xE9;</xmp>"}, {}},
         {"/site/plaintext.html",
-            "<meta charset=utf-8><body>\xC3\xA9<plaintext><img src=\"/site/m/x.png\">",
-            {"<img src=\"/site/m/x.png\">"}, {"src=\"m/x.png\""}},
+            "<meta charset=utf-8><body>\xC3\xA9<plaintext><img src=\"/site/m/x.png\">"
+            "<meta charset=\"utf-8\">",
+            {"<img src=\"/site/m/x.png\"><meta charset=\"utf-8\">"}, {"src=\"m/x.png\""}},
         {"/site/refused.html",
             doctype + "<meta charset=\"iso-2022-kr\"<p><head><title>\x93\xfa</title></head>", {},
             {}},
