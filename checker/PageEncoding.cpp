@@ -414,12 +414,11 @@ bool PageCharset::IsReadAsUnicode() const
 
 CPageTextReader::CPageTextReader(std::string_view page, const PageCharset& charset)
     : m_rest(page.substr(std::min(charset.byteOrderMark, page.size())))
-    , m_utf8(charset.kind == ENCODING_UTF8)
 {
-    if (m_utf8)
-        return;
     std::string_view name = charset.charset;
-    if (charset.kind == ENCODING_UTF16LE)
+    if (charset.kind == ENCODING_UTF8)
+        name = "UTF-8";
+    else if (charset.kind == ENCODING_UTF16LE)
         name = "UTF-16LE";
     else if (charset.kind == ENCODING_UTF16BE)
         name = "UTF-16BE";
@@ -427,12 +426,12 @@ CPageTextReader::CPageTextReader(std::string_view page, const PageCharset& chars
         name = "EUC-JP";
     else if (charset.kind == ENCODING_JIS)
         name = "ISO-2022-JP";
-    const NamedCharset* set = CharsetOfName(name);
-    if (set)
+    if (const NamedCharset* set = CharsetOfName(name))
         m_decoder = std::make_unique<CCharsetDecoder>(*set);
     if (!m_decoder || !m_decoder->IsOpen()) {
         m_readable = false;
         m_rest = std::string_view();
+        m_ended = true;
     }
 }
 
@@ -442,23 +441,11 @@ bool CPageTextReader::Next(std::u16string& piece)
 {
     piece.clear();
     while (piece.empty() && !m_ended) {
-        std::size_t length = std::min(kPieceBytes, m_rest.size());
-        // UTF-8 is cut before the first byte of a character; each piece then
-        // decodes as the whole text would.
-        if (m_utf8 && length < m_rest.size()) {
-            std::size_t cut = length;
-            while (cut > length - 4 && (static_cast<unsigned char>(m_rest[cut]) & 0xC0) == 0x80)
-                --cut;
-            if ((static_cast<unsigned char>(m_rest[cut]) & 0xC0) != 0x80)
-                length = cut;
-        }
+        const std::size_t length = std::min(kPieceBytes, m_rest.size());
         const std::string_view bytes = m_rest.substr(0, length);
         m_rest.remove_prefix(length);
         m_ended = m_rest.empty();
-        if (m_utf8)
-            piece = Utf8ToUtf16(bytes);
-        else
-            m_decoder->Decode(bytes, m_ended, piece);
+        m_decoder->Decode(bytes, m_ended, piece);
     }
     return !piece.empty();
 }

@@ -87,7 +87,6 @@ public:
 
 private:
     std::string_view m_rest;
-    bool m_utf8;
     std::unique_ptr<CCharsetDecoder> m_decoder;
     bool m_readable = true;
     bool m_ended = false;

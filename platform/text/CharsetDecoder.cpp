@@ -47,6 +47,7 @@ std::unique_ptr<CByteDecoder> MakeDecoder(const NamedCharset& charset)
     case CharsetKind::Utf16Be:
         return std::make_unique<CUtf16Decoder>(charset.kind == CharsetKind::Utf16Be);
     case CharsetKind::Utf8:
+        return std::make_unique<CUtf8Decoder>();
     case CharsetKind::ShiftJis:
     case CharsetKind::Replacement:
         break;

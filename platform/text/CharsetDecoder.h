@@ -20,9 +20,8 @@ public:
     // leaves the decoder closed.
     explicit CCharsetDecoder(std::string_view charset);
     // A set browsers know (CharsetLabels.h), decoded as they decode it
-    // (LegacyDecoders.h, CEucJpDecoder, CIso2022JpDecoder); UTF-8 and
-    // Shift_JIS, which are read elsewhere, and the replacement set leave it
-    // closed.
+    // (LegacyDecoders.h, CEucJpDecoder, CIso2022JpDecoder); Shift_JIS,
+    // which is read elsewhere, and the replacement set leave it closed.
     explicit CCharsetDecoder(const NamedCharset& charset);
     ~CCharsetDecoder();
     CCharsetDecoder(const CCharsetDecoder&) = delete;

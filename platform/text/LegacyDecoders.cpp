@@ -75,6 +75,67 @@ void CEucKrDecoder::Decode(std::string_view bytes, bool last, std::u16string& ou
     }
 }
 
+void CUtf8Decoder::Decode(std::string_view bytes, bool last, std::u16string& out)
+{
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        if (m_needed == 0) {
+            ++i;
+            if (b < 0x80) {
+                out.push_back(b);
+                continue;
+            }
+            if (b >= 0xC2 && b <= 0xDF) {
+                m_needed = 1;
+                m_codePoint = b & 0x1F;
+            } else if (b >= 0xE0 && b <= 0xEF) {
+                m_lower = b == 0xE0 ? 0xA0 : 0x80;
+                m_upper = b == 0xED ? 0x9F : 0xBF;
+                m_needed = 2;
+                m_codePoint = b & 0x0F;
+            } else if (b >= 0xF0 && b <= 0xF4) {
+                m_lower = b == 0xF0 ? 0x90 : 0x80;
+                m_upper = b == 0xF4 ? 0x8F : 0xBF;
+                m_needed = 3;
+                m_codePoint = b & 0x07;
+            } else {
+                out.push_back(kReplacement);
+            }
+            continue;
+        }
+        if (b < m_lower || b > m_upper) {
+            // The byte that showed the sequence to be none begins the next.
+            m_codePoint = 0;
+            m_needed = m_seen = 0;
+            m_lower = 0x80;
+            m_upper = 0xBF;
+            out.push_back(kReplacement);
+            continue;
+        }
+        ++i;
+        m_lower = 0x80;
+        m_upper = 0xBF;
+        m_codePoint = m_codePoint << 6 | (b & 0x3F);
+        if (++m_seen < m_needed)
+            continue;
+        if (m_codePoint < 0x10000) {
+            out.push_back(static_cast<char16_t>(m_codePoint));
+        } else {
+            out.push_back(static_cast<char16_t>(0xD800 + ((m_codePoint - 0x10000) >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + ((m_codePoint - 0x10000) & 0x3FF)));
+        }
+        m_codePoint = 0;
+        m_needed = m_seen = 0;
+    }
+    if (last && m_needed != 0) {
+        m_codePoint = 0;
+        m_needed = m_seen = 0;
+        m_lower = 0x80;
+        m_upper = 0xBF;
+        out.push_back(kReplacement);
+    }
+}
+
 void CUtf16Decoder::TakeUnit(char16_t unit, std::u16string& out)
 {
     if (m_highSurrogate != 0) {

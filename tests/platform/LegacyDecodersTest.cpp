@@ -70,6 +70,12 @@ TEST(LegacyDecodersTest, EachSetIsReadAsBrowsersReadIt)
             u"\u0081\u008D\u008F\u0090\u009D\u20AC"},
         {"windows-874's gaps", "windows-874", "\x81\xDB", u"\u0081\uFFFD"},
         {"an undefined byte", "ISO-8859-3", "\xA5", u"\uFFFD"},
+        // UTF-8: each maximal part of what is no character is one U+FFFD.
+        {"UTF-8 no character", "UTF-8",
+            "\xE3\x81"
+            "a\xED\xA0\x80\xF4\x90\x80\x80\xF0\x9F\x98\x80",
+            u"\uFFFDa\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\U0001F600"},
+        {"UTF-8 cut off at the end", "UTF-8", "a\xF0\x9F\x98", u"a\uFFFD"},
         // UTF-16 goes on from the next unit.
         {"a lone high surrogate", "UTF-16LE",
             std::string("a\0\0\xD8"
@@ -108,7 +114,7 @@ TEST(LegacyDecodersTest, NamesBrowsersKnowOpenTheirTables)
         EXPECT_TRUE(CCharsetDecoder(*set).IsOpen());
     }
     // Read elsewhere, or not at all.
-    for (const char* label : {"utf-8", "shift_jis", "iso-2022-kr"}) {
+    for (const char* label : {"shift_jis", "iso-2022-kr"}) {
         SCOPED_TRACE(label);
         EXPECT_FALSE(CCharsetDecoder(*CharsetNamed(label, CharsetReader::Browser)).IsOpen());
     }
