@@ -1,39 +1,40 @@
 #include "reference/WebDecoders.h"
 
+#include "reference/DecoderParts.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
-#include <map>
-#include <memory>
 #include <sstream>
-#include <vector>
 
 namespace reference {
 
-namespace {
-
-constexpr int kEnd = -1;
-constexpr char32_t kError = 0xFFFD;
-
-// An index: the code point of each pointer, 0 for none.
-using Index = std::vector<char32_t>;
-
-struct Standard
-{
-    std::map<std::string, Index> indexes;
-    std::vector<std::pair<std::uint32_t, char32_t>> gb18030Ranges;
-    std::map<std::string, std::string> labels;
-};
-
-char16_t (*g_eucJpIbmRows)(int row, int cell) = nullptr;
+namespace parts {
 
 Standard& TheStandard()
 {
     static Standard standard;
     return standard;
 }
+
+const Index& IndexNamed(const std::string& name)
+{
+    return TheStandard().indexes.at(name);
+}
+
+char32_t IndexCodePoint(const Index& index, long pointer)
+{
+    return pointer >= 0 && static_cast<std::size_t>(pointer) < index.size()
+        ? index[static_cast<std::size_t>(pointer)]
+        : 0;
+}
+
+} // namespace parts
+
+using namespace parts;
+
+namespace {
 
 std::vector<std::pair<std::uint32_t, char32_t>> ReadPairs(const std::string& path)
 {
@@ -55,71 +56,6 @@ std::vector<std::pair<std::uint32_t, char32_t>> ReadPairs(const std::string& pat
     }
     return pairs;
 }
-
-const Index& IndexNamed(const std::string& name)
-{
-    return TheStandard().indexes.at(name);
-}
-
-char32_t IndexCodePoint(const Index& index, long pointer)
-{
-    return pointer >= 0 && static_cast<std::size_t>(pointer) < index.size()
-        ? index[static_cast<std::size_t>(pointer)]
-        : 0;
-}
-
-bool IsAscii(int byte)
-{
-    return byte >= 0 && byte <= 0x7F;
-}
-
-bool InRange(int byte, int first, int last)
-{
-    return byte >= first && byte <= last;
-}
-
-// The input of a decoder: bytes, with the end after them, and the bytes a
-// handler gives back in front.
-class Queue
-{
-public:
-    explicit Queue(std::string_view bytes)
-    {
-        for (char c : bytes)
-            m_items.push_back(static_cast<unsigned char>(c));
-        m_items.push_back(kEnd);
-    }
-    int Read()
-    {
-        const int item = m_items.front();
-        if (item != kEnd)
-            m_items.pop_front();
-        return item;
-    }
-    void Prepend(std::initializer_list<int> bytes)
-    {
-        m_items.insert(m_items.begin(), bytes.begin(), bytes.end());
-    }
-
-private:
-    std::deque<int> m_items;
-};
-
-// What a handler gives: continue, finished, or code points (an error is
-// U+FFFD).
-enum class Step
-{
-    Continue,
-    Finished,
-    Output,
-};
-
-class Decoder
-{
-public:
-    virtual ~Decoder() = default;
-    virtual Step Handle(Queue& queue, int byte, std::u32string& out) = 0;
-};
 
 class SingleByte : public Decoder
 {
@@ -143,405 +79,6 @@ public:
 
 private:
     const Index& m_index;
-};
-
-class Gb18030 : public Decoder
-{
-public:
-    Step Handle(Queue& queue, int byte, std::u32string& out) override
-    {
-        if (byte == kEnd && m_first == 0 && m_second == 0 && m_third == 0)
-            return Step::Finished;
-        if (byte == kEnd) {
-            m_first = m_second = m_third = 0;
-            out += kError;
-            return Step::Output;
-        }
-        if (m_third != 0) {
-            if (!InRange(byte, 0x30, 0x39)) {
-                queue.Prepend({m_second, m_third, byte});
-                m_first = m_second = m_third = 0;
-                out += kError;
-                return Step::Output;
-            }
-            const long pointer = ((m_first - 0x81) * (10 * 126 * 10))
-                + ((m_second - 0x30) * (10 * 126)) + ((m_third - 0x81) * 10) + byte - 0x30;
-            const char32_t codePoint = RangesCodePoint(pointer);
-            m_first = m_second = m_third = 0;
-            out += codePoint ? codePoint : kError;
-            return Step::Output;
-        }
-        if (m_second != 0) {
-            if (InRange(byte, 0x81, 0xFE)) {
-                m_third = byte;
-                return Step::Continue;
-            }
-            queue.Prepend({m_second, byte});
-            m_first = m_second = 0;
-            out += kError;
-            return Step::Output;
-        }
-        if (m_first != 0) {
-            if (InRange(byte, 0x30, 0x39)) {
-                m_second = byte;
-                return Step::Continue;
-            }
-            const int lead = m_first;
-            long pointer = -1;
-            m_first = 0;
-            const int offset = byte < 0x7F ? 0x40 : 0x41;
-            if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0x80, 0xFE))
-                pointer = (lead - 0x81) * 190 + (byte - offset);
-            const char32_t codePoint
-                = pointer < 0 ? 0 : IndexCodePoint(IndexNamed("gb18030"), pointer);
-            if (codePoint) {
-                out += codePoint;
-                return Step::Output;
-            }
-            if (IsAscii(byte))
-                queue.Prepend({byte});
-            out += kError;
-            return Step::Output;
-        }
-        if (IsAscii(byte)) {
-            out += static_cast<char32_t>(byte);
-            return Step::Output;
-        }
-        if (byte == 0x80) {
-            out += U'\u20AC';
-            return Step::Output;
-        }
-        if (InRange(byte, 0x81, 0xFE)) {
-            m_first = byte;
-            return Step::Continue;
-        }
-        out += kError;
-        return Step::Output;
-    }
-
-private:
-    static char32_t RangesCodePoint(long pointer)
-    {
-        if ((pointer > 39419 && pointer < 189000) || pointer > 1237575)
-            return 0;
-        if (pointer == 7457)
-            return 0xE7C7;
-        std::pair<std::uint32_t, char32_t> last {0, 0};
-        for (const auto& range : TheStandard().gb18030Ranges) {
-            if (range.first <= static_cast<std::uint32_t>(pointer))
-                last = range;
-        }
-        return last.second + static_cast<char32_t>(pointer) - last.first;
-    }
-
-    int m_first = 0;
-    int m_second = 0;
-    int m_third = 0;
-};
-
-// Big5, EUC-KR, Shift_JIS: a lead byte and the pointer it makes with the
-// next.
-class TwoByte : public Decoder
-{
-public:
-    enum class Kind
-    {
-        Big5,
-        EucKr,
-        ShiftJis,
-    };
-    explicit TwoByte(Kind kind)
-        : m_kind(kind)
-    {
-    }
-    Step Handle(Queue& queue, int byte, std::u32string& out) override
-    {
-        if (byte == kEnd && m_lead != 0) {
-            m_lead = 0;
-            out += kError;
-            return Step::Output;
-        }
-        if (byte == kEnd)
-            return Step::Finished;
-        if (m_lead != 0) {
-            const int lead = m_lead;
-            m_lead = 0;
-            if (Pair(lead, byte, out))
-                return Step::Output;
-            if (IsAscii(byte))
-                queue.Prepend({byte});
-            out += kError;
-            return Step::Output;
-        }
-        if (IsAscii(byte) || (m_kind == Kind::ShiftJis && byte == 0x80)) {
-            out += static_cast<char32_t>(byte);
-            return Step::Output;
-        }
-        if (m_kind == Kind::ShiftJis && InRange(byte, 0xA1, 0xDF)) {
-            out += static_cast<char32_t>(0xFF61 - 0xA1 + byte);
-            return Step::Output;
-        }
-        const bool lead = m_kind == Kind::ShiftJis
-            ? InRange(byte, 0x81, 0x9F) || InRange(byte, 0xE0, 0xFC)
-            : InRange(byte, 0x81, 0xFE);
-        if (lead) {
-            m_lead = byte;
-            return Step::Continue;
-        }
-        out += kError;
-        return Step::Output;
-    }
-
-private:
-    // The pair's code points, false for none.
-    bool Pair(int lead, int byte, std::u32string& out) const
-    {
-        long pointer = -1;
-        switch (m_kind) {
-        case Kind::Big5: {
-            const int offset = byte < 0x7F ? 0x40 : 0x62;
-            if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0xA1, 0xFE))
-                pointer = (lead - 0x81) * 157 + (byte - offset);
-            const std::map<long, std::u32string> pairs {{1133, U"\u00CA\u0304"},
-                {1135, U"\u00CA\u030C"}, {1164, U"\u00EA\u0304"}, {1166, U"\u00EA\u030C"}};
-            const auto pair = pairs.find(pointer);
-            if (pair != pairs.end()) {
-                out += pair->second;
-                return true;
-            }
-            return Append(IndexNamed("big5"), pointer, out);
-        }
-        case Kind::EucKr:
-            if (InRange(byte, 0x41, 0xFE))
-                pointer = (lead - 0x81) * 190 + (byte - 0x41);
-            return Append(IndexNamed("euc-kr"), pointer, out);
-        case Kind::ShiftJis: {
-            const int offset = byte < 0x7F ? 0x40 : 0x41;
-            const int leadOffset = lead < 0xA0 ? 0x81 : 0xC1;
-            if (InRange(byte, 0x40, 0x7E) || InRange(byte, 0x80, 0xFC))
-                pointer = (lead - leadOffset) * 188 + byte - offset;
-            if (pointer >= 8836 && pointer <= 10715) {
-                out += static_cast<char32_t>(0xE000 - 8836 + pointer);
-                return true;
-            }
-            return Append(IndexNamed("jis0208"), pointer, out);
-        }
-        }
-        return false;
-    }
-
-    static bool Append(const Index& index, long pointer, std::u32string& out)
-    {
-        const char32_t codePoint = pointer < 0 ? 0 : IndexCodePoint(index, pointer);
-        if (codePoint)
-            out += codePoint;
-        return codePoint != 0;
-    }
-
-    Kind m_kind;
-    int m_lead = 0;
-};
-
-class EucJp : public Decoder
-{
-public:
-    Step Handle(Queue& queue, int byte, std::u32string& out) override
-    {
-        if (byte == kEnd && m_lead != 0) {
-            m_lead = 0;
-            out += kError;
-            return Step::Output;
-        }
-        if (byte == kEnd)
-            return Step::Finished;
-        if (m_lead == 0x8E && InRange(byte, 0xA1, 0xDF)) {
-            m_lead = 0;
-            out += static_cast<char32_t>(0xFF61 - 0xA1 + byte);
-            return Step::Output;
-        }
-        if (m_lead == 0x8F && InRange(byte, 0xA1, 0xFE)) {
-            m_jis0212 = true;
-            m_lead = byte;
-            return Step::Continue;
-        }
-        if (m_lead != 0) {
-            const int lead = m_lead;
-            m_lead = 0;
-            char32_t codePoint = 0;
-            if (InRange(lead, 0xA1, 0xFE) && InRange(byte, 0xA1, 0xFE))
-                codePoint = IndexCodePoint(IndexNamed(m_jis0212 ? "jis0212" : "jis0208"),
-                    (lead - 0xA1) * 94 + byte - 0xA1);
-            // The rows 83 and 84 after 0x8F, which the program reads on
-            // purpose where the standard has nothing.
-            if (!codePoint && m_jis0212 && g_eucJpIbmRows && (lead == 0xF3 || lead == 0xF4)
-                && InRange(byte, 0xA1, 0xFE))
-                codePoint = g_eucJpIbmRows(lead - 0xA0, byte - 0xA0);
-            m_jis0212 = false;
-            if (codePoint) {
-                out += codePoint;
-                return Step::Output;
-            }
-            if (IsAscii(byte))
-                queue.Prepend({byte});
-            out += kError;
-            return Step::Output;
-        }
-        if (IsAscii(byte)) {
-            out += static_cast<char32_t>(byte);
-            return Step::Output;
-        }
-        if (byte == 0x8E || byte == 0x8F || InRange(byte, 0xA1, 0xFE)) {
-            m_lead = byte;
-            return Step::Continue;
-        }
-        out += kError;
-        return Step::Output;
-    }
-
-private:
-    bool m_jis0212 = false;
-    int m_lead = 0;
-};
-
-class Iso2022Jp : public Decoder
-{
-public:
-    Step Handle(Queue& queue, int byte, std::u32string& out) override
-    {
-        switch (m_state) {
-        case State::Ascii:
-        case State::Roman:
-        case State::Katakana:
-        case State::LeadByte:
-            if (byte == 0x1B) {
-                m_state = State::EscapeStart;
-                return Step::Continue;
-            }
-            if (byte == kEnd)
-                return Step::Finished;
-            return Text(byte, out);
-        case State::TrailByte:
-            if (byte == 0x1B) {
-                m_state = State::EscapeStart;
-                out += kError;
-                return Step::Output;
-            }
-            if (InRange(byte, 0x21, 0x7E)) {
-                m_state = State::LeadByte;
-                const char32_t codePoint
-                    = IndexCodePoint(IndexNamed("jis0208"), (m_lead - 0x21) * 94 + byte - 0x21);
-                out += codePoint ? codePoint : kError;
-                return Step::Output;
-            }
-            // The end of the queue stays where it is, read next.
-            m_state = State::LeadByte;
-            out += kError;
-            return Step::Output;
-        case State::EscapeStart:
-            if (byte == 0x24 || byte == 0x28) {
-                m_lead = byte;
-                m_state = State::Escape;
-                return Step::Continue;
-            }
-            if (byte != kEnd)
-                queue.Prepend({byte});
-            m_output = false;
-            m_state = m_outputState;
-            out += kError;
-            return Step::Output;
-        case State::Escape: {
-            const int lead = m_lead;
-            m_lead = 0;
-            State state = State::None;
-            if (lead == 0x28 && byte == 0x42)
-                state = State::Ascii;
-            else if (lead == 0x28 && byte == 0x4A)
-                state = State::Roman;
-            else if (lead == 0x28 && byte == 0x49)
-                state = State::Katakana;
-            else if (lead == 0x24 && (byte == 0x40 || byte == 0x42))
-                state = State::LeadByte;
-            if (state != State::None) {
-                m_state = m_outputState = state;
-                const bool output = m_output;
-                m_output = true;
-                if (!output)
-                    return Step::Continue;
-                out += kError;
-                return Step::Output;
-            }
-            if (byte == kEnd)
-                queue.Prepend({lead});
-            else
-                queue.Prepend({lead, byte});
-            m_output = false;
-            m_state = m_outputState;
-            out += kError;
-            return Step::Output;
-        }
-        case State::None:
-            break;
-        }
-        return Step::Finished;
-    }
-
-private:
-    enum class State
-    {
-        None,
-        Ascii,
-        Roman,
-        Katakana,
-        LeadByte,
-        TrailByte,
-        EscapeStart,
-        Escape,
-    };
-
-    Step Text(int byte, std::u32string& out)
-    {
-        m_output = false;
-        switch (m_state) {
-        case State::Ascii:
-            if (byte <= 0x7F && byte != 0x0E && byte != 0x0F) {
-                out += static_cast<char32_t>(byte);
-                return Step::Output;
-            }
-            break;
-        case State::Roman:
-            if (byte == 0x5C)
-                out += U'\u00A5';
-            else if (byte == 0x7E)
-                out += U'\u203E';
-            else if (byte <= 0x7F && byte != 0x0E && byte != 0x0F)
-                out += static_cast<char32_t>(byte);
-            else
-                break;
-            return Step::Output;
-        case State::Katakana:
-            if (InRange(byte, 0x21, 0x5F)) {
-                out += static_cast<char32_t>(0xFF61 - 0x21 + byte);
-                return Step::Output;
-            }
-            break;
-        case State::LeadByte:
-            if (InRange(byte, 0x21, 0x7E)) {
-                m_lead = byte;
-                m_state = State::TrailByte;
-                return Step::Continue;
-            }
-            break;
-        default:
-            break;
-        }
-        out += kError;
-        return Step::Output;
-    }
-
-    State m_state = State::Ascii;
-    State m_outputState = State::Ascii;
-    int m_lead = 0;
-    bool m_output = false;
 };
 
 class Utf16 : public Decoder
@@ -694,17 +231,17 @@ std::unique_ptr<Decoder> DecoderOf(std::string_view encoding)
     if (name == "UTF-16LE" || name == "UTF-16BE")
         return std::make_unique<Utf16>(name == "UTF-16BE");
     if (name == "gb18030" || name == "GBK")
-        return std::make_unique<Gb18030>();
+        return MakeGb18030();
     if (name == "Big5")
-        return std::make_unique<TwoByte>(TwoByte::Kind::Big5);
+        return MakeBig5();
     if (name == "EUC-KR")
-        return std::make_unique<TwoByte>(TwoByte::Kind::EucKr);
+        return MakeEucKr();
     if (name == "Shift_JIS")
-        return std::make_unique<TwoByte>(TwoByte::Kind::ShiftJis);
+        return MakeShiftJis();
     if (name == "EUC-JP")
-        return std::make_unique<EucJp>();
+        return MakeEucJp();
     if (name == "ISO-2022-JP")
-        return std::make_unique<Iso2022Jp>();
+        return MakeIso2022Jp();
     if (name == "x-user-defined")
         return std::make_unique<XUserDefined>();
     if (name == "replacement")
@@ -722,7 +259,7 @@ std::unique_ptr<Decoder> DecoderOf(std::string_view encoding)
 
 void KeepEucJpIbmRows(char16_t (*lookup)(int row, int cell))
 {
-    g_eucJpIbmRows = lookup;
+    TheStandard().eucJpIbmRows = lookup;
 }
 
 void LoadStandard(const std::string& folder)
