@@ -131,11 +131,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::RequireWholeCp932("a saved page converted is whole code page 932", output);
     // Nothing else tells a browser what a saved page is in: the first
     // declaration its prescan meets names Shift_JIS (a byte-order mark
-    // would come before it), and a style sheet names its set first.
-    if (content == CONTENT_HTML && !IsAllAscii(output)
-        && (FindPageCharset(output, CString()).byteOrderMark > 0
-            || reference::PrescanEncoding(output) != "Shift_JIS"))
-        fuzz::Fail("the prescan of a saved page finds Shift_JIS", output);
+    // would come before it); where the page's first 1024 bytes name none
+    // (a document type or comments longer than that before it), the first
+    // one its reading meets, which changes the set then. A style sheet names
+    // its set first.
+    if (content == CONTENT_HTML && !IsAllAscii(output)) {
+        std::string declared = reference::PrescanEncoding(output);
+        if (declared.empty())
+            declared = reference::PrescanEncoding(output, output.size());
+        if (FindPageCharset(output, CString()).byteOrderMark > 0 || declared != "Shift_JIS")
+            fuzz::Fail(
+                "the first declaration a browser meets in a saved page is Shift_JIS", output);
+    }
     if (content == CONTENT_STYLESHEET && !IsAllAscii(output)
         && StyleSheetsDeclaration(output) != "Shift_JIS")
         fuzz::Fail("a saved style sheet names Shift_JIS first", output);

@@ -264,9 +264,9 @@ private:
 
 } // namespace
 
-std::string PrescanEncoding(std::string_view bytes)
+std::string PrescanEncoding(std::string_view bytes, std::size_t window)
 {
-    return Prescan(bytes.substr(0, 1024)).Run();
+    return Prescan(bytes.substr(0, window)).Run();
 }
 
 } // namespace reference
