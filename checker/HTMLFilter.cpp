@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <iterator>
 #include <string>
 #include <utility>
 
@@ -588,9 +587,8 @@ bool CQbHTMLFilter::ReplaceDeclarations(
     const bool replacing = !replacement.empty();
     CDeclarationReplacer eraser(replacement, false);
     ReplaceAll(text, TagPattern("meta", "http-equiv"), eraser, shown);
-    // The first replacement moved what follows it.
-    const TextStretches moved
-        = replacing && replacement.empty() && !shown.empty() ? FindTextShownAsWritten(text) : shown;
+    // What the first pass replaced moved what follows it.
+    const TextStretches moved = shown.empty() ? shown : FindTextShownAsWritten(text);
     CDeclarationReplacer remover(replacement, true);
     ReplaceAll(text, TagPattern("meta", "charset"), remover, moved);
     return replacing && replacement.empty();
