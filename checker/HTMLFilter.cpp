@@ -312,17 +312,22 @@ namespace {
 
 // Drops the encoding declarations that CMetaEraser drops, or with
 // `everyMatch` every match (the short form names nothing but the encoding),
-// except that the first one dropped leaves `replacement` in its place.
+// except that the first one dropped leaves `replacement` in its place. What
+// only looks like a declaration (in a comment, an attribute's value, a
+// script, text shown as written) is no element, and stays as it is.
 class CDeclarationReplacer : public CMetaEraser
 {
 public:
-    CDeclarationReplacer(std::string& replacement, bool everyMatch)
+    CDeclarationReplacer(std::string& replacement, bool everyMatch, CTagStarts& tags)
         : m_replacement(replacement)
         , m_everyMatch(everyMatch)
+        , m_tags(tags)
     {
     }
     std::string Format(const CRegMatch& match) override
     {
+        if (!m_tags.IsTagStart(static_cast<std::size_t>(match.GetGroupStart(0))))
+            return match.GetGroupText(0);
         if (!m_everyMatch) {
             std::string kept = CMetaEraser::Format(match);
             if (!kept.empty())
@@ -334,6 +339,7 @@ public:
 private:
     std::string& m_replacement;
     bool m_everyMatch;
+    CTagStarts& m_tags;
 };
 
 // Keeps a text that another callback rewrites within a size: once the
@@ -521,13 +527,17 @@ std::string CQbHTMLFilter::FilterHtml(std::string text, CPageLinks& links)
         const std::size_t headTag = static_cast<std::size_t>(head.region.start[0]);
         const std::size_t start = static_cast<std::size_t>(head.region.start[1]);
         const std::size_t length = static_cast<std::size_t>(head.region.end[1]) - start;
-        // A head with such text before its end is left to the rewrite of
-        // the whole page, which leaves the text alone.
-        if (shown.empty() || shown.front().first >= start + length) {
-            text.replace(start, length, RewriteHead(text.substr(start, length), links));
+        // A head that is no element to a browser (in a comment, an
+        // attribute's value) is none, and one with text shown as written
+        // before its end is left to the rewrite of the whole page, which
+        // leaves that text alone.
+        if (CTagStarts(text).IsTagStart(headTag)
+            && (shown.empty() || shown.front().first >= start + length)) {
+            const CMarkupScanner inHead = ScannerAfter(std::string_view(text).substr(0, start));
+            text.replace(start, length, RewriteHead(text.substr(start, length), links, inHead));
             // The page's declarations before its head would be read first.
             std::string before = text.substr(0, headTag);
-            ReplaceDeclarations(before, std::string(), shown);
+            ReplaceDeclarations(before, std::string());
             text.replace(0, headTag, before);
             rewroteHead = true;
         }
@@ -537,7 +547,7 @@ std::string CQbHTMLFilter::FilterHtml(std::string text, CPageLinks& links)
         // the page's own stood, which would misname the converted bytes; a
         // page that must name its set and named nothing gets it where a
         // browser looks first (Filter).
-        ReplaceDeclarations(text, kShiftJisDeclaration, shown);
+        ReplaceDeclarations(text, kShiftJisDeclaration);
     }
     if (!shown.empty())
         shown = FindTextShownAsWritten(text);
@@ -565,32 +575,34 @@ std::string CQbHTMLFilter::FilterCss(std::string text, CPageLinks& links)
     return RewriteLinks(std::move(text), GetStyleSheetRules(), StylePattern(), 1, 1, 2, links);
 }
 
-std::string CQbHTMLFilter::RewriteHead(std::string head, CPageLinks& links)
+std::string CQbHTMLFilter::RewriteHead(
+    std::string head, CPageLinks& links, const CMarkupScanner& before)
 {
+    ReplaceDeclarations(head, std::string(), before);
     CBoundedMatch style;
     if (SearchFirst(head, StyleElementPattern(), style)) {
         const std::size_t start = static_cast<std::size_t>(style.region.start[0]);
         const std::size_t length = static_cast<std::size_t>(style.region.end[0]) - start;
-        const std::size_t before = links.Size();
+        const std::size_t count = links.Size();
         std::string element = RewriteLinks(
             head.substr(start, length), GetStyleSheetRules(), StylePattern(), 1, 1, 2, links);
-        if (links.Size() > before)
+        if (links.Size() > count)
             head.replace(start, length, element);
     }
-    ReplaceDeclarations(head, std::string(), {});
     return kShiftJisDeclaration + head;
 }
 
 bool CQbHTMLFilter::ReplaceDeclarations(
-    std::string& text, std::string replacement, const TextStretches& shown)
+    std::string& text, std::string replacement, const CMarkupScanner& before)
 {
     const bool replacing = !replacement.empty();
-    CDeclarationReplacer eraser(replacement, false);
-    ReplaceAll(text, TagPattern("meta", "http-equiv"), eraser, shown);
+    CTagStarts tags(text, before);
+    CDeclarationReplacer eraser(replacement, false, tags);
+    ReplaceAll(text, TagPattern("meta", "http-equiv"), eraser);
     // What the first pass replaced moved what follows it.
-    const TextStretches moved = shown.empty() ? shown : FindTextShownAsWritten(text);
-    CDeclarationReplacer remover(replacement, true);
-    ReplaceAll(text, TagPattern("meta", "charset"), remover, moved);
+    CTagStarts moved(text, before);
+    CDeclarationReplacer remover(replacement, true, moved);
+    ReplaceAll(text, TagPattern("meta", "charset"), remover);
     return replacing && replacement.empty();
 }
 

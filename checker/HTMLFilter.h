@@ -184,7 +184,8 @@ public:
     // size limit, a step changes nothing more.
     std::string FilterHtml(std::string text, CPageLinks& links);
     std::string FilterCss(std::string text, CPageLinks& links);
-    std::string RewriteHead(std::string head, CPageLinks& links);
+    // `before`: the scanner where the page stands at the head's start.
+    std::string RewriteHead(std::string head, CPageLinks& links, const CMarkupScanner& before);
     // What looks like a link or a declaration in the stretches `shown` (text
     // a browser shows as written, FindTextShownAsWritten) is text, and stays
     // as it is.
@@ -200,8 +201,10 @@ private:
     bool SearchFirst(const std::string& text, const std::string& pattern, CBoundedMatch& match);
     // Drops the text's content-type declarations, in both their forms; the
     // first one dropped leaves `replacement` in its place. True when it did.
-    bool ReplaceDeclarations(
-        std::string& text, std::string replacement, const TextStretches& shown);
+    // Declarations are the elements a browser reads as such, the text
+    // continuing the page from where `before` stands.
+    bool ReplaceDeclarations(std::string& text, std::string replacement,
+        const CMarkupScanner& before = CMarkupScanner(false));
     // Puts the Shift_JIS declaration where a browser looks for it first,
     // after the document type declaration and the comments before it.
     void InsertDeclaration(std::string& text);

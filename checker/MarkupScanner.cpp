@@ -500,3 +500,20 @@ bool IsInStretches(const TextStretches& stretches, std::size_t position)
         [](std::size_t at, const auto& stretch) { return at < stretch.first; });
     return after != stretches.begin() && position < std::prev(after)->second;
 }
+
+bool CTagStarts::IsTagStart(std::size_t position)
+{
+    if (position < m_at || position >= m_text.size())
+        return false;
+    for (; m_at < position; ++m_at)
+        m_scanner.Take(static_cast<unsigned char>(m_text[m_at]));
+    return m_text[position] == '<' && m_scanner.IsInText();
+}
+
+CMarkupScanner ScannerAfter(std::string_view page)
+{
+    CMarkupScanner scanner(false);
+    for (char c : page)
+        scanner.Take(static_cast<unsigned char>(c));
+    return scanner;
+}

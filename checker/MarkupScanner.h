@@ -96,6 +96,9 @@ public:
 
     // Where the character stands; then moves past it.
     TextPlace Take(char16_t c);
+    // Whether a "<" next would start a tag or a comment: the page is in its
+    // text, not in a tag, a comment, raw text or after "<plaintext>".
+    bool IsInText() const { return m_state == State::Text; }
 
 private:
     enum class State
@@ -170,6 +173,30 @@ private:
 // of a Shift_JIS character other than its first are never "<", "/", "!",
 // "-" or ">") that a browser shows as they are written: the content of
 // "xmp" elements and whatever follows "<plaintext>". Each is [first, end).
+// Tells the positions of a text (its bytes read as ASCII, as markup is)
+// where a tag starts as a browser reads it: a "<" in the page's text, not
+// one in an attribute's value, a comment, a script or text shown as written.
+// Positions are asked for in order.
+class CTagStarts
+{
+public:
+    // `before`: the scanner where the page stands at the text's start.
+    explicit CTagStarts(std::string_view text, const CMarkupScanner& before = CMarkupScanner(false))
+        : m_text(text)
+        , m_scanner(before)
+    {
+    }
+    bool IsTagStart(std::size_t position);
+
+private:
+    std::string_view m_text;
+    CMarkupScanner m_scanner;
+    std::size_t m_at = 0;
+};
+
+// The scanner after the bytes of a page.
+CMarkupScanner ScannerAfter(std::string_view page);
+
 using TextStretches = std::vector<std::pair<std::size_t, std::size_t>>;
 TextStretches FindTextShownAsWritten(std::string_view page);
 // Whether the position lies in one of the stretches.
