@@ -7,6 +7,7 @@
 #include "platform/settings/PrivateProfile.h"
 #include "platform/text/CodePage.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,7 +82,12 @@ BOOL ReadInternetShortcutUrl(const CString& path, CString& url)
     std::vector<char> buffer(static_cast<std::size_t>(status.st_size) + 1);
     DWORD length = GetPrivateProfileStringA(
         kSection, "URL", "", buffer.data(), static_cast<DWORD>(buffer.size()), path);
-    url = ProgramText(std::string(buffer.data(), length));
+    // A lone carriage return inside the line is no part of the address, as
+    // URL parsers drop it: one kept would be a URL no shortcut can be
+    // written with again.
+    std::string value(buffer.data(), length);
+    value.erase(std::remove(value.begin(), value.end(), '\r'), value.end());
+    url = ProgramText(value);
     return url.IsEmpty() ? FALSE : TRUE;
 }
 

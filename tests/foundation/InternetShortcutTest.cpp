@@ -83,6 +83,10 @@ TEST(InternetShortcutTest, HandWrittenFilesReadByTheirSection)
         {"URL only in another section", "[Other]\nURL=http://other/\n[InternetShortcut]\n", false,
             ""},
         {"empty URL", "[InternetShortcut]\nURL=\n", false, ""},
+        // A lone carriage return is no part of the address.
+        {"a carriage return inside the URL", "[InternetShortcut]\r\nURL=http://a/\rb.html\r\n",
+            true, "http://a/b.html"},
+        {"a URL of carriage returns alone", "[InternetShortcut]\nURL=\r\r\n", false, ""},
         {"no INI text at all",
             std::string("\x7F"
                         "ELF\0\0\x01",
