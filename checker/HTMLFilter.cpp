@@ -326,7 +326,11 @@ public:
     }
     std::string Format(const CRegMatch& match) override
     {
-        if (!m_tags.IsTagStart(static_cast<std::size_t>(match.GetGroupStart(0))))
+        // The match must be the element, not more: a quote a browser reads
+        // as part of a value can take the pattern past the element's end.
+        const auto start = static_cast<std::size_t>(match.GetGroupStart(0));
+        if (!m_tags.IsTagStart(start)
+            || m_tags.EndOfTag(start) != start + static_cast<std::size_t>(match.GetGroupLength(0)))
             return match.GetGroupText(0);
         if (!m_everyMatch) {
             std::string kept = CMetaEraser::Format(match);

@@ -510,6 +510,19 @@ bool CTagStarts::IsTagStart(std::size_t position)
     return m_text[position] == '<' && m_scanner.IsInText();
 }
 
+std::size_t CTagStarts::EndOfTag(std::size_t position) const
+{
+    CMarkupScanner scanner = m_scanner;
+    for (std::size_t i = m_at; i < position; ++i)
+        scanner.Take(static_cast<unsigned char>(m_text[i]));
+    for (std::size_t i = position; i < m_text.size(); ++i) {
+        scanner.Take(static_cast<unsigned char>(m_text[i]));
+        if (m_text[i] == '>' && !scanner.IsInTag())
+            return i + 1;
+    }
+    return m_text.size();
+}
+
 CMarkupScanner ScannerAfter(std::string_view page)
 {
     CMarkupScanner scanner(false);

@@ -99,6 +99,12 @@ public:
     // Whether a "<" next would start a tag or a comment: the page is in its
     // text, not in a tag, a comment, raw text or after "<plaintext>".
     bool IsInText() const { return m_state == State::Text; }
+    // Whether the page is inside a tag, among its name and attributes.
+    bool IsInTag() const
+    {
+        return m_state == State::TagName || m_state == State::InTag || m_state == State::BeforeValue
+            || m_state == State::QuotedValue || m_state == State::UnquotedValue;
+    }
 
 private:
     enum class State
@@ -187,6 +193,10 @@ public:
     {
     }
     bool IsTagStart(std::size_t position);
+    // The position just after the ">" that ends the tag starting at
+    // `position` (a tag start), as a browser reads it: a quote in a value
+    // without quotes, for one, is no quote. The text's size when it has none.
+    std::size_t EndOfTag(std::size_t position) const;
 
 private:
     std::string_view m_text;

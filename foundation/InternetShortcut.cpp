@@ -6,6 +6,7 @@
 #include "platform/files/FileApi.h"
 #include "platform/settings/PrivateProfile.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/Mbcs.h"
 
 #include <algorithm>
 #include <string>
@@ -38,6 +39,36 @@ CString ProgramText(const std::string& value)
     if (wide.empty())
         return CString(value);
     return CString(WideToShiftJIS(wide));
+}
+
+// A URL read from a file that another program wrote in neither set: each
+// byte that is no code page 932 character (nor one of UTF-8, which
+// ProgramText took), and a zero byte, is written as the escape a browser
+// sends for it, so that the address keeps every byte and the program's text
+// stays whole characters.
+CString EscapeNonCharacters(const std::string& text)
+{
+    std::string url;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte != 0 && byte < 0x80) {
+            url += text[i++];
+            continue;
+        }
+        const std::size_t length = Cp932CharLength(text, i);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
+        if (byte != 0 && (length == 1 || IsCp932TrailByte(bytes[1]))
+            && Cp932ToUnicode(bytes, length) != 0) {
+            url.append(text, i, length);
+            i += length;
+            continue;
+        }
+        url += '%';
+        url += "0123456789ABCDEF"[byte >> 4];
+        url += "0123456789ABCDEF"[byte & 0xF];
+        ++i;
+    }
+    return CString(url);
 }
 
 // The URL as the file holds it: code page 932, unless those bytes would
@@ -87,7 +118,7 @@ BOOL ReadInternetShortcutUrl(const CString& path, CString& url)
     // written with again.
     std::string value(buffer.data(), length);
     value.erase(std::remove(value.begin(), value.end(), '\r'), value.end());
-    url = ProgramText(value);
+    url = EscapeNonCharacters(ProgramText(value).Str());
     return url.IsEmpty() ? FALSE : TRUE;
 }
 

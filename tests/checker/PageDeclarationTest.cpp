@@ -95,6 +95,11 @@ TEST(PageDeclarationTest, WhatOnlyLooksLikeADeclarationStaysAsItIs)
             "<a title=\"<head><meta charset=utf-8></head>\">"},
         {"in a script", "<script>var m = '<meta charset=utf-8>';</script>" + text,
             "<script>var m = '<meta charset=utf-8>';</script>"},
+        // A quote in a value without quotes is part of the value: the
+        // element ends at the first ">".
+        {"a quote in a value without quotes",
+            u8"<meta charset=utf-8\"><p>日本語のページです。</p><p title=x\">y</p>",
+            "</p><p title=x\">y</p>"},
         {"in a comment of the head",
             "<html><head><!-- <meta charset=utf-8> --><title>t</title></head>" + text,
             "<!-- <meta charset=utf-8> -->"},
