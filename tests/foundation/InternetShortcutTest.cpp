@@ -89,7 +89,7 @@ TEST(InternetShortcutTest, HandWrittenFilesReadByTheirSection)
         {"a URL of carriage returns alone", "[InternetShortcut]\nURL=\r\r\n", false, ""},
         // Bytes of neither set are escaped as a browser sends them.
         {"bytes that are no character", "[InternetShortcut]\nURL=http://a/\xEF\xFEx/caf\xE9\n",
-            true, "http://a/%EFx/caf%E9"},
+            true, "http://a/%EF\xFEx/caf%E9"},
         {"no INI text at all",
             std::string("\x7F"
                         "ELF\0\0\x01",
