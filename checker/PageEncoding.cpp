@@ -18,8 +18,8 @@ constexpr std::size_t kDeclarationWindow = 1024;
 // The bytes of a page read at a time.
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
-// The encoding kind of a set browsers name; ENCODING_UNKNOWN for a set the
-// C library reads.
+// The encoding kind of a set browsers name; ENCODING_UNKNOWN for a set read
+// by its name (PageCharset::charset).
 int KindOf(const NamedCharset& named)
 {
     switch (named.kind) {

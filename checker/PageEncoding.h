@@ -79,8 +79,8 @@ public:
     CPageTextReader(std::string_view page, const PageCharset& charset);
     ~CPageTextReader();
 
-    // False for a set that the C library does not know after all: nothing
-    // is read then.
+    // False for a set no decoder reads (a name of none): nothing is read
+    // then.
     bool IsReadable() const { return m_readable; }
     // The next piece in place of `piece`; false when the text has ended.
     bool Next(std::u16string& piece);
