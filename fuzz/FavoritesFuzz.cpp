@@ -29,7 +29,9 @@ public:
     using CFavoritesConv::DoImport;
 };
 
-// The favorites of an imported folder as "title\turl" lines, sorted.
+// The URLs of an imported folder's favorites, sorted. Their titles come
+// from file names, which an export makes names the Favorites folder can
+// hold, so they may come back otherwise.
 std::vector<std::string> Favorites(const CQbObject* folder)
 {
     std::vector<std::string> lines;
@@ -41,7 +43,7 @@ std::vector<std::string> Favorites(const CQbObject* folder)
                     fuzz::Fail("an imported favorite's texts are whole code page 932", text.Str());
             }
             if (!child->GetChildren())
-                lines.push_back(child->GetTitle().Str() + "\t" + child->GetURL().Str());
+                lines.push_back(child->GetURL().Str());
         }
     }
     std::sort(lines.begin(), lines.end());

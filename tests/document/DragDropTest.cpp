@@ -105,6 +105,24 @@ TEST_F(DragDropTest, BrowserLinkDropsAsOneFavoriteWithoutUrlInItsTitle)
     EXPECT_FALSE(Drop(bare, DROPEFFECT_COPY).accepted);
 }
 
+// A link's text with a line break or a tab in it gives the URL a browser
+// reads there, without them: a URL that kept one could be written to no
+// shortcut again.
+TEST_F(DragDropTest, ALinksLineBreaksAreNoPartOfItsUrl)
+{
+    QMimeData link;
+    link.setData("text/x-moz-url", MozUrl("http://example.com/a\nb", "Page"));
+    link.setData("text/plain", "http://example.com/a\r\n\tb");
+    DropResult result = Drop(link, DROPEFFECT_COPY);
+    ASSERT_TRUE(result.accepted);
+    EXPECT_EQ(result.urls, Strings {"http://example.com/ab"});
+
+    QMimeData breaks;
+    breaks.setData("text/x-moz-url", MozUrl("\n", "Page"));
+    breaks.setData("text/plain", "\r\n");
+    EXPECT_FALSE(Drop(breaks, DROPEFFECT_COPY).accepted);
+}
+
 TEST_F(DragDropTest, NetscapeBookmarkLosesTheShortcutPrefix)
 {
     QMimeData data;
