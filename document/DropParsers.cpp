@@ -88,7 +88,7 @@ BOOL ParseUrlDrop(
     if (address.empty())
         return FALSE;
     DropElement element;
-    element.url = CString(address);
+    element.url = ProgramUrl(address, false);
     element.title = title;
     CutShortcutExtension(element.title);
     parser.elements.push_back(element);

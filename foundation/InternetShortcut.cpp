@@ -2,11 +2,11 @@
 
 #include "foundation/PathUtils.h"
 #include "foundation/TextEncoding.h"
+#include "foundation/UrlUtils.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileApi.h"
 #include "platform/settings/PrivateProfile.h"
 #include "platform/text/CodePage.h"
-#include "platform/text/Mbcs.h"
 
 #include <algorithm>
 #include <string>
@@ -27,48 +27,6 @@ bool HasNonAscii(const std::string& text)
             return true;
     }
     return false;
-}
-
-// A value is code page 932 as the program writes it, or UTF-8 as a Linux
-// editor writes it: text that decodes as UTF-8 is taken for UTF-8.
-CString ProgramText(const std::string& value)
-{
-    if (!HasNonAscii(value))
-        return CString(value);
-    std::u16string wide = MultiByteToWide(value, CP_UTF8, MB_ERR_INVALID_CHARS);
-    if (wide.empty())
-        return CString(value);
-    return CString(WideToShiftJIS(wide));
-}
-
-// A URL read from a file that another program wrote in neither set: each
-// byte that is no code page 932 character (nor one of UTF-8, which
-// ProgramText took), and a zero byte, is written as the escape a browser
-// sends for it, so that the address keeps every byte and the program's text
-// stays whole characters.
-CString EscapeNonCharacters(const std::string& text)
-{
-    std::string url;
-    for (std::size_t i = 0; i < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte != 0 && byte < 0x80) {
-            url += text[i++];
-            continue;
-        }
-        const std::size_t length = Cp932CharLength(text, i);
-        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data() + i);
-        if (byte != 0 && (length == 1 || IsCp932TrailByte(bytes[1]))
-            && Cp932ToUnicode(bytes, length) != 0) {
-            url.append(text, i, length);
-            i += length;
-            continue;
-        }
-        url += '%';
-        url += "0123456789ABCDEF"[byte >> 4];
-        url += "0123456789ABCDEF"[byte & 0xF];
-        ++i;
-    }
-    return CString(url);
 }
 
 // The URL as the file holds it: code page 932, unless those bytes would
@@ -118,7 +76,7 @@ BOOL ReadInternetShortcutUrl(const CString& path, CString& url)
     // written with again.
     std::string value(buffer.data(), length);
     value.erase(std::remove(value.begin(), value.end(), '\r'), value.end());
-    url = EscapeNonCharacters(ProgramText(value).Str());
+    url = ProgramUrl(value, true);
     return url.IsEmpty() ? FALSE : TRUE;
 }
 

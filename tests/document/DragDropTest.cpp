@@ -6,6 +6,7 @@
 #include "foundation/TempDir.h"
 #include "foundation/UrlUtils.h"
 #include "model/OpenDocuments.h"
+#include "platform/clipboard/ClipboardFormats.h"
 #include "platform/text/CodePage.h"
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
@@ -116,6 +117,17 @@ TEST_F(DragDropTest, ALinksLineBreaksAreNoPartOfItsUrl)
     DropResult result = Drop(link, DROPEFFECT_COPY);
     ASSERT_TRUE(result.accepted);
     EXPECT_EQ(result.urls, Strings {"http://example.com/ab"});
+
+    // Bytes that are no character are escaped as a browser sends them.
+    QMimeData bytes;
+    bytes.setData("application/x-qt-windows-mime;value=\"Netscape Bookmark\"",
+        QByteArray("http://ns.example/\xF9"
+                   "7\0",
+            22));
+    bytes.setData("text/x-moz-url", MozUrl("http://ns.example/", "Page"));
+    DropResult escaped = Drop(bytes, DROPEFFECT_COPY);
+    ASSERT_TRUE(escaped.accepted);
+    EXPECT_EQ(escaped.urls, Strings {"http://ns.example/%F97"});
 
     QMimeData breaks;
     breaks.setData("text/x-moz-url", MozUrl("\n", "Page"));
