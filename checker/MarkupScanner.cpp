@@ -1,5 +1,7 @@
 #include "checker/MarkupScanner.h"
 
+#include "checker/BoundedRegexSearch.h"
+
 #include "platform/text/Ascii.h"
 #include "platform/text/CodePage.h"
 
@@ -474,15 +476,25 @@ TextStretches FindTextShownAsWritten(std::string_view page)
 {
     TextStretches shown;
     // Most pages hold neither element: no need to follow them.
-    const auto opens = [page](std::string_view name) {
-        return std::search(page.begin(), page.end(), name.begin(), name.end(), [](char a, char b) {
-            return AsciiLower(a) == b;
-        }) != page.end();
+    const auto opens = [page](std::size_t at) {
+        for (std::string_view name : {"xmp", "plaintext"}) {
+            if (page.size() - at > name.size()
+                && std::equal(name.begin(), name.end(), page.begin() + at + 1,
+                    [](char a, char b) { return a == AsciiLower(b); }))
+                return true;
+        }
+        return false;
     };
-    if (!opens("<xmp") && !opens("<plaintext"))
+    std::size_t at = page.find('<');
+    while (at != std::string_view::npos && !opens(at))
+        at = page.find('<', at + 1);
+    if (at == std::string_view::npos)
         return shown;
     CMarkupScanner scanner(false);
     for (std::size_t i = 0; i < page.size(); ++i) {
+        // A page given up with its run's stop is read no further.
+        if (i % (64 * 1024) == 0 && CSearchStop::IsSet())
+            break;
         const auto c = static_cast<unsigned char>(page[i]);
         if (scanner.Take(c).reader != TextReader::Shown)
             continue;
