@@ -620,30 +620,34 @@ void CQbHTMLFilter::InsertDeclaration(std::string& text)
     }
     // After a document type declaration, which must come first (comments
     // aside, and what a browser reads as one: "<?xml ...?>", "<!x>"): an
-    // element before it would have the page shown in quirks mode.
-    std::size_t at = 0;
+    // element before it would have the page shown in quirks mode. Each ends
+    // where a browser's reading ends it ("<!-->", "--!>").
     std::size_t afterDoctype = 0;
-    for (;;) {
+    CMarkupScanner scanner(false);
+    for (std::size_t at = 0;;) {
         while (at < text.size() && IsMarkupBlank(text[at]))
             ++at;
-        std::string start = text.substr(at, 9);
-        LowerStdString(start);
-        std::size_t end = std::string::npos;
-        if (start.compare(0, 4, "<!--") == 0) {
-            // "<!-->" is a whole comment.
-            end = text.find("-->", at + 2);
-            end = end == std::string::npos ? end : end + 3;
-        } else if (start.compare(0, 2, "<!") == 0 || start.compare(0, 2, "<?") == 0) {
-            end = text.find('>', at + 2);
-            end = end == std::string::npos ? end : end + 1;
-            if (start == "<!doctype")
-                afterDoctype = end == std::string::npos ? afterDoctype : end;
-        }
-        if (end == std::string::npos)
+        if (text.compare(at, 2, "<!") != 0 && text.compare(at, 2, "<?") != 0)
             break;
+        std::size_t end = at;
+        do
+            scanner.Take(static_cast<unsigned char>(text[end++]));
+        while (end < text.size() && !scanner.IsInText());
+        if (!scanner.IsInText())
+            break;
+        if (AsciiEqualNoCase(std::string_view(text).substr(at, 9), "<!doctype"))
+            afterDoctype = end;
         at = end;
     }
     text.insert(afterDoctype, kShiftJisDeclaration);
+    // A browser's first look ends a comment only at "-->": where its reading
+    // ended one at "--!>", an empty comment ends the look's there too, so
+    // that the look meets ours.
+    if (FindDeclaredCharset(text).kind != ENCODING_SHIFTJIS) {
+        text.insert(afterDoctype, "<!---->");
+        if (FindDeclaredCharset(text).kind != ENCODING_SHIFTJIS)
+            text.erase(afterDoctype, 7);
+    }
 }
 
 std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagRule>& table,

@@ -46,6 +46,11 @@ TEST(PageDeclarationTest, TheFirstDeclarationABrowserFindsInASavedPageIsShiftJis
             false},
         {"no head, and blanks a browser skips before the document type",
             "\f\n <!-- x -->\f" + doctype + "<html>" + body, false},
+        // A comment ends where a browser ends it, "--!>" too.
+        {"no head, and a comment ended by --!> before the document type",
+            "<!-- x --!>" + doctype + "<html>" + body, false},
+        {"no head, and a comment ended by --!> before one that never ends",
+            "<!-- x --!><?xml version=\"1.0\"?>" + doctype + "<html>" + body + "<!-- y --", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
