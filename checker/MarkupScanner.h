@@ -175,10 +175,6 @@ private:
     CScriptLexer m_lexer;
 };
 
-// The stretches of a page (its bytes read as ASCII, as markup is: the bytes
-// of a Shift_JIS character other than its first are never "<", "/", "!",
-// "-" or ">") that a browser shows as they are written: the content of
-// "xmp" elements and whatever follows "<plaintext>". Each is [first, end).
 // Tells the positions of a text (its bytes read as ASCII, as markup is)
 // where a tag starts as a browser reads it: a "<" in the page's text, not
 // one in an attribute's value, a comment, a script or text shown as written.
@@ -208,6 +204,10 @@ private:
 CMarkupScanner ScannerAfter(std::string_view page);
 
 using TextStretches = std::vector<std::pair<std::size_t, std::size_t>>;
+// The stretches of a page (its bytes read as ASCII, as markup is: the bytes
+// of a Shift_JIS character other than its first are never "<", "/", "!",
+// "-" or ">") that a browser shows as they are written: the content of
+// "xmp" elements and whatever follows "<plaintext>". Each is [first, end).
 TextStretches FindTextShownAsWritten(std::string_view page);
 // Whether the position lies in one of the stretches.
 bool IsInStretches(const TextStretches& stretches, std::size_t position);

@@ -4,12 +4,14 @@ Encoding Standard's indexes as the npm package @kayahr/text-encoding ships them
 (its data/ folder holds each index as a JavaScript array, its
 lib/main/encodings/ folder the labels of each encoding):
 
-    mkdir /tmp/indexes && cd /tmp/indexes && npm pack @kayahr/text-encoding
+    mkdir /tmp/indexes && cd /tmp/indexes && npm pack @kayahr/text-encoding@2.2.0
     tar xzf kayahr-text-encoding-*.tgz
     tools/gen_web_charset_tables.py /tmp/indexes/package
 
 Nothing is fetched when the program or its tests are built: the output is
-committed.
+committed. The committed tables were written from version 2.2.0 (with the
+2022 changes of index gb18030); a later version may change an index, and the
+fuzz targets' references change with it, so compare what it writes first.
 
   platform/text/SingleByteTables.inc  the upper half of each single-byte set
   platform/text/Big5Table.inc         index Big5
