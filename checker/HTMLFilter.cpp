@@ -2,6 +2,7 @@
 
 #include "checker/CheckerLog.h"
 #include "checker/LocalFileName.h"
+#include "checker/MarkupScanner.h"
 #include "checker/PageEncoding.h"
 #include "checker/PageToShiftJis.h"
 #include "foundation/StringUtils.h"
@@ -162,8 +163,8 @@ std::int32_t ClassifyContent(std::int32_t linkKind, const CCheckRequest& request
     return linkKind == LINK_IFRAME ? CONTENT_HTML : CONTENT_OTHER;
 }
 
-CTagReplacer::CTagReplacer(std::vector<TagRule> rules, int tagGroup, int attributeGroup,
-    int valueGroup, CPageLinks& links)
+CTagReplacer::CTagReplacer(
+    std::vector<TagRule> rules, int tagGroup, int attributeGroup, int valueGroup, CPageLinks& links)
     : m_rules(std::move(rules))
     , m_tagGroup(tagGroup)
     , m_attributeGroup(attributeGroup)
@@ -300,17 +301,26 @@ namespace {
 
 // Drops the encoding declarations that CMetaEraser drops, or with
 // `everyMatch` every match (the short form names nothing but the encoding),
-// except that the first one dropped leaves `replacement` in its place.
+// except that the first one dropped leaves `replacement` in its place. What
+// only looks like a declaration (in a comment, an attribute's value, a
+// script, text shown as written) is no element, and stays as it is.
 class CDeclarationReplacer : public CMetaEraser
 {
 public:
-    CDeclarationReplacer(std::string& replacement, bool everyMatch)
+    CDeclarationReplacer(std::string& replacement, bool everyMatch, CTagStarts& tags)
         : m_replacement(replacement)
         , m_everyMatch(everyMatch)
+        , m_tags(tags)
     {
     }
     std::string Format(const CRegMatch& match) override
     {
+        // The match must be the element, not more: a quote a browser reads
+        // as part of a value can take the pattern past the element's end.
+        const auto start = static_cast<std::size_t>(match.GetGroupStart(0));
+        if (!m_tags.IsTagStart(start)
+            || m_tags.EndOfTag(start) != start + static_cast<std::size_t>(match.GetGroupLength(0)))
+            return match.GetGroupText(0);
         if (!m_everyMatch) {
             std::string kept = CMetaEraser::Format(match);
             if (!kept.empty())
@@ -322,6 +332,7 @@ public:
 private:
     std::string& m_replacement;
     bool m_everyMatch;
+    CTagStarts& m_tags;
 };
 
 // Keeps a text that another callback rewrites within a size: once the
@@ -356,6 +367,27 @@ private:
     std::size_t m_size;
     std::size_t m_limit;
     bool m_passed = false;
+};
+
+// Leaves a match that begins in text a browser shows as written as it is.
+class CShownTextGuard : public CRegCallback
+{
+public:
+    CShownTextGuard(CRegCallback& rewrite, const TextStretches& shown)
+        : m_rewrite(rewrite)
+        , m_shown(shown)
+    {
+    }
+    std::string Format(const CRegMatch& match) override
+    {
+        if (IsInStretches(m_shown, static_cast<std::size_t>(match.GetGroupStart(0))))
+            return match.GetGroupText(0);
+        return m_rewrite.Format(match);
+    }
+
+private:
+    CRegCallback& m_rewrite;
+    const TextStretches& m_shown;
 };
 
 } // namespace
@@ -480,24 +512,39 @@ std::string CQbHTMLFilter::FilterHtml(std::string text, CPageLinks& links)
 {
     if (text.empty())
         return text;
+    // What a browser shows as written is text, whatever it looks like.
+    TextStretches shown = FindTextShownAsWritten(text);
     CBoundedMatch head;
+    bool rewroteHead = false;
     if (SearchFirst(text, HeadElementPattern(), head)) {
+        const std::size_t headTag = static_cast<std::size_t>(head.region.start[0]);
         const std::size_t start = static_cast<std::size_t>(head.region.start[1]);
         const std::size_t length = static_cast<std::size_t>(head.region.end[1]) - start;
-        text.replace(start, length, RewriteHead(text.substr(start, length), links));
-        // The page's declarations before its head would be read first.
-        const std::size_t headTag = static_cast<std::size_t>(head.region.start[0]);
-        std::string before = text.substr(0, headTag);
-        ReplaceDeclarations(before, std::string());
-        text.replace(0, headTag, before);
-    } else {
+        // A head that is no element to a browser (in a comment, an
+        // attribute's value) is none, and one with text shown as written
+        // before its end is left to the rewrite of the whole page, which
+        // leaves that text alone.
+        if (CTagStarts(text).IsTagStart(headTag)
+            && (shown.empty() || shown.front().first >= start + length)) {
+            const CMarkupScanner inHead = ScannerAfter(std::string_view(text).substr(0, start));
+            text.replace(start, length, RewriteHead(text.substr(start, length), links, inHead));
+            // The page's declarations before its head would be read first.
+            std::string before = text.substr(0, headTag);
+            ReplaceDeclarations(before, std::string());
+            text.replace(0, headTag, before);
+            rewroteHead = true;
+        }
+    }
+    if (!rewroteHead) {
         // With no head to put it in, the Shift_JIS declaration goes where
         // the page's own stood, which would misname the converted bytes; a
         // page that must name its set and named nothing gets it where a
         // browser looks first (Filter).
         ReplaceDeclarations(text, kShiftJisDeclaration);
     }
-    return RewriteLinks(std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links);
+    if (!shown.empty())
+        shown = FindTextShownAsWritten(text);
+    return RewriteLinks(std::move(text), GetHtmlRules(), HtmlPattern(), 1, 2, 3, links, shown);
 }
 
 std::string CQbHTMLFilter::FilterCss(std::string text, CPageLinks& links)
@@ -508,85 +555,107 @@ std::string CQbHTMLFilter::FilterCss(std::string text, CPageLinks& links)
         // A style sheet's own declaration would have its reader take the
         // Shift_JIS bytes for what they were before, or for what it wrongly
         // named where the response's headers, which the saved copy loses,
-        // named the set.
+        // named the set. A sheet that names none would be read in the set
+        // of the page that links it.
         const std::string rule = "@charset \"";
         const std::size_t end = text.find('"', rule.size());
         if (text.compare(0, rule.size(), rule) == 0 && end != std::string::npos)
             text.replace(rule.size(), end - rule.size(), "Shift_JIS");
+        if (m_mustDeclare
+            && FindDeclaredCharset(text, PageForm::StyleSheet).kind != ENCODING_SHIFTJIS)
+            text.insert(0, "@charset \"Shift_JIS\";\n");
     }
     return RewriteLinks(std::move(text), GetStyleSheetRules(), StylePattern(), 1, 1, 2, links);
 }
 
-std::string CQbHTMLFilter::RewriteHead(std::string head, CPageLinks& links)
+std::string CQbHTMLFilter::RewriteHead(
+    std::string head, CPageLinks& links, const CMarkupScanner& before)
 {
+    ReplaceDeclarations(head, std::string(), before);
     CBoundedMatch style;
     if (SearchFirst(head, StyleElementPattern(), style)) {
         const std::size_t start = static_cast<std::size_t>(style.region.start[0]);
         const std::size_t length = static_cast<std::size_t>(style.region.end[0]) - start;
-        const std::size_t before = links.Size();
+        const std::size_t count = links.Size();
         std::string element = RewriteLinks(
             head.substr(start, length), GetStyleSheetRules(), StylePattern(), 1, 1, 2, links);
-        if (links.Size() > before)
+        if (links.Size() > count)
             head.replace(start, length, element);
     }
-    ReplaceDeclarations(head, std::string());
     return kShiftJisDeclaration + head;
 }
 
-bool CQbHTMLFilter::ReplaceDeclarations(std::string& text, std::string replacement)
+bool CQbHTMLFilter::ReplaceDeclarations(
+    std::string& text, std::string replacement, const CMarkupScanner& before)
 {
     const bool replacing = !replacement.empty();
-    CDeclarationReplacer eraser(replacement, false);
+    CTagStarts tags(text, before);
+    CDeclarationReplacer eraser(replacement, false, tags);
     ReplaceAll(text, TagPattern("meta", "http-equiv"), eraser);
-    CDeclarationReplacer remover(replacement, true);
+    // What the first pass replaced moved what follows it.
+    CTagStarts moved(text, before);
+    CDeclarationReplacer remover(replacement, true, moved);
     ReplaceAll(text, TagPattern("meta", "charset"), remover);
     return replacing && replacement.empty();
 }
 
 void CQbHTMLFilter::InsertDeclaration(std::string& text)
 {
+    // Bytes that read as a byte-order mark outweigh any declaration: ours
+    // goes before them.
+    if (FindDeclaredCharset(text.substr(0, 3)).byteOrderMark > 0) {
+        text.insert(0, kShiftJisDeclaration);
+        return;
+    }
     // After a document type declaration, which must come first (comments
-    // aside): an element before it would have the page shown in quirks mode.
-    std::size_t at = 0;
+    // aside, and what a browser reads as one: "<?xml ...?>", "<!x>"): an
+    // element before it would have the page shown in quirks mode. Each ends
+    // where a browser's reading ends it ("<!-->", "--!>").
     std::size_t afterDoctype = 0;
-    for (;;) {
+    CMarkupScanner scanner(false);
+    for (std::size_t at = 0;;) {
         while (at < text.size() && IsMarkupBlank(text[at]))
             ++at;
-        std::string start = text.substr(at, 9);
-        LowerStdString(start);
-        std::size_t end = std::string::npos;
-        if (start.compare(0, 4, "<!--") == 0) {
-            // "<!-->" is a whole comment.
-            end = text.find("-->", at + 2);
-            end = end == std::string::npos ? end : end + 3;
-        } else if (start == "<!doctype") {
-            end = text.find('>', at);
-            end = end == std::string::npos ? end : end + 1;
-            afterDoctype = end == std::string::npos ? afterDoctype : end;
-        }
-        if (end == std::string::npos)
+        if (text.compare(at, 2, "<!") != 0 && text.compare(at, 2, "<?") != 0)
             break;
+        std::size_t end = at;
+        do
+            scanner.Take(static_cast<unsigned char>(text[end++]));
+        while (end < text.size() && !scanner.IsInText());
+        if (!scanner.IsInText())
+            break;
+        if (AsciiEqualNoCase(std::string_view(text).substr(at, 9), "<!doctype"))
+            afterDoctype = end;
         at = end;
     }
     text.insert(afterDoctype, kShiftJisDeclaration);
+    // A browser's first look ends a comment only at "-->": where its reading
+    // ended one at "--!>", an empty comment ends the look's there too, so
+    // that the look meets ours.
+    if (FindDeclaredCharset(text).kind != ENCODING_SHIFTJIS) {
+        text.insert(afterDoctype, "<!---->");
+        if (FindDeclaredCharset(text).kind != ENCODING_SHIFTJIS)
+            text.erase(afterDoctype, 7);
+    }
 }
 
 std::string CQbHTMLFilter::RewriteLinks(std::string text, const std::vector<TagRule>& table,
-    const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup,
-    CPageLinks& links)
+    const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup, CPageLinks& links,
+    const TextStretches& shown)
 {
     CQbTagReplacer replacer(table, tagGroup, attributeGroup, valueGroup, links, m_settings,
         m_folderUrl, RemoveUrlCredentials(m_request.url), m_level);
-    ReplaceAll(text, pattern, replacer);
+    ReplaceAll(text, pattern, replacer, shown);
     return text;
 }
 
-bool CQbHTMLFilter::ReplaceAll(
-    std::string& text, const std::string& pattern, CRegCallback& callback)
+bool CQbHTMLFilter::ReplaceAll(std::string& text, const std::string& pattern,
+    CRegCallback& callback, const TextStretches& shown)
 {
     if (m_cutOff || m_outputTooLarge)
         return false;
-    CSizeBoundCallback bounded(callback, text.size(), m_limit);
+    CShownTextGuard guarded(callback, shown);
+    CSizeBoundCallback bounded(guarded, text.size(), m_limit);
     const BoundedSearchOutcome outcome = ReplaceEveryMatch(text, pattern, bounded, "i", m_deadline);
     m_cutOff = outcome == BoundedSearchOutcome::CutOff;
     if (bounded.Passed()) {

@@ -19,6 +19,7 @@
 
 #include "checker/BoundedRegexSearch.h"
 #include "checker/DownloaderConfig.h"
+#include "checker/MarkupScanner.h"
 #include "checker/PageLinks.h"
 #include "foundation/RegManager.h"
 #include "foundation/UrlParts.h"
@@ -180,18 +181,27 @@ public:
     // size limit, a step changes nothing more.
     std::string FilterHtml(std::string text, CPageLinks& links);
     std::string FilterCss(std::string text, CPageLinks& links);
-    std::string RewriteHead(std::string head, CPageLinks& links);
+    // `before`: the scanner where the page stands at the head's start.
+    std::string RewriteHead(std::string head, CPageLinks& links, const CMarkupScanner& before);
+    // What looks like a link or a declaration in the stretches `shown` (text
+    // a browser shows as written, FindTextShownAsWritten) is text, and stays
+    // as it is.
     std::string RewriteLinks(std::string text, const std::vector<TagRule>& table,
         const std::string& pattern, int tagGroup, int attributeGroup, int valueGroup,
-        CPageLinks& links);
+        CPageLinks& links, const TextStretches& shown = {});
 
 private:
-    // Replaces every match; false when nothing matched or time ran out.
-    bool ReplaceAll(std::string& text, const std::string& pattern, CRegCallback& callback);
+    // Replaces every match outside `shown`; false when nothing matched or
+    // time ran out.
+    bool ReplaceAll(std::string& text, const std::string& pattern, CRegCallback& callback,
+        const TextStretches& shown = {});
     bool SearchFirst(const std::string& text, const std::string& pattern, CBoundedMatch& match);
     // Drops the text's content-type declarations, in both their forms; the
     // first one dropped leaves `replacement` in its place. True when it did.
-    bool ReplaceDeclarations(std::string& text, std::string replacement);
+    // Declarations are the elements a browser reads as such, the text
+    // continuing the page from where `before` stands.
+    bool ReplaceDeclarations(std::string& text, std::string replacement,
+        const CMarkupScanner& before = CMarkupScanner(false));
     // Puts the Shift_JIS declaration where a browser looks for it first,
     // after the document type declaration and the comments before it.
     void InsertDeclaration(std::string& text);

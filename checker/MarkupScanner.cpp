@@ -1,5 +1,7 @@
 #include "checker/MarkupScanner.h"
 
+#include "checker/BoundedRegexSearch.h"
+
 #include "platform/text/Ascii.h"
 #include "platform/text/CodePage.h"
 
@@ -257,25 +259,20 @@ void CMarkupScanner::Move(char16_t c)
         m_state = c == u'-' ? State::CommentOpen : c == u'>' ? State::Text : State::Bogus;
         break;
     case State::CommentOpen:
-        // The dashes of "<!--" count towards its end: "<!-->" is a
-        // whole comment.
-        m_dashes = 2;
-        m_bang = false;
         // "<!->" is a whole declaration: its ">" ends it.
-        m_state = c == u'-' ? State::Comment : c == u'>' ? State::Text : State::Bogus;
+        m_state = c == u'-' ? State::CommentStart : c == u'>' ? State::Text : State::Bogus;
         break;
+    case State::CommentStart:
+    case State::CommentStartDash:
     case State::Comment:
-        if (c == u'>' && (m_dashes >= 2 || m_bang)) {
-            m_state = State::Text;
-        } else if (c == u'!' && m_dashes >= 2) {
-            // "--!>" ends a comment too.
-            m_bang = true;
-            m_dashes = 0;
-            break;
-        } else {
-            m_dashes = c == u'-' ? (m_bang ? 1 : m_dashes + 1) : 0;
-        }
-        m_bang = false;
+    case State::CommentLessThan:
+    case State::CommentLessThanBang:
+    case State::CommentLessThanBangDash:
+    case State::CommentLessThanBangDashDash:
+    case State::CommentEndDash:
+    case State::CommentEnd:
+    case State::CommentEndBang:
+        MoveInComment(c);
         break;
     case State::Bogus:
         if (c == u'>')
@@ -287,6 +284,81 @@ void CMarkupScanner::Move(char16_t c)
     case State::StyleSheet:
         break;
     }
+}
+
+// The tokenizer's comment states; a character a state leaves to another is
+// read again there.
+void CMarkupScanner::MoveInComment(char16_t c)
+{
+    switch (m_state) {
+    case State::CommentStart:
+        // "<!-->" and "<!--->" are whole comments.
+        if (c == u'-')
+            m_state = State::CommentStartDash;
+        else if (c == u'>')
+            m_state = State::Text;
+        else
+            break;
+        return;
+    case State::CommentStartDash:
+        if (c == u'-')
+            m_state = State::CommentEnd;
+        else if (c == u'>')
+            m_state = State::Text;
+        else
+            break;
+        return;
+    case State::CommentLessThan:
+        if (c == u'!')
+            m_state = State::CommentLessThanBang;
+        else if (c != u'<')
+            break;
+        return;
+    case State::CommentLessThanBang:
+        if (c != u'-')
+            break;
+        m_state = State::CommentLessThanBangDash;
+        return;
+    case State::CommentLessThanBangDash:
+        m_state = c == u'-' ? State::CommentLessThanBangDashDash : State::CommentEndDash;
+        if (c != u'-')
+            MoveInComment(c);
+        return;
+    case State::CommentLessThanBangDashDash:
+        m_state = State::CommentEnd;
+        MoveInComment(c);
+        return;
+    case State::CommentEndDash:
+        if (c != u'-')
+            break;
+        m_state = State::CommentEnd;
+        return;
+    case State::CommentEnd:
+        if (c == u'>')
+            m_state = State::Text;
+        else if (c == u'!')
+            m_state = State::CommentEndBang;
+        else if (c != u'-')
+            break;
+        return;
+    case State::CommentEndBang:
+        if (c == u'-')
+            m_state = State::CommentEndDash;
+        else if (c == u'>')
+            m_state = State::Text;
+        else
+            break;
+        return;
+    default:
+        break;
+    }
+    // The comment's own text.
+    if (c == u'<')
+        m_state = State::CommentLessThan;
+    else if (c == u'-')
+        m_state = State::CommentEndDash;
+    else
+        m_state = State::Comment;
 }
 
 // Looks for the end tag of the element, "</" and its name in any case
@@ -398,4 +470,75 @@ std::size_t FindMarkAfterMarkup(std::u16string_view text, std::size_t from)
             return i;
     }
     return text.size();
+}
+
+TextStretches FindTextShownAsWritten(std::string_view page)
+{
+    TextStretches shown;
+    // Most pages hold neither element: no need to follow them.
+    const auto opens = [page](std::size_t at) {
+        for (std::string_view name : {"xmp", "plaintext"}) {
+            if (page.size() - at > name.size()
+                && std::equal(name.begin(), name.end(), page.begin() + at + 1,
+                    [](char a, char b) { return a == AsciiLower(b); }))
+                return true;
+        }
+        return false;
+    };
+    std::size_t at = page.find('<');
+    while (at != std::string_view::npos && !opens(at))
+        at = page.find('<', at + 1);
+    if (at == std::string_view::npos)
+        return shown;
+    CMarkupScanner scanner(false);
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        // A page given up with its run's stop is read no further.
+        if (i % (64 * 1024) == 0 && CSearchStop::IsSet())
+            break;
+        const auto c = static_cast<unsigned char>(page[i]);
+        if (scanner.Take(c).reader != TextReader::Shown)
+            continue;
+        if (!shown.empty() && shown.back().second == i)
+            shown.back().second = i + 1;
+        else
+            shown.emplace_back(i, i + 1);
+    }
+    return shown;
+}
+
+bool IsInStretches(const TextStretches& stretches, std::size_t position)
+{
+    const auto after = std::upper_bound(stretches.begin(), stretches.end(), position,
+        [](std::size_t at, const auto& stretch) { return at < stretch.first; });
+    return after != stretches.begin() && position < std::prev(after)->second;
+}
+
+bool CTagStarts::IsTagStart(std::size_t position)
+{
+    if (position < m_at || position >= m_text.size())
+        return false;
+    for (; m_at < position; ++m_at)
+        m_scanner.Take(static_cast<unsigned char>(m_text[m_at]));
+    return m_text[position] == '<' && m_scanner.IsInText();
+}
+
+std::size_t CTagStarts::EndOfTag(std::size_t position) const
+{
+    CMarkupScanner scanner = m_scanner;
+    for (std::size_t i = m_at; i < position; ++i)
+        scanner.Take(static_cast<unsigned char>(m_text[i]));
+    for (std::size_t i = position; i < m_text.size(); ++i) {
+        scanner.Take(static_cast<unsigned char>(m_text[i]));
+        if (m_text[i] == '>' && !scanner.IsInTag())
+            return i + 1;
+    }
+    return m_text.size();
+}
+
+CMarkupScanner ScannerAfter(std::string_view page)
+{
+    CMarkupScanner scanner(false);
+    for (char c : page)
+        scanner.Take(static_cast<unsigned char>(c));
+    return scanner;
 }

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Who reads a stretch of a page: the markup's own reader, which knows
 // character references; the script or style sheet engine that reads the
@@ -82,7 +84,8 @@ private:
 // written inside "<!--<script>" is no end); the content of the elements
 // that hold text alone (title, textarea, xmp, iframe, noembed, noframes,
 // noscript) opens no element and no comment; "<plaintext>" holds the rest
-// of the page; a comment ends at "-->" or "--!>".
+// of the page; a comment ends where the tokenizer ends it ("-->", "--!>",
+// and "<!-->" and "<!--->" are whole, but "<!--!>" is not).
 class CMarkupScanner
 {
 public:
@@ -93,6 +96,15 @@ public:
 
     // Where the character stands; then moves past it.
     TextPlace Take(char16_t c);
+    // Whether a "<" next would start a tag or a comment: the page is in its
+    // text, not in a tag, a comment, raw text or after "<plaintext>".
+    bool IsInText() const { return m_state == State::Text; }
+    // Whether the page is inside a tag, among its name and attributes.
+    bool IsInTag() const
+    {
+        return m_state == State::TagName || m_state == State::InTag || m_state == State::BeforeValue
+            || m_state == State::QuotedValue || m_state == State::UnquotedValue;
+    }
 
 private:
     enum class State
@@ -107,7 +119,17 @@ private:
         UnquotedValue,
         Declaration, // after "<!"
         CommentOpen, // after "<!-"
+        // A comment, in the tokenizer's states.
+        CommentStart,
+        CommentStartDash,
         Comment,
+        CommentLessThan,
+        CommentLessThanBang,
+        CommentLessThanBangDash,
+        CommentLessThanBangDashDash,
+        CommentEndDash,
+        CommentEnd,
+        CommentEndBang,
         Bogus, // a declaration or processing instruction, up to ">"
         RawText, // the content of an element that holds text alone
         StyleSheet,
@@ -124,6 +146,7 @@ private:
     static constexpr std::size_t kLongestName = 9; // "plaintext"
 
     void Move(char16_t c);
+    void MoveInComment(char16_t c);
     void MoveInRawText(char16_t c);
     void MoveInScriptData(char16_t c);
     // Among a tag's attributes, before the name of the next one.
@@ -140,8 +163,6 @@ private:
     // Whether an attribute's name was read since the tag's name, the last
     // value or a "/", so that an "=" gives it a value.
     bool m_attributeName = false;
-    std::size_t m_dashes = 0;
-    bool m_bang = false;
     TextReader m_raw = TextReader::Script;
     // The end tag of the raw text's element up to its name ("</script"),
     // empty when it has none.
@@ -153,6 +174,43 @@ private:
     std::u16string m_tail;
     CScriptLexer m_lexer;
 };
+
+// Tells the positions of a text (its bytes read as ASCII, as markup is)
+// where a tag starts as a browser reads it: a "<" in the page's text, not
+// one in an attribute's value, a comment, a script or text shown as written.
+// Positions are asked for in order.
+class CTagStarts
+{
+public:
+    // `before`: the scanner where the page stands at the text's start.
+    explicit CTagStarts(std::string_view text, const CMarkupScanner& before = CMarkupScanner(false))
+        : m_text(text)
+        , m_scanner(before)
+    {
+    }
+    bool IsTagStart(std::size_t position);
+    // The position just after the ">" that ends the tag starting at
+    // `position` (a tag start), as a browser reads it: a quote in a value
+    // without quotes, for one, is no quote. The text's size when it has none.
+    std::size_t EndOfTag(std::size_t position) const;
+
+private:
+    std::string_view m_text;
+    CMarkupScanner m_scanner;
+    std::size_t m_at = 0;
+};
+
+// The scanner after the bytes of a page.
+CMarkupScanner ScannerAfter(std::string_view page);
+
+using TextStretches = std::vector<std::pair<std::size_t, std::size_t>>;
+// The stretches of a page (its bytes read as ASCII, as markup is: the bytes
+// of a Shift_JIS character other than its first are never "<", "/", "!",
+// "-" or ">") that a browser shows as they are written: the content of
+// "xmp" elements and whatever follows "<plaintext>". Each is [first, end).
+TextStretches FindTextShownAsWritten(std::string_view page);
+// Whether the position lies in one of the stretches.
+bool IsInStretches(const TextStretches& stretches, std::size_t position);
 
 // The position of the first non-spacing mark at or after `from` that
 // follows markup (an ASCII character other than a letter or a digit), or the

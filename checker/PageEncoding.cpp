@@ -18,8 +18,8 @@ constexpr std::size_t kDeclarationWindow = 1024;
 // The bytes of a page read at a time.
 constexpr std::size_t kPieceBytes = 64 * 1024;
 
-// The encoding kind of a set browsers name; ENCODING_UNKNOWN for a set the
-// C library reads.
+// The encoding kind of a set browsers name; ENCODING_UNKNOWN for a set read
+// by its name (PageCharset::charset).
 int KindOf(const NamedCharset& named)
 {
     switch (named.kind) {
@@ -36,16 +36,14 @@ int KindOf(const NamedCharset& named)
     case CharsetKind::Iso2022Jp:
         return ENCODING_JIS;
     case CharsetKind::UserDefined:
-    case CharsetKind::Library:
+    case CharsetKind::SingleByte:
+    case CharsetKind::Big5:
+    case CharsetKind::EucKr:
+    case CharsetKind::Gb18030:
+    case CharsetKind::Replacement:
         break;
     }
     return ENCODING_UNKNOWN;
-}
-
-// The set of a name; null for a name browsers do not know.
-const NamedCharset* EncodingNamed(std::string_view name)
-{
-    return CharsetNamed(name, CharsetReader::Browser);
 }
 
 // Whether `prefix` stands at `at`, in either case.
@@ -166,17 +164,22 @@ bool NextAttribute(std::string_view text, std::size_t& at, MarkupAttribute& attr
     return at < text.size();
 }
 
+bool IsUtf16(const NamedCharset& set)
+{
+    return set.kind == CharsetKind::Utf16Le || set.kind == CharsetKind::Utf16Be;
+}
+
 // The set a meta element names, from `at` just after "<meta" and its blank
 // or slash; `at` ends on the element's ">" (or at the end of the text).
-// Empty when it names none browsers know: its "charset", or the charset of
+// Null when it names none `reader` knows: its "charset", or the charset of
 // its "content" when it also says http-equiv="content-type".
-std::string NameOfMeta(std::string_view text, std::size_t& at)
+const NamedCharset* SetOfMeta(std::string_view text, std::size_t& at, CharsetReader reader)
 {
     std::vector<std::string> seen;
     bool pragma = false;
     bool needsPragma = false;
     bool named = false;
-    std::string name;
+    const NamedCharset* set = nullptr;
     MarkupAttribute attribute;
     while (NextAttribute(text, at, attribute)) {
         // The first of two attributes of one name counts.
@@ -186,47 +189,92 @@ std::string NameOfMeta(std::string_view text, std::size_t& at)
         if (attribute.name == "http-equiv") {
             pragma = pragma || attribute.value == "content-type";
         } else if (attribute.name == "content" && !named) {
-            const std::string inContent = CharsetInContentType(attribute.value);
-            if (EncodingNamed(inContent)) {
-                name = inContent;
+            if (const NamedCharset* inContent
+                = CharsetNamed(CharsetInContentType(attribute.value), reader)) {
+                set = inContent;
                 named = true;
                 needsPragma = true;
             }
         } else if (attribute.name == "charset") {
-            name = CleanName(attribute.value);
+            set = CharsetNamed(CleanName(attribute.value), reader);
             named = true;
             needsPragma = false;
         }
     }
-    if (at >= text.size() || !named || (needsPragma && !pragma) || !EncodingNamed(name))
-        return std::string();
-    return name;
+    if (at >= text.size() || !named || (needsPragma && !pragma) || !set)
+        return nullptr;
+    // A page whose markup reads as ASCII is not in UTF-16, and the
+    // user-defined set is a script's trick.
+    if (IsUtf16(*set))
+        return CharsetOfName("UTF-8");
+    if (set->kind == CharsetKind::UserDefined)
+        return CharsetOfName("windows-1252");
+    return set;
 }
 
-// The set the page names where a browser looks for it before it reads the
-// page: a meta element in the text's first 1024 bytes, passing over
-// comments and the attributes of other elements (a script's or a link's
-// "charset" names the set of another file). Empty for none.
-std::string NameInMarkup(std::string_view text)
+// The set an XML declaration at the very start names, as browsers read it
+// in a page too: `<?xml` then `encoding`, "=" and a quoted name before the
+// declaration's ">". Null for none.
+const NamedCharset* SetOfXmlDeclaration(std::string_view text, CharsetReader reader)
+{
+    if (text.compare(0, 5, "<?xml") != 0)
+        return nullptr;
+    const std::size_t end = text.find('>');
+    std::size_t at = text.find("encoding");
+    if (end == std::string_view::npos || at == std::string_view::npos || at > end)
+        return nullptr;
+    at += 8;
+    const auto skipControls = [&] {
+        while (at < text.size() && static_cast<unsigned char>(text[at]) <= 0x20)
+            ++at;
+    };
+    skipControls();
+    if (at >= text.size() || text[at] != '=')
+        return nullptr;
+    ++at;
+    skipControls();
+    if (at >= text.size() || (text[at] != '"' && text[at] != '\''))
+        return nullptr;
+    const std::size_t close = text.find(text[at], at + 1);
+    if (close == std::string_view::npos)
+        return nullptr;
+    const std::string_view name = text.substr(at + 1, close - at - 1);
+    if (std::any_of(
+            name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; }))
+        return nullptr;
+    const NamedCharset* set = CharsetNamed(name, reader);
+    return set && IsUtf16(*set) ? CharsetOfName("UTF-8") : set;
+}
+
+// The set the markup names where a browser looks for it before it reads the
+// page, by the names `reader` knows: UTF-16 for a page that begins with
+// "<?x" in UTF-16, else a meta element in the text's first 1024 bytes,
+// passing over comments and the attributes of other elements (a script's or
+// a link's "charset" names the set of another file), else an XML
+// declaration at the start. Null for none.
+const NamedCharset* SetInMarkup(std::string_view text, CharsetReader reader)
 {
     text = text.substr(0, kDeclarationWindow);
+    if (text.compare(0, 6, std::string_view("<\0?\0x\0", 6)) == 0)
+        return CharsetOfName("UTF-16LE");
+    if (text.compare(0, 6, std::string_view("\0<\0?\0x", 6)) == 0)
+        return CharsetOfName("UTF-16BE");
     for (std::size_t at = 0; at < text.size(); ++at) {
         if (text.compare(at, 4, "<!--") == 0) {
             // "<!-->" and "<!--->" are whole comments to a browser: the end
             // may share the start's dashes.
-            const std::size_t end = text.find("-->", at + 2);
-            if (end == std::string_view::npos)
-                return std::string();
-            at = end + 2;
+            at = text.find("-->", at + 2);
+            if (at == std::string_view::npos)
+                break;
+            at += 2;
         } else if (StartsWithNoCase(text, at, "<meta") && at + 5 < text.size()
             && (IsMarkupBlank(text[at + 5]) || text[at + 5] == '/')) {
             at += 6;
-            std::string name = NameOfMeta(text, at);
-            if (!name.empty())
-                return name;
-        } else if (text[at] == '<' && at + 2 < text.size()
+            if (const NamedCharset* set = SetOfMeta(text, at, reader))
+                return set;
+        } else if (text[at] == '<' && at + 1 < text.size()
             && (IsAsciiAlpha(text[at + 1])
-                || (text[at + 1] == '/' && IsAsciiAlpha(text[at + 2])))) {
+                || (text[at + 1] == '/' && at + 2 < text.size() && IsAsciiAlpha(text[at + 2])))) {
             while (at < text.size() && !IsMarkupBlank(text[at]) && text[at] != '>')
                 ++at;
             MarkupAttribute attribute;
@@ -235,24 +283,32 @@ std::string NameInMarkup(std::string_view text)
             || text.compare(at, 2, "<?") == 0) {
             at = text.find('>', at + 2);
             if (at == std::string_view::npos)
-                return std::string();
+                break;
         }
     }
-    return std::string();
+    // A look that ran out of bytes without a meta element's name.
+    return SetOfXmlDeclaration(text, reader);
 }
 
 // The set a style sheet names in the rule "@charset" that begins it,
-// written exactly as `@charset "name";`. Empty for none.
-std::string NameInStyleSheet(std::string_view text)
+// written exactly as `@charset "name";`. Null for none.
+const NamedCharset* SetInStyleSheet(std::string_view text, CharsetReader reader)
 {
     text = text.substr(0, kDeclarationWindow);
     const std::string_view rule = "@charset \"";
     if (text.compare(0, rule.size(), rule) != 0)
-        return std::string();
+        return nullptr;
     const std::size_t end = text.find('"', rule.size());
     if (end == std::string_view::npos || text.compare(end, 2, "\";") != 0)
-        return std::string();
-    return CleanName(text.substr(rule.size(), end - rule.size()));
+        return nullptr;
+    const NamedCharset* set
+        = CharsetNamed(CleanName(text.substr(rule.size(), end - rule.size())), reader);
+    return set && IsUtf16(*set) ? CharsetOfName("UTF-8") : set;
+}
+
+const NamedCharset* SetInText(std::string_view text, PageForm form, CharsetReader reader)
+{
+    return form == PageForm::StyleSheet ? SetInStyleSheet(text, reader) : SetInMarkup(text, reader);
 }
 
 enum class Where
@@ -261,24 +317,21 @@ enum class Where
     Page,
 };
 
-// What the name makes of the text; unknown (nothing set) when it does not
-// hold: a name browsers do not know, or UTF-8 named for bytes that are not.
-PageCharset Declared(const std::string& name, Where where, Utf8Form utf8)
+// What the set makes of the text; unknown (nothing set) when it does not
+// hold: no set, the set browsers refuse to decode (read as if the page
+// named nothing), or UTF-8 named for bytes that are not.
+PageCharset Declared(const NamedCharset* named, Where where, Utf8Form utf8)
 {
     PageCharset charset;
-    const NamedCharset* named = EncodingNamed(name);
-    if (!named)
+    if (!named || named->kind == CharsetKind::Replacement)
         return charset;
-    // The user-defined set is a script's trick, and a page read as ASCII
-    // bytes cannot name UTF-16 for itself: browsers read such pages as
-    // windows-1252 and UTF-8.
+    // The user-defined set is a script's trick: browsers read a page naming
+    // it as windows-1252.
     if (named->kind == CharsetKind::UserDefined && where == Where::Headers)
         return charset;
     charset.kind = KindOf(*named);
-    charset.charset = named->libraryName;
-    if (where == Where::Page
-        && (charset.kind == ENCODING_UTF16LE || charset.kind == ENCODING_UTF16BE))
-        charset.kind = ENCODING_UTF8;
+    if (charset.kind == ENCODING_UNKNOWN)
+        charset.charset = named->name;
     if (charset.kind == ENCODING_UTF8 && utf8 == Utf8Form::No)
         return PageCharset();
     return charset;
@@ -316,11 +369,12 @@ PageCharset FindPageCharset(std::string_view text, const CString& headers, PageF
     // undeclared page from Shift_JIS katakana.
     const Utf8Form utf8 = FormOfUtf8(text);
     charset = Declared(
-        CleanName(CharsetOfContentType(ContentTypeOfHeaders(headers.Str()))), Where::Headers, utf8);
+        CharsetNamed(CleanName(CharsetOfContentType(ContentTypeOfHeaders(headers.Str()))),
+            CharsetReader::Page),
+        Where::Headers, utf8);
     if (charset.IsKnown())
         return charset;
-    charset = Declared(form == PageForm::StyleSheet ? NameInStyleSheet(text) : NameInMarkup(text),
-        Where::Page, utf8);
+    charset = Declared(SetInText(text, form, CharsetReader::Page), Where::Page, utf8);
     if (charset.IsKnown())
         return charset;
     // Japanese text in Shift_JIS or EUC-JP practically never reads as
@@ -335,16 +389,21 @@ PageCharset FindPageCharset(std::string_view text, const CString& headers, PageF
     return charset;
 }
 
+const NamedCharset* FindBrowsersDeclaration(std::string_view text, PageForm form)
+{
+    return SetInText(text, form, CharsetReader::Browser);
+}
+
 PageCharset FindDeclaredCharset(std::string_view text, PageForm form)
 {
-    const std::string name
-        = form == PageForm::StyleSheet ? NameInStyleSheet(text) : NameInMarkup(text);
-    const NamedCharset* named = EncodingNamed(name);
+    // A byte-order mark is the first thing a browser reads.
+    const PageCharset mark = ByteOrderMark(text);
+    if (mark.IsKnown())
+        return mark;
+    const NamedCharset* named = FindBrowsersDeclaration(text, form);
     // Whether the bytes are UTF-8 matters only to a name of Unicode.
-    const bool unicode = named
-        && (named->kind == CharsetKind::Utf8 || named->kind == CharsetKind::Utf16Le
-            || named->kind == CharsetKind::Utf16Be);
-    return Declared(name, Where::Page, unicode ? FormOfUtf8(text) : Utf8Form::No);
+    const bool unicode = named && (named->kind == CharsetKind::Utf8 || IsUtf16(*named));
+    return Declared(named, Where::Page, unicode ? FormOfUtf8(text) : Utf8Form::No);
 }
 
 bool PageCharset::IsReadAsUnicode() const
@@ -355,19 +414,24 @@ bool PageCharset::IsReadAsUnicode() const
 
 CPageTextReader::CPageTextReader(std::string_view page, const PageCharset& charset)
     : m_rest(page.substr(std::min(charset.byteOrderMark, page.size())))
-    , m_utf8(charset.kind == ENCODING_UTF8)
 {
-    if (m_utf8)
-        return;
-    const char* name = charset.kind == ENCODING_UTF16LE ? "UTF-16LE"
-        : charset.kind == ENCODING_UTF16BE              ? "UTF-16BE"
-        : charset.kind == ENCODING_EUCJP                ? "EUC-JP"
-        : charset.kind == ENCODING_JIS                  ? "ISO-2022-JP"
-                                                        : charset.charset.c_str();
-    m_decoder = std::make_unique<CCharsetDecoder>(name);
-    if (!m_decoder->IsOpen()) {
+    std::string_view name = charset.charset;
+    if (charset.kind == ENCODING_UTF8)
+        name = "UTF-8";
+    else if (charset.kind == ENCODING_UTF16LE)
+        name = "UTF-16LE";
+    else if (charset.kind == ENCODING_UTF16BE)
+        name = "UTF-16BE";
+    else if (charset.kind == ENCODING_EUCJP)
+        name = "EUC-JP";
+    else if (charset.kind == ENCODING_JIS)
+        name = "ISO-2022-JP";
+    if (const NamedCharset* set = CharsetOfName(name))
+        m_decoder = std::make_unique<CCharsetDecoder>(*set);
+    if (!m_decoder || !m_decoder->IsOpen()) {
         m_readable = false;
         m_rest = std::string_view();
+        m_ended = true;
     }
 }
 
@@ -377,23 +441,11 @@ bool CPageTextReader::Next(std::u16string& piece)
 {
     piece.clear();
     while (piece.empty() && !m_ended) {
-        std::size_t length = std::min(kPieceBytes, m_rest.size());
-        // UTF-8 is cut before the first byte of a character; each piece then
-        // decodes as the whole text would.
-        if (m_utf8 && length < m_rest.size()) {
-            std::size_t cut = length;
-            while (cut > length - 4 && (static_cast<unsigned char>(m_rest[cut]) & 0xC0) == 0x80)
-                --cut;
-            if ((static_cast<unsigned char>(m_rest[cut]) & 0xC0) != 0x80)
-                length = cut;
-        }
+        const std::size_t length = std::min(kPieceBytes, m_rest.size());
         const std::string_view bytes = m_rest.substr(0, length);
         m_rest.remove_prefix(length);
         m_ended = m_rest.empty();
-        if (m_utf8)
-            piece = Utf8ToUtf16(bytes);
-        else
-            m_decoder->Decode(bytes, m_ended, piece);
+        m_decoder->Decode(bytes, m_ended, piece);
     }
     return !piece.empty();
 }

@@ -11,13 +11,15 @@
 #include <string>
 #include <string_view>
 
+struct NamedCharset;
+
 struct PageCharset
 {
     // The encoding kind (foundation/TextEncoding.h) of a page in one of the
     // Japanese encodings, UTF-8, UTF-16 or ASCII; ENCODING_UNKNOWN for
     // another set (then named in `charset`) or when nothing tells.
     int kind = ENCODING_UNKNOWN;
-    // The C library's name of any other set ("WINDOWS-1252", "EUC-KR", ...).
+    // Browsers' name of any other set ("windows-1252", "EUC-KR", ...).
     std::string charset;
     // The bytes of a byte-order mark at the start, which are no text.
     std::size_t byteOrderMark = 0;
@@ -51,9 +53,20 @@ enum class PageForm
 PageCharset FindPageCharset(
     std::string_view text, const CString& headers = CString(), PageForm form = PageForm::Markup);
 
-// The encoding the text names where a browser looks for it before it reads
-// the page, as FindPageCharset reads that name: the first declaration a
-// browser's first look finds. Unknown when it names none that holds.
+// The set the text names where a browser looks for it before it reads the
+// page, by exactly the names browsers know: a page's first 1024 bytes as a
+// browser's prescan reads them (UTF-16 for a page beginning with "<?x" in
+// UTF-16; else the first meta element's "charset", or the charset in its
+// "content" beside http-equiv="content-type", never the "charset" of another
+// element or one in a comment; else an XML declaration's "encoding" at the
+// very start); a style sheet: the "@charset" rule it begins with. Null for
+// none.
+const NamedCharset* FindBrowsersDeclaration(
+    std::string_view text, PageForm form = PageForm::Markup);
+
+// What a browser's first look at the text finds, as FindPageCharset reads
+// it: a byte-order mark, else the set FindBrowsersDeclaration finds. Unknown
+// when it names none that holds, or names a set browsers refuse to decode.
 PageCharset FindDeclaredCharset(std::string_view text, PageForm form = PageForm::Markup);
 
 // The text of a page read as UTF-16 a piece at a time, so that a large page
@@ -66,15 +79,14 @@ public:
     CPageTextReader(std::string_view page, const PageCharset& charset);
     ~CPageTextReader();
 
-    // False for a set that the C library does not know after all: nothing
-    // is read then.
+    // False for a set no decoder reads (a name of none): nothing is read
+    // then.
     bool IsReadable() const { return m_readable; }
     // The next piece in place of `piece`; false when the text has ended.
     bool Next(std::u16string& piece);
 
 private:
     std::string_view m_rest;
-    bool m_utf8;
     std::unique_ptr<CCharsetDecoder> m_decoder;
     bool m_readable = true;
     bool m_ended = false;

@@ -79,10 +79,16 @@ void CutShortcutExtension(CString& title)
 BOOL ParseUrlDrop(
     CDDElementParser& parser, const CString& url, const CString& title, DROPEFFECT dropEffect)
 {
-    if (url.IsEmpty())
+    // URL parsers drop tabs and line breaks wherever they stand, and a
+    // favorite's URL that kept one could be written to no shortcut.
+    std::string address = url.Str();
+    address.erase(std::remove_if(address.begin(), address.end(),
+                      [](char c) { return c == '\t' || c == '\n' || c == '\r'; }),
+        address.end());
+    if (address.empty())
         return FALSE;
     DropElement element;
-    element.url = url;
+    element.url = ProgramUrl(address, false);
     element.title = title;
     CutShortcutExtension(element.title);
     parser.elements.push_back(element);

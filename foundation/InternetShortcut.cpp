@@ -2,11 +2,13 @@
 
 #include "foundation/PathUtils.h"
 #include "foundation/TextEncoding.h"
+#include "foundation/UrlUtils.h"
 #include "platform/files/AtomicFile.h"
 #include "platform/files/FileApi.h"
 #include "platform/settings/PrivateProfile.h"
 #include "platform/text/CodePage.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,18 +27,6 @@ bool HasNonAscii(const std::string& text)
             return true;
     }
     return false;
-}
-
-// A value is code page 932 as the program writes it, or UTF-8 as a Linux
-// editor writes it: text that decodes as UTF-8 is taken for UTF-8.
-CString ProgramText(const std::string& value)
-{
-    if (!HasNonAscii(value))
-        return CString(value);
-    std::u16string wide = MultiByteToWide(value, CP_UTF8, MB_ERR_INVALID_CHARS);
-    if (wide.empty())
-        return CString(value);
-    return CString(WideToShiftJIS(wide));
 }
 
 // The URL as the file holds it: code page 932, unless those bytes would
@@ -81,7 +71,12 @@ BOOL ReadInternetShortcutUrl(const CString& path, CString& url)
     std::vector<char> buffer(static_cast<std::size_t>(status.st_size) + 1);
     DWORD length = GetPrivateProfileStringA(
         kSection, "URL", "", buffer.data(), static_cast<DWORD>(buffer.size()), path);
-    url = ProgramText(std::string(buffer.data(), length));
+    // A lone carriage return inside the line is no part of the address, as
+    // URL parsers drop it: one kept would be a URL no shortcut can be
+    // written with again.
+    std::string value(buffer.data(), length);
+    value.erase(std::remove(value.begin(), value.end(), '\r'), value.end());
+    url = ProgramUrl(value, true);
     return url.IsEmpty() ? FALSE : TRUE;
 }
 

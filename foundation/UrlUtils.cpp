@@ -4,6 +4,7 @@
 #include "platform/errors/WinError.h"
 #include "platform/inet/WinInetUrl.h"
 #include "platform/text/Ascii.h"
+#include "platform/text/CodePage.h"
 #include "platform/text/Mbcs.h"
 #include "platform/text/Numbers.h"
 
@@ -285,4 +286,59 @@ CString MaskUrlPasswords(const CString& text)
     }
     masked.append(source.substr(done));
     return CString(masked);
+}
+
+namespace {
+
+void AppendEscapes(std::string& url, std::string_view bytes)
+{
+    for (char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        url += '%';
+        url += "0123456789ABCDEF"[byte >> 4];
+        url += "0123456789ABCDEF"[byte & 0xF];
+    }
+}
+
+} // namespace
+
+CString ProgramUrl(std::string_view bytes, bool mayBeUtf8)
+{
+    std::string url;
+    const bool utf8 = mayBeUtf8 && FormOfUtf8(bytes) != Utf8Form::No;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto byte = static_cast<unsigned char>(bytes[i]);
+        if (byte != 0 && byte < 0x80) {
+            url += bytes[i++];
+            continue;
+        }
+        if (utf8 && byte != 0) {
+            std::size_t length = 1;
+            while (i + length < bytes.size()
+                && (static_cast<unsigned char>(bytes[i + length]) & 0xC0) == 0x80)
+                ++length;
+            const std::string_view character = bytes.substr(i, length);
+            const std::u16string units = Utf8ToUtf16(character);
+            unsigned char cp932[2];
+            const int count = units.size() == 1 ? Cp932FromUnicode(units[0], cp932) : 0;
+            if (count > 0)
+                url.append(reinterpret_cast<const char*>(cp932), static_cast<std::size_t>(count));
+            else
+                AppendEscapes(url, character);
+            i += length;
+            continue;
+        }
+        const std::size_t length
+            = byte == 0 ? 1 : Cp932CharLength(bytes.data() + i, bytes.size() - i);
+        const auto* character = reinterpret_cast<const unsigned char*>(bytes.data() + i);
+        if (byte != 0 && (length == 1 || IsCp932TrailByte(character[1]))
+            && Cp932ToUnicode(character, length) != 0) {
+            url.append(bytes.substr(i, length));
+            i += length;
+            continue;
+        }
+        AppendEscapes(url, bytes.substr(i, 1));
+        ++i;
+    }
+    return CString(url);
 }

@@ -8,6 +8,7 @@
 #include "platform/text/CString.h"
 
 #include <cstddef>
+#include <string_view>
 
 // Through WinINet's rules (ICU_* flags) into 2084 bytes (of any length with
 // UrlLength::Any); empty when that fails or the result is longer.
@@ -53,3 +54,12 @@ CString RemoveUrlCredentials(const CString& url);
 // replaced by "****", for texts that are shown or logged: a bookmark's URL
 // may carry its credentials. Each URL is read as the cracker reads it.
 CString MaskUrlPasswords(const CString& text);
+
+// A URL another program wrote, as the program keeps it: bytes of code page
+// 932, or with `mayBeUtf8` UTF-8 where they read as UTF-8 (as a Linux
+// program writes them).
+// A character code page 932 lacks, a byte that is a character of neither
+// set and a zero byte are written as the escapes of their bytes (a
+// character's UTF-8 bytes), as a browser sends them: the address keeps
+// every byte, and the program's text stays whole characters.
+CString ProgramUrl(std::string_view bytes, bool mayBeUtf8);

@@ -1,7 +1,12 @@
 // The prescan that finds the set a fetched page or style sheet is in (from
 // its byte-order mark, its response headers and its own declarations), and
-// the reading of the page as UTF-16 in that set, a piece at a time.
+// the reading of the page as UTF-16 in that set, a piece at a time. A
+// page's declaration is the one the HTML standard's prescan finds
+// (fuzz/reference/HtmlPrescan.h).
 #include "checker/PageEncoding.h"
+#include "platform/text/CharsetLabels.h"
+#include "reference/HtmlPrescan.h"
+#include "reference/WebDecoders.h"
 #include "support/FuzzSupport.h"
 
 #include <cstddef>
@@ -68,6 +73,29 @@ std::string Units(const std::u16string& text)
     return out;
 }
 
+// The standard's name of the set the program found, GBK and ISO-8859-8-I
+// named as the sets they are read as.
+std::string NameOf(const NamedCharset* set)
+{
+    if (!set)
+        return std::string();
+    return set->kind == CharsetKind::UserDefined ? "x-user-defined" : set->name;
+}
+
+void CheckPrescan(const std::string& body)
+{
+    std::string expected = reference::PrescanEncoding(body);
+    if (expected == "GBK")
+        expected = "gb18030";
+    if (expected == "ISO-8859-8-I")
+        expected = "ISO-8859-8";
+    const std::string found = NameOf(FindBrowsersDeclaration(body));
+    if (found != expected) {
+        std::fprintf(stderr, "found: %s\nprescan: %s\n", found.c_str(), expected.c_str());
+        fuzz::Fail("a page's declaration is the one a browser's prescan finds", body);
+    }
+}
+
 void CheckCharset(const fuzz::PageInput& page, PageForm form)
 {
     const PageCharset charset = FindPageCharset(page.body, page.headers, form);
@@ -109,12 +137,14 @@ void CheckCharset(const fuzz::PageInput& page, PageForm form)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::PrepareProcess();
+    reference::LoadStandard(QUIBEL_FUZZ_REFERENCE);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const fuzz::PageInput page = fuzz::SplitPageInput(data, size);
+    CheckPrescan(page.body);
     CheckCharset(page, PageForm::Markup);
     CheckCharset(page, PageForm::StyleSheet);
     return 0;

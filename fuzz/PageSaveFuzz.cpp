@@ -8,6 +8,9 @@
 #include "checker/PageToShiftJis.h"
 #include "foundation/UrlUtils.h"
 #include "platform/text/Ascii.h"
+#include "reference/HtmlPrescan.h"
+#include "reference/HtmlTokenizer.h"
+#include "reference/WebDecoders.h"
 #include "support/FuzzSupport.h"
 
 #include <cstddef>
@@ -21,6 +24,44 @@ namespace {
 const char kSite[] = "http://site.test/dir/";
 
 std::unique_ptr<CDownloaderConfig> g_settings;
+
+// The characters of the text a browser shows as written, as the
+// standard's tokenizer reads the bytes.
+std::string ShownAsWritten(std::string_view page)
+{
+    std::u16string text;
+    for (unsigned char c : page)
+        text += static_cast<char16_t>(c);
+    const std::vector<reference::TokenizerReader> readers = reference::ReadersOfCharacters(text);
+    std::string shown;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        if (readers[i] == reference::TokenizerReader::Shown)
+            shown += page[i];
+    }
+    return shown;
+}
+
+bool BeginsWithDocumentType(std::string_view page)
+{
+    std::u16string text;
+    for (unsigned char c : page)
+        text += static_cast<char16_t>(c);
+    return reference::BeginsWithDocumentType(text);
+}
+
+// The set a style sheet's first bytes name as the CSS standard reads them:
+// `@charset "name";` exactly, at the very start.
+std::string StyleSheetsDeclaration(std::string_view sheet)
+{
+    sheet = sheet.substr(0, 1024);
+    const std::string_view rule = "@charset \"";
+    if (sheet.substr(0, rule.size()) != rule)
+        return std::string();
+    const std::size_t end = sheet.find_first_of("\";", rule.size());
+    if (end == std::string_view::npos || sheet.substr(end, 2) != "\";")
+        return std::string();
+    return reference::EncodingOfLabel(sheet.substr(rule.size(), end - rule.size()));
+}
 
 // A name below the save folder never leaves it.
 void CheckLocalName(const CString& name, std::string_view page)
@@ -50,6 +91,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     g_settings->SetFolder(CString((fuzz::RunFolder() + "/tmp/").c_str()));
     g_settings->SetLevel(1);
     g_settings->AddSite({kSite, "", ""});
+    reference::LoadStandard(QUIBEL_FUZZ_REFERENCE);
     return 0;
 }
 
@@ -89,10 +131,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (conversion == PageConversion::Converted)
         fuzz::RequireWholeCp932("a saved page converted is whole code page 932", output);
     // Nothing else tells a browser what a saved page is in: the first
-    // declaration its prescan meets names Shift_JIS.
-    if (content == CONTENT_HTML && !IsAllAscii(output)
-        && FindPageCharset(output, CString()).kind != ENCODING_SHIFTJIS)
-        fuzz::Fail("the prescan of a saved page finds Shift_JIS", output);
+    // declaration its prescan meets names Shift_JIS (a byte-order mark
+    // would come before it); where the page's first 1024 bytes name none
+    // (a document type or comments longer than that before it), the first
+    // one its reading meets, which changes the set then. A style sheet names
+    // its set first.
+    if (content == CONTENT_HTML && !IsAllAscii(output)) {
+        std::string declared = reference::PrescanEncoding(output);
+        if (declared.empty())
+            declared = reference::PrescanEncoding(output, output.size());
+        if (FindPageCharset(output, CString()).byteOrderMark > 0 || declared != "Shift_JIS")
+            fuzz::Fail(
+                "the first declaration a browser meets in a saved page is Shift_JIS", output);
+    }
+    if (content == CONTENT_STYLESHEET && !IsAllAscii(output)
+        && StyleSheetsDeclaration(output) != "Shift_JIS")
+        fuzz::Fail("a saved style sheet names Shift_JIS first", output);
+    // A page a browser showed in standards mode, with its document type
+    // first, keeps it first.
+    if (content == CONTENT_HTML && conversion != PageConversion::TooLarge
+        && BeginsWithDocumentType(converted) && !BeginsWithDocumentType(output))
+        fuzz::Fail("a saved page keeps its document type first", output);
+    // What a browser shows as written is saved as the conversion wrote it.
+    if (content == CONTENT_HTML && conversion != PageConversion::TooLarge
+        && ShownAsWritten(output) != ShownAsWritten(converted))
+        fuzz::Fail("text shown as written is saved as it was", output);
 
     const CString folder = g_settings->GetFolder();
     for (const LinkRecord& link : links) {

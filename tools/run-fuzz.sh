@@ -22,7 +22,8 @@ shift 2
 source_root=$(cd "$(dirname "$0")/.." && pwd)
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
-    targets=(page_charset page_save page_text bookmark_file data_file registry_file window_endpoint)
+    targets=(page_charset page_save page_text charset_decoder markup_scanner http_headers ftp_listing
+             favorites drop_data bookmark_file data_file registry_file window_endpoint)
 fi
 
 failed=()

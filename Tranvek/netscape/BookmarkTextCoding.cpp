@@ -249,7 +249,11 @@ FileCoding CodingOfDeclared(CharsetKind kind)
     case CharsetKind::Iso2022Jp:
         return FileCoding::GuessLines;
     case CharsetKind::UserDefined:
-    case CharsetKind::Library:
+    case CharsetKind::SingleByte:
+    case CharsetKind::Big5:
+    case CharsetKind::EucKr:
+    case CharsetKind::Gb18030:
+    case CharsetKind::Replacement:
         break;
     }
     return FileCoding::Charset;

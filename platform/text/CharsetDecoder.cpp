@@ -4,6 +4,7 @@
 #include "platform/text/CharsetLabels.h"
 #include "platform/text/EucJpDecoder.h"
 #include "platform/text/Iso2022JpDecoder.h"
+#include "platform/text/LegacyDecoders.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,21 +27,54 @@ bool IsNameOf(const std::string& name, std::initializer_list<const char*> names)
     return false;
 }
 
+std::unique_ptr<CByteDecoder> MakeDecoder(const NamedCharset& charset)
+{
+    switch (charset.kind) {
+    case CharsetKind::SingleByte:
+    case CharsetKind::UserDefined:
+        return std::make_unique<CSingleByteDecoder>(charset.upperHalf);
+    case CharsetKind::Big5:
+        return std::make_unique<CBig5Decoder>();
+    case CharsetKind::EucKr:
+        return std::make_unique<CEucKrDecoder>();
+    case CharsetKind::Gb18030:
+        return std::make_unique<CGb18030Decoder>();
+    case CharsetKind::EucJp:
+        return std::make_unique<CEucJpDecoder>();
+    case CharsetKind::Iso2022Jp:
+        return std::make_unique<CIso2022JpDecoder>();
+    case CharsetKind::Utf16Le:
+    case CharsetKind::Utf16Be:
+        return std::make_unique<CUtf16Decoder>(charset.kind == CharsetKind::Utf16Be);
+    case CharsetKind::Utf8:
+        return std::make_unique<CUtf8Decoder>();
+    case CharsetKind::ShiftJis:
+    case CharsetKind::Replacement:
+        break;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 CCharsetDecoder::CCharsetDecoder(std::string_view charset)
     : m_decoder(kClosed)
 {
-    const NamedCharset* own = CharsetNamed(charset, CharsetReader::Decoder);
-    if (own && own->kind == CharsetKind::EucJp) {
-        m_eucJp = std::make_unique<CEucJpDecoder>();
+    if (const NamedCharset* own = CharsetNamed(charset, CharsetReader::Decoder)) {
+        m_own = MakeDecoder(*own);
         return;
     }
-    if (own && own->kind == CharsetKind::Iso2022Jp) {
-        m_iso2022Jp = std::make_unique<CIso2022JpDecoder>();
-        return;
-    }
-    const std::string name = own ? std::string(own->libraryName) : std::string(charset);
+    OpenLibrary(std::string(charset));
+}
+
+CCharsetDecoder::CCharsetDecoder(const NamedCharset& charset)
+    : m_own(MakeDecoder(charset))
+    , m_decoder(kClosed)
+{
+}
+
+void CCharsetDecoder::OpenLibrary(const std::string& name)
+{
     // The C library's names are case-blind; its suffixes ("//IGNORE") and
     // odd characters are no names of a page's set.
     if (name.empty() || !std::all_of(name.begin(), name.end(), IsCharsetNameByte))
@@ -71,7 +105,7 @@ CCharsetDecoder::~CCharsetDecoder()
 
 bool CCharsetDecoder::IsOpen() const
 {
-    return m_eucJp || m_iso2022Jp || static_cast<iconv_t>(m_decoder) != kClosed;
+    return m_own || static_cast<iconv_t>(m_decoder) != kClosed;
 }
 
 void CCharsetDecoder::Flush(std::u16string& out)
@@ -85,16 +119,14 @@ void CCharsetDecoder::Flush(std::u16string& out)
 
 void CCharsetDecoder::Decode(std::string_view bytes, bool last, std::u16string& out)
 {
-    if (m_eucJp) {
-        m_eucJp->Decode(bytes, last, out);
-        return;
-    }
-    if (m_iso2022Jp) {
-        m_iso2022Jp->Decode(bytes, last, out);
-        return;
-    }
-    if (!IsOpen())
-        return;
+    if (m_own)
+        m_own->Decode(bytes, last, out);
+    else if (IsOpen())
+        DecodeThroughLibrary(bytes, last, out);
+}
+
+void CCharsetDecoder::DecodeThroughLibrary(std::string_view bytes, bool last, std::u16string& out)
+{
     const iconv_t decoder = static_cast<iconv_t>(m_decoder);
     std::string joined;
     if (!m_pending.empty()) {

@@ -6,55 +6,87 @@
 
 namespace {
 
-// The sets browsers know. Those other than the program's own kinds are
-// decoded by the C library under the name given here: GBK and GB2312 by its
-// GB18030 tables (their superset, as browsers decode them), EUC-KR by
-// windows-949, Big5 with the Hong Kong extensions. The sets that browsers
-// refuse to decode (ISO-2022-KR, HZ and the like, which can hide markup) have
-// no label: a page naming one is read as if it named nothing.
-constexpr NamedCharset kUtf8 {CharsetKind::Utf8, ""};
-constexpr NamedCharset kShiftJis {CharsetKind::ShiftJis, ""};
-constexpr NamedCharset kEucJp {CharsetKind::EucJp, ""};
-constexpr NamedCharset kIso2022Jp {CharsetKind::Iso2022Jp, ""};
-constexpr NamedCharset kUtf16Be {CharsetKind::Utf16Be, ""};
-constexpr NamedCharset kUtf16Le {CharsetKind::Utf16Le, ""};
-constexpr NamedCharset kIbm866 {CharsetKind::Library, "IBM866"};
-constexpr NamedCharset kIso8859_2 {CharsetKind::Library, "ISO-8859-2"};
-constexpr NamedCharset kIso8859_3 {CharsetKind::Library, "ISO-8859-3"};
-constexpr NamedCharset kIso8859_4 {CharsetKind::Library, "ISO-8859-4"};
-constexpr NamedCharset kIso8859_5 {CharsetKind::Library, "ISO-8859-5"};
-constexpr NamedCharset kIso8859_6 {CharsetKind::Library, "ISO-8859-6"};
-constexpr NamedCharset kIso8859_7 {CharsetKind::Library, "ISO-8859-7"};
-constexpr NamedCharset kIso8859_8 {CharsetKind::Library, "ISO-8859-8"};
-constexpr NamedCharset kIso8859_10 {CharsetKind::Library, "ISO-8859-10"};
-constexpr NamedCharset kIso8859_13 {CharsetKind::Library, "ISO-8859-13"};
-constexpr NamedCharset kIso8859_14 {CharsetKind::Library, "ISO-8859-14"};
-constexpr NamedCharset kIso8859_15 {CharsetKind::Library, "ISO-8859-15"};
-constexpr NamedCharset kIso8859_16 {CharsetKind::Library, "ISO-8859-16"};
-constexpr NamedCharset kKoi8R {CharsetKind::Library, "KOI8-R"};
-constexpr NamedCharset kKoi8U {CharsetKind::Library, "KOI8-U"};
-constexpr NamedCharset kMacintosh {CharsetKind::Library, "MACINTOSH"};
-constexpr NamedCharset kWindows874 {CharsetKind::Library, "CP874"};
-constexpr NamedCharset kWindows1250 {CharsetKind::Library, "WINDOWS-1250"};
-constexpr NamedCharset kWindows1251 {CharsetKind::Library, "WINDOWS-1251"};
-constexpr NamedCharset kWindows1252 {CharsetKind::Library, "WINDOWS-1252"};
-constexpr NamedCharset kWindows1253 {CharsetKind::Library, "WINDOWS-1253"};
-constexpr NamedCharset kWindows1254 {CharsetKind::Library, "WINDOWS-1254"};
-constexpr NamedCharset kWindows1255 {CharsetKind::Library, "WINDOWS-1255"};
-constexpr NamedCharset kWindows1256 {CharsetKind::Library, "WINDOWS-1256"};
-constexpr NamedCharset kWindows1257 {CharsetKind::Library, "WINDOWS-1257"};
-constexpr NamedCharset kWindows1258 {CharsetKind::Library, "WINDOWS-1258"};
-constexpr NamedCharset kMacCyrillic {CharsetKind::Library, "MAC-CYRILLIC"};
-constexpr NamedCharset kGb18030 {CharsetKind::Library, "GB18030"};
-constexpr NamedCharset kBig5Hkscs {CharsetKind::Library, "BIG5-HKSCS"};
-constexpr NamedCharset kWindows949 {CharsetKind::Library, "CP949"};
-constexpr NamedCharset kUserDefined {CharsetKind::UserDefined, "WINDOWS-1252"};
+// The characters of the upper half of each single-byte set, by its name.
+struct SingleByteSet
+{
+    std::string_view name;
+    char16_t upperHalf[128];
+};
+constexpr SingleByteSet kSingleByteSets[] = {
+#include "platform/text/SingleByteTables.inc"
+};
+
+constexpr const char16_t* UpperHalfOf(std::string_view name)
+{
+    for (const SingleByteSet& set : kSingleByteSets) {
+        if (set.name == name)
+            return set.upperHalf;
+    }
+    return nullptr;
+}
+
+constexpr NamedCharset SingleByte(const char* name)
+{
+    return NamedCharset {CharsetKind::SingleByte, name, UpperHalfOf(name)};
+}
+
+// The sets browsers know, by the names browsers give them. GBK and GB2312
+// are read as gb18030, their superset, as browsers read them; ISO-8859-1 and
+// ASCII as windows-1252.
+constexpr NamedCharset kUtf8 {CharsetKind::Utf8, "UTF-8"};
+constexpr NamedCharset kShiftJis {CharsetKind::ShiftJis, "Shift_JIS"};
+constexpr NamedCharset kEucJp {CharsetKind::EucJp, "EUC-JP"};
+constexpr NamedCharset kIso2022Jp {CharsetKind::Iso2022Jp, "ISO-2022-JP"};
+constexpr NamedCharset kUtf16Be {CharsetKind::Utf16Be, "UTF-16BE"};
+constexpr NamedCharset kUtf16Le {CharsetKind::Utf16Le, "UTF-16LE"};
+constexpr NamedCharset kIbm866 = SingleByte("IBM866");
+constexpr NamedCharset kIso8859_2 = SingleByte("ISO-8859-2");
+constexpr NamedCharset kIso8859_3 = SingleByte("ISO-8859-3");
+constexpr NamedCharset kIso8859_4 = SingleByte("ISO-8859-4");
+constexpr NamedCharset kIso8859_5 = SingleByte("ISO-8859-5");
+constexpr NamedCharset kIso8859_6 = SingleByte("ISO-8859-6");
+constexpr NamedCharset kIso8859_7 = SingleByte("ISO-8859-7");
+constexpr NamedCharset kIso8859_8 = SingleByte("ISO-8859-8");
+constexpr NamedCharset kIso8859_10 = SingleByte("ISO-8859-10");
+constexpr NamedCharset kIso8859_13 = SingleByte("ISO-8859-13");
+constexpr NamedCharset kIso8859_14 = SingleByte("ISO-8859-14");
+constexpr NamedCharset kIso8859_15 = SingleByte("ISO-8859-15");
+constexpr NamedCharset kIso8859_16 = SingleByte("ISO-8859-16");
+constexpr NamedCharset kKoi8R = SingleByte("KOI8-R");
+constexpr NamedCharset kKoi8U = SingleByte("KOI8-U");
+constexpr NamedCharset kMacintosh = SingleByte("macintosh");
+constexpr NamedCharset kWindows874 = SingleByte("windows-874");
+constexpr NamedCharset kWindows1250 = SingleByte("windows-1250");
+constexpr NamedCharset kWindows1251 = SingleByte("windows-1251");
+constexpr NamedCharset kWindows1252 = SingleByte("windows-1252");
+constexpr NamedCharset kWindows1253 = SingleByte("windows-1253");
+constexpr NamedCharset kWindows1254 = SingleByte("windows-1254");
+constexpr NamedCharset kWindows1255 = SingleByte("windows-1255");
+constexpr NamedCharset kWindows1256 = SingleByte("windows-1256");
+constexpr NamedCharset kWindows1257 = SingleByte("windows-1257");
+constexpr NamedCharset kWindows1258 = SingleByte("windows-1258");
+constexpr NamedCharset kMacCyrillic = SingleByte("x-mac-cyrillic");
+constexpr NamedCharset kGb18030 {CharsetKind::Gb18030, "gb18030"};
+constexpr NamedCharset kBig5 {CharsetKind::Big5, "Big5"};
+constexpr NamedCharset kEucKr {CharsetKind::EucKr, "EUC-KR"};
+constexpr NamedCharset kReplacement {CharsetKind::Replacement, "replacement"};
+constexpr NamedCharset kUserDefined
+    = NamedCharset {CharsetKind::UserDefined, "windows-1252", UpperHalfOf("windows-1252")};
+
+// Every set of the table above, for CharsetOfName.
+constexpr const NamedCharset* kSets[] = {&kUtf8, &kShiftJis, &kEucJp, &kIso2022Jp, &kUtf16Be,
+    &kUtf16Le, &kIbm866, &kIso8859_2, &kIso8859_3, &kIso8859_4, &kIso8859_5, &kIso8859_6,
+    &kIso8859_7, &kIso8859_8, &kIso8859_10, &kIso8859_13, &kIso8859_14, &kIso8859_15, &kIso8859_16,
+    &kKoi8R, &kKoi8U, &kMacintosh, &kWindows874, &kWindows1250, &kWindows1251, &kWindows1252,
+    &kWindows1253, &kWindows1254, &kWindows1255, &kWindows1256, &kWindows1257, &kWindows1258,
+    &kMacCyrillic, &kGb18030, &kBig5, &kEucKr, &kReplacement};
 
 enum Readers : unsigned
 {
     kBrowsers = 1u << static_cast<unsigned>(CharsetReader::Browser),
     kDecoder = 1u << static_cast<unsigned>(CharsetReader::Decoder),
     kBookmarkFiles = 1u << static_cast<unsigned>(CharsetReader::BookmarkFile),
+    kPages = 1u << static_cast<unsigned>(CharsetReader::Page),
 };
 
 struct Label
@@ -76,7 +108,7 @@ constexpr Label kLabels[] = {
     {"utf8", &kUtf8, kBrowsers | kBookmarkFiles},
     {"x-unicode20utf8", &kUtf8, kBrowsers},
     // No browser's name, but the program has always read it.
-    {"cp932", &kShiftJis, kBrowsers | kBookmarkFiles},
+    {"cp932", &kShiftJis, kPages | kBookmarkFiles},
     {"csshiftjis", &kShiftJis, kBrowsers | kBookmarkFiles},
     {"cswindows31j", &kShiftJis, kBookmarkFiles},
     {"ms932", &kShiftJis, kBrowsers | kBookmarkFiles},
@@ -280,30 +312,48 @@ constexpr Label kLabels[] = {
     {"gbk", &kGb18030, kBrowsers},
     {"iso-ir-58", &kGb18030, kBrowsers},
     {"x-gbk", &kGb18030, kBrowsers},
-    {"big5", &kBig5Hkscs, kBrowsers},
-    {"big5-hkscs", &kBig5Hkscs, kBrowsers},
-    {"cn-big5", &kBig5Hkscs, kBrowsers},
-    {"csbig5", &kBig5Hkscs, kBrowsers},
-    {"x-x-big5", &kBig5Hkscs, kBrowsers},
-    {"cseuckr", &kWindows949, kBrowsers},
-    {"csksc56011987", &kWindows949, kBrowsers},
-    {"euc-kr", &kWindows949, kBrowsers},
-    {"iso-ir-149", &kWindows949, kBrowsers},
-    {"korean", &kWindows949, kBrowsers},
-    {"ks_c_5601-1987", &kWindows949, kBrowsers},
-    {"ks_c_5601-1989", &kWindows949, kBrowsers},
-    {"ksc5601", &kWindows949, kBrowsers},
-    {"ksc_5601", &kWindows949, kBrowsers},
-    {"windows-949", &kWindows949, kBrowsers},
+    {"big5", &kBig5, kBrowsers},
+    {"big5-hkscs", &kBig5, kBrowsers},
+    {"cn-big5", &kBig5, kBrowsers},
+    {"csbig5", &kBig5, kBrowsers},
+    {"x-x-big5", &kBig5, kBrowsers},
+    {"cseuckr", &kEucKr, kBrowsers},
+    {"csksc56011987", &kEucKr, kBrowsers},
+    {"euc-kr", &kEucKr, kBrowsers},
+    {"iso-ir-149", &kEucKr, kBrowsers},
+    {"korean", &kEucKr, kBrowsers},
+    {"ks_c_5601-1987", &kEucKr, kBrowsers},
+    {"ks_c_5601-1989", &kEucKr, kBrowsers},
+    {"ksc5601", &kEucKr, kBrowsers},
+    {"ksc_5601", &kEucKr, kBrowsers},
+    {"windows-949", &kEucKr, kBrowsers},
     // Only a page may name it.
     {"x-user-defined", &kUserDefined, kBrowsers},
+    {"csiso2022kr", &kReplacement, kBrowsers},
+    {"hz-gb-2312", &kReplacement, kBrowsers},
+    {"iso-2022-cn", &kReplacement, kBrowsers},
+    {"iso-2022-cn-ext", &kReplacement, kBrowsers},
+    {"iso-2022-kr", &kReplacement, kBrowsers},
+    {"replacement", &kReplacement, kBrowsers},
 };
 
 } // namespace
 
+const NamedCharset* CharsetOfName(std::string_view name)
+{
+    for (const NamedCharset* set : kSets) {
+        if (name == set->name)
+            return set;
+    }
+    return nullptr;
+}
+
 const NamedCharset* CharsetNamed(std::string_view name, CharsetReader reader)
 {
-    const unsigned wanted = 1u << static_cast<unsigned>(reader);
+    unsigned wanted = 1u << static_cast<unsigned>(reader);
+    // The program reads a page by every name a browser knows.
+    if (reader == CharsetReader::Page)
+        wanted |= kBrowsers;
     for (const Label& label : kLabels) {
         if ((label.readers & wanted) && AsciiEqualNoCase(label.name, name))
             return label.charset;

@@ -16,16 +16,25 @@ enum class CharsetKind
     Iso2022Jp,
     // A script's trick that browsers read as windows-1252 on a page only.
     UserDefined,
-    // A set read through the C library's tables under `libraryName`.
-    Library,
+    // The sets read by the tables of the browsers' own standard
+    // (LegacyDecoders.h).
+    SingleByte,
+    Big5,
+    EucKr,
+    Gb18030,
+    // The sets browsers refuse to decode (ISO-2022-KR, HZ and the like, which
+    // can hide markup): a page naming one shows as one U+FFFD.
+    Replacement,
 };
 
 struct NamedCharset
 {
     CharsetKind kind;
-    // The C library's name of the set ("WINDOWS-1252", "CP949", ...); for
-    // UserDefined the set a page naming it is read in; empty otherwise.
-    const char* libraryName;
+    // The set's name as browsers give it ("windows-1252", "Big5", ...); for
+    // UserDefined the set a page naming it is read in.
+    const char* name;
+    // SingleByte: the characters of the bytes 0x80 to 0xFF, 0 for none.
+    const char16_t* upperHalf = nullptr;
 };
 
 // The readers differ on purpose: a page naming "eucjp" or "jis" is read as
@@ -33,10 +42,18 @@ struct NamedCharset
 // bookmark reader have long taken such names.
 enum class CharsetReader
 {
+    // Exactly the names browsers know: what a saved page must name.
     Browser,
+    // The program's own reading of a page: the browsers' names and "cp932",
+    // which it has always read.
+    Page,
     Decoder,
     BookmarkFile,
 };
+
+// The set of browsers' own name for it ("windows-1252", "Big5"), as
+// NamedCharset::name gives it; null for another name.
+const NamedCharset* CharsetOfName(std::string_view name);
 
 // The set `name` means to `reader`, without regard to the case of its
 // letters; null for a name the reader does not know. Names are compared by

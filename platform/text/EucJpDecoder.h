@@ -7,6 +7,8 @@
 // rows.
 #pragma once
 
+#include "platform/text/LegacyDecoders.h"
+
 #include <string>
 #include <string_view>
 
@@ -20,14 +22,14 @@ char16_t Jis0208ToUnicode(int row, int cell);
 // 932 holds. 0 for none.
 char16_t Jis0212ToUnicode(int row, int cell);
 
-class CEucJpDecoder
+class CEucJpDecoder : public CByteDecoder
 {
 public:
     // Appends the characters of `bytes` to `out`; a character cut off at the
     // end of the piece waits for the next one unless `last` says that no
     // more comes. A sequence that is no character becomes one U+FFFD, and
     // an ASCII byte that ended it early is read again as itself.
-    void Decode(std::string_view bytes, bool last, std::u16string& out);
+    void Decode(std::string_view bytes, bool last, std::u16string& out) override;
 
 private:
     // The byte that began the character being read (0x8E, 0x8F or the

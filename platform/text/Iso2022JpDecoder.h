@@ -3,10 +3,12 @@
 // 932 holds it) after the escapes that name them.
 #pragma once
 
+#include "platform/text/LegacyDecoders.h"
+
 #include <string>
 #include <string_view>
 
-class CIso2022JpDecoder
+class CIso2022JpDecoder : public CByteDecoder
 {
 public:
     // Appends the characters of `bytes` to `out`; an escape or a character
@@ -16,7 +18,7 @@ public:
     // between two-byte characters), a pair that JIS X 0208 leaves empty, an
     // escape that names no set (its bytes are then read again as text), and
     // an escape right after another with nothing between them.
-    void Decode(std::string_view bytes, bool last, std::u16string& out);
+    void Decode(std::string_view bytes, bool last, std::u16string& out) override;
 
 private:
     enum class State

@@ -91,6 +91,12 @@ TEST(PageConversionTest, EachCharacterIsWrittenAsTheReaderOfItsPlaceResolvesIt)
             "<noframes>&#xE9;</noframes>"},
         {"a comment ended by --!>", u8"<!-- a --!><script>\"é\"</script>",
             "<!-- a --!><script>\"\\u00E9\"</script>"},
+        // The dashes of "<!--" count towards "-->" but not towards "--!>".
+        {"a comment opened as <!--!>", u8"<!--!><script>-->é</script>",
+            "<!--!><script>-->&#xE9;</script>"},
+        {"a comment opened as <!---!>", u8"<!---!><xmp>-->é</xmp>", "<!---!><xmp>-->&#xE9;</xmp>"},
+        {"whole comments", u8"<!--><!---><!---->é<!--<!-->é",
+            "<!--><!---><!---->&#xE9;<!--<!-->&#xE9;"},
         {"a declaration ended by its first >", u8"<!-><script>\"é\"</script>",
             "<!-><script>\"\\u00E9\"</script>"},
         // A quote after an "=" that begins an attribute opens no value.

@@ -163,6 +163,8 @@ TEST(PageFilter, EachRuleDownloadsConvertsOrKeepsItsLinks)
 
 // Every link is rewritten, but a target met again under the same kind is
 // recorded once: a page of millions of links to one image keeps one record.
+// Each address is fetched by the first record that leads there, whatever
+// its kind or fragment: the page makes one job of it.
 TEST(PageFilter, ALinkMetAgainIsRewrittenButRecordedOnce)
 {
     std::string page = "<html><body>";
@@ -173,8 +175,10 @@ TEST(PageFilter, ALinkMetAgainIsRewrittenButRecordedOnce)
         page += "<img src=a.gif><a href=\"/dir/b.html#p\">b</a>";
         saved += "<img src=a.gif><a href=\"b.html#p\">b</a>";
     }
-    page += "<img src=\"/dir/a.gif\"><script src=\"./a.gif\"></script></body></html>";
-    saved += "<img src=\"a.gif\"><script src=\"a.gif\"></script></body></html>";
+    page += "<img src=\"/dir/a.gif\"><script src=\"./a.gif\"></script><a href=\"b.html#q\">q</a>"
+            "</body></html>";
+    saved += "<img src=\"a.gif\"><script src=\"a.gif\"></script><a href=\"b.html#q\">q</a>"
+             "</body></html>";
     CSettings settings;
     const CFilterRun run = FilterPage(settings, page);
     EXPECT_EQ(run.output, saved);
@@ -185,7 +189,10 @@ TEST(PageFilter, ALinkMetAgainIsRewrittenButRecordedOnce)
         (std::vector<std::pair<std::int32_t, std::string>> {
             {LINK_IMAGE, "http://site.test/dir/a.gif"},
             {LINK_ANCHOR, "http://site.test/dir/b.html#p"},
-            {LINK_SCRIPT, "http://site.test/dir/a.gif"}}));
+            {LINK_SCRIPT, "http://site.test/dir/a.gif"},
+            {LINK_ANCHOR, "http://site.test/dir/b.html#q"}}));
+    EXPECT_EQ(FetchedUrls(run),
+        (Strings {"http://site.test/dir/a.gif", "http://site.test/dir/b.html#p"}));
 }
 
 TEST(PageFilter, OffsitePageLinksAreFollowedOnlyWhenAsked)

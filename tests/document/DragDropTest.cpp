@@ -6,6 +6,7 @@
 #include "foundation/TempDir.h"
 #include "foundation/UrlUtils.h"
 #include "model/OpenDocuments.h"
+#include "platform/clipboard/ClipboardFormats.h"
 #include "platform/text/CodePage.h"
 #include "support/MessageBoxScript.h"
 #include "support/TestEnvironment.h"
@@ -103,6 +104,35 @@ TEST_F(DragDropTest, BrowserLinkDropsAsOneFavoriteWithoutUrlInItsTitle)
     QMimeData bare;
     bare.setData("text/x-moz-url", MozUrl("http://example.com/b", "Bare"));
     EXPECT_FALSE(Drop(bare, DROPEFFECT_COPY).accepted);
+}
+
+// A link's text with a line break or a tab in it gives the URL a browser
+// reads there, without them: a URL that kept one could be written to no
+// shortcut again.
+TEST_F(DragDropTest, ALinksLineBreaksAreNoPartOfItsUrl)
+{
+    QMimeData link;
+    link.setData("text/x-moz-url", MozUrl("http://example.com/a\nb", "Page"));
+    link.setData("text/plain", "http://example.com/a\r\n\tb");
+    DropResult result = Drop(link, DROPEFFECT_COPY);
+    ASSERT_TRUE(result.accepted);
+    EXPECT_EQ(result.urls, Strings {"http://example.com/ab"});
+
+    // Bytes that are no character are escaped as a browser sends them.
+    QMimeData bytes;
+    bytes.setData("application/x-qt-windows-mime;value=\"Netscape Bookmark\"",
+        QByteArray("http://ns.example/\xF9"
+                   "7\0",
+            22));
+    bytes.setData("text/x-moz-url", MozUrl("http://ns.example/", "Page"));
+    DropResult escaped = Drop(bytes, DROPEFFECT_COPY);
+    ASSERT_TRUE(escaped.accepted);
+    EXPECT_EQ(escaped.urls, Strings {"http://ns.example/%F97"});
+
+    QMimeData breaks;
+    breaks.setData("text/x-moz-url", MozUrl("\n", "Page"));
+    breaks.setData("text/plain", "\r\n");
+    EXPECT_FALSE(Drop(breaks, DROPEFFECT_COPY).accepted);
 }
 
 TEST_F(DragDropTest, NetscapeBookmarkLosesTheShortcutPrefix)

@@ -311,6 +311,78 @@ TEST_F(EditorSaveTest, OddPagesAreTitledDigestedAndSavedAsABrowserReadsThem)
     EXPECT_EQ(Saved("/site/b.html"), "<html>b</html>");
 }
 
+// Pages saved as a person then sees them in a browser: Big5 by the browsers'
+// table (the euro sign, the full-width signs), comments opened as "<!--!>"
+// that run on to "-->", an image written as text after "<plaintext>", the
+// first declaration a browser meets (one naming a set browsers refuse, and
+// an XML declaration before the document type) and a style sheet that names
+// its set.
+TEST_F(EditorSaveTest, PagesAreSavedAsABrowserReadsEachPlace)
+{
+    server.Route("/site/m/x.png", HttpResponse::Text(200, "PNG").With("Content-Type", "image/png"));
+    server.Route("/site/style.css",
+        HttpResponse::Text(200, "p:before { content: \"\xE6\x97\xA5\"; }")
+            .With("Content-Type", "text/css; charset=utf-8"));
+    const std::string doctype = "<!DOCTYPE html>";
+    const struct
+    {
+        const char* path;
+        std::string page;
+        // Held by the saved page, and not held by it.
+        std::vector<std::string> held;
+        std::vector<std::string> notHeld;
+    } cases[] = {
+        {"/site/big5.html",
+            "<meta charset=big5><body>\xA3\xE1"
+            "10 \xA2\x44 \xA2\x40 \xA1\xC3 \xA1\xE3",
+            {"&#x20AC;10 \x81\x8F \x81\x5F \x81\x50 \x81\x60"}, {"&#xFFFD;", "@"}},
+        {"/site/bang.html", "<meta charset=utf-8><!--!><script>-->\xC3\xA9</script>",
+            {"&#xE9;</script>"}, {"\\u00E9"}},
+        {"/site/dash-bang.html", "<meta charset=utf-8><!---!><xmp>-->\xC3\xA9</xmp>",
+            {"&#xE9;</xmp>"}, {}},
+        {"/site/plaintext.html",
+            "<meta charset=utf-8><body>\xC3\xA9<plaintext><img src=\"/site/m/x.png\">"
+            "<meta charset=\"utf-8\">",
+            {"<img src=\"/site/m/x.png\"><meta charset=\"utf-8\">"}, {"src=\"m/x.png\""}},
+        {"/site/refused.html",
+            doctype + "<meta charset=\"iso-2022-kr\"<p><head><title>\x93\xfa</title></head>", {},
+            {}},
+        {"/site/cp932.html", doctype + "<meta charset=\"cp932\"<p><body>\x93\xfa", {}, {}},
+        {"/site/xml.html",
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + doctype
+                + "\n<html><body>\xE6\x97\xA5</body></html>",
+            {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n" + doctype + "<meta"}, {}},
+        {"/site/styled.html", "<link rel=stylesheet href=\"style.css\"><p>\xE6\x97\xA5", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        server.Route(c.path, Html(c.page));
+        a1->SetURL(server.Url(c.path).c_str());
+        SelectInList({a1});
+        auto config = CQbEditor::CreateDownloaderConfig();
+        ASSERT_TRUE(editor->SavePages(0, {a1}, "", std::move(config)));
+        ASSERT_TRUE(WaitForEnd());
+        const std::string saved = Saved(c.path);
+        for (const std::string& held : c.held)
+            EXPECT_NE(saved.find(held), std::string::npos) << held << " in " << saved;
+        for (const std::string& notHeld : c.notHeld)
+            EXPECT_EQ(saved.find(notHeld), std::string::npos) << notHeld << " in " << saved;
+        // The first declaration, where a browser's first look meets it,
+        // names Shift_JIS: ours comes before the page's own.
+        const std::size_t ours = saved.find("charset=Shift_JIS");
+        EXPECT_NE(ours, std::string::npos) << saved;
+        for (const char* theirs : {"iso-2022-kr", "cp932"}) {
+            if (saved.find(theirs) != std::string::npos) {
+                EXPECT_LT(ours, saved.find(theirs)) << saved;
+            }
+        }
+    }
+    // The image written as text was not fetched.
+    EXPECT_EQ(Requests("/site/m/x.png"), 0);
+    EXPECT_EQ(Saved("/site/style.css").rfind("@charset \"Shift_JIS\";", 0), 0u)
+        << Saved("/site/style.css");
+}
+
 // A comment fetch takes each page's digest on the run's worker: however long
 // a large or hostile page takes, the window's thread only applies the text.
 TEST_F(EditorSaveTest, ACommentFetchTakesThePagesTextOnItsWorker)

@@ -83,6 +83,16 @@ TEST(InternetShortcutTest, HandWrittenFilesReadByTheirSection)
         {"URL only in another section", "[Other]\nURL=http://other/\n[InternetShortcut]\n", false,
             ""},
         {"empty URL", "[InternetShortcut]\nURL=\n", false, ""},
+        // A lone carriage return is no part of the address.
+        {"a carriage return inside the URL", "[InternetShortcut]\r\nURL=http://a/\rb.html\r\n",
+            true, "http://a/b.html"},
+        {"a URL of carriage returns alone", "[InternetShortcut]\nURL=\r\r\n", false, ""},
+        // Bytes of neither set, and characters code page 932 lacks, are
+        // escaped as a browser sends them.
+        {"a character code page 932 lacks", u8"[InternetShortcut]\nURL=http://a/caf\u00E9/日本\n",
+            true, "http://a/caf%C3%A9/日本"},
+        {"bytes that are no character", "[InternetShortcut]\nURL=http://a/\xEF\xFEx/caf\xE9\n",
+            true, "http://a/%EF\xFEx/caf%E9"},
         {"no INI text at all",
             std::string("\x7F"
                         "ELF\0\0\x01",
