@@ -61,6 +61,26 @@ Bool FindStateNotice(Display*, XEvent* event, XPointer argument)
     return False;
 }
 
+// A queued notice of the window manager's that the window is elsewhere on
+// the screen than `onScreen`, or of another size: it tells of each move of
+// its frame so.
+struct CMoveNoticeOf
+{
+    Window window;
+    QRect onScreen;
+    bool found;
+};
+
+Bool FindMoveNotice(Display*, XEvent* event, XPointer argument)
+{
+    auto* notice = reinterpret_cast<CMoveNoticeOf*>(argument);
+    const XConfigureEvent& configure = event->xconfigure;
+    if (event->type == ConfigureNotify && configure.window == notice->window && configure.send_event
+        && QRect(configure.x, configure.y, configure.width, configure.height) != notice->onScreen)
+        notice->found = true;
+    return False;
+}
+
 } // namespace
 
 CWindowManagerWatch::~CWindowManagerWatch()
@@ -89,6 +109,7 @@ bool CWindowManagerWatch::Watch(QWidget* window)
     m_normal = QRect();
     m_beforeNotice = QRect();
     m_sizedSinceNotice = false;
+    m_frame = 0;
     m_handler = AddX11EventHandler([this](const XEvent& event) { OnEvent(event); });
     m_follower = std::make_unique<CWindowFollower>(window, [this] { Follow(); });
     if (!SelectInput()) {
@@ -108,6 +129,7 @@ bool CWindowManagerWatch::Watch(QWidget* window)
                 display, m_window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     });
     m_state = ReadState(false, &m_directions);
+    FollowFrame();
     m_mapped = placed && attributes.map_state != IsUnmapped;
     if (placed) {
         m_current = QRect(x, y, attributes.width, attributes.height);
@@ -155,6 +177,7 @@ void CWindowManagerWatch::Follow()
     // the window manager's: the state and place count again once it says.
     SettleBeforeNotice();
     m_state = ReadState(false, &m_directions);
+    m_frame = 0;
     m_mapped = false;
     m_inParentKnown = false;
     m_awaitsPlace = false;
@@ -188,6 +211,10 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
             OnScreenNotice();
             return;
         }
+        if (m_frame != 0 && configure.window == m_frame) {
+            OnFramePlace(QPoint(configure.x, configure.y));
+            return;
+        }
         if (configure.window != m_window)
             return;
         const QSize size(configure.width, configure.height);
@@ -209,8 +236,10 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
         return;
     }
     case ReparentNotify:
-        if (event.xreparent.window == m_window)
+        if (event.xreparent.window == m_window) {
             m_inParentKnown = false;
+            FollowFrame();
+        }
         return;
     case MapNotify:
     case UnmapNotify:
@@ -225,10 +254,14 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
     case PropertyNotify:
         if (IsScreenNotice(event))
             OnScreenNotice();
-        else if (event.xproperty.window == m_window && event.xproperty.atom == m_stateAtom) {
+        else if (event.xproperty.window == m_window && event.xproperty.atom == m_stateAtom
+            && !event.xproperty.send_event) {
+            const bool deleted = event.xproperty.state == PropertyDelete;
             unsigned directions = 0;
-            const EState now = ReadState(event.xproperty.state == PropertyDelete, &directions);
+            const EState now = ReadState(deleted, &directions);
             OnStateNotice(now, directions);
+            if (deleted)
+                TellStateDeleted(event);
         }
         return;
     default:
@@ -254,6 +287,62 @@ void CWindowManagerWatch::OnScreenNotice()
         SettleBeforeNotice();
 }
 
+void CWindowManagerWatch::FollowFrame()
+{
+    Display* display = GetProgramDisplay();
+    unsigned long frame = 0;
+    TrapX11Errors([&] {
+        Window ancestor = m_window;
+        for (;;) {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(display, ancestor, &root, &parent, &children, &count)) {
+                ancestor = 0;
+                break;
+            }
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                break;
+            ancestor = parent;
+        }
+        frame = ancestor != m_window ? ancestor : 0;
+    });
+    if (frame == m_frame)
+        return;
+    m_frame = frame;
+    m_framePlaceKnown = false;
+    m_frameMoved = false;
+    // Where the window first shows in a new frame is the window manager's
+    // place for it, which counts.
+    m_frameNew = true;
+    if (frame == 0)
+        return;
+    TrapX11Errors([&] {
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(display, frame, &attributes))
+            return;
+        XSelectInput(display, frame, attributes.your_event_mask | StructureNotifyMask);
+        m_framePlace = QPoint(attributes.x, attributes.y);
+        m_framePlaceKnown = true;
+    });
+    // A window manager tells the window of each move of its frame: with such
+    // a notice on its way, the place read may be a later one.
+    if (m_framePlaceKnown && IsMoveNoticeQueued())
+        m_framePlaceKnown = false;
+}
+
+void CWindowManagerWatch::OnFramePlace(const QPoint& place)
+{
+    if (!m_framePlaceKnown || place != m_framePlace)
+        m_frameMoved = true;
+    m_framePlace = place;
+    m_framePlaceKnown = true;
+    m_frameNew = false;
+}
+
 void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
 {
     // A window manager that moves and sizes the window at once follows the
@@ -265,6 +354,12 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
         return;
     }
     const bool resized = geometry.size() != m_current.size();
+    // Moved while its frame stayed where it was: the window manager drew its
+    // frame anew (fluxbox drops its border before it maximises).
+    const bool frameRedrawn
+        = !resized && !completes && m_frame != 0 && !m_frameMoved && !m_frameNew;
+    m_frameMoved = false;
+    m_frameNew = false;
     m_awaitsPlace = fromServer;
     m_current = geometry;
     if (!m_mapped)
@@ -274,6 +369,8 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
         m_sizedSinceNotice = m_sizedSinceNotice || resized;
         return;
     }
+    if (frameRedrawn)
+        return;
     if (!completes && m_latest.isValid())
         m_normal = m_latest;
     m_latest = geometry;
@@ -302,6 +399,30 @@ void CWindowManagerWatch::OnStateNotice(EState now, unsigned directions)
     m_directions = directions;
     m_latest = QRect();
     m_awaitsPlace = false;
+}
+
+void CWindowManagerWatch::TellStateDeleted(const XEvent& deleted) const
+{
+    Display* display = GetProgramDisplay();
+    XEvent notice = deleted;
+    notice.xproperty.state = PropertyNewValue;
+    // Without an event mask the event goes to the client that made the
+    // window.
+    TrapX11Errors([&] {
+        XSendEvent(display, notice.xproperty.window, False, NoEventMask, &notice);
+        XFlush(display);
+    });
+}
+
+std::optional<bool> CWindowManagerWatch::IsMaximised()
+{
+    if (!m_window)
+        return std::nullopt;
+    ReadPendingX11Events();
+    if (m_state == EState::Unknown)
+        return std::nullopt;
+    constexpr unsigned kBothDirections = 3;
+    return (m_directions & kBothDirections) == kBothDirections;
 }
 
 void CWindowManagerWatch::SettleBeforeNotice()
@@ -352,6 +473,15 @@ CWindowManagerWatch::EState CWindowManagerWatch::ReadState(bool deleted, unsigne
         return EState::Unknown;
     *directions = found;
     return found != 0 ? EState::Maximised : EState::Normal;
+}
+
+bool CWindowManagerWatch::IsMoveNoticeQueued() const
+{
+    Display* display = GetProgramDisplay();
+    CMoveNoticeOf notice {m_window, m_current, false};
+    XEvent event {};
+    XCheckIfEvent(display, &event, FindMoveNotice, reinterpret_cast<XPointer>(&notice));
+    return notice.found;
 }
 
 bool CWindowManagerWatch::IsStateNoticeQueued() const

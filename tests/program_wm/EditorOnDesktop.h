@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include "EditorOnX.h"
 
@@ -146,6 +148,59 @@ protected:
         event.xclient.data.l[3] = 1;
         XSendEvent(m_display, DefaultRootWindow(m_display), False,
             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(m_display);
+    }
+
+    // Clicks the button of the window's title bar that maximises it or
+    // takes that back, as a user does: the middle one of the three at the
+    // title bar's right end (run_on_desktop.sh sets them).
+    void ClickMaximiseButton(Window window)
+    {
+        const Window root = DefaultRootWindow(m_display);
+        // The window manager's frame: the window's ancestor just below the
+        // root.
+        Window frame = window;
+        for (;;) {
+            Window top = None;
+            Window parent = None;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(m_display, frame, &top, &parent, &children, &count))
+                return;
+            if (children)
+                XFree(children);
+            if (parent == root || parent == None)
+                break;
+            frame = parent;
+        }
+        // The buttons: the small square windows that show above the window.
+        const int windowTop = GeometryOf(window).top;
+        std::vector<std::pair<int, Window>> buttons;
+        std::vector<Window> pending {frame};
+        while (!pending.empty()) {
+            const Window each = pending.back();
+            pending.pop_back();
+            Window top = None;
+            Window parent = None;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(m_display, each, &top, &parent, &children, &count)) {
+                pending.insert(pending.end(), children, children + count);
+                if (children)
+                    XFree(children);
+            }
+            const CRect place = GeometryOf(each);
+            if (Viewable(each) && place.Width() == place.Height() && place.Width() <= 32
+                && place.bottom <= windowTop)
+                buttons.emplace_back(place.left, each);
+        }
+        ASSERT_GE(buttons.size(), 3u) << "no buttons in the title bar";
+        std::sort(buttons.begin(), buttons.end());
+        const CRect button = GeometryOf(buttons[buttons.size() - 2].second);
+        XTestFakeMotionEvent(m_display, -1, (button.left + button.right) / 2,
+            (button.top + button.bottom) / 2, CurrentTime);
+        XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
         XFlush(m_display);
     }
 

@@ -6,8 +6,11 @@
 // opens once; the next start is maximised again, and un-maximised the window
 // has the size the user gave it, also when the user maximised it during
 // the session, whatever its shape: as wide or as tall as the screen, and
-// also when the editor was too busy to look meanwhile. A first run that
-// never showed the browser pane stores no pane heights.
+// also when the editor was too busy to look meanwhile. Maximised and
+// un-maximised with the title bar's button, the window starts next time as
+// the user left it, and un-maximised it shows the tree and the list in the
+// shares the user saw. A first run that never showed the browser pane
+// stores no pane heights.
 #include "document/QuibelDoc.h"
 #include "foundation/QuibelConfig.h"
 #include "model/ObjectSelection.h"
@@ -289,6 +292,42 @@ protected:
         Quit(editor, window);
     }
 
+    // The widths of the empty white insides of the tree and the list, the
+    // two longest white runs of the row of the window where they are
+    // longest together (a row below every item); 0 for none.
+    std::pair<int, int> PaneWidths(Window window)
+    {
+        const QSize size = SizeOf(window);
+        XImage* image
+            = XGetImage(m_display, window, 0, 0, size.width(), size.height(), AllPlanes, ZPixmap);
+        if (!image)
+            return {0, 0};
+        const unsigned long white = image->red_mask | image->green_mask | image->blue_mask;
+        std::pair<int, int> best {0, 0};
+        for (int y = 0; y < size.height(); ++y) {
+            std::vector<std::pair<int, int>> runs;
+            int start = -1;
+            for (int x = 0; x <= size.width(); ++x) {
+                const bool in = x < size.width() && (XGetPixel(image, x, y) & white) == white;
+                if (in && start < 0)
+                    start = x;
+                if (!in && start >= 0) {
+                    runs.emplace_back(x - start, start);
+                    start = -1;
+                }
+            }
+            if (runs.size() < 2)
+                continue;
+            std::sort(runs.rbegin(), runs.rend());
+            const auto& left = runs[0].second < runs[1].second ? runs[0] : runs[1];
+            const auto& right = runs[0].second < runs[1].second ? runs[1] : runs[0];
+            if (left.first + right.first > best.first + best.second)
+                best = {left.first, right.first};
+        }
+        XDestroyImage(image);
+        return best;
+    }
+
     static constexpr int kPanelHeight = 60;
 
     // A panel along the top of the screen that keeps its strip from other
@@ -442,6 +481,104 @@ TEST_F(WindowStateOnDesktopTest, AWindowTheUserMaximisedKeepsItsNormalRectangle)
     ExpectTheNormalSizeBackAfterAMaximisedQuit(path, environment);
 }
 
+// A first start at the user's size and place, maximised and un-maximised
+// with the title bar's button, then quit: the next start is not maximised,
+// at that place and size, however often the user did so.
+TEST_F(WindowStateOnDesktopTest, AWindowMaximisedAndUnMaximisedStartsAsTheUserLeftIt)
+{
+    CScopedConfigHome home;
+    const std::string folder = testenv::MakeTempFolder("restored");
+    const std::string path = folder + "/desktop.qbt";
+    ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha", "Beta"}, 0));
+    WriteSettings(folder, 0);
+    const QProcessEnvironment environment = DesktopEnvironment();
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+        const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
+        ASSERT_NE(window, nullptr);
+        Window main = None;
+        ASSERT_TRUE(testenv::PumpUntil(
+            [&] {
+                main = ManagedWindow(kTitle);
+                return main != None && Viewable(main) && !Maximised(main)
+                    && GeometryOf(main) == kNormal;
+            },
+            60000))
+            << "not at the user's place and size: " << Describe(GeometryOf(main)) << "; "
+            << DescribeShown();
+        // The user takes a moment: the editor has answered since it showed.
+        ASSERT_TRUE(testenv::PumpUntil(
+            [] { return CQuibelFinder().FindRunningEditor() != nullptr; }, 30000));
+        ClickMaximiseButton(main);
+        ASSERT_EQ(MaximisedMainWindow(), main);
+        ClickMaximiseButton(main);
+        ASSERT_TRUE(testenv::PumpUntil(
+            [&] { return !Maximised(main) && GeometryOf(main) == kNormal; }, 30000))
+            << Describe(GeometryOf(main));
+        Quit(editor, window);
+        if (HasFatalFailure())
+            return;
+        const CQuibelConfig stored = Stored();
+        EXPECT_EQ(stored.MainWindowState, 0);
+        EXPECT_EQ(stored.MainWindow, kNormal) << Describe(stored.MainWindow);
+    }
+}
+
+// The tree 560 pixels wide in a window that starts maximised, though first
+// laid out at its normal size of 540 by 380: un-maximised, the tree and the
+// list keep the shares of the width the user saw, and the tree's width stays
+// stored.
+TEST_F(WindowStateOnDesktopTest, UnMaximisedTheTreeAndTheListKeepTheSharesTheUserSaw)
+{
+    CScopedConfigHome home;
+    const std::string folder = testenv::MakeTempFolder("shares");
+    const std::string path = folder + "/desktop.qbt";
+    ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha", "Beta"}, 0));
+    WriteSettings(folder);
+    {
+        CQuibelConfig config;
+        config.Load();
+        config.MainWindow = CRect(40, 100, 580, 480);
+        config.TreeViewWidth = 560;
+        config.Save();
+    }
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, DesktopEnvironment());
+    const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
+    ASSERT_NE(window, nullptr);
+    const Window main = MaximisedMainWindow();
+    ASSERT_NE(main, None);
+    // The tree's share of the two panes, once it holds still.
+    const auto treeShare = [&] {
+        double share = -1;
+        double previous = -2;
+        EXPECT_TRUE(testenv::PumpUntil(
+            [&] {
+                previous = share;
+                const std::pair<int, int> panes = PaneWidths(main);
+                share = panes.second > 0
+                    ? static_cast<double>(panes.first) / (panes.first + panes.second)
+                    : -1;
+                if (share < 0 || share != previous)
+                    testenv::PumpFor(200);
+                return share >= 0 && share == previous;
+            },
+            30000))
+            << "no tree and list: " << share;
+        return share;
+    };
+    const double maximised = treeShare();
+    ClickMaximiseButton(main);
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] { return !Maximised(main) && SizeOf(main) == QSize(540, 380); }, 30000))
+        << SizeOf(main).width() << "x" << SizeOf(main).height();
+    EXPECT_NEAR(treeShare(), maximised, 0.05);
+    Quit(editor, window);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(Stored().TreeViewWidth, 560);
+}
+
 TEST_F(WindowStateOnDesktopTest, AFirstRunThatNeverShowedTheBrowserPaneStoresNoPaneHeights)
 {
     CScopedConfigHome home;
@@ -567,3 +704,4 @@ TEST_F(WindowStateOnDesktopTest, AFullWidthOrFullHeightWindowKeepsItsSizeThrough
 }
 
 } // namespace
+
