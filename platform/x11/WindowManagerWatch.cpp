@@ -44,41 +44,25 @@ private:
     std::function<void()> m_follow;
 };
 
-struct CStateNoticeOf
+// Whether an event the program has not read yet is one `wanted` takes; each
+// stays in the queue.
+bool IsQueued(const std::function<bool(const XEvent&)>& wanted)
 {
-    Window window;
-    Atom state;
-    bool found;
-};
-
-// Looks at each queued event and takes none.
-Bool FindStateNotice(Display*, XEvent* event, XPointer argument)
-{
-    auto* notice = reinterpret_cast<CStateNoticeOf*>(argument);
-    if (event->type == PropertyNotify && event->xproperty.window == notice->window
-        && event->xproperty.atom == notice->state)
-        notice->found = true;
-    return False;
-}
-
-// A queued notice of the window manager's that the window is elsewhere on
-// the screen than `onScreen`, or of another size: it tells of each move of
-// its frame so.
-struct CMoveNoticeOf
-{
-    Window window;
-    QRect onScreen;
-    bool found;
-};
-
-Bool FindMoveNotice(Display*, XEvent* event, XPointer argument)
-{
-    auto* notice = reinterpret_cast<CMoveNoticeOf*>(argument);
-    const XConfigureEvent& configure = event->xconfigure;
-    if (event->type == ConfigureNotify && configure.window == notice->window && configure.send_event
-        && QRect(configure.x, configure.y, configure.width, configure.height) != notice->onScreen)
-        notice->found = true;
-    return False;
+    struct CSearch
+    {
+        const std::function<bool(const XEvent&)>* wanted;
+        bool found;
+    } search {&wanted, false};
+    XEvent event {};
+    XCheckIfEvent(
+        GetProgramDisplay(), &event,
+        [](Display*, XEvent* each, XPointer argument) -> Bool {
+            auto* search = reinterpret_cast<CSearch*>(argument);
+            search->found = search->found || (*search->wanted)(*each);
+            return False;
+        },
+        reinterpret_cast<XPointer>(&search));
+    return search.found;
 }
 
 } // namespace
@@ -292,23 +276,8 @@ void CWindowManagerWatch::FollowFrame()
     Display* display = GetProgramDisplay();
     unsigned long frame = 0;
     TrapX11Errors([&] {
-        Window ancestor = m_window;
-        for (;;) {
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(display, ancestor, &root, &parent, &children, &count)) {
-                ancestor = 0;
-                break;
-            }
-            if (children)
-                XFree(children);
-            if (parent == root || parent == 0)
-                break;
-            ancestor = parent;
-        }
-        frame = ancestor != m_window ? ancestor : 0;
+        const unsigned long top = TopLevelAncestor(m_window);
+        frame = top != m_window ? top : 0;
     });
     if (frame == m_frame)
         return;
@@ -477,20 +446,20 @@ CWindowManagerWatch::EState CWindowManagerWatch::ReadState(bool deleted, unsigne
 
 bool CWindowManagerWatch::IsMoveNoticeQueued() const
 {
-    Display* display = GetProgramDisplay();
-    CMoveNoticeOf notice {m_window, m_current, false};
-    XEvent event {};
-    XCheckIfEvent(display, &event, FindMoveNotice, reinterpret_cast<XPointer>(&notice));
-    return notice.found;
+    // The window manager's notices give the place on the screen.
+    return IsQueued([this](const XEvent& event) {
+        const XConfigureEvent& configure = event.xconfigure;
+        return event.type == ConfigureNotify && configure.window == m_window && configure.send_event
+            && QRect(configure.x, configure.y, configure.width, configure.height) != m_current;
+    });
 }
 
 bool CWindowManagerWatch::IsStateNoticeQueued() const
 {
-    Display* display = GetProgramDisplay();
-    CStateNoticeOf notice {m_window, m_stateAtom, false};
-    XEvent event {};
-    XCheckIfEvent(display, &event, FindStateNotice, reinterpret_cast<XPointer>(&notice));
-    return notice.found;
+    return IsQueued([this](const XEvent& event) {
+        return event.type == PropertyNotify && event.xproperty.window == m_window
+            && event.xproperty.atom == m_stateAtom;
+    });
 }
 
 QRect CWindowManagerWatch::Logical(const QRect& native) const

@@ -151,44 +151,57 @@ protected:
         XFlush(m_display);
     }
 
+    // The window's parent; None for the root or a window gone.
+    Window ParentOf(Window window)
+    {
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
+            return None;
+        if (children)
+            XFree(children);
+        return parent;
+    }
+
+    // The window and every window inside it.
+    std::vector<Window> WindowsIn(Window window)
+    {
+        std::vector<Window> found;
+        std::vector<Window> pending {window};
+        while (!pending.empty()) {
+            const Window each = pending.back();
+            pending.pop_back();
+            found.push_back(each);
+            Window root = None;
+            Window parent = None;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(m_display, each, &root, &parent, &children, &count) && children) {
+                pending.insert(pending.end(), children, children + count);
+                XFree(children);
+            }
+        }
+        return found;
+    }
+
     // Clicks the button of the window's title bar that maximises it or
     // takes that back, as a user does: the middle one of the three at the
     // title bar's right end (run_on_desktop.sh sets them).
     void ClickMaximiseButton(Window window)
     {
-        const Window root = DefaultRootWindow(m_display);
         // The window manager's frame: the window's ancestor just below the
         // root.
+        const Window root = DefaultRootWindow(m_display);
         Window frame = window;
-        for (;;) {
-            Window top = None;
-            Window parent = None;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(m_display, frame, &top, &parent, &children, &count))
-                return;
-            if (children)
-                XFree(children);
-            if (parent == root || parent == None)
-                break;
+        for (Window parent = ParentOf(frame); parent != None && parent != root;
+             parent = ParentOf(frame))
             frame = parent;
-        }
         // The buttons: the small square windows that show above the window.
         const int windowTop = GeometryOf(window).top;
         std::vector<std::pair<int, Window>> buttons;
-        std::vector<Window> pending {frame};
-        while (!pending.empty()) {
-            const Window each = pending.back();
-            pending.pop_back();
-            Window top = None;
-            Window parent = None;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(m_display, each, &top, &parent, &children, &count)) {
-                pending.insert(pending.end(), children, children + count);
-                if (children)
-                    XFree(children);
-            }
+        for (Window each : WindowsIn(frame)) {
             const CRect place = GeometryOf(each);
             if (Viewable(each) && place.Width() == place.Height() && place.Width() <= 32
                 && place.bottom <= windowTop)

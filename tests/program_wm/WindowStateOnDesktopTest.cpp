@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -140,19 +141,11 @@ protected:
     // Whether the keyboard is in the window or a window inside it.
     bool HasKeyboard(Window window)
     {
-        Window focus = FocusedXWindow();
-        while (focus != None && focus != PointerRoot) {
+        const Window root = DefaultRootWindow(m_display);
+        for (Window focus = FocusedXWindow();
+             focus != None && focus != PointerRoot && focus != root; focus = ParentOf(focus)) {
             if (focus == window)
                 return true;
-            Window root = None;
-            Window parent = None;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(m_display, focus, &root, &parent, &children, &count))
-                return false;
-            if (children)
-                XFree(children);
-            focus = parent == root ? None : parent;
         }
         return false;
     }
@@ -190,20 +183,9 @@ protected:
     // that the tray took into its own.
     Window TrayIcon()
     {
-        std::vector<Window> pending {DefaultRootWindow(m_display)};
-        while (!pending.empty()) {
-            const Window window = pending.back();
-            pending.pop_back();
-            Window root = None;
-            Window parent = None;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
-                continue;
-            for (unsigned int i = 0; i < count; ++i)
-                pending.push_back(children[i]);
-            if (children)
-                XFree(children);
+        const Window root = DefaultRootWindow(m_display);
+        for (Window window : WindowsIn(root)) {
+            const Window parent = ParentOf(window);
             XClassHint hint {};
             if (parent == root || parent == None || !XGetClassHint(m_display, window, &hint))
                 continue;
@@ -548,31 +530,24 @@ TEST_F(WindowStateOnDesktopTest, UnMaximisedTheTreeAndTheListKeepTheSharesTheUse
     ASSERT_NE(window, nullptr);
     const Window main = MaximisedMainWindow();
     ASSERT_NE(main, None);
-    // The tree's share of the two panes, once it holds still.
+    // The tree's share of the width the user saw: 560 pixels of the
+    // maximised window.
+    const double saw = 560.0 / SizeOf(main).width();
+    double share = -1;
     const auto treeShare = [&] {
-        double share = -1;
-        double previous = -2;
-        EXPECT_TRUE(testenv::PumpUntil(
-            [&] {
-                previous = share;
-                const std::pair<int, int> panes = PaneWidths(main);
-                share = panes.second > 0
-                    ? static_cast<double>(panes.first) / (panes.first + panes.second)
-                    : -1;
-                if (share < 0 || share != previous)
-                    testenv::PumpFor(200);
-                return share >= 0 && share == previous;
-            },
-            30000))
-            << "no tree and list: " << share;
+        const std::pair<int, int> panes = PaneWidths(main);
+        share = panes.second > 0 ? static_cast<double>(panes.first) / (panes.first + panes.second)
+                                 : -1;
         return share;
     };
-    const double maximised = treeShare();
+    EXPECT_TRUE(testenv::PumpUntil([&] { return std::abs(treeShare() - saw) < 0.05; }, 30000))
+        << "maximised, the tree's share is " << share << ", not " << saw;
     ClickMaximiseButton(main);
     ASSERT_TRUE(testenv::PumpUntil(
         [&] { return !Maximised(main) && SizeOf(main) == QSize(540, 380); }, 30000))
         << SizeOf(main).width() << "x" << SizeOf(main).height();
-    EXPECT_NEAR(treeShare(), maximised, 0.05);
+    EXPECT_TRUE(testenv::PumpUntil([&] { return std::abs(treeShare() - saw) < 0.05; }, 30000))
+        << "un-maximised, the tree's share is " << share << ", not " << saw;
     Quit(editor, window);
     if (HasFatalFailure())
         return;
@@ -704,4 +679,3 @@ TEST_F(WindowStateOnDesktopTest, AFullWidthOrFullHeightWindowKeepsItsSizeThrough
 }
 
 } // namespace
-
