@@ -100,12 +100,6 @@ protected:
         config.Save();
     }
 
-    static std::string Describe(const CRect& rect)
-    {
-        return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to "
-            + std::to_string(rect.right) + "," + std::to_string(rect.bottom);
-    }
-
     // The height of the saved page's green in the main window.
     int PageHeight(Window main) { return HeightInColour(main, 0, 255, 0); }
 

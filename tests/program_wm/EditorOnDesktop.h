@@ -217,6 +217,13 @@ protected:
         XFlush(m_display);
     }
 
+    // A rectangle as a message tells it.
+    static std::string Describe(const CRect& rect)
+    {
+        return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to "
+            + std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+    }
+
     // The window's client area on the screen, as the editor's geometry.
     CRect GeometryOf(Window window)
     {

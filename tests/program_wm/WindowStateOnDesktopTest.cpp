@@ -33,6 +33,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,23 @@ protected:
     using CEditorOnDesktopFixture::MaximisedMainWindow;
     // The main window, once the window manager shows it maximised.
     Window MaximisedMainWindow() { return MaximisedMainWindow(kTitle); }
+
+    // The main window once it shows in the normal state and `placed` holds
+    // for it; None when it never does.
+    Window NormalMainWindow(const std::function<bool(Window)>& placed)
+    {
+        Window main = None;
+        EXPECT_TRUE(testenv::PumpUntil(
+            [&] {
+                main = ManagedWindow(kTitle);
+                return main != None && Viewable(main) && !Maximised(main) && placed(main);
+            },
+            60000))
+            << "no main window of the normal place and size: "
+            << (main != None ? Describe(GeometryOf(main)) : std::string("none")) << "; "
+            << DescribeShown();
+        return main;
+    }
 
     // Whether the keyboard is in the window or a window inside it.
     bool HasKeyboard(Window window)
@@ -334,12 +352,6 @@ protected:
         return panel;
     }
 
-    static std::string Describe(const CRect& rect)
-    {
-        return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to "
-            + std::to_string(rect.right) + "," + std::to_string(rect.bottom);
-    }
-
     std::string m_opener;
     std::string m_opened;
 };
@@ -445,15 +457,9 @@ TEST_F(WindowStateOnDesktopTest, AWindowTheUserMaximisedKeepsItsNormalRectangle)
         CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
         const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
         ASSERT_NE(window, nullptr);
-        Window main = None;
-        ASSERT_TRUE(testenv::PumpUntil(
-            [&] {
-                main = ManagedWindow(kTitle);
-                return main != None && Viewable(main) && !Maximised(main)
-                    && SizeOf(main) == QSize(700, 500);
-            },
-            60000))
-            << "no main window of the normal size: " << DescribeShown();
+        const Window main
+            = NormalMainWindow([this](Window shown) { return SizeOf(shown) == QSize(700, 500); });
+        ASSERT_NE(main, None);
         SetMaximised(main, true);
         ASSERT_EQ(MaximisedMainWindow(), main);
         Quit(editor, window);
@@ -479,16 +485,9 @@ TEST_F(WindowStateOnDesktopTest, AWindowMaximisedAndUnMaximisedStartsAsTheUserLe
         CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
         const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
         ASSERT_NE(window, nullptr);
-        Window main = None;
-        ASSERT_TRUE(testenv::PumpUntil(
-            [&] {
-                main = ManagedWindow(kTitle);
-                return main != None && Viewable(main) && !Maximised(main)
-                    && GeometryOf(main) == kNormal;
-            },
-            60000))
-            << "not at the user's place and size: " << Describe(GeometryOf(main)) << "; "
-            << DescribeShown();
+        const Window main
+            = NormalMainWindow([this](Window shown) { return GeometryOf(shown) == kNormal; });
+        ASSERT_NE(main, None);
         // The user takes a moment: the editor has answered since it showed.
         ASSERT_TRUE(testenv::PumpUntil(
             [] { return CQuibelFinder().FindRunningEditor() != nullptr; }, 30000));
@@ -605,16 +604,11 @@ TEST_F(WindowStateOnDesktopTest, AFullWidthOrFullHeightWindowKeepsItsSizeThrough
             CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
             const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
             ASSERT_NE(window, nullptr);
-            Window main = None;
-            ASSERT_TRUE(testenv::PumpUntil(
-                [&] {
-                    main = ManagedWindow(kTitle);
-                    return main != None && Viewable(main) && !Maximised(main)
-                        && SizeOf(main) == QSize(700, 500)
-                        && GetWindowProperty(main, "_NET_FRAME_EXTENTS").size() == 4;
-                },
-                60000))
-                << "no main window of the normal size: " << DescribeShown();
+            const Window main = NormalMainWindow([this](Window shown) {
+                return SizeOf(shown) == QSize(700, 500)
+                    && GetWindowProperty(shown, "_NET_FRAME_EXTENTS").size() == 4;
+            });
+            ASSERT_NE(main, None);
             // The frame fills the area the desktop leaves to windows along
             // one direction, as the user's dragging of its edges makes it.
             const auto area = GetWindowProperty(DefaultRootWindow(m_display), "_NET_WORKAREA");
