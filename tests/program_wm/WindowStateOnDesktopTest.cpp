@@ -471,7 +471,8 @@ TEST_F(WindowStateOnDesktopTest, AWindowTheUserMaximisedKeepsItsNormalRectangle)
 
 // A first start at the user's size and place, maximised and un-maximised
 // with the title bar's button, then quit: the next start is not maximised,
-// at that place and size, however often the user did so.
+// at that place and size, however often the user did so, and at the place
+// the user then moved it to.
 TEST_F(WindowStateOnDesktopTest, AWindowMaximisedAndUnMaximisedStartsAsTheUserLeftIt)
 {
     CScopedConfigHome home;
@@ -480,13 +481,14 @@ TEST_F(WindowStateOnDesktopTest, AWindowMaximisedAndUnMaximisedStartsAsTheUserLe
     ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha", "Beta"}, 0));
     WriteSettings(folder, 0);
     const QProcessEnvironment environment = DesktopEnvironment();
+    CRect left = kNormal;
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
         CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
         const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
         ASSERT_NE(window, nullptr);
         const Window main
-            = NormalMainWindow([this](Window shown) { return GeometryOf(shown) == kNormal; });
+            = NormalMainWindow([&](Window shown) { return GeometryOf(shown) == left; });
         ASSERT_NE(main, None);
         // The user takes a moment: the editor has answered since it showed.
         ASSERT_TRUE(testenv::PumpUntil(
@@ -494,15 +496,30 @@ TEST_F(WindowStateOnDesktopTest, AWindowMaximisedAndUnMaximisedStartsAsTheUserLe
         ClickMaximiseButton(main);
         ASSERT_EQ(MaximisedMainWindow(), main);
         ClickMaximiseButton(main);
-        ASSERT_TRUE(testenv::PumpUntil(
-            [&] { return !Maximised(main) && GeometryOf(main) == kNormal; }, 30000))
+        ASSERT_TRUE(
+            testenv::PumpUntil([&] { return !Maximised(main) && GeometryOf(main) == left; }, 30000))
             << Describe(GeometryOf(main));
+        if (run == 1) {
+            // Moved, as by its title bar: its frame moves, and only its
+            // place changes.
+            const CRect before = left;
+            XMoveWindow(m_display, main, before.left + 30, before.top + 20);
+            XFlush(m_display);
+            ASSERT_TRUE(testenv::PumpUntil(
+                [&] {
+                    left = GeometryOf(main);
+                    return (left.left != before.left || left.top != before.top)
+                        && left.Width() == before.Width() && left.Height() == before.Height();
+                },
+                30000))
+                << Describe(left);
+        }
         Quit(editor, window);
         if (HasFatalFailure())
             return;
         const CQuibelConfig stored = Stored();
         EXPECT_EQ(stored.MainWindowState, 0);
-        EXPECT_EQ(stored.MainWindow, kNormal) << Describe(stored.MainWindow);
+        EXPECT_EQ(stored.MainWindow, left) << Describe(stored.MainWindow);
     }
 }
 
