@@ -91,6 +91,12 @@ BOOL CChildFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* context)
     m_html = html;
     if (!m_tree || !m_list)
         return FALSE;
+    // The heights the user sets here are the ones the program keeps, also
+    // when another document window is active at the end.
+    QObject::connect(&m_inner, &QSplitter::splitterMoved, this, [this] {
+        if (CMainFrame* main = GetMainFrame())
+            main->NotePaneHeights(m_inner.GetHeldSize(m_list), m_inner.GetHeldSize(m_html));
+    });
 
     m_tree->AddListener(m_list);
     m_tree->AddListener(this);

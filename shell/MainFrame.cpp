@@ -238,6 +238,11 @@ QRect CMainFrame::NormalGeometry()
     return m_normalGeometry;
 }
 
+bool CMainFrame::IsShownMaximised()
+{
+    return m_windowManager.IsMaximised().value_or(isMaximized());
+}
+
 void CMainFrame::moveEvent(QMoveEvent* event)
 {
     CMDIFrameWnd::moveEvent(event);
@@ -344,11 +349,15 @@ void CMainFrame::OnClose()
     if (const QRect normal = NormalGeometry(); normal.isValid())
         config.MainWindow = CRect(normal.left(), normal.top(), normal.left() + normal.width(),
             normal.top() + normal.height());
-    config.MainWindowState = isMaximized() || (m_inTray && m_maximisedInTray) ? 1 : 0;
+    config.MainWindowState = IsShownMaximised() || (m_inTray && m_maximisedInTray) ? 1 : 0;
     config.ToolBarIndexes = GetToolBarLayout();
     CMDIChildWnd* active = MDIGetActive();
     if (auto* window = dynamic_cast<CDocumentWindowFace*>(active))
         window->StoreLayout();
+    if (m_paneHeights) {
+        config.ListViewHeight = m_paneHeights->first;
+        config.HtmlFrameHeight = m_paneHeights->second;
+    }
     StoreOpenDocumentPaths();
     CWinApp* app = AfxGetApp();
     if (!app || app->m_pMainWnd != this) {

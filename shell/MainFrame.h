@@ -24,6 +24,8 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 class CInfoDlg;
 class CQbAppServices;
@@ -85,6 +87,10 @@ public:
     CSearchDlg* GetSearchDialog() const { return m_searchDialog.get(); }
     // The active document window shows its next updated entry.
     void ShowNextUpdatedOfActive();
+    // The heights of the list and the browser pane as the user set them in
+    // a document window: the layout stored at the end keeps those the user
+    // set last, whichever window is active then.
+    void NotePaneHeights(int list, int html) { m_paneHeights = std::make_pair(list, html); }
     // Starts the registrar program and takes input away from this window
     // until it ends; the window keeps running meanwhile. FALSE when it
     // cannot start (the window stays as it was).
@@ -155,6 +161,8 @@ private:
     // Elsewhere the state comes with its size.
     void RecordNormalGeometry();
     QRect NormalGeometry();
+    // Maximised as the window manager says, where one says.
+    bool IsShownMaximised();
     // Qt makes the shown window anew when the browser pane first joins a
     // window that was not made for it. Before the new one shows, it is
     // given the normal place and size the user gave the old one, which the
@@ -181,6 +189,7 @@ private:
     bool m_listening = false;
     BOOL m_registrarRunning = FALSE;
     BOOL m_topmost = FALSE;
+    std::optional<std::pair<int, int>> m_paneHeights;
     std::unique_ptr<CQbTaskTray> m_taskTray;
     std::unique_ptr<CInfoDlg> m_infoDlg;
     CPageCapture m_capture;

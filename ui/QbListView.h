@@ -194,6 +194,9 @@ private:
     int m_selectionBatches = 0;
     // The last entry that became selected in the batch, still to be told.
     std::optional<CQbObject*> m_batchSelected;
+    // The entry last told chosen left the selection, and no entry has been
+    // chosen since.
+    bool m_chosenLeft = false;
     // The document whose listener the view is.
     CQuibelDocCore* m_listened = nullptr;
     // Where a drop happens while it is handled: the place the editing

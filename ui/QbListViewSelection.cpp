@@ -91,12 +91,38 @@ void CQbListView::OnItemChanged(const NMLISTVIEW& change)
 {
     // The entry the user chose is the one the window shows: also one of
     // several selected rows that is clicked, which stays selected.
-    if (IsNewlySelected(GetListCtrl(), change) || GainsFocusWhileSelected(GetListCtrl(), change))
+    if (IsNewlySelected(GetListCtrl(), change) || GainsFocusWhileSelected(GetListCtrl(), change)) {
         NoteSelected(change.iItem);
+        return;
+    }
+    // The chosen entry taken out of the selection (a Ctrl+click on it): the
+    // window shows the entry left chosen, or none, once the change is
+    // whole. A click on another row takes the chosen one out first and then
+    // chooses the other, which the window shows without a step between.
+    const bool unselected
+        = (change.uOldState & LVIS_SELECTED) && !(change.uNewState & LVIS_SELECTED);
+    if (!unselected || change.iItem != m_lastSelectedIndex || m_chosenLeft)
+        return;
+    m_chosenLeft = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_chosenLeft)
+                return;
+            m_chosenLeft = false;
+            CQbObject* current = GetCurrent();
+            const int index = current ? FindNode(current) : -1;
+            if (index >= 0)
+                NoteSelected(index);
+            else
+                Notify(nullptr, LIST_NOTIFY_SELECTED);
+        },
+        Qt::QueuedConnection);
 }
 
 void CQbListView::NoteSelected(int item)
 {
+    m_chosenLeft = false;
     if (m_selectionBatches > 0)
         m_batchSelected = NodeAt(item);
     else

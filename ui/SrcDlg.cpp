@@ -172,6 +172,8 @@ BOOL CSrcDlg::OnInitDialog()
     auto* layout = new QGridLayout(this);
     auto* view = new CSourceView(this);
     view->setReadOnly(true);
+    // Read-only, the view still moves with the keys as any text view does.
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     ::SetDlgCtrlID(view, IDC_SOURCE_VIEW);
     layout->addWidget(view, 0, 0, 1, 2);
     m_source = std::make_unique<CEditControl>(view);

@@ -171,6 +171,7 @@ void CSplitterWnd::ApplyIdealSizes()
     wanted[last] = std::max(IdealSize(widget(last), length), least);
     for (int i = 0; i < shown; ++i)
         m_held[widget(i)] = wanted[i];
+    m_heldUnseen = true;
     FitToLength();
 }
 
@@ -183,6 +184,7 @@ void CSplitterWnd::Anchor()
     const QList<int> current = sizes();
     for (int i = 0; i < shown && i < current.size(); ++i)
         m_held[widget(i)] = current[i];
+    m_heldUnseen = false;
 }
 
 int CSplitterWnd::Room() const
@@ -237,6 +239,10 @@ void CSplitterWnd::FitToLength()
     }
     result[shown - 1] = std::max(rest, 0);
     setSizes(result);
+    // The panes show the sizes they hold for the first time: what the last
+    // takes is the share the user sees, and keeps when it shrinks again.
+    if (m_heldUnseen && room >= held)
+        Anchor();
 }
 
 int CSplitterWnd::GetHeldSize(const QWidget* pane) const

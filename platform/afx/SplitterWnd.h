@@ -138,4 +138,7 @@ private:
     std::map<const QWidget*, Ideal> m_ideals;
     std::map<const QWidget*, int> m_held;
     bool m_realSize = false;
+    // First laid out too small for them, the panes hold sizes nobody has
+    // seen together, the last only the least it shows at.
+    bool m_heldUnseen = false;
 };

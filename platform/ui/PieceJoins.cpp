@@ -114,10 +114,21 @@ bool CPieceJoins::Join(const QTextBlock& block, qreal width)
     const int lastRow = starts.empty() ? 0 : starts.back();
     QTextCursor cursor(&document);
     if (lastRow == 0) {
-        // One row short of the width: the next piece goes on in this one.
+        // A row longer than the longest piece holds more than a block may:
+        // the join stays where it is, a break the view shows inside the row.
+        if (text.size() + block.next().text().size() > 2 * m_longest) {
+            document.findBlock(start).setUserData(new CJoinedAt(width));
+            return false;
+        }
+        // One row short of the width: the next piece goes on in this one,
+        // which starts what it started before (a line, or a piece of one):
+        // the block left by the merge would take the next piece's mark.
+        const int state = block.userState();
         cursor.setPosition(end);
         cursor.deleteChar();
-        document.findBlock(start).setUserData(nullptr);
+        QTextBlock merged = document.findBlock(start);
+        merged.setUserState(state);
+        merged.setUserData(nullptr);
         return true;
     }
     // The last row goes on in the next piece, which wraps from there.

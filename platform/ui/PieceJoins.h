@@ -7,7 +7,9 @@
 // piece's last full row. The rest of that row goes to the start of the next
 // piece, which then wraps from there as the whole line would; a join the
 // view does not show waits until it does, so a resize or a scroll costs a
-// few pieces' layout, not the line's.
+// few pieces' layout, not the line's. In rows longer than two pieces, joins
+// stay inside rows: no block grows past that. Only pieces of one line meet;
+// a line's start stays a block's.
 #pragma once
 
 #include <QObject>

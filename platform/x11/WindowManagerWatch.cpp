@@ -44,21 +44,25 @@ private:
     std::function<void()> m_follow;
 };
 
-struct CStateNoticeOf
+// Whether an event the program has not read yet is one `wanted` takes; each
+// stays in the queue.
+bool IsQueued(const std::function<bool(const XEvent&)>& wanted)
 {
-    Window window;
-    Atom state;
-    bool found;
-};
-
-// Looks at each queued event and takes none.
-Bool FindStateNotice(Display*, XEvent* event, XPointer argument)
-{
-    auto* notice = reinterpret_cast<CStateNoticeOf*>(argument);
-    if (event->type == PropertyNotify && event->xproperty.window == notice->window
-        && event->xproperty.atom == notice->state)
-        notice->found = true;
-    return False;
+    struct CSearch
+    {
+        const std::function<bool(const XEvent&)>* wanted;
+        bool found;
+    } search {&wanted, false};
+    XEvent event {};
+    XCheckIfEvent(
+        GetProgramDisplay(), &event,
+        [](Display*, XEvent* each, XPointer argument) -> Bool {
+            auto* search = reinterpret_cast<CSearch*>(argument);
+            search->found = search->found || (*search->wanted)(*each);
+            return False;
+        },
+        reinterpret_cast<XPointer>(&search));
+    return search.found;
 }
 
 } // namespace
@@ -89,6 +93,7 @@ bool CWindowManagerWatch::Watch(QWidget* window)
     m_normal = QRect();
     m_beforeNotice = QRect();
     m_sizedSinceNotice = false;
+    m_frame = 0;
     m_handler = AddX11EventHandler([this](const XEvent& event) { OnEvent(event); });
     m_follower = std::make_unique<CWindowFollower>(window, [this] { Follow(); });
     if (!SelectInput()) {
@@ -108,6 +113,7 @@ bool CWindowManagerWatch::Watch(QWidget* window)
                 display, m_window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     });
     m_state = ReadState(false, &m_directions);
+    FollowFrame();
     m_mapped = placed && attributes.map_state != IsUnmapped;
     if (placed) {
         m_current = QRect(x, y, attributes.width, attributes.height);
@@ -155,6 +161,7 @@ void CWindowManagerWatch::Follow()
     // the window manager's: the state and place count again once it says.
     SettleBeforeNotice();
     m_state = ReadState(false, &m_directions);
+    m_frame = 0;
     m_mapped = false;
     m_inParentKnown = false;
     m_awaitsPlace = false;
@@ -188,6 +195,10 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
             OnScreenNotice();
             return;
         }
+        if (m_frame != 0 && configure.window == m_frame) {
+            OnFramePlace(QPoint(configure.x, configure.y));
+            return;
+        }
         if (configure.window != m_window)
             return;
         const QSize size(configure.width, configure.height);
@@ -209,8 +220,10 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
         return;
     }
     case ReparentNotify:
-        if (event.xreparent.window == m_window)
+        if (event.xreparent.window == m_window) {
             m_inParentKnown = false;
+            FollowFrame();
+        }
         return;
     case MapNotify:
     case UnmapNotify:
@@ -225,10 +238,14 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
     case PropertyNotify:
         if (IsScreenNotice(event))
             OnScreenNotice();
-        else if (event.xproperty.window == m_window && event.xproperty.atom == m_stateAtom) {
+        else if (event.xproperty.window == m_window && event.xproperty.atom == m_stateAtom
+            && !event.xproperty.send_event) {
+            const bool deleted = event.xproperty.state == PropertyDelete;
             unsigned directions = 0;
-            const EState now = ReadState(event.xproperty.state == PropertyDelete, &directions);
+            const EState now = ReadState(deleted, &directions);
             OnStateNotice(now, directions);
+            if (deleted)
+                TellStateDeleted(event);
         }
         return;
     default:
@@ -254,6 +271,47 @@ void CWindowManagerWatch::OnScreenNotice()
         SettleBeforeNotice();
 }
 
+void CWindowManagerWatch::FollowFrame()
+{
+    Display* display = GetProgramDisplay();
+    unsigned long frame = 0;
+    TrapX11Errors([&] {
+        const unsigned long top = TopLevelAncestor(m_window);
+        frame = top != m_window ? top : 0;
+    });
+    if (frame == m_frame)
+        return;
+    m_frame = frame;
+    m_framePlaceKnown = false;
+    m_frameMoved = false;
+    // Where the window first shows in a new frame is the window manager's
+    // place for it, which counts.
+    m_frameNew = true;
+    if (frame == 0)
+        return;
+    TrapX11Errors([&] {
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(display, frame, &attributes))
+            return;
+        XSelectInput(display, frame, attributes.your_event_mask | StructureNotifyMask);
+        m_framePlace = QPoint(attributes.x, attributes.y);
+        m_framePlaceKnown = true;
+    });
+    // A window manager tells the window of each move of its frame: with such
+    // a notice on its way, the place read may be a later one.
+    if (m_framePlaceKnown && IsMoveNoticeQueued())
+        m_framePlaceKnown = false;
+}
+
+void CWindowManagerWatch::OnFramePlace(const QPoint& place)
+{
+    if (!m_framePlaceKnown || place != m_framePlace)
+        m_frameMoved = true;
+    m_framePlace = place;
+    m_framePlaceKnown = true;
+    m_frameNew = false;
+}
+
 void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
 {
     // A window manager that moves and sizes the window at once follows the
@@ -265,6 +323,12 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
         return;
     }
     const bool resized = geometry.size() != m_current.size();
+    // Moved while its frame stayed where it was: the window manager drew its
+    // frame anew (fluxbox drops its border before it maximises).
+    const bool frameRedrawn
+        = !resized && !completes && m_frame != 0 && !m_frameMoved && !m_frameNew;
+    m_frameMoved = false;
+    m_frameNew = false;
     m_awaitsPlace = fromServer;
     m_current = geometry;
     if (!m_mapped)
@@ -274,6 +338,8 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
         m_sizedSinceNotice = m_sizedSinceNotice || resized;
         return;
     }
+    if (frameRedrawn)
+        return;
     if (!completes && m_latest.isValid())
         m_normal = m_latest;
     m_latest = geometry;
@@ -302,6 +368,30 @@ void CWindowManagerWatch::OnStateNotice(EState now, unsigned directions)
     m_directions = directions;
     m_latest = QRect();
     m_awaitsPlace = false;
+}
+
+void CWindowManagerWatch::TellStateDeleted(const XEvent& deleted) const
+{
+    Display* display = GetProgramDisplay();
+    XEvent notice = deleted;
+    notice.xproperty.state = PropertyNewValue;
+    // Without an event mask the event goes to the client that made the
+    // window.
+    TrapX11Errors([&] {
+        XSendEvent(display, notice.xproperty.window, False, NoEventMask, &notice);
+        XFlush(display);
+    });
+}
+
+std::optional<bool> CWindowManagerWatch::IsMaximised()
+{
+    if (!m_window)
+        return std::nullopt;
+    ReadPendingX11Events();
+    if (m_state == EState::Unknown)
+        return std::nullopt;
+    constexpr unsigned kBothDirections = 3;
+    return (m_directions & kBothDirections) == kBothDirections;
 }
 
 void CWindowManagerWatch::SettleBeforeNotice()
@@ -354,13 +444,22 @@ CWindowManagerWatch::EState CWindowManagerWatch::ReadState(bool deleted, unsigne
     return found != 0 ? EState::Maximised : EState::Normal;
 }
 
+bool CWindowManagerWatch::IsMoveNoticeQueued() const
+{
+    // The window manager's notices give the place on the screen.
+    return IsQueued([this](const XEvent& event) {
+        const XConfigureEvent& configure = event.xconfigure;
+        return event.type == ConfigureNotify && configure.window == m_window && configure.send_event
+            && QRect(configure.x, configure.y, configure.width, configure.height) != m_current;
+    });
+}
+
 bool CWindowManagerWatch::IsStateNoticeQueued() const
 {
-    Display* display = GetProgramDisplay();
-    CStateNoticeOf notice {m_window, m_stateAtom, false};
-    XEvent event {};
-    XCheckIfEvent(display, &event, FindStateNotice, reinterpret_cast<XPointer>(&notice));
-    return notice.found;
+    return IsQueued([this](const XEvent& event) {
+        return event.type == PropertyNotify && event.xproperty.window == m_window
+            && event.xproperty.atom == m_stateAtom;
+    });
 }
 
 QRect CWindowManagerWatch::Logical(const QRect& native) const

@@ -16,7 +16,9 @@
 // when the screen or the area the desktop leaves to windows changes (after
 // which the window manager fits the window to it), or when the program asks.
 // A move alone after the notice is the window manager setting its frame
-// right, and tells nothing.
+// right, and tells nothing; so is a move while the window manager's frame
+// around the window stays where it was: the window manager drew its frame
+// anew (fluxbox drops its border before it says maximised).
 // Un-maximising the same way, it gives back the size it kept before saying
 // so: a size the watch has from before, or one of its own (fluxbox taking a
 // window back from the tray keeps the maximised size it finds), which is no
@@ -31,6 +33,7 @@
 #include <QRect>
 
 #include <memory>
+#include <optional>
 
 class QObject;
 class QWidget;
@@ -53,6 +56,10 @@ public:
     // direction, reading what the server has sent until now; invalid when
     // the watch saw none.
     QRect LastNormalGeometry();
+    // Whether the window manager keeps the window maximised in both
+    // directions, reading what the server has sent until now; nothing when
+    // the watch does not know.
+    std::optional<bool> IsMaximised();
 
 private:
     // What the window manager's state said at a point of the server's order.
@@ -77,6 +84,11 @@ private:
     // window manager's.
     void OnPlace(const QRect& geometry, bool fromServer);
     void OnStateNotice(EState now, unsigned directions);
+    // Qt reads the state at each new value of the property, but not when the
+    // window manager deletes it (fluxbox does once no state is left): it
+    // would keep the window maximised. A notice of a new value, sent to Qt
+    // alone, has it read the state again and find none.
+    void TellStateDeleted(const union _XEvent& deleted) const;
     // The screen's size or the area the desktop leaves to windows changed.
     bool IsScreenNotice(const union _XEvent& event) const;
     void OnScreenNotice();
@@ -88,6 +100,13 @@ private:
     // horizontally and full screen it says (one bit each).
     EState ReadState(bool deleted, unsigned* directions) const;
     bool IsStateNoticeQueued() const;
+    // Whether the window manager's notice that the window moved or changed
+    // its size is on its way.
+    bool IsMoveNoticeQueued() const;
+    // Follows the window manager's frame around the window, where the window
+    // is now: its ancestor just below the root.
+    void FollowFrame();
+    void OnFramePlace(const QPoint& place);
     QRect Logical(const QRect& native) const;
 
     QPointer<QWidget> m_widget;
@@ -109,6 +128,15 @@ private:
     bool m_inParentKnown = false;
     // Shown on the screen, as the server last said.
     bool m_mapped = false;
+    // The window manager's frame (0 for none) and its place in its parent
+    // as the server last said; whether it moved since the window's last
+    // change (or where it was is not known), and whether the window has had
+    // no change since it went into the frame.
+    unsigned long m_frame = 0;
+    QPoint m_framePlace;
+    bool m_framePlaceKnown = false;
+    bool m_frameMoved = false;
+    bool m_frameNew = false;
     // The server's notice of a new size came; the window manager's notice
     // of the place, which completes the same change, has not.
     bool m_awaitsPlace = false;

@@ -73,3 +73,7 @@ void ReadPendingX11Events();
 // Makes calls on the program's connection that may fail, for a window gone
 // meanwhile, without ending the program: the first error code, 0 for none.
 int TrapX11Errors(const std::function<void()>& calls);
+// The window's ancestor just below the root on the program's connection: the
+// window manager's frame around it, or the window itself where it has none;
+// 0 for a window gone (an error of the call, which the caller traps).
+unsigned long TopLevelAncestor(unsigned long window);

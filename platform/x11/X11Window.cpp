@@ -289,6 +289,27 @@ HWND WindowFromPoint(POINT point)
     return ForeignWindowHandle(std::make_shared<CX11Window>(client));
 }
 
+unsigned long TopLevelAncestor(unsigned long window)
+{
+    Display* display = GetProgramDisplay();
+    if (!display)
+        return 0;
+    Window top = window;
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, top, &root, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == 0)
+            return top;
+        top = parent;
+    }
+}
+
 HWND GetKeyboardFocusWindow()
 {
     CX11Connection* connection = CX11Connection::Instance();
@@ -304,20 +325,9 @@ HWND GetKeyboardFocusWindow()
         return nullptr;
     // The focus may sit on an inner window of the program: its top-level
     // window is the child of the root above it.
-    Window top = focus;
-    for (int depth = 0; depth < 64; ++depth) {
-        Window rootReturn = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(display, top, &rootReturn, &parent, &children, &count))
-            return nullptr;
-        if (children)
-            XFree(children);
-        if (parent == root || parent == 0)
-            break;
-        top = parent;
-    }
+    const Window top = TopLevelAncestor(focus);
+    if (top == 0)
+        return nullptr;
     const Window client = ClientWindow(display, top);
     if (trap.Check() != 0)
         return nullptr;

@@ -191,6 +191,32 @@ TEST_F(EditControlTest, PiecesMeetWhereTheViewWrapsTheLine)
     EXPECT_EQ(Send(EM_GETLINECOUNT), 2);
 }
 
+// Pieces of 8 characters in a view whose rows hold far more: where the view
+// shows them, pieces meet in blocks of at most twice that, and the text
+// stays the line, however the view is scrolled.
+TEST_F(EditControlTest, PiecesStayBoundedInRowsLongerThanThePieces)
+{
+    std::string line;
+    while (line.size() < 6000)
+        line += "word 単語 ";
+    control.SetLongestPiece(8);
+    SetText((line + "\r\nend").c_str());
+    widget.resize(600, 200);
+    widget.show();
+    ASSERT_TRUE(testenv::PumpUntil([this] { return widget.windowHandle()->isExposed(); }));
+    QScrollBar* bar = widget.verticalScrollBar();
+    for (const int value : {0, bar->maximum() / 2, bar->maximum()}) {
+        bar->setValue(value);
+        widget.viewport()->repaint();
+    }
+    int longest = 0;
+    for (QTextBlock block = widget.document()->begin(); block.isValid(); block = block.next())
+        longest = std::max(longest, block.length() - 1);
+    EXPECT_LE(longest, 16);
+    EXPECT_EQ(Text(), line + "\r\nend");
+    EXPECT_EQ(Send(EM_GETLINECOUNT), 2);
+}
+
 // Text added at the end goes on with the last line (in a piece of its own
 // where lines go in pieces), and leaves the caret where it was.
 TEST_F(EditControlTest, TextAddedAtTheEndGoesOnWithTheLastLine)

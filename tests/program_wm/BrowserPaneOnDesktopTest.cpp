@@ -273,7 +273,8 @@ TEST_F(BrowserPaneOnDesktopTest, ThePaneOpensAtTheHeightTheUserLeftAndARunWithou
 
 // Two entries with pages of their own: the last one chosen shows its page;
 // after all rows were selected (Ctrl+A), a click on the other one shows the
-// other's page.
+// other's page. Ctrl+click on the entry shown takes it out of the
+// selection: the pane shows the one left chosen, or goes when none is.
 TEST_F(BrowserPaneOnDesktopTest, AClickOnOneOfTheSelectedEntriesShowsItsPage)
 {
     CScopedConfigHome home;
@@ -321,6 +322,24 @@ TEST_F(BrowserPaneOnDesktopTest, AClickOnOneOfTheSelectedEntriesShowsItsPage)
     ClickAt(main, row.center());
     EXPECT_TRUE(testenv::PumpUntil([&] { return shows(!greenFirst); }, 60000))
         << "green " << green() << ", red " << red();
+
+    // All rows again: the last one chosen shows. Ctrl+click takes it out of
+    // the selection, and the pane shows the entry left chosen; taking that
+    // one out too leaves none, and the pane goes.
+    Press({VK_CONTROL, 'A'});
+    EXPECT_TRUE(testenv::PumpUntil([&] { return shows(greenFirst); }, 60000))
+        << "green " << green() << ", red " << red();
+    const auto controlClick = [&](const QPoint& point) {
+        keybd_event(VK_CONTROL, 0, 0, 0);
+        ClickAt(main, point);
+        keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    };
+    controlClick(row.center() + QPoint(0, row.height()));
+    EXPECT_TRUE(testenv::PumpUntil([&] { return shows(!greenFirst); }, 60000))
+        << "green " << green() << ", red " << red();
+    controlClick(row.center());
+    EXPECT_TRUE(testenv::PumpUntil([&] { return green() == 0 && red() == 0; }, 60000))
+        << "green " << green() << ", red " << red();
     Quit(editor, window);
 }
 
@@ -328,77 +347,101 @@ TEST_F(BrowserPaneOnDesktopTest, AClickOnOneOfTheSelectedEntriesShowsItsPage)
 // main window was not drawn through OpenGL; "自動表示切り替え" in the options,
 // then an entry with a saved page: Qt makes the window anew for the page.
 // The desktop shows it maximised still, un-maximised it has the user's size,
-// and the size the user then gives it is the one stored.
+// and the size the user then gives it is the one stored. A window the user
+// had un-maximised before comes anew as the user left it, and is stored so.
 TEST_F(BrowserPaneOnDesktopTest, AWindowMadeAnewForThePaneKeepsItsStateAndTheUsersSize)
 {
-    CScopedConfigHome home;
-    const std::string folder = testenv::MakeTempFolder("anew");
-    const std::string path = folder + "/pane.qbt";
-    ASSERT_TRUE(WriteSavedPage(path));
-    WriteSettings(folder, -1, -1, -1, 2);
-    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, DesktopEnvironment());
-    const HWND window = WaitForEditor(editor, kTitle);
-    ASSERT_NE(window, nullptr);
-    const Window first = MaximisedMainWindow(kTitle);
-    ASSERT_NE(first, None);
+    for (const bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "un-maximised first");
+        CScopedConfigHome home;
+        const std::string folder = testenv::MakeTempFolder("anew");
+        const std::string path = folder + "/pane.qbt";
+        ASSERT_TRUE(WriteSavedPage(path));
+        WriteSettings(folder, -1, -1, -1, 2);
+        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, DesktopEnvironment());
+        const HWND window = WaitForEditor(editor, kTitle);
+        ASSERT_NE(window, nullptr);
+        const Window first = MaximisedMainWindow(kTitle);
+        ASSERT_NE(first, None);
+        const QSize normal(400, 300);
+        CRect left;
+        if (!maximised) {
+            ClickMaximiseButton(first);
+            ASSERT_TRUE(testenv::PumpUntil(
+                [&] { return !Maximised(first) && SizeOf(first) == normal; }, 30000))
+                << SizeOf(first).width() << "x" << SizeOf(first).height();
+            left = GeometryOf(first);
+        }
 
-    // The options with the keyboard: the page "表示" from its tab, back to
-    // the radio buttons of "HTMLビュー" and to the first of them, and OK.
-    TakeKeyboard(window);
-    if (HasFatalFailure())
-        return;
-    ChooseMenuItem('T', 'O');
-    Window options = None;
-    ASSERT_TRUE(testenv::PumpUntil(
-        [&] {
-            options = ManagedWindow(kOptionsTitle);
-            return options != None && Viewable(options) && FocusedXWindow() == options;
-        },
-        60000))
-        << DescribeShown();
-    Press({VK_RIGHT});
-    Press({VK_SHIFT, VK_TAB});
-    Press({VK_LEFT});
-    Press({VK_LEFT});
-    Press({VK_RETURN});
-    ASSERT_TRUE(testenv::PumpUntil([&] { return ManagedWindow(kOptionsTitle) == None; }, 60000))
-        << DescribeShown();
+        // The options with the keyboard: the page "表示" from its tab, back
+        // to the radio buttons of "HTMLビュー" and to the first of them, and
+        // OK.
+        TakeKeyboard(window);
+        if (HasFatalFailure())
+            return;
+        ChooseMenuItem('T', 'O');
+        Window options = None;
+        ASSERT_TRUE(testenv::PumpUntil(
+            [&] {
+                options = ManagedWindow(kOptionsTitle);
+                return options != None && Viewable(options) && FocusedXWindow() == options;
+            },
+            60000))
+            << DescribeShown();
+        Press({VK_RIGHT});
+        Press({VK_SHIFT, VK_TAB});
+        Press({VK_LEFT});
+        Press({VK_LEFT});
+        Press({VK_RETURN});
+        ASSERT_TRUE(testenv::PumpUntil([&] { return ManagedWindow(kOptionsTitle) == None; }, 60000))
+            << DescribeShown();
 
-    TakeKeyboard(window);
-    if (HasFatalFailure())
-        return;
-    Press({VK_TAB});
-    Press({VK_HOME});
-    Window main = None;
-    ASSERT_TRUE(testenv::PumpUntil(
-        [&] {
-            main = ManagedWindow(kTitle);
-            return main != None && main != first && Viewable(main) && PageHeight(main) > 0;
-        },
-        120000))
-        << "no page in a window made anew: " << DescribeShown();
-    EXPECT_TRUE(Maximised(main));
-
-    SetMaximised(main, false);
-    EXPECT_TRUE(testenv::PumpUntil(
-        [&] { return !Maximised(main) && SizeOf(main) == QSize(400, 300); }, 30000))
-        << SizeOf(main).width() << "x" << SizeOf(main).height();
-    const QSize size(600, 420);
-    XMoveResizeWindow(m_display, main, 150, 120, static_cast<unsigned>(size.width()),
-        static_cast<unsigned>(size.height()));
-    XFlush(m_display);
-    ASSERT_TRUE(testenv::PumpUntil([&] { return SizeOf(main) == size; }, 30000))
-        << SizeOf(main).width() << "x" << SizeOf(main).height();
-    const CRect sized = GeometryOf(main);
-    Quit(editor, window);
-    if (HasFatalFailure())
-        return;
-    const CQuibelConfig stored = Stored();
-    EXPECT_EQ(stored.ShowHtmlView, 0);
-    EXPECT_EQ(stored.MainWindowState, 0);
-    EXPECT_EQ(stored.MainWindow, sized)
-        << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
-        << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+        TakeKeyboard(window);
+        if (HasFatalFailure())
+            return;
+        Press({VK_TAB});
+        Press({VK_HOME});
+        Window main = None;
+        ASSERT_TRUE(testenv::PumpUntil(
+            [&] {
+                main = ManagedWindow(kTitle);
+                return main != None && main != first && Viewable(main) && PageHeight(main) > 0;
+            },
+            120000))
+            << "no page in a window made anew: " << DescribeShown();
+        if (maximised) {
+            EXPECT_TRUE(Maximised(main));
+            SetMaximised(main, false);
+            EXPECT_TRUE(testenv::PumpUntil(
+                [&] { return !Maximised(main) && SizeOf(main) == normal; }, 30000))
+                << SizeOf(main).width() << "x" << SizeOf(main).height();
+        } else {
+            // Where the user left it, as wide at least as the pane needs.
+            EXPECT_FALSE(Maximised(main));
+            EXPECT_TRUE(testenv::PumpUntil(
+                [&] {
+                    const CRect now = GeometryOf(main);
+                    return now.left == left.left && now.top == left.top
+                        && now.Width() >= left.Width() && now.Height() == left.Height();
+                },
+                30000))
+                << Describe(GeometryOf(main)) << " after " << Describe(left);
+        }
+        const QSize size(600, 420);
+        XMoveResizeWindow(m_display, main, 150, 120, static_cast<unsigned>(size.width()),
+            static_cast<unsigned>(size.height()));
+        XFlush(m_display);
+        ASSERT_TRUE(testenv::PumpUntil([&] { return SizeOf(main) == size; }, 30000))
+            << SizeOf(main).width() << "x" << SizeOf(main).height();
+        const CRect sized = GeometryOf(main);
+        Quit(editor, window);
+        if (HasFatalFailure())
+            return;
+        const CQuibelConfig stored = Stored();
+        EXPECT_EQ(stored.ShowHtmlView, 0);
+        EXPECT_EQ(stored.MainWindowState, 0);
+        EXPECT_EQ(stored.MainWindow, sized) << Describe(stored.MainWindow);
+    }
 }
 
 // A window drawn through OpenGL has a visual chosen for it; one drawn

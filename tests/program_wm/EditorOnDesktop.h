@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -26,6 +27,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include "EditorOnX.h"
 
@@ -147,6 +149,79 @@ protected:
         XSendEvent(m_display, DefaultRootWindow(m_display), False,
             SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XFlush(m_display);
+    }
+
+    // The window's parent; None for the root or a window gone.
+    Window ParentOf(Window window)
+    {
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
+            return None;
+        if (children)
+            XFree(children);
+        return parent;
+    }
+
+    // The window and every window inside it.
+    std::vector<Window> WindowsIn(Window window)
+    {
+        std::vector<Window> found;
+        std::vector<Window> pending {window};
+        while (!pending.empty()) {
+            const Window each = pending.back();
+            pending.pop_back();
+            found.push_back(each);
+            Window root = None;
+            Window parent = None;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(m_display, each, &root, &parent, &children, &count) && children) {
+                pending.insert(pending.end(), children, children + count);
+                XFree(children);
+            }
+        }
+        return found;
+    }
+
+    // Clicks the button of the window's title bar that maximises it or
+    // takes that back, as a user does: the middle one of the three at the
+    // title bar's right end (run_on_desktop.sh sets them).
+    void ClickMaximiseButton(Window window)
+    {
+        // The window manager's frame: the window's ancestor just below the
+        // root.
+        const Window root = DefaultRootWindow(m_display);
+        Window frame = window;
+        for (Window parent = ParentOf(frame); parent != None && parent != root;
+             parent = ParentOf(frame))
+            frame = parent;
+        // The buttons: the small square windows that show above the window.
+        const int windowTop = GeometryOf(window).top;
+        std::vector<std::pair<int, Window>> buttons;
+        for (Window each : WindowsIn(frame)) {
+            const CRect place = GeometryOf(each);
+            if (Viewable(each) && place.Width() == place.Height() && place.Width() <= 32
+                && place.bottom <= windowTop)
+                buttons.emplace_back(place.left, each);
+        }
+        ASSERT_GE(buttons.size(), 3u) << "no buttons in the title bar";
+        std::sort(buttons.begin(), buttons.end());
+        const CRect button = GeometryOf(buttons[buttons.size() - 2].second);
+        XTestFakeMotionEvent(m_display, -1, (button.left + button.right) / 2,
+            (button.top + button.bottom) / 2, CurrentTime);
+        XTestFakeButtonEvent(m_display, Button1, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, Button1, False, CurrentTime);
+        XFlush(m_display);
+    }
+
+    // A rectangle as a message tells it.
+    static std::string Describe(const CRect& rect)
+    {
+        return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to "
+            + std::to_string(rect.right) + "," + std::to_string(rect.bottom);
     }
 
     // The window's client area on the screen, as the editor's geometry.

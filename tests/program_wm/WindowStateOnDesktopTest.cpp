@@ -6,8 +6,11 @@
 // opens once; the next start is maximised again, and un-maximised the window
 // has the size the user gave it, also when the user maximised it during
 // the session, whatever its shape: as wide or as tall as the screen, and
-// also when the editor was too busy to look meanwhile. A first run that
-// never showed the browser pane stores no pane heights.
+// also when the editor was too busy to look meanwhile. Maximised and
+// un-maximised with the title bar's button, the window starts next time as
+// the user left it, and un-maximised it shows the tree and the list in the
+// shares the user saw. A first run that never showed the browser pane
+// stores no pane heights.
 #include "document/QuibelDoc.h"
 #include "foundation/QuibelConfig.h"
 #include "model/ObjectSelection.h"
@@ -26,9 +29,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -134,22 +139,31 @@ protected:
     // The main window, once the window manager shows it maximised.
     Window MaximisedMainWindow() { return MaximisedMainWindow(kTitle); }
 
+    // The main window once it shows in the normal state and `placed` holds
+    // for it; None when it never does.
+    Window NormalMainWindow(const std::function<bool(Window)>& placed)
+    {
+        Window main = None;
+        EXPECT_TRUE(testenv::PumpUntil(
+            [&] {
+                main = ManagedWindow(kTitle);
+                return main != None && Viewable(main) && !Maximised(main) && placed(main);
+            },
+            60000))
+            << "no main window of the normal place and size: "
+            << (main != None ? Describe(GeometryOf(main)) : std::string("none")) << "; "
+            << DescribeShown();
+        return main;
+    }
+
     // Whether the keyboard is in the window or a window inside it.
     bool HasKeyboard(Window window)
     {
-        Window focus = FocusedXWindow();
-        while (focus != None && focus != PointerRoot) {
+        const Window root = DefaultRootWindow(m_display);
+        for (Window focus = FocusedXWindow();
+             focus != None && focus != PointerRoot && focus != root; focus = ParentOf(focus)) {
             if (focus == window)
                 return true;
-            Window root = None;
-            Window parent = None;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(m_display, focus, &root, &parent, &children, &count))
-                return false;
-            if (children)
-                XFree(children);
-            focus = parent == root ? None : parent;
         }
         return false;
     }
@@ -187,20 +201,9 @@ protected:
     // that the tray took into its own.
     Window TrayIcon()
     {
-        std::vector<Window> pending {DefaultRootWindow(m_display)};
-        while (!pending.empty()) {
-            const Window window = pending.back();
-            pending.pop_back();
-            Window root = None;
-            Window parent = None;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(m_display, window, &root, &parent, &children, &count))
-                continue;
-            for (unsigned int i = 0; i < count; ++i)
-                pending.push_back(children[i]);
-            if (children)
-                XFree(children);
+        const Window root = DefaultRootWindow(m_display);
+        for (Window window : WindowsIn(root)) {
+            const Window parent = ParentOf(window);
             XClassHint hint {};
             if (parent == root || parent == None || !XGetClassHint(m_display, window, &hint))
                 continue;
@@ -289,6 +292,42 @@ protected:
         Quit(editor, window);
     }
 
+    // The widths of the empty white insides of the tree and the list, the
+    // two longest white runs of the row of the window where they are
+    // longest together (a row below every item); 0 for none.
+    std::pair<int, int> PaneWidths(Window window)
+    {
+        const QSize size = SizeOf(window);
+        XImage* image
+            = XGetImage(m_display, window, 0, 0, size.width(), size.height(), AllPlanes, ZPixmap);
+        if (!image)
+            return {0, 0};
+        const unsigned long white = image->red_mask | image->green_mask | image->blue_mask;
+        std::pair<int, int> best {0, 0};
+        for (int y = 0; y < size.height(); ++y) {
+            std::vector<std::pair<int, int>> runs;
+            int start = -1;
+            for (int x = 0; x <= size.width(); ++x) {
+                const bool in = x < size.width() && (XGetPixel(image, x, y) & white) == white;
+                if (in && start < 0)
+                    start = x;
+                if (!in && start >= 0) {
+                    runs.emplace_back(x - start, start);
+                    start = -1;
+                }
+            }
+            if (runs.size() < 2)
+                continue;
+            std::sort(runs.rbegin(), runs.rend());
+            const auto& left = runs[0].second < runs[1].second ? runs[0] : runs[1];
+            const auto& right = runs[0].second < runs[1].second ? runs[1] : runs[0];
+            if (left.first + right.first > best.first + best.second)
+                best = {left.first, right.first};
+        }
+        XDestroyImage(image);
+        return best;
+    }
+
     static constexpr int kPanelHeight = 60;
 
     // A panel along the top of the screen that keeps its strip from other
@@ -311,12 +350,6 @@ protected:
         XMapWindow(m_display, panel);
         XFlush(m_display);
         return panel;
-    }
-
-    static std::string Describe(const CRect& rect)
-    {
-        return std::to_string(rect.left) + "," + std::to_string(rect.top) + " to "
-            + std::to_string(rect.right) + "," + std::to_string(rect.bottom);
     }
 
     std::string m_opener;
@@ -424,15 +457,9 @@ TEST_F(WindowStateOnDesktopTest, AWindowTheUserMaximisedKeepsItsNormalRectangle)
         CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
         const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
         ASSERT_NE(window, nullptr);
-        Window main = None;
-        ASSERT_TRUE(testenv::PumpUntil(
-            [&] {
-                main = ManagedWindow(kTitle);
-                return main != None && Viewable(main) && !Maximised(main)
-                    && SizeOf(main) == QSize(700, 500);
-            },
-            60000))
-            << "no main window of the normal size: " << DescribeShown();
+        const Window main
+            = NormalMainWindow([this](Window shown) { return SizeOf(shown) == QSize(700, 500); });
+        ASSERT_NE(main, None);
         SetMaximised(main, true);
         ASSERT_EQ(MaximisedMainWindow(), main);
         Quit(editor, window);
@@ -440,6 +467,107 @@ TEST_F(WindowStateOnDesktopTest, AWindowTheUserMaximisedKeepsItsNormalRectangle)
             return;
     }
     ExpectTheNormalSizeBackAfterAMaximisedQuit(path, environment);
+}
+
+// A first start at the user's size and place, maximised and un-maximised
+// with the title bar's button, then quit: the next start is not maximised,
+// at that place and size, however often the user did so, and at the place
+// the user then moved it to.
+TEST_F(WindowStateOnDesktopTest, AWindowMaximisedAndUnMaximisedStartsAsTheUserLeftIt)
+{
+    CScopedConfigHome home;
+    const std::string folder = testenv::MakeTempFolder("restored");
+    const std::string path = folder + "/desktop.qbt";
+    ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha", "Beta"}, 0));
+    WriteSettings(folder, 0);
+    const QProcessEnvironment environment = DesktopEnvironment();
+    CRect left = kNormal;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+        const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
+        ASSERT_NE(window, nullptr);
+        const Window main
+            = NormalMainWindow([&](Window shown) { return GeometryOf(shown) == left; });
+        ASSERT_NE(main, None);
+        // The user takes a moment: the editor has answered since it showed.
+        ASSERT_TRUE(testenv::PumpUntil(
+            [] { return CQuibelFinder().FindRunningEditor() != nullptr; }, 30000));
+        ClickMaximiseButton(main);
+        ASSERT_EQ(MaximisedMainWindow(), main);
+        ClickMaximiseButton(main);
+        ASSERT_TRUE(
+            testenv::PumpUntil([&] { return !Maximised(main) && GeometryOf(main) == left; }, 30000))
+            << Describe(GeometryOf(main));
+        if (run == 1) {
+            // Moved, as by its title bar: its frame moves, and only its
+            // place changes.
+            const CRect before = left;
+            XMoveWindow(m_display, main, before.left + 30, before.top + 20);
+            XFlush(m_display);
+            ASSERT_TRUE(testenv::PumpUntil(
+                [&] {
+                    left = GeometryOf(main);
+                    return (left.left != before.left || left.top != before.top)
+                        && left.Width() == before.Width() && left.Height() == before.Height();
+                },
+                30000))
+                << Describe(left);
+        }
+        Quit(editor, window);
+        if (HasFatalFailure())
+            return;
+        const CQuibelConfig stored = Stored();
+        EXPECT_EQ(stored.MainWindowState, 0);
+        EXPECT_EQ(stored.MainWindow, left) << Describe(stored.MainWindow);
+    }
+}
+
+// The tree 560 pixels wide in a window that starts maximised, though first
+// laid out at its normal size of 540 by 380: un-maximised, the tree and the
+// list keep the shares of the width the user saw, and the tree's width stays
+// stored.
+TEST_F(WindowStateOnDesktopTest, UnMaximisedTheTreeAndTheListKeepTheSharesTheUserSaw)
+{
+    CScopedConfigHome home;
+    const std::string folder = testenv::MakeTempFolder("shares");
+    const std::string path = folder + "/desktop.qbt";
+    ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha", "Beta"}, 0));
+    WriteSettings(folder);
+    {
+        CQuibelConfig config;
+        config.Load();
+        config.MainWindow = CRect(40, 100, 580, 480);
+        config.TreeViewWidth = 560;
+        config.Save();
+    }
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, DesktopEnvironment());
+    const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
+    ASSERT_NE(window, nullptr);
+    const Window main = MaximisedMainWindow();
+    ASSERT_NE(main, None);
+    // The tree's share of the width the user saw: 560 pixels of the
+    // maximised window.
+    const double saw = 560.0 / SizeOf(main).width();
+    double share = -1;
+    const auto treeShare = [&] {
+        const std::pair<int, int> panes = PaneWidths(main);
+        share = panes.second > 0 ? static_cast<double>(panes.first) / (panes.first + panes.second)
+                                 : -1;
+        return share;
+    };
+    EXPECT_TRUE(testenv::PumpUntil([&] { return std::abs(treeShare() - saw) < 0.05; }, 30000))
+        << "maximised, the tree's share is " << share << ", not " << saw;
+    ClickMaximiseButton(main);
+    ASSERT_TRUE(testenv::PumpUntil(
+        [&] { return !Maximised(main) && SizeOf(main) == QSize(540, 380); }, 30000))
+        << SizeOf(main).width() << "x" << SizeOf(main).height();
+    EXPECT_TRUE(testenv::PumpUntil([&] { return std::abs(treeShare() - saw) < 0.05; }, 30000))
+        << "un-maximised, the tree's share is " << share << ", not " << saw;
+    Quit(editor, window);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(Stored().TreeViewWidth, 560);
 }
 
 TEST_F(WindowStateOnDesktopTest, AFirstRunThatNeverShowedTheBrowserPaneStoresNoPaneHeights)
@@ -493,16 +621,11 @@ TEST_F(WindowStateOnDesktopTest, AFullWidthOrFullHeightWindowKeepsItsSizeThrough
             CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
             const HWND window = WaitForEditor(editor, "Quibel - [desktop.qbt]");
             ASSERT_NE(window, nullptr);
-            Window main = None;
-            ASSERT_TRUE(testenv::PumpUntil(
-                [&] {
-                    main = ManagedWindow(kTitle);
-                    return main != None && Viewable(main) && !Maximised(main)
-                        && SizeOf(main) == QSize(700, 500)
-                        && GetWindowProperty(main, "_NET_FRAME_EXTENTS").size() == 4;
-                },
-                60000))
-                << "no main window of the normal size: " << DescribeShown();
+            const Window main = NormalMainWindow([this](Window shown) {
+                return SizeOf(shown) == QSize(700, 500)
+                    && GetWindowProperty(shown, "_NET_FRAME_EXTENTS").size() == 4;
+            });
+            ASSERT_NE(main, None);
             // The frame fills the area the desktop leaves to windows along
             // one direction, as the user's dragging of its edges makes it.
             const auto area = GetWindowProperty(DefaultRootWindow(m_display), "_NET_WORKAREA");

@@ -31,9 +31,10 @@ trap finish EXIT
 # The server takes every cookie of its file, whatever display it names.
 cookie=$(mcookie)
 
-# The window manager with its toolbar and tray and one workspace. Its
-# wallpaper setter is a stand-in that does nothing: the real one opens a
-# message box when no wallpaper program is installed.
+# The window manager with its toolbar and tray, one workspace and the buttons
+# of its title bars as the tests click them. Its wallpaper setter is a
+# stand-in that does nothing: the real one opens a message box when no
+# wallpaper program is installed.
 mkdir -p "$work/home" "$work/bin"
 printf '#!/bin/sh\nexit 0\n' >"$work/bin/fbsetbg"
 chmod +x "$work/bin/fbsetbg"
@@ -42,6 +43,8 @@ session.screen0.toolbar.visible: true
 session.screen0.toolbar.tools: iconbar, systemtray, clock
 session.screen0.toolbar.placement: BottomCenter
 session.screen0.workspaces: 1
+session.titlebar.left: Stick
+session.titlebar.right: Minimize Maximize Close
 INIT
 
 # A server and its window manager; false when either did not start. Other

@@ -74,10 +74,10 @@ TEST_F(ChosenEntryTest, ThePaneShowsThePageOfTheEntryChosenAmongSelectedOnes)
         }
         return -1;
     };
-    auto click = [&](CQbObject* node) {
+    auto click = [&](CQbObject* node, Qt::KeyboardModifiers keys = Qt::NoModifier) {
         RECT row;
         EXPECT_TRUE(List().GetItemRect(rowOf(node), &row));
-        QTest::mouseClick(List().viewport(), Qt::LeftButton, Qt::NoModifier,
+        QTest::mouseClick(List().viewport(), Qt::LeftButton, keys,
             List().viewport()->mapFrom(&List(), QPoint(20, (row.top + row.bottom) / 2)));
         testui::Settle();
     };
@@ -106,6 +106,19 @@ TEST_F(ChosenEntryTest, ThePaneShowsThePageOfTheEntryChosenAmongSelectedOnes)
     testui::Settle();
     EXPECT_EQ(SelectedRows(), std::vector<int> {last - 1});
     EXPECT_EQ(shownPage(), pa);
+
+    // Ctrl+click takes the shown entry out of the selection: the pane shows
+    // the entry left chosen, and hides once none is left.
+    click(pages[1], Qt::ControlModifier);
+    ASSERT_EQ(SelectedRows(), (std::vector<int> {last - 1, last}));
+    ASSERT_EQ(shownPage(), pb);
+    click(pages[1], Qt::ControlModifier);
+    EXPECT_EQ(SelectedRows(), std::vector<int> {last - 1});
+    EXPECT_EQ(shownPage(), pa);
+    EXPECT_LT(m_window->GetInnerSplitter().GetHiddenRow(), 0);
+    click(pages[0], Qt::ControlModifier);
+    EXPECT_TRUE(SelectedRows().empty());
+    EXPECT_GE(m_window->GetInnerSplitter().GetHiddenRow(), 0);
 }
 
 } // namespace

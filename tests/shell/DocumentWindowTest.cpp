@@ -866,6 +866,71 @@ TEST_F(DocumentWindowTest, AWindowWhoseBrowserPaneNeverShowedAPageStoresNoPaneHe
     EXPECT_EQ(config.HtmlFrameHeight, 358);
 }
 
+// The user drags the edge of the browser pane up in the first document
+// window, then opens a second one, which shows its pane at the heights it
+// opened with or never shows it, and quits there: the heights stored are
+// those the user set.
+class PaneHeightsTest : public DocumentWindowTest
+{
+protected:
+    void DragThenQuitInASecondWindow(bool secondShowsThePane)
+    {
+        CQuibelConfig& config = CQuibelConfig::Instance();
+        config.ShowHtmlView = 1;
+        m_window->UpdateHtmlView(m_document->GetRoot());
+        testui::Settle();
+        CSplitterWndEx& panes = m_window->GetInnerSplitter();
+        ASSERT_LT(panes.GetHiddenRow(), 0);
+        ASSERT_TRUE(panes.HasRealSize());
+        int list = 0;
+        int minimum = 0;
+        panes.GetRowInfo(0, list, minimum);
+        QWidget* edge = panes.handle(1);
+        const QPoint from = edge->rect().center();
+        const QPoint to = from - QPoint(0, 40);
+        const auto mouse = [edge](QEvent::Type type, const QPoint& at, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, edge->mapToGlobal(at),
+                type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+            QApplication::sendEvent(edge, &event);
+        };
+        mouse(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        mouse(QEvent::MouseMove, to, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        testui::Settle();
+        int dragged = 0;
+        int html = 0;
+        panes.GetRowInfo(0, dragged, minimum);
+        panes.GetRowInfo(1, html, minimum);
+        ASSERT_EQ(dragged, list - 40);
+
+        ExecuteCommand(MainFrame(), ID_WINDOW_NEW);
+        testui::Settle();
+        auto* second = dynamic_cast<CChildFrame*>(MainFrame()->MDIGetActive());
+        ASSERT_NE(second, nullptr);
+        ASSERT_NE(second, m_window);
+        if (secondShowsThePane) {
+            second->UpdateHtmlView(m_document->GetRoot());
+            testui::Settle();
+            int shown = 0;
+            second->GetInnerSplitter().GetRowInfo(0, shown, minimum);
+            ASSERT_NE(shown, dragged);
+        }
+        ExecuteCommand(m_app.get(), ID_APP_EXIT);
+        EXPECT_EQ(config.ListViewHeight, dragged);
+        EXPECT_EQ(config.HtmlFrameHeight, html);
+    }
+};
+
+TEST_F(PaneHeightsTest, AWindowActiveAtTheEndThatShowsItsPaneStoresTheHeightsTheUserSet)
+{
+    DragThenQuitInASecondWindow(true);
+}
+
+TEST_F(PaneHeightsTest, AWindowActiveAtTheEndThatNeverShowedItsPaneStoresThemToo)
+{
+    DragThenQuitInASecondWindow(false);
+}
+
 TEST_F(DocumentWindowTest, RenumberingAsksAndChangesTheIDsOnlyOnYes)
 {
     FillDocument();

@@ -31,9 +31,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -382,6 +384,39 @@ TEST_F(CheckPageTest, ATestOfATextStillGoingInWaitsForItsEnd)
     int end = -1;
     source.GetSourceSelection(&start, &end);
     EXPECT_EQ(Text(source.GetSource().Mid(start, end - start)), "2024年5月6日");
+}
+
+// A page of many lines whose first 128 KiB part ends inside the line after
+// the date, read through from its start to its end in the page-source
+// dialog: the expression, which looks past the date's line break, runs on
+// the page as it is.
+TEST_F(CheckPageTest, ATestRunsOnThePageAsItIsAfterTheViewShowedIt)
+{
+    CMessageBoxScript boxes(IDNO);
+    Open();
+    Type(IDC_CHECK_SEARCH, "(\\d+)年(\\d+)月(\\d+)日(?=</p>\\r\\n<p>xx)");
+    Type(IDC_CHECK_REPLACE, "$1/$2/$3 00:00:00");
+    std::string text;
+    while (text.size() < 128 * 1024 - 100)
+        text += "<p>本文のテキスト</p>\r\n";
+    text += "<p>最終更新：2024年5月6日</p>\r\n<p>" + std::string(200, 'x') + "</p>\r\n";
+    while (text.size() < 160 * 1024)
+        text += "<p>本文のテキスト</p>\r\n";
+    ASSERT_TRUE(source.Show());
+    source.SetCaption(url);
+    source.SetSource(CString(text.c_str()));
+    ASSERT_TRUE(testenv::PumpUntil([this] { return source.IsSourceComplete(); }));
+    QPlainTextEdit& view = *source.GetSourceView();
+    QScrollBar* bar = view.verticalScrollBar();
+    for (int value = 0; value <= bar->maximum(); value += std::max(bar->pageStep(), 1)) {
+        bar->setValue(value);
+        view.viewport()->repaint();
+    }
+    Click(*Page(), IDC_CHECK_TEST);
+    ASSERT_TRUE(testenv::PumpUntil([this] { return !ResultLine().empty(); }));
+    EXPECT_EQ(ResultLine(), "検索結果: 2024年5月6日 -> 2024/5/6 00:00:00 -> 2024/05/06 00:00:00");
+    EXPECT_EQ(boxes.Count(), 0u);
+    EXPECT_TRUE(Text(source.GetSource()) == text);
 }
 
 TEST_F(CheckPageTest, ATestThatFindsNothingSaysSoAndSelectsNothing)

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -291,6 +292,119 @@ TEST_F(SrcDlgTest, ALongLineShowsAsOneLineWrappedAsTheViewWraps)
     for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next())
         longest = std::max(longest, block.length() - 1);
     EXPECT_LE(longest, 2 * 4096);
+}
+
+// A page of 300 KiB in lines of every length, one of them longer than a
+// piece, whose 128 KiB parts end inside lines: shown from its start to its
+// end, page by page, at the end again after resizes, the view shows each
+// line of the page as one, and the text read and copied is the page.
+TEST_F(SrcDlgTest, APageInManyLinesShowsEachLineAsThePageHasIt)
+{
+    std::vector<std::string> lines;
+    std::string page;
+    for (int i = 0; page.size() < 300 * 1024; ++i) {
+        std::string line = "<p>" + std::to_string(i) + " 行";
+        line += std::string(static_cast<std::size_t>(i * 41 % 90), i % 3 ? 'x' : ' ');
+        if (i == 2000)
+            line += std::string(10000, 'y');
+        line += "</p>";
+        lines.push_back(line);
+        page += line + "\r\n";
+    }
+    page += "end";
+    lines.push_back("end");
+    // The parts end inside lines.
+    for (std::size_t end : {std::size_t {128 * 1024}, std::size_t {256 * 1024}})
+        ASSERT_TRUE(page.substr(end - 4, 8).find('\n') == std::string::npos) << end;
+
+    dialog->SetSource(CString(page));
+    ASSERT_TRUE(testenv::PumpUntil([this] { return dialog->IsSourceComplete(); }));
+    QPlainTextEdit& view = *dialog->GetSourceView();
+    ASSERT_TRUE(testenv::PumpUntil([&view] { return view.window()->windowHandle()->isExposed(); }));
+    // The lines the view shows: a block starts one unless it goes on with
+    // the one before.
+    const auto shownLines = [&view] {
+        std::vector<std::string> shown;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+            const std::string text = FromQString(block.text()).Str();
+            if (block.userState() == 1 && !shown.empty())
+                shown.back() += text;
+            else
+                shown.push_back(text);
+        }
+        return shown;
+    };
+    QScrollBar* bar = view.verticalScrollBar();
+    for (int value = 0; value < bar->maximum(); value += std::max(bar->pageStep(), 1)) {
+        bar->setValue(value);
+        view.viewport()->repaint();
+    }
+    for (const int wider : {-150, 90, -40}) {
+        bar->setValue(bar->maximum());
+        view.viewport()->repaint();
+        dialog->resize(dialog->width() + wider, dialog->height());
+        testui::Settle();
+        view.viewport()->repaint();
+    }
+    const std::vector<std::string> shown = shownLines();
+    ASSERT_EQ(shown.size(), lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        ASSERT_EQ(shown[i], lines[i]) << "line " << i;
+    EXPECT_TRUE(Text(dialog->GetSource()) == page);
+
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    std::string copied = page;
+    for (std::size_t at = copied.find("\r\n"); at != std::string::npos;
+         at = copied.find("\r\n", at))
+        copied.erase(at, 1);
+    EXPECT_TRUE(FromQString(QApplication::clipboard()->text()).Str() == copied);
+}
+
+// The keys move through the text as in any text view, and the view follows:
+// Ctrl+End to the end, the cursor keys a character or a line, Shift with
+// them selects, Ctrl+Home back to the start.
+TEST_F(SrcDlgTest, KeysMoveThroughTheTextAsInAnyTextView)
+{
+    std::string text;
+    for (int i = 0; i < 300; ++i)
+        text += "行 " + std::to_string(i) + "\r\n";
+    text += "last";
+    dialog->SetSource(CString(text));
+    QPlainTextEdit& view = *dialog->GetSourceView();
+    QScrollBar* bar = view.verticalScrollBar();
+    view.setFocus();
+    testui::Settle();
+    ASSERT_GT(bar->maximum(), 0);
+    const auto caret = [this] {
+        int start = -1;
+        int end = -1;
+        dialog->GetSourceSelection(&start, &end);
+        return std::make_pair(start, end);
+    };
+    const int length = static_cast<int>(text.size());
+    const auto caretShown = [&view] { return view.viewport()->rect().contains(view.cursorRect()); };
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(caret(), std::make_pair(length, length));
+    EXPECT_TRUE(caretShown());
+    EXPECT_GT(bar->value(), 0);
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(caret(), std::make_pair(length - 2, length - 1));
+    EXPECT_EQ(Selected(), "s");
+    // Into the line before, "行 299" (6 bytes and a line break of 2).
+    QTest::keyClick(&view, Qt::Key_Up);
+    EXPECT_GE(caret().first, length - 4 - 2 - 6);
+    EXPECT_LE(caret().first, length - 4 - 2);
+    EXPECT_EQ(caret().first, caret().second);
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(caret(), std::make_pair(0, 0));
+    EXPECT_EQ(bar->value(), 0);
+    EXPECT_TRUE(caretShown());
+    QTest::keyClick(&view, Qt::Key_Down);
+    QTest::keyClick(&view, Qt::Key_Right);
+    EXPECT_EQ(caret(), std::make_pair(8, 8));
 }
 
 // A text shows from its start, also when the dialog is then resized, though
