@@ -11,7 +11,9 @@ endfunction()
 # quibel_test_program(<name> LIBS <libs...> [TIMEOUT <seconds>]): one test
 # program of every .cpp in the current folder, linked with the shared test
 # main; each test case becomes one CTest test, stopped after TIMEOUT seconds
-# (120 unless given).
+# (120 unless given). The cases are listed as the program is linked, beside
+# the rest of the build, rather than one program after another before the
+# first test starts; a loaded machine gets a minute to list them.
 function(quibel_test_program name)
     cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
     if(NOT ARG_TIMEOUT)
@@ -22,7 +24,7 @@ function(quibel_test_program name)
     target_link_libraries(${name} PRIVATE QuibelTestSupport ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                              INSTALL_RPATH "$ORIGIN/../bin")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                          PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
