@@ -1,28 +1,48 @@
 # Helpers shared by the libraries and test programs.
 
-# quibel_static_library(<name> <folder>): a static library of every .cpp in the
-# folder (not recursive), with the repository root on the include path.
+# quibel_compiled_together(<target> [<sources...>]): the target's sources are
+# compiled six to a unit, each unit parsing Qt and the platform's headers once
+# rather than six times, but for the sources named: each of those gives a
+# file-local name to something another source of the target names too, or
+# defines tests on a file-local fixture, and is compiled by itself.
+function(quibel_compiled_together target)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+    list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
+# quibel_static_library(<name> [ALONE <sources...>]): a static library of every
+# .cpp in the folder (not recursive), with the repository root on the include
+# path, compiled together but for the sources ALONE.
 function(quibel_static_library name)
+    cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    quibel_compiled_together(${name} ${ARG_ALONE})
 endfunction()
 
-# quibel_test_program(<name> LIBS <libs...> [TIMEOUT <seconds>]): one test
-# program of every .cpp in the current folder, linked with the shared test
-# main; each test case becomes one CTest test, stopped after TIMEOUT seconds
-# (120 unless given).
+# quibel_test_program(<name> LIBS <libs...> [TIMEOUT <seconds>]
+#                     [ALONE <sources...>]): one test program of every .cpp in
+# the current folder, linked with the shared test main; each test case becomes
+# one CTest test, stopped after TIMEOUT seconds (120 unless given). The
+# sources are compiled together but for those ALONE: a test source by itself
+# spends most of its time parsing GoogleTest, Qt and the platform headers.
+# The cases are listed as the program is linked, beside the rest of the
+# build, rather than one program after another before the first test starts;
+# a loaded machine gets a minute to list them.
 function(quibel_test_program name)
-    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;ALONE" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 120)
     endif()
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     add_executable(${name} ${sources})
+    quibel_compiled_together(${name} ${ARG_ALONE})
     target_link_libraries(${name} PRIVATE QuibelTestSupport ${ARG_LIBS})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                                              INSTALL_RPATH "$ORIGIN/../bin")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    gtest_discover_tests(${name} DISCOVERY_MODE POST_BUILD DISCOVERY_TIMEOUT 60
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
                          PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
