@@ -324,9 +324,11 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
     }
     const bool resized = geometry.size() != m_current.size();
     // Moved while its frame stayed where it was: the window manager drew its
-    // frame anew (fluxbox drops its border before it maximises).
-    const bool frameRedrawn
-        = !resized && !completes && m_frame != 0 && !m_frameMoved && !m_frameNew;
+    // frame anew (fluxbox drops its border before it maximises). Only known
+    // once the server tells of the frame's place: moves of the frame before
+    // the watch listened to it are told to nobody.
+    const bool frameRedrawn = !resized && !completes && m_frame != 0 && m_framePlaceKnown
+        && !m_frameMoved && !m_frameNew;
     m_frameMoved = false;
     m_frameNew = false;
     m_awaitsPlace = fromServer;
