@@ -244,7 +244,10 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
             unsigned directions = 0;
             const EState now = ReadState(deleted, &directions);
             OnStateNotice(now, directions);
-            if (deleted)
+            // Off the screen, the window loses its state as the window
+            // manager lets it go or takes it in; Qt keeps the state it is
+            // to come back in.
+            if (deleted && m_mapped)
                 TellStateDeleted(event);
         }
         return;

@@ -85,9 +85,9 @@ private:
     void OnPlace(const QRect& geometry, bool fromServer);
     void OnStateNotice(EState now, unsigned directions);
     // Qt reads the state at each new value of the property, but not when the
-    // window manager deletes it (fluxbox does once no state is left): it
-    // would keep the window maximised. A notice of a new value, sent to Qt
-    // alone, has it read the state again and find none.
+    // window manager deletes it (fluxbox does once no state is left on a
+    // shown window): it would keep the window maximised. A notice of a new
+    // value, sent to Qt alone, has it read the state again and find none.
     void TellStateDeleted(const union _XEvent& deleted) const;
     // The screen's size or the area the desktop leaves to windows changed.
     bool IsScreenNotice(const union _XEvent& event) const;
