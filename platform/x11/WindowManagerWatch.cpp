@@ -244,7 +244,10 @@ void CWindowManagerWatch::OnEvent(const XEvent& event)
             unsigned directions = 0;
             const EState now = ReadState(deleted, &directions);
             OnStateNotice(now, directions);
-            if (deleted)
+            // Off the screen, the window loses its state as the window
+            // manager lets it go or takes it in; Qt keeps the state it is
+            // to come back in.
+            if (deleted && m_mapped)
                 TellStateDeleted(event);
         }
         return;
@@ -284,6 +287,7 @@ void CWindowManagerWatch::FollowFrame()
     m_frame = frame;
     m_framePlaceKnown = false;
     m_frameMoved = false;
+    m_placeFramed.reset();
     // Where the window first shows in a new frame is the window manager's
     // place for it, which counts.
     m_frameNew = true;
@@ -296,11 +300,16 @@ void CWindowManagerWatch::FollowFrame()
         XSelectInput(display, frame, attributes.your_event_mask | StructureNotifyMask);
         m_framePlace = QPoint(attributes.x, attributes.y);
         m_framePlaceKnown = true;
+        // The frame's moves until now were told to nobody: the window's
+        // notices of them, still on their way, count until one tells of the
+        // place the window has now.
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        if (XTranslateCoordinates(
+                display, m_window, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+            m_placeFramed = QPoint(x, y);
     });
-    // A window manager tells the window of each move of its frame: with such
-    // a notice on its way, the place read may be a later one.
-    if (m_framePlaceKnown && IsMoveNoticeQueued())
-        m_framePlaceKnown = false;
 }
 
 void CWindowManagerWatch::OnFramePlace(const QPoint& place)
@@ -309,6 +318,7 @@ void CWindowManagerWatch::OnFramePlace(const QPoint& place)
         m_frameMoved = true;
     m_framePlace = place;
     m_framePlaceKnown = true;
+    // Told after every notice the window had before the watch listened.
     m_frameNew = false;
 }
 
@@ -325,10 +335,10 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
     const bool resized = geometry.size() != m_current.size();
     // Moved while its frame stayed where it was: the window manager drew its
     // frame anew (fluxbox drops its border before it maximises).
-    const bool frameRedrawn
-        = !resized && !completes && m_frame != 0 && !m_frameMoved && !m_frameNew;
+    const bool frameRedrawn = !resized && !completes && m_frame != 0 && m_framePlaceKnown
+        && !m_frameMoved && !m_frameNew;
     m_frameMoved = false;
-    m_frameNew = false;
+    m_frameNew = m_frameNew && m_placeFramed && geometry.topLeft() != *m_placeFramed;
     m_awaitsPlace = fromServer;
     m_current = geometry;
     if (!m_mapped)
@@ -442,16 +452,6 @@ CWindowManagerWatch::EState CWindowManagerWatch::ReadState(bool deleted, unsigne
         return EState::Unknown;
     *directions = found;
     return found != 0 ? EState::Maximised : EState::Normal;
-}
-
-bool CWindowManagerWatch::IsMoveNoticeQueued() const
-{
-    // The window manager's notices give the place on the screen.
-    return IsQueued([this](const XEvent& event) {
-        const XConfigureEvent& configure = event.xconfigure;
-        return event.type == ConfigureNotify && configure.window == m_window && configure.send_event
-            && QRect(configure.x, configure.y, configure.width, configure.height) != m_current;
-    });
 }
 
 bool CWindowManagerWatch::IsStateNoticeQueued() const

@@ -85,9 +85,9 @@ private:
     void OnPlace(const QRect& geometry, bool fromServer);
     void OnStateNotice(EState now, unsigned directions);
     // Qt reads the state at each new value of the property, but not when the
-    // window manager deletes it (fluxbox does once no state is left): it
-    // would keep the window maximised. A notice of a new value, sent to Qt
-    // alone, has it read the state again and find none.
+    // window manager deletes it (fluxbox does once no state is left on a
+    // shown window): it would keep the window maximised. A notice of a new
+    // value, sent to Qt alone, has it read the state again and find none.
     void TellStateDeleted(const union _XEvent& deleted) const;
     // The screen's size or the area the desktop leaves to windows changed.
     bool IsScreenNotice(const union _XEvent& event) const;
@@ -100,9 +100,6 @@ private:
     // horizontally and full screen it says (one bit each).
     EState ReadState(bool deleted, unsigned* directions) const;
     bool IsStateNoticeQueued() const;
-    // Whether the window manager's notice that the window moved or changed
-    // its size is on its way.
-    bool IsMoveNoticeQueued() const;
     // Follows the window manager's frame around the window, where the window
     // is now: its ancestor just below the root.
     void FollowFrame();
@@ -130,13 +127,16 @@ private:
     bool m_mapped = false;
     // The window manager's frame (0 for none) and its place in its parent
     // as the server last said; whether it moved since the window's last
-    // change (or where it was is not known), and whether the window has had
-    // no change since it went into the frame.
+    // change (or where it was is not known), and whether the window's
+    // changes count whatever the frame did: those from before the watch
+    // listened to the frame, until one brings the window to the place it had
+    // then (m_placeFramed), or the frame's first notice comes.
     unsigned long m_frame = 0;
     QPoint m_framePlace;
     bool m_framePlaceKnown = false;
     bool m_frameMoved = false;
     bool m_frameNew = false;
+    std::optional<QPoint> m_placeFramed;
     // The server's notice of a new size came; the window manager's notice
     // of the place, which completes the same change, has not.
     bool m_awaitsPlace = false;

@@ -1,4 +1,5 @@
 #include "platform/ui/EditControl.h"
+#include "platform/text/Mbcs.h"
 #include "platform/text/QtText.h"
 #include "support/EventPump.h"
 #include "support/ShownRows.h"
@@ -13,8 +14,10 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -215,6 +218,78 @@ TEST_F(EditControlTest, PiecesStayBoundedInRowsLongerThanThePieces)
     EXPECT_LE(longest, 16);
     EXPECT_EQ(Text(), line + "\r\nend");
     EXPECT_EQ(Send(EM_GETLINECOUNT), 2);
+}
+
+// Pages of lines of every length with each kind of line break, given in
+// parts that end inside lines, in pieces of a few characters: scrolled and
+// resized at random, the view's text and a copy of it stay the page.
+TEST_F(EditControlTest, APageInPartsAndShortPiecesStaysThePageThroughScrollsAndResizes)
+{
+    std::mt19937 random(7);
+    const auto below = [&random](int bound) { return static_cast<int>(random() % bound); };
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string page;
+        const char* const breaks[] = {"\r\n", "\n", "\r", "\r\r\n"};
+        for (int line = 50 + below(150); line > 0; --line) {
+            for (int length = below(below(5) == 0 ? 400 : 30); length > 0; --length) {
+                const int kind = below(10);
+                page += kind == 0 ? " "
+                    : kind == 1   ? "単"
+                                  : std::string(1, static_cast<char>('a' + kind));
+            }
+            if (line > 1 || below(2))
+                page += breaks[below(4)];
+        }
+        // What the control gives back: each break as CR LF.
+        std::string expected;
+        for (std::size_t at = 0; at < page.size();) {
+            std::size_t length = 0;
+            if (page.compare(at, 3, "\r\r\n") == 0)
+                length = 3;
+            else if (page.compare(at, 2, "\r\n") == 0)
+                length = 2;
+            else if (page[at] == '\r' || page[at] == '\n')
+                length = 1;
+            expected += length ? std::string("\r\n") : page.substr(at, 1);
+            at += length ? length : 1;
+        }
+        // Parts of whole characters and whole line breaks.
+        std::vector<std::size_t> ends {0};
+        while (ends.back() < page.size()) {
+            std::size_t end = ends.back();
+            const std::size_t wanted = end + 1 + static_cast<std::size_t>(below(3000));
+            while (end < page.size() && end < wanted)
+                end += IsDBCSLeadByte(static_cast<BYTE>(page[end])) ? 2 : 1;
+            while (end < page.size() && page[end - 1] == '\r'
+                && (page[end] == '\n' || page[end] == '\r'))
+                ++end;
+            ends.push_back(end);
+        }
+        control.SetLongestPiece(3 + below(40));
+        SetText(page.substr(0, ends[1]).c_str());
+        for (std::size_t part = 1; part + 1 < ends.size(); ++part)
+            control.AddTextAtEnd(page.substr(ends[part], ends[part + 1] - ends[part]).c_str());
+        widget.resize(100 + below(400), 150 + below(200));
+        widget.show();
+        ASSERT_TRUE(testenv::PumpUntil([this] { return widget.windowHandle()->isExposed(); }));
+        QScrollBar* bar = widget.verticalScrollBar();
+        for (int step = 0; step < 20; ++step) {
+            if (below(3) == 0)
+                widget.resize(80 + below(500), 150 + below(200));
+            bar->setValue(below(bar->maximum() + 1));
+            widget.viewport()->repaint();
+        }
+        bar->setValue(bar->maximum());
+        widget.viewport()->repaint();
+        ASSERT_EQ(Text(), expected);
+        widget.selectAll();
+        std::string copied = expected;
+        for (std::size_t at = copied.find("\r\n"); at != std::string::npos;
+             at = copied.find("\r\n", at))
+            copied.erase(at, 1);
+        ASSERT_EQ(FromQString(control.GetSelectedText()).Str(), copied);
+    }
 }
 
 // Text added at the end goes on with the last line (in a piece of its own

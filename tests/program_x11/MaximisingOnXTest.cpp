@@ -7,7 +7,9 @@
 // window manager says each step after taking it, as one that maximises the
 // height first does, or says the state first and sizes the window after,
 // and the normal rectangle stored at the end is the size the window had
-// before.
+// before. Put in a frame of the window manager's while the editor is too
+// busy to look, and moved with it by the user meanwhile, the window is
+// stored at the place the user last gave it.
 #include "foundation/QuibelConfig.h"
 #include "platform/settings/AppProfile.h"
 #include "shell/ChildProgram.h"
@@ -15,6 +17,8 @@
 #include "support/EventPump.h"
 #include "support/ScopedConfigHome.h"
 #include "support/TestEnvironment.h"
+
+#include <QPoint>
 
 #include <gtest/gtest.h>
 
@@ -156,6 +160,77 @@ TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormal
             << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
             << stored.MainWindow.right << "," << stored.MainWindow.bottom;
     }
+}
+
+TEST_F(MaximisingOnXTest, AWindowFramedAndMovedWhileTheEditorIsBusyKeepsTheLastPlace)
+{
+    CScopedConfigHome home;
+    const std::string path = testenv::MakeTempFolder("framing") + "/moves.qbt";
+    ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha"}, 0));
+    {
+        CQuibelConfig config;
+        config.Load();
+        config.MainWindow = kNormal;
+        config.MainWindowState = 0;
+        config.Save();
+    }
+    QProcessEnvironment environment = testshell::EditorEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+    const HWND window = WaitForEditor(editor, "Quibel - [moves.qbt]");
+    ASSERT_NE(window, nullptr);
+    Window main = None;
+    ASSERT_TRUE(testenv::PumpUntil([&] {
+        main = ShownWindowTitled("Quibel - [moves.qbt]");
+        XWindowAttributes attributes {};
+        return main != None && XGetWindowAttributes(m_display, main, &attributes)
+            && attributes.width == kNormal.Width() && attributes.height == kNormal.Height();
+    })) << DescribeShown();
+
+    // The window manager frames the window, its title bar above it, and the
+    // user drags the frame twice; each move is told to the window as the
+    // window manager tells it, with the window's place on the screen.
+    kill(static_cast<pid_t>(editor.Pid()), SIGSTOP);
+    const int border = 4;
+    const int title = 20;
+    const Window frame
+        = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), kNormal.left - border,
+            kNormal.top - title, static_cast<unsigned>(kNormal.Width() + 2 * border),
+            static_cast<unsigned>(kNormal.Height() + title + border), 0, 0, 0);
+    XReparentWindow(m_display, main, frame, border, title);
+    XMapWindow(m_display, frame);
+    CRect last = kNormal;
+    for (const QPoint& by : {QPoint(60, 40), QPoint(130, 90)}) {
+        last = CRect(kNormal.left + by.x(), kNormal.top + by.y(), kNormal.right + by.x(),
+            kNormal.bottom + by.y());
+        XMoveWindow(m_display, frame, last.left - border, last.top - title);
+        XEvent notice {};
+        notice.xconfigure.type = ConfigureNotify;
+        notice.xconfigure.event = main;
+        notice.xconfigure.window = main;
+        notice.xconfigure.x = last.left;
+        notice.xconfigure.y = last.top;
+        notice.xconfigure.width = last.Width();
+        notice.xconfigure.height = last.Height();
+        XSendEvent(m_display, main, False, StructureNotifyMask, &notice);
+    }
+    XFlush(m_display);
+    kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
+
+    TakeKeyboard(window);
+    if (HasFatalFailure())
+        return;
+    ChooseMenuItem('F', 'X');
+    ASSERT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
+        << editor.ReadAllErrors().toStdString();
+    XDestroyWindow(m_display, frame);
+    XFlush(m_display);
+    CQuibelConfig stored;
+    stored.Load();
+    EXPECT_EQ(stored.MainWindowState, 0);
+    EXPECT_EQ(stored.MainWindow, last)
+        << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
+        << stored.MainWindow.right << "," << stored.MainWindow.bottom;
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -405,6 +407,25 @@ TEST_F(SrcDlgTest, KeysMoveThroughTheTextAsInAnyTextView)
     QTest::keyClick(&view, Qt::Key_Down);
     QTest::keyClick(&view, Qt::Key_Right);
     EXPECT_EQ(caret(), std::make_pair(8, 8));
+
+    // Still read-only: the keys that edit, over a selection, change nothing,
+    // nor does a text dragged over the view.
+    QApplication::clipboard()->setText("pasted");
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClicks(&view, "typed");
+    for (const Qt::Key key : {Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_Return})
+        QTest::keyClick(&view, key);
+    for (const QKeyCombination keys : {Qt::ControlModifier | Qt::Key_V,
+             Qt::ControlModifier | Qt::Key_X, Qt::ShiftModifier | Qt::Key_Insert,
+             Qt::ShiftModifier | Qt::Key_Delete, Qt::ControlModifier | Qt::Key_Z})
+        QTest::keyClick(&view, keys.key(), keys.keyboardModifiers());
+    EXPECT_TRUE(Text(dialog->GetSource()) == text);
+    QMimeData dragged;
+    dragged.setText("dropped");
+    QDragEnterEvent enter(view.viewport()->rect().center(), Qt::CopyAction | Qt::MoveAction,
+        &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
 }
 
 // A text shows from its start, also when the dialog is then resized, though
