@@ -52,6 +52,52 @@ protected:
         AfxGetAppProfile().SetProfileName("Quibel Korvelle");
     }
 
+    // A document of its own, and the settings of a run that left the main
+    // window at kNormal, not maximised: the document's path.
+    static std::string WriteNormalStart(const std::string& name)
+    {
+        const std::string path = testenv::MakeTempFolder("maximising") + "/" + name;
+        EXPECT_TRUE(testshell::WriteDataFile(path, {"Alpha"}, 0));
+        CQuibelConfig config;
+        config.Load();
+        config.MainWindow = kNormal;
+        config.MainWindowState = 0;
+        config.Save();
+        return path;
+    }
+
+    static QProcessEnvironment XcbEnvironment()
+    {
+        QProcessEnvironment environment = testshell::EditorEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        return environment;
+    }
+
+    // The editor's main window once it shows at kNormal's size; None (the
+    // test has failed) when it does not.
+    Window ShownAtTheNormalSize(const std::string& title)
+    {
+        Window main = None;
+        EXPECT_TRUE(testenv::PumpUntil([&] {
+            main = ShownWindowTitled(title);
+            XWindowAttributes attributes {};
+            return main != None && XGetWindowAttributes(m_display, main, &attributes)
+                && attributes.width == kNormal.Width() && attributes.height == kNormal.Height();
+        })) << DescribeShown();
+        return main;
+    }
+
+    // "ファイル(&F)" > "終了(&X)" with the keyboard; the editor ends by itself.
+    void QuitThroughTheMenu(CChildProgram& editor, HWND window)
+    {
+        TakeKeyboard(window);
+        if (HasFatalFailure())
+            return;
+        ChooseMenuItem('F', 'X');
+        ASSERT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
+            << editor.ReadAllErrors().toStdString();
+    }
+
     // A step of the window manager: the window's place and size, then the
     // state that says which directions are maximised.
     void Step(Window window, int x, int y, int width, int height, std::vector<const char*> states)
@@ -98,27 +144,12 @@ TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormal
              Case {"busy, state first", true, false, true}}) {
         SCOPED_TRACE(test.name);
         CScopedConfigHome home;
-        const std::string path = testenv::MakeTempFolder("maximising") + "/steps.qbt";
-        ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha"}, 0));
-        {
-            CQuibelConfig config;
-            config.Load();
-            config.MainWindow = kNormal;
-            config.MainWindowState = 0;
-            config.Save();
-        }
-        QProcessEnvironment environment = testshell::EditorEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "xcb");
-        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+        const std::string path = WriteNormalStart("steps.qbt");
+        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, XcbEnvironment());
         const HWND window = WaitForEditor(editor, "Quibel - [steps.qbt]");
         ASSERT_NE(window, nullptr);
-        Window main = None;
-        ASSERT_TRUE(testenv::PumpUntil([&] {
-            main = ShownWindowTitled("Quibel - [steps.qbt]");
-            XWindowAttributes attributes {};
-            return main != None && XGetWindowAttributes(m_display, main, &attributes)
-                && attributes.width == kNormal.Width() && attributes.height == kNormal.Height();
-        })) << DescribeShown();
+        const Window main = ShownAtTheNormalSize("Quibel - [steps.qbt]");
+        ASSERT_NE(main, None);
 
         if (test.busy)
             kill(static_cast<pid_t>(editor.Pid()), SIGSTOP);
@@ -147,12 +178,9 @@ TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormal
         if (test.busy)
             kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
 
-        TakeKeyboard(window);
+        QuitThroughTheMenu(editor, window);
         if (HasFatalFailure())
             return;
-        ChooseMenuItem('F', 'X');
-        ASSERT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
-            << editor.ReadAllErrors().toStdString();
         CQuibelConfig stored;
         stored.Load();
         EXPECT_EQ(stored.MainWindowState, 1);
@@ -165,27 +193,12 @@ TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormal
 TEST_F(MaximisingOnXTest, AWindowFramedAndMovedWhileTheEditorIsBusyKeepsTheLastPlace)
 {
     CScopedConfigHome home;
-    const std::string path = testenv::MakeTempFolder("framing") + "/moves.qbt";
-    ASSERT_TRUE(testshell::WriteDataFile(path, {"Alpha"}, 0));
-    {
-        CQuibelConfig config;
-        config.Load();
-        config.MainWindow = kNormal;
-        config.MainWindowState = 0;
-        config.Save();
-    }
-    QProcessEnvironment environment = testshell::EditorEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, environment);
+    const std::string path = WriteNormalStart("moves.qbt");
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, XcbEnvironment());
     const HWND window = WaitForEditor(editor, "Quibel - [moves.qbt]");
     ASSERT_NE(window, nullptr);
-    Window main = None;
-    ASSERT_TRUE(testenv::PumpUntil([&] {
-        main = ShownWindowTitled("Quibel - [moves.qbt]");
-        XWindowAttributes attributes {};
-        return main != None && XGetWindowAttributes(m_display, main, &attributes)
-            && attributes.width == kNormal.Width() && attributes.height == kNormal.Height();
-    })) << DescribeShown();
+    const Window main = ShownAtTheNormalSize("Quibel - [moves.qbt]");
+    ASSERT_NE(main, None);
 
     // The window manager frames the window, its title bar above it, and the
     // user drags the frame twice; each move is told to the window as the
@@ -217,12 +230,9 @@ TEST_F(MaximisingOnXTest, AWindowFramedAndMovedWhileTheEditorIsBusyKeepsTheLastP
     XFlush(m_display);
     kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
 
-    TakeKeyboard(window);
+    QuitThroughTheMenu(editor, window);
     if (HasFatalFailure())
         return;
-    ChooseMenuItem('F', 'X');
-    ASSERT_EQ(editor.WaitForExit(testshell::kEditorWaitMs), 0)
-        << editor.ReadAllErrors().toStdString();
     XDestroyWindow(m_display, frame);
     XFlush(m_display);
     CQuibelConfig stored;
