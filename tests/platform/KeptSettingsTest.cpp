@@ -122,6 +122,17 @@ struct Place
     std::string original;
 };
 
+// The user's own file in its place, with the file and its folder open to
+// another user's writing.
+void OpenToOthers(const Place& place)
+{
+    testenv::LetOtherUserReach(place.folder);
+    mkdir(place.folder.c_str(), 0700);
+    ASSERT_EQ(chmod(place.folder.c_str(), 0777), 0);
+    testenv::WriteFileBytes(place.file, place.original);
+    ASSERT_EQ(chmod(place.file.c_str(), 0666), 0);
+}
+
 // Gives the other user the permissions `perms` (rwx as 4, 2, 1) on the file
 // through its access list, as setfacl -m u:nobody:... does: the group bits of
 // its mode become the list's mask and the owning group gets nothing.
@@ -337,11 +348,7 @@ TEST(KeptSettingsTest, AKeptCopyPutBackUnderItsNameIsNeverRead)
         SCOPED_TRACE(kind == Kind::PluginIni ? "a plug-in's INI" : "a registry");
         CScopedConfigHome home;
         const Place place(kind);
-        testenv::LetOtherUserReach(place.folder);
-        mkdir(place.folder.c_str(), 0700);
-        ASSERT_EQ(chmod(place.folder.c_str(), 0777), 0);
-        testenv::WriteFileBytes(place.file, place.original);
-        ASSERT_EQ(chmod(place.file.c_str(), 0666), 0);
+        ASSERT_NO_FATAL_FAILURE(OpenToOthers(place));
         const std::string theirs = kind == Kind::Registry ? kTheirRegistry : kTheirIni;
         const std::string longName = place.folder + "/" + std::string(250, 'x');
         ASSERT_TRUE(testenv::AsOtherUser([&] {
@@ -445,11 +452,8 @@ TEST(KeptSettingsTest, AFileAnotherUserHoldsOpenIsNeverReadOnceTheFolderIsClosed
         GTEST_SKIP() << "only root can act as another user";
     CScopedConfigHome home;
     const Place place(Kind::Registry);
-    testenv::LetOtherUserReach(place.folder);
     ASSERT_EQ(mkdir(place.folder.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(place.folder.c_str(), 0777), 0);
-    testenv::WriteFileBytes(place.file, place.original);
-    ASSERT_EQ(chmod(place.file.c_str(), 0666), 0);
+    ASSERT_NO_FATAL_FAILURE(OpenToOthers(place));
     CHeldOpenWriter theirs(place.file, kTheirRegistry);
     ASSERT_TRUE(theirs.Opened());
     ASSERT_EQ(chmod(place.folder.c_str(), 0700), 0);
@@ -477,11 +481,7 @@ TEST(KeptSettingsTest, AKeptCopyTakenBackAsToldIsNoLongerAnotherUsersToWrite)
         SCOPED_TRACE(kind == Kind::PluginIni ? "a plug-in's INI" : "a registry");
         CScopedConfigHome home;
         const Place place(kind);
-        testenv::LetOtherUserReach(place.folder);
-        mkdir(place.folder.c_str(), 0700);
-        ASSERT_EQ(chmod(place.folder.c_str(), 0777), 0);
-        testenv::WriteFileBytes(place.file, place.original);
-        ASSERT_EQ(chmod(place.file.c_str(), 0666), 0);
+        ASSERT_NO_FATAL_FAILURE(OpenToOthers(place));
         CHeldOpenWriter theirs(place.file, kind == Kind::Registry ? kTheirRegistry : kTheirIni);
         ASSERT_TRUE(theirs.Opened());
         if (kind == Kind::PluginIni) {
