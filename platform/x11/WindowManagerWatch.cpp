@@ -329,6 +329,14 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
     // A notice that changes nothing (a restacking) starts no change.
     const bool completes = !fromServer && m_awaitsPlace && geometry.size() == m_current.size();
     if (geometry == m_current) {
+        // The window manager telling of a move of the frame that brought the
+        // window where it was known to be already (read as the watch began):
+        // that move is told, and a later move of the window alone is the
+        // frame drawn anew.
+        if (!fromServer) {
+            m_frameMoved = false;
+            m_frameNew = m_frameNew && m_placeFramed && geometry.topLeft() != *m_placeFramed;
+        }
         m_awaitsPlace = m_awaitsPlace && fromServer;
         return;
     }
