@@ -3,8 +3,10 @@
 # quibel_compiled_together(<target> [<sources...>]): the target's sources are
 # compiled six to a unit, each unit parsing Qt and the platform's headers once
 # rather than six times, but for the sources named: each of those gives a
-# file-local name to something another source of the target names too, or
-# defines tests on a file-local fixture, and is compiled by itself.
+# file-local name to something another source of the target names too,
+# defines tests on a file-local fixture, or includes X11's headers (whose
+# macros would break the Qt headers of the sources after it), and is
+# compiled by itself.
 function(quibel_compiled_together target)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
     list(TRANSFORM ARGN PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)

@@ -127,7 +127,8 @@ private:
     bool m_mapped = false;
     // The window manager's frame (0 for none) and its place in its parent
     // as the server last said; whether it moved since the window's last
-    // change (or where it was is not known), and whether the window's
+    // change or the window manager's last notice of the window's place (or
+    // where it was is not known), and whether the window's
     // changes count whatever the frame did: those from before the watch
     // listened to the frame, until one brings the window to the place it had
     // then (m_placeFramed), or the frame's first notice comes.

@@ -9,7 +9,10 @@
 // and the normal rectangle stored at the end is the size the window had
 // before. Put in a frame of the window manager's while the editor is too
 // busy to look, and moved with it by the user meanwhile, the window is
-// stored at the place the user last gave it.
+// stored at the place the user last gave it. Framed a pixel off its place
+// and the frame moved to bring it back before the window manager tells the
+// window of it, then its frame drawn anew without a border as the window is
+// maximised, the window keeps its place.
 #include "foundation/QuibelConfig.h"
 #include "platform/settings/AppProfile.h"
 #include "shell/ChildProgram.h"
@@ -106,6 +109,22 @@ protected:
             m_display, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
         if (!states.empty())
             SetStates(window, states);
+        XFlush(m_display);
+    }
+
+    // The window manager's notice of the window's place on the screen and
+    // its size.
+    void TellPlace(Window window, int x, int y, int width, int height)
+    {
+        XEvent notice {};
+        notice.xconfigure.type = ConfigureNotify;
+        notice.xconfigure.event = window;
+        notice.xconfigure.window = window;
+        notice.xconfigure.x = x;
+        notice.xconfigure.y = y;
+        notice.xconfigure.width = width;
+        notice.xconfigure.height = height;
+        XSendEvent(m_display, window, False, StructureNotifyMask, &notice);
         XFlush(m_display);
     }
 
@@ -217,17 +236,8 @@ TEST_F(MaximisingOnXTest, AWindowFramedAndMovedWhileTheEditorIsBusyKeepsTheLastP
         last = CRect(kNormal.left + by.x(), kNormal.top + by.y(), kNormal.right + by.x(),
             kNormal.bottom + by.y());
         XMoveWindow(m_display, frame, last.left - border, last.top - title);
-        XEvent notice {};
-        notice.xconfigure.type = ConfigureNotify;
-        notice.xconfigure.event = main;
-        notice.xconfigure.window = main;
-        notice.xconfigure.x = last.left;
-        notice.xconfigure.y = last.top;
-        notice.xconfigure.width = last.Width();
-        notice.xconfigure.height = last.Height();
-        XSendEvent(m_display, main, False, StructureNotifyMask, &notice);
+        TellPlace(main, last.left, last.top, last.Width(), last.Height());
     }
-    XFlush(m_display);
     kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
 
     QuitThroughTheMenu(editor, window);
@@ -239,6 +249,65 @@ TEST_F(MaximisingOnXTest, AWindowFramedAndMovedWhileTheEditorIsBusyKeepsTheLastP
     stored.Load();
     EXPECT_EQ(stored.MainWindowState, 0);
     EXPECT_EQ(stored.MainWindow, last)
+        << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
+        << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+}
+
+// A window manager that puts the frame a pixel off and moves it at once,
+// telling the window only of the place the frame then gives it, which is the
+// place the window had; as it maximises the window it draws the frame anew
+// without its border, which moves the window alone a pixel up and left.
+// That move is no place of the user's.
+TEST_F(MaximisingOnXTest, AWindowFramedOffItsPlaceAndMovedBackKeepsItThroughMaximising)
+{
+    CScopedConfigHome home;
+    const std::string path = WriteNormalStart("frame.qbt");
+    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, XcbEnvironment());
+    const HWND window = WaitForEditor(editor, "Quibel - [frame.qbt]");
+    ASSERT_NE(window, nullptr);
+    const Window main = ShownAtTheNormalSize("Quibel - [frame.qbt]");
+    ASSERT_NE(main, None);
+
+    const int border = 1;
+    const int title = 19;
+    const Window frame
+        = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), kNormal.left - border + 1,
+            kNormal.top - title + 1, static_cast<unsigned>(kNormal.Width() + 2 * border),
+            static_cast<unsigned>(kNormal.Height() + title + border), 0, 0, 0);
+    XReparentWindow(m_display, main, frame, border, title);
+    XMapWindow(m_display, frame);
+    XFlush(m_display);
+    // The frame moves once the editor listens to it, as it does when it
+    // learns of its new parent.
+    ASSERT_TRUE(testenv::PumpUntil([&] {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes(m_display, frame, &attributes)
+            && (attributes.all_event_masks & StructureNotifyMask) != 0;
+    })) << "the editor never listened to the frame";
+    XMoveWindow(m_display, frame, kNormal.left - border, kNormal.top - title);
+    TellPlace(main, kNormal.left, kNormal.top, kNormal.Width(), kNormal.Height());
+
+    // The border dropped: the window alone moves, its frame stays.
+    XMoveWindow(m_display, main, border - 1, title - 1);
+    TellPlace(main, kNormal.left - 1, kNormal.top - 1, kNormal.Width(), kNormal.Height());
+    // Maximised: frame and window take the screen, then the state says so.
+    const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+    const int height = DisplayHeight(m_display, DefaultScreen(m_display));
+    XMoveResizeWindow(
+        m_display, frame, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    Step(main, 0, 0, width, height, {});
+    TellPlace(main, 0, 0, width, height);
+    SetStates(main, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+
+    QuitThroughTheMenu(editor, window);
+    if (HasFatalFailure())
+        return;
+    XDestroyWindow(m_display, frame);
+    XFlush(m_display);
+    CQuibelConfig stored;
+    stored.Load();
+    EXPECT_EQ(stored.MainWindowState, 1);
+    EXPECT_EQ(stored.MainWindow, kNormal)
         << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
         << stored.MainWindow.right << "," << stored.MainWindow.bottom;
 }
