@@ -112,6 +112,24 @@ protected:
         XFlush(m_display);
     }
 
+    // Puts the window of kNormal's size into a frame of the window manager's
+    // at (x, y), `border` pixels in from the frame's left and `title` down,
+    // and gives it the keyboard as a window manager gives a window it
+    // frames: the window went off the screen and back, which took the
+    // keyboard from it, and the editor's own request for it may be older
+    // than that.
+    Window Frame(Window window, int x, int y, int border, int title)
+    {
+        const Window frame = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), x, y,
+            static_cast<unsigned>(kNormal.Width() + 2 * border),
+            static_cast<unsigned>(kNormal.Height() + title + border), 0, 0, 0);
+        XReparentWindow(m_display, window, frame, border, title);
+        XMapWindow(m_display, frame);
+        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+        XFlush(m_display);
+        return frame;
+    }
+
     // The window manager's notice of the window's place on the screen and
     // its size.
     void TellPlace(Window window, int x, int y, int width, int height)
@@ -225,12 +243,7 @@ TEST_F(MaximisingOnXTest, AWindowFramedAndMovedWhileTheEditorIsBusyKeepsTheLastP
     kill(static_cast<pid_t>(editor.Pid()), SIGSTOP);
     const int border = 4;
     const int title = 20;
-    const Window frame
-        = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), kNormal.left - border,
-            kNormal.top - title, static_cast<unsigned>(kNormal.Width() + 2 * border),
-            static_cast<unsigned>(kNormal.Height() + title + border), 0, 0, 0);
-    XReparentWindow(m_display, main, frame, border, title);
-    XMapWindow(m_display, frame);
+    const Window frame = Frame(main, kNormal.left - border, kNormal.top - title, border, title);
     CRect last = kNormal;
     for (const QPoint& by : {QPoint(60, 40), QPoint(130, 90)}) {
         last = CRect(kNormal.left + by.x(), kNormal.top + by.y(), kNormal.right + by.x(),
@@ -271,12 +284,7 @@ TEST_F(MaximisingOnXTest, AWindowFramedOffItsPlaceAndMovedBackKeepsItThroughMaxi
     const int border = 1;
     const int title = 19;
     const Window frame
-        = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), kNormal.left - border + 1,
-            kNormal.top - title + 1, static_cast<unsigned>(kNormal.Width() + 2 * border),
-            static_cast<unsigned>(kNormal.Height() + title + border), 0, 0, 0);
-    XReparentWindow(m_display, main, frame, border, title);
-    XMapWindow(m_display, frame);
-    XFlush(m_display);
+        = Frame(main, kNormal.left - border + 1, kNormal.top - title + 1, border, title);
     // The frame moves once the editor listens to it, as it does when it
     // learns of its new parent.
     ASSERT_TRUE(testenv::PumpUntil([&] {
