@@ -12,7 +12,7 @@ namespace {
 
 // The folder, made when missing, if only this user can enter it. A folder
 // planted by someone else, or a link to one, is never used.
-bool IsPrivateFolder(const std::string& folder)
+bool EnsurePrivateFolder(const std::string& folder)
 {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
@@ -50,11 +50,11 @@ std::string GetIpcFolder()
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = runtime && *runtime ? std::string(runtime) + "/Dorvane"
                                              : "/tmp/Dorvane-" + std::to_string(getuid());
-    if (IsPrivateFolder(folder))
+    if (EnsurePrivateFolder(folder))
         return folder;
     // Another user took the shared name first: every process of this user
     // meets in the fallback instead, so the single-instance lock and the
     // windows' endpoints still work.
     folder = FallbackFolder();
-    return !folder.empty() && IsPrivateFolder(folder) ? folder : std::string();
+    return !folder.empty() && EnsurePrivateFolder(folder) ? folder : std::string();
 }

@@ -115,9 +115,9 @@ protected:
     // Puts the window of kNormal's size into a frame of the window manager's
     // at (x, y), `border` pixels in from the frame's left and `title` down,
     // and gives it the keyboard as a window manager gives a window it
-    // frames: the window went off the screen and back, which took the
-    // keyboard from it, and the editor's own request for it may be older
-    // than that.
+    // frames: framing takes the window off the screen and back, which sends
+    // the keyboard to the root, also after a request of the editor's for it
+    // that the server took before the framing.
     Window Frame(Window window, int x, int y, int border, int title)
     {
         const Window frame = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), x, y,
@@ -126,7 +126,7 @@ protected:
         XReparentWindow(m_display, window, frame, border, title);
         XMapWindow(m_display, frame);
         XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
-        XFlush(m_display);
+        XSync(m_display, False);
         return frame;
     }
 
@@ -268,56 +268,77 @@ TEST_F(MaximisingOnXTest, AWindowFramedAndMovedWhileTheEditorIsBusyKeepsTheLastP
 
 // A window manager that puts the frame a pixel off and moves it at once,
 // telling the window only of the place the frame then gives it, which is the
-// place the window had; as it maximises the window it draws the frame anew
+// place the window had: after the editor listens to the frame, or while it
+// is too busy to look, so that it first learns of the frame where it ends.
+// As the window manager maximises the window it draws the frame anew
 // without its border, which moves the window alone a pixel up and left.
 // That move is no place of the user's.
 TEST_F(MaximisingOnXTest, AWindowFramedOffItsPlaceAndMovedBackKeepsItThroughMaximising)
 {
-    CScopedConfigHome home;
-    const std::string path = WriteNormalStart("frame.qbt");
-    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, XcbEnvironment());
-    const HWND window = WaitForEditor(editor, "Quibel - [frame.qbt]");
-    ASSERT_NE(window, nullptr);
-    const Window main = ShownAtTheNormalSize("Quibel - [frame.qbt]");
-    ASSERT_NE(main, None);
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "framed while the editor is busy" : "framed as the editor looks");
+        CScopedConfigHome home;
+        const std::string path = WriteNormalStart("frame.qbt");
+        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, XcbEnvironment());
+        const HWND window = WaitForEditor(editor, "Quibel - [frame.qbt]");
+        ASSERT_NE(window, nullptr);
+        const Window main = ShownAtTheNormalSize("Quibel - [frame.qbt]");
+        ASSERT_NE(main, None);
 
-    const int border = 1;
-    const int title = 19;
-    const Window frame
-        = Frame(main, kNormal.left - border + 1, kNormal.top - title + 1, border, title);
-    // The frame moves once the editor listens to it, as it does when it
-    // learns of its new parent.
-    ASSERT_TRUE(testenv::PumpUntil([&] {
-        XWindowAttributes attributes {};
-        return XGetWindowAttributes(m_display, frame, &attributes)
-            && (attributes.all_event_masks & StructureNotifyMask) != 0;
-    })) << "the editor never listened to the frame";
-    XMoveWindow(m_display, frame, kNormal.left - border, kNormal.top - title);
-    TellPlace(main, kNormal.left, kNormal.top, kNormal.Width(), kNormal.Height());
+        if (busy)
+            kill(static_cast<pid_t>(editor.Pid()), SIGSTOP);
+        const int border = 1;
+        const int title = 19;
+        const Window frame
+            = Frame(main, kNormal.left - border + 1, kNormal.top - title + 1, border, title);
+        // The editor listens to the frame as it learns of its new parent.
+        const auto listens = [&] {
+            XWindowAttributes attributes {};
+            return XGetWindowAttributes(m_display, frame, &attributes)
+                && (attributes.all_event_masks & StructureNotifyMask) != 0;
+        };
+        if (!busy) {
+            ASSERT_TRUE(testenv::PumpUntil(listens, testshell::kEditorWaitMs))
+                << "the editor never listened to the frame";
+        }
+        XMoveWindow(m_display, frame, kNormal.left - border, kNormal.top - title);
+        TellPlace(main, kNormal.left, kNormal.top, kNormal.Width(), kNormal.Height());
+        if (busy) {
+            kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
+            // The border drops once the editor has learnt of the frame, and
+            // of where the window is in it: it listens to the frame, then
+            // reads that, and answers a question only after.
+            ASSERT_TRUE(testenv::PumpUntil(listens, testshell::kEditorWaitMs))
+                << "the editor never listened to the frame";
+            ASSERT_TRUE(
+                testenv::PumpUntil([] { return CQuibelFinder().FindRunningEditor() != nullptr; },
+                    testshell::kEditorWaitMs));
+        }
 
-    // The border dropped: the window alone moves, its frame stays.
-    XMoveWindow(m_display, main, border - 1, title - 1);
-    TellPlace(main, kNormal.left - 1, kNormal.top - 1, kNormal.Width(), kNormal.Height());
-    // Maximised: frame and window take the screen, then the state says so.
-    const int width = DisplayWidth(m_display, DefaultScreen(m_display));
-    const int height = DisplayHeight(m_display, DefaultScreen(m_display));
-    XMoveResizeWindow(
-        m_display, frame, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
-    Step(main, 0, 0, width, height, {});
-    TellPlace(main, 0, 0, width, height);
-    SetStates(main, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        // The border dropped: the window alone moves, its frame stays.
+        XMoveWindow(m_display, main, border - 1, title - 1);
+        TellPlace(main, kNormal.left - 1, kNormal.top - 1, kNormal.Width(), kNormal.Height());
+        // Maximised: frame and window take the screen, then the state says so.
+        const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+        const int height = DisplayHeight(m_display, DefaultScreen(m_display));
+        XMoveResizeWindow(
+            m_display, frame, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height));
+        Step(main, 0, 0, width, height, {});
+        TellPlace(main, 0, 0, width, height);
+        SetStates(main, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
 
-    QuitThroughTheMenu(editor, window);
-    if (HasFatalFailure())
-        return;
-    XDestroyWindow(m_display, frame);
-    XFlush(m_display);
-    CQuibelConfig stored;
-    stored.Load();
-    EXPECT_EQ(stored.MainWindowState, 1);
-    EXPECT_EQ(stored.MainWindow, kNormal)
-        << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
-        << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+        QuitThroughTheMenu(editor, window);
+        if (HasFatalFailure())
+            return;
+        XDestroyWindow(m_display, frame);
+        XFlush(m_display);
+        CQuibelConfig stored;
+        stored.Load();
+        EXPECT_EQ(stored.MainWindowState, 1);
+        EXPECT_EQ(stored.MainWindow, kNormal)
+            << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
+            << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+    }
 }
 
 } // namespace
