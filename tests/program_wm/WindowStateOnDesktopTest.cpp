@@ -185,16 +185,22 @@ protected:
         return menus;
     }
 
-    // Whether another program holds the keyboard, as an open menu does.
+    // Whether another program holds the keyboard, as an open menu does. Asked
+    // for a window never shown, the server answers that another holds it or
+    // that the window is not shown, and never gives the keyboard to the
+    // test: a grab of the test's, however brief, could meet the menu's,
+    // which the menu does not ask again.
     bool KeyboardHeldElsewhere()
     {
-        if (XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync,
-                GrabModeAsync, CurrentTime)
-            == AlreadyGrabbed)
-            return true;
-        XUngrabKeyboard(m_display, CurrentTime);
+        const Window hidden
+            = XCreateSimpleWindow(m_display, DefaultRootWindow(m_display), 0, 0, 1, 1, 0, 0, 0);
+        const int answer
+            = XGrabKeyboard(m_display, hidden, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+        if (answer == GrabSuccess)
+            XUngrabKeyboard(m_display, CurrentTime);
+        XDestroyWindow(m_display, hidden);
         XFlush(m_display);
-        return false;
+        return answer == AlreadyGrabbed;
     }
 
     // The editor's icon in the tray: a small window of the editor's class
