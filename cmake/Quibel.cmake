@@ -44,7 +44,7 @@ function(quibel_test_program name)
     target_link_libraries(${name} PRIVATE QuibelTestSupport ${ARG_LIBS})
     # Each case starts the program anew. Linked at a fixed address, the
     # program has none of its million addresses of the sanitizers' data to
-    # set at each start, a sixth of a start's time; a test program is never
+    # set at each start, a fifth of a start's time; a test program is never
     # shipped, so it needs no random address.
     target_link_options(${name} PRIVATE -no-pie)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests

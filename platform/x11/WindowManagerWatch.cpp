@@ -312,6 +312,11 @@ void CWindowManagerWatch::FollowFrame()
     });
 }
 
+void CWindowManagerWatch::PassedPlaceFramed(const QPoint& place)
+{
+    m_frameNew = m_frameNew && m_placeFramed && place != *m_placeFramed;
+}
+
 void CWindowManagerWatch::OnFramePlace(const QPoint& place)
 {
     if (!m_framePlaceKnown || place != m_framePlace)
@@ -335,7 +340,7 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
         // frame drawn anew.
         if (!fromServer) {
             m_frameMoved = false;
-            m_frameNew = m_frameNew && m_placeFramed && geometry.topLeft() != *m_placeFramed;
+            PassedPlaceFramed(geometry.topLeft());
         }
         m_awaitsPlace = m_awaitsPlace && fromServer;
         return;
@@ -346,7 +351,7 @@ void CWindowManagerWatch::OnPlace(const QRect& geometry, bool fromServer)
     const bool frameRedrawn = !resized && !completes && m_frame != 0 && m_framePlaceKnown
         && !m_frameMoved && !m_frameNew;
     m_frameMoved = false;
-    m_frameNew = m_frameNew && m_placeFramed && geometry.topLeft() != *m_placeFramed;
+    PassedPlaceFramed(geometry.topLeft());
     m_awaitsPlace = fromServer;
     m_current = geometry;
     if (!m_mapped)

@@ -103,6 +103,10 @@ private:
     // Follows the window manager's frame around the window, where the window
     // is now: its ancestor just below the root.
     void FollowFrame();
+    // A notice of the window's place at `place`: once one brings the window
+    // where it was as the watch began listening to its frame, the window's
+    // moves no longer count whatever the frame did.
+    void PassedPlaceFramed(const QPoint& place);
     void OnFramePlace(const QPoint& place);
     QRect Logical(const QRect& native) const;
 
@@ -128,10 +132,10 @@ private:
     // The window manager's frame (0 for none) and its place in its parent
     // as the server last said; whether it moved since the window's last
     // change or the window manager's last notice of the window's place (or
-    // where it was is not known), and whether the window's
-    // changes count whatever the frame did: those from before the watch
-    // listened to the frame, until one brings the window to the place it had
-    // then (m_placeFramed), or the frame's first notice comes.
+    // where it was is not known), and whether the window's changes count
+    // whatever the frame did: those from before the watch listened to the
+    // frame, until one brings the window to the place it had then
+    // (m_placeFramed), or the frame's first notice comes.
     unsigned long m_frame = 0;
     QPoint m_framePlace;
     bool m_framePlaceKnown = false;

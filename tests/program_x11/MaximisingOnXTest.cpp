@@ -26,7 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <signal.h>
@@ -88,6 +90,32 @@ protected:
                 && attributes.width == kNormal.Width() && attributes.height == kNormal.Height();
         })) << DescribeShown();
         return main;
+    }
+
+    // The editor started on a document of its own named `name`, after a run
+    // that left the main window at kNormal: its window and its main X window
+    // once that shows at kNormal's size (None when it does not: the test has
+    // failed).
+    std::pair<HWND, Window> StartAtTheNormalSize(
+        std::optional<CChildProgram>& editor, const std::string& name)
+    {
+        const std::string path = WriteNormalStart(name);
+        editor.emplace(
+            QUIBEL_PROGRAM, QStringList {QString::fromStdString(path)}, XcbEnvironment());
+        const std::string title = "Quibel - [" + name + "]";
+        const HWND window = WaitForEditor(*editor, title);
+        return {window, window ? ShownAtTheNormalSize(title) : None};
+    }
+
+    // What the editor stored of its main window as it ended.
+    static void ExpectStored(int state, const CRect& place)
+    {
+        CQuibelConfig stored;
+        stored.Load();
+        EXPECT_EQ(stored.MainWindowState, state);
+        EXPECT_EQ(stored.MainWindow, place)
+            << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
+            << stored.MainWindow.right << "," << stored.MainWindow.bottom;
     }
 
     // "ファイル(&F)" > "終了(&X)" with the keyboard; the editor ends by itself.
@@ -181,15 +209,12 @@ TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormal
              Case {"busy, state first", true, false, true}}) {
         SCOPED_TRACE(test.name);
         CScopedConfigHome home;
-        const std::string path = WriteNormalStart("steps.qbt");
-        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, XcbEnvironment());
-        const HWND window = WaitForEditor(editor, "Quibel - [steps.qbt]");
-        ASSERT_NE(window, nullptr);
-        const Window main = ShownAtTheNormalSize("Quibel - [steps.qbt]");
+        std::optional<CChildProgram> editor;
+        const auto [window, main] = StartAtTheNormalSize(editor, "steps.qbt");
         ASSERT_NE(main, None);
 
         if (test.busy)
-            kill(static_cast<pid_t>(editor.Pid()), SIGSTOP);
+            kill(static_cast<pid_t>(editor->Pid()), SIGSTOP);
         const CRect normal = test.resized || test.stateFirst ? wide : kNormal;
         if (test.resized || test.stateFirst)
             Step(main, wide.left, wide.top, wide.Width(), wide.Height(), {});
@@ -213,34 +238,26 @@ TEST_F(MaximisingOnXTest, AMaximisedSizeLongBeforeTheStateIsNotStoredAsTheNormal
                 {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
         }
         if (test.busy)
-            kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
+            kill(static_cast<pid_t>(editor->Pid()), SIGCONT);
 
-        QuitThroughTheMenu(editor, window);
+        QuitThroughTheMenu(*editor, window);
         if (HasFatalFailure())
             return;
-        CQuibelConfig stored;
-        stored.Load();
-        EXPECT_EQ(stored.MainWindowState, 1);
-        EXPECT_EQ(stored.MainWindow, normal)
-            << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
-            << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+        ExpectStored(1, normal);
     }
 }
 
 TEST_F(MaximisingOnXTest, AWindowFramedAndMovedWhileTheEditorIsBusyKeepsTheLastPlace)
 {
     CScopedConfigHome home;
-    const std::string path = WriteNormalStart("moves.qbt");
-    CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, XcbEnvironment());
-    const HWND window = WaitForEditor(editor, "Quibel - [moves.qbt]");
-    ASSERT_NE(window, nullptr);
-    const Window main = ShownAtTheNormalSize("Quibel - [moves.qbt]");
+    std::optional<CChildProgram> editor;
+    const auto [window, main] = StartAtTheNormalSize(editor, "moves.qbt");
     ASSERT_NE(main, None);
 
     // The window manager frames the window, its title bar above it, and the
     // user drags the frame twice; each move is told to the window as the
     // window manager tells it, with the window's place on the screen.
-    kill(static_cast<pid_t>(editor.Pid()), SIGSTOP);
+    kill(static_cast<pid_t>(editor->Pid()), SIGSTOP);
     const int border = 4;
     const int title = 20;
     const Window frame = Frame(main, kNormal.left - border, kNormal.top - title, border, title);
@@ -251,19 +268,14 @@ TEST_F(MaximisingOnXTest, AWindowFramedAndMovedWhileTheEditorIsBusyKeepsTheLastP
         XMoveWindow(m_display, frame, last.left - border, last.top - title);
         TellPlace(main, last.left, last.top, last.Width(), last.Height());
     }
-    kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
+    kill(static_cast<pid_t>(editor->Pid()), SIGCONT);
 
-    QuitThroughTheMenu(editor, window);
+    QuitThroughTheMenu(*editor, window);
     if (HasFatalFailure())
         return;
     XDestroyWindow(m_display, frame);
     XFlush(m_display);
-    CQuibelConfig stored;
-    stored.Load();
-    EXPECT_EQ(stored.MainWindowState, 0);
-    EXPECT_EQ(stored.MainWindow, last)
-        << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
-        << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+    ExpectStored(0, last);
 }
 
 // A window manager that puts the frame a pixel off and moves it at once,
@@ -278,15 +290,12 @@ TEST_F(MaximisingOnXTest, AWindowFramedOffItsPlaceAndMovedBackKeepsItThroughMaxi
     for (const bool busy : {false, true}) {
         SCOPED_TRACE(busy ? "framed while the editor is busy" : "framed as the editor looks");
         CScopedConfigHome home;
-        const std::string path = WriteNormalStart("frame.qbt");
-        CChildProgram editor(QUIBEL_PROGRAM, {QString::fromStdString(path)}, XcbEnvironment());
-        const HWND window = WaitForEditor(editor, "Quibel - [frame.qbt]");
-        ASSERT_NE(window, nullptr);
-        const Window main = ShownAtTheNormalSize("Quibel - [frame.qbt]");
+        std::optional<CChildProgram> editor;
+        const auto [window, main] = StartAtTheNormalSize(editor, "frame.qbt");
         ASSERT_NE(main, None);
 
         if (busy)
-            kill(static_cast<pid_t>(editor.Pid()), SIGSTOP);
+            kill(static_cast<pid_t>(editor->Pid()), SIGSTOP);
         const int border = 1;
         const int title = 19;
         const Window frame
@@ -304,7 +313,7 @@ TEST_F(MaximisingOnXTest, AWindowFramedOffItsPlaceAndMovedBackKeepsItThroughMaxi
         XMoveWindow(m_display, frame, kNormal.left - border, kNormal.top - title);
         TellPlace(main, kNormal.left, kNormal.top, kNormal.Width(), kNormal.Height());
         if (busy) {
-            kill(static_cast<pid_t>(editor.Pid()), SIGCONT);
+            kill(static_cast<pid_t>(editor->Pid()), SIGCONT);
             // The border drops once the editor has learnt of the frame, and
             // of where the window is in it: it listens to the frame, then
             // reads that, and answers a question only after.
@@ -327,17 +336,12 @@ TEST_F(MaximisingOnXTest, AWindowFramedOffItsPlaceAndMovedBackKeepsItThroughMaxi
         TellPlace(main, 0, 0, width, height);
         SetStates(main, {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
 
-        QuitThroughTheMenu(editor, window);
+        QuitThroughTheMenu(*editor, window);
         if (HasFatalFailure())
             return;
         XDestroyWindow(m_display, frame);
         XFlush(m_display);
-        CQuibelConfig stored;
-        stored.Load();
-        EXPECT_EQ(stored.MainWindowState, 1);
-        EXPECT_EQ(stored.MainWindow, kNormal)
-            << stored.MainWindow.left << "," << stored.MainWindow.top << " to "
-            << stored.MainWindow.right << "," << stored.MainWindow.bottom;
+        ExpectStored(1, kNormal);
     }
 }
 
